@@ -1,0 +1,3 @@
+#include "business/BusinessWindows.h"
+
+void openLedger(QWidget *) {}

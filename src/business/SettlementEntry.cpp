@@ -1,0 +1,3 @@
+#include "business/BusinessWindows.h"
+
+bool openSettlement(QWidget *, const QString &, const QString &) { return false; }

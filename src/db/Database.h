@@ -1,0 +1,87 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+
+// A database failure with a description fit to show the user.
+class SqlError : public std::runtime_error {
+public:
+    explicit SqlError(const QString &message, bool uniqueViolation = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_unique(uniqueViolation) {}
+    const QString &message() const { return m_message; }
+    // True when a unique key refused the row (a duplicate code or number).
+    bool isUniqueViolation() const { return m_unique; }
+
+private:
+    QString m_message;
+    bool m_unique;
+};
+
+// One open SQLite database file: the system database or an account set.
+// Every statement takes its values as bound parameters ("?" placeholders).
+class Database {
+public:
+    enum class Kind { System, AccountSet };
+
+    // Opens an existing file of the given kind. Never creates a file: a missing file,
+    // an empty path, a file that is not SQLite or lacks our tables throws SqlError
+    // with a Chinese description.
+    static std::unique_ptr<Database> openExisting(const QString &path, Kind kind);
+
+    // Creates a new file from the built-in schema (the file must not exist yet).
+    // A system database gets row FID=1 pointing at defaultSetPath.
+    static void createSystemDatabase(const QString &path, const QString &defaultSetPath);
+    static void createAccountSet(const QString &path);
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &path() const { return m_path; }
+    Kind kind() const { return m_kind; }
+    bool isOpen() const;
+    void close();
+
+    // Runs one statement; throws SqlError on failure. The returned query is
+    // positioned before the first row.
+    QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &binds = {});
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    QSqlDatabase &handle() { return m_db; }
+
+private:
+    Database(QString path, Kind kind);
+    static void createFromStatements(const QString &path, Kind kind, const QStringList &statements,
+                                     const QString &defaultSetPath);
+    QString m_path;
+    Kind m_kind;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    bool m_inTransaction = false;
+};
+
+// Scope guard for a transaction: rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+// Turns a failed query into a SqlError (unique-key violations recognised).
+SqlError toSqlError(const QSqlError &error);

@@ -1,0 +1,159 @@
+#include "db/Money.h"
+
+namespace {
+
+constexpr int kMaxScale = 18;
+
+__int128 pow10i(int n)
+{
+    __int128 r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return r;
+}
+
+// Reads sign, digits and one point from position pos of s. Returns false when no digit was read.
+bool readNumber(const QString &s, int &pos, Decimal &out)
+{
+    const int n = s.size();
+    bool neg = false;
+    if (pos < n && (s[pos] == u'+' || s[pos] == u'-')) {
+        neg = s[pos] == u'-';
+        ++pos;
+    }
+    bool anyDigit = false, seenPoint = false;
+    __int128 mant = 0;
+    int scale = 0;
+    while (pos < n) {
+        const QChar c = s[pos];
+        if (c >= u'0' && c <= u'9') {
+            anyDigit = true;
+            if (!seenPoint) {
+                if (mant < pow10i(30))
+                    mant = mant * 10 + (c.unicode() - u'0');
+            } else if (scale < kMaxScale) {
+                mant = mant * 10 + (c.unicode() - u'0');
+                ++scale;
+            }
+            ++pos;
+        } else if (c == u'.' && !seenPoint) {
+            seenPoint = true;
+            ++pos;
+        } else {
+            break;
+        }
+    }
+    out.mantissa = neg ? -mant : mant;
+    out.scale = scale;
+    return anyDigit;
+}
+
+QString int128ToString(__int128 v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    bool neg = v < 0;
+    if (neg)
+        v = -v;
+    QString digits;
+    while (v > 0) {
+        digits.prepend(QChar(u'0' + int(v % 10)));
+        v /= 10;
+    }
+    return neg ? QStringLiteral("-") + digits : digits;
+}
+
+__int128 roundDiv(__int128 num, __int128 den)
+{
+    // half away from zero
+    __int128 q = num / den;
+    __int128 r = num % den;
+    if (r < 0)
+        r = -r;
+    if (2 * r >= den)
+        q += num < 0 ? -1 : 1;
+    return q;
+}
+
+} // namespace
+
+Decimal Decimal::leading(const QString &text)
+{
+    int pos = 0;
+    while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t'))
+        ++pos;
+    Decimal d;
+    if (!readNumber(text, pos, d))
+        return Decimal{};
+    return d;
+}
+
+std::optional<Decimal> Decimal::parse(const QString &text)
+{
+    const QString t = text.trimmed();
+    int pos = 0;
+    Decimal d;
+    if (!readNumber(t, pos, d) || pos != t.size())
+        return std::nullopt;
+    return d;
+}
+
+Money Decimal::toMoney() const
+{
+    if (scale <= 2)
+        return Money::fromCents(int64_t(mantissa * pow10i(2 - scale)));
+    return Money::fromCents(int64_t(roundDiv(mantissa, pow10i(scale - 2))));
+}
+
+QString Decimal::plain() const
+{
+    __int128 m = mantissa;
+    int s = scale;
+    while (s > 0 && m % 10 == 0) {
+        m /= 10;
+        --s;
+    }
+    QString digits = int128ToString(m < 0 ? -m : m);
+    if (s > 0) {
+        while (digits.size() <= s)
+            digits.prepend(u'0');
+        digits.insert(digits.size() - s, u'.');
+    }
+    return (m < 0 ? QStringLiteral("-") : QString()) + digits;
+}
+
+std::optional<Money> Money::parse(const QString &text)
+{
+    auto d = Decimal::parse(text);
+    if (!d)
+        return std::nullopt;
+    return d->toMoney();
+}
+
+Money Money::leading(const QString &text)
+{
+    return Decimal::leading(text).toMoney();
+}
+
+bool Money::isNumeric(const QString &text)
+{
+    return Decimal::parse(text).has_value();
+}
+
+QString Money::format() const
+{
+    const int64_t a = m_cents < 0 ? -m_cents : m_cents;
+    QString s = QString::number(a / 100) + u'.' + QStringLiteral("%1").arg(a % 100, 2, 10, QChar(u'0'));
+    return m_cents < 0 ? QStringLiteral("-") + s : s;
+}
+
+QString Money::plain() const
+{
+    return Decimal{m_cents, 2}.plain();
+}
+
+Money multiplyToMoney(const Decimal &quantity, Money unitPrice)
+{
+    const __int128 num = quantity.mantissa * __int128(unitPrice.cents());
+    return Money::fromCents(int64_t(roundDiv(num, pow10i(quantity.scale))));
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// An exact amount with two decimal places, held as int64 cents.
+// Every amount, price, limit and balance of the program uses this type;
+// the database stores the cents as INTEGER.
+class Money {
+public:
+    constexpr Money() = default;
+    static constexpr Money fromCents(int64_t cents) { Money m; m.m_cents = cents; return m; }
+
+    // Strict parse: the whole trimmed text must be a decimal number
+    // ("12", "-3.5", "+0.125"); more than two decimals round half away from zero.
+    // Empty text, thousands separators or trailing letters give nothing.
+    static std::optional<Money> parse(const QString &text);
+
+    // Lenient reading: the decimal number at the start of the text (leading
+    // blanks skipped, optional sign, digits and one point), up to the first
+    // character that cannot continue it; text without a leading number is 0.
+    // "12.5kg" -> 12.50, "1,234" -> 1.00, "abc" -> 0.00.
+    static Money leading(const QString &text);
+
+    // True when the whole trimmed text reads as a number (empty text is not numeric).
+    static bool isNumeric(const QString &text);
+
+    constexpr int64_t cents() const { return m_cents; }
+    double toDouble() const { return double(m_cents) / 100.0; }
+
+    // "0.00" form: optional minus, digits, point, two digits; no separators.
+    QString format() const;
+    // Plain decimal form for SQL-like text: no trailing zeros ("12.5", "3", "-0.01").
+    QString plain() const;
+
+    Money abs() const { return fromCents(m_cents < 0 ? -m_cents : m_cents); }
+    bool isZero() const { return m_cents == 0; }
+
+    friend constexpr Money operator+(Money a, Money b) { return fromCents(a.m_cents + b.m_cents); }
+    friend constexpr Money operator-(Money a, Money b) { return fromCents(a.m_cents - b.m_cents); }
+    constexpr Money operator-() const { return fromCents(-m_cents); }
+    Money &operator+=(Money o) { m_cents += o.m_cents; return *this; }
+    Money &operator-=(Money o) { m_cents -= o.m_cents; return *this; }
+    friend constexpr auto operator<=>(Money a, Money b) = default;
+
+private:
+    int64_t m_cents = 0;
+};
+
+// An exact decimal read from text: value = mantissa / 10^scale.
+struct Decimal {
+    __int128 mantissa = 0;
+    int scale = 0;
+    // Leading-number reading as Money::leading does, keeping every decimal (up to 18).
+    static Decimal leading(const QString &text);
+    static std::optional<Decimal> parse(const QString &text);
+    // value rounded half away from zero to cents
+    Money toMoney() const;
+    QString plain() const;
+};
+
+// quantity x unit price, computed exactly and rounded half away from zero to cents.
+Money multiplyToMoney(const Decimal &quantity, Money unitPrice);

@@ -1,0 +1,142 @@
+#include "db/Schema.h"
+
+namespace schema {
+namespace {
+
+// text column limited to n characters
+QString txt(const char *name, int n)
+{
+    return QStringLiteral("%1 TEXT CHECK (%1 IS NULL OR length(%1) <= %2)").arg(QLatin1String(name)).arg(n);
+}
+QString key(const char *name, int n = 0)
+{
+    QString s = QStringLiteral("%1 TEXT NOT NULL COLLATE NOCASE UNIQUE").arg(QLatin1String(name));
+    if (n > 0)
+        s += QStringLiteral(" CHECK (length(%1) <= %2)").arg(QLatin1String(name)).arg(n);
+    return s;
+}
+QString money(const char *name)
+{
+    return QStringLiteral("%1 INTEGER NOT NULL DEFAULT 0").arg(QLatin1String(name));
+}
+QString table(const char *name, const QStringList &cols)
+{
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(name), cols.join(QStringLiteral(", ")));
+}
+const QString kAutoId = QStringLiteral("FID INTEGER PRIMARY KEY AUTOINCREMENT");
+
+} // namespace
+
+QStringList systemMarkerTables() { return {QStringLiteral("Qrx_YsyfSystem")}; }
+
+QStringList accountSetMarkerTables()
+{
+    return {QStringLiteral("Qrx_YsyfSystem"), QStringLiteral("Qrx_YsyfCorp"), QStringLiteral("Qrx_YsyfEmployee"),
+            QStringLiteral("Qrx_YsyfLogin"), QStringLiteral("Qrx_YsyfGoods"), QStringLiteral("Qrx_YsyfPay"),
+            QStringLiteral("Qrx_YsyfPayItem"), QStringLiteral("Qrx_YsyfJz"), QStringLiteral("Qrx_YsyfJzItem"),
+            QStringLiteral("Qrx_YsyfPrint")};
+}
+
+QStringList systemDatabaseStatements()
+{
+    return {
+        QStringLiteral("PRAGMA application_id = 1363302489"), // 'QRXS'
+        table("Qrx_YsyfSystem", {kAutoId, QStringLiteral("FDbName TEXT COLLATE NOCASE"), QStringLiteral("FDbPath TEXT")}),
+    };
+}
+
+QStringList accountSetStatements()
+{
+    QStringList s;
+    s << QStringLiteral("PRAGMA application_id = 1363302465"); // 'QRXA'
+    s << table("Qrx_YsyfSystem",
+               {QStringLiteral("FID INTEGER PRIMARY KEY"), txt("FCorpName", 50), txt("FCorpAddress", 100),
+                txt("FCorpPhone", 30), txt("FCorpWeb", 30), txt("FYsdh", 8), txt("FYfdh", 8), txt("FJzdh", 8),
+                QStringLiteral("FShowItem INTEGER"), QStringLiteral("FIsConnectNet INTEGER"),
+                QStringLiteral("FSoftVer TEXT")});
+    s << table("Qrx_YsyfCorp",
+               {kAutoId, key("FCorpCode", 10), txt("FCorpName", 80), txt("FCorpBank", 100),
+                txt("FCorpZhangHao", 30), txt("FCorpTax", 30), money("FCorpQCJE"), money("FCorpXYED"),
+                txt("FCorpContactor", 20), txt("FCorpPhone", 20), txt("FCorpAddress", 100),
+                txt("FCorpMailcode", 6), txt("FCorpRemark", 100), QStringLiteral("FCorpEmployeeId TEXT COLLATE NOCASE"),
+                QStringLiteral("FCorpEmployeeName TEXT"), money("FCorpYssum"), money("FCorpYfsum")});
+    s << table("Qrx_YsyfEmployee",
+               {kAutoId, key("FCode"), QStringLiteral("FName TEXT"), txt("FPhone", 20), txt("FAddress", 100),
+                txt("FRemark", 100)});
+    s << table("Qrx_YsyfLogin",
+               {key("FCode", 20), txt("FName", 10), txt("FPassWord", 20), txt("FRight", 6), txt("FRemark", 100)});
+    s << table("Qrx_YsyfGoods",
+               {QStringLiteral("FGoodsID INTEGER PRIMARY KEY AUTOINCREMENT"), key("FGoodsCode"),
+                QStringLiteral("FGoodsName TEXT"), QStringLiteral("FGoodsZJF TEXT"), QStringLiteral("FGoodsType TEXT"),
+                QStringLiteral("FGoodsAdd TEXT"), QStringLiteral("FGoodsUnit TEXT"), money("FGoodsInprice"),
+                money("FGoodsOutprice"), txt("FGoodsRemark", 100)});
+    for (const char *lookup : {"Qrx_YsyfGoodsType", "Qrx_YsyfGoodsAddress", "Qrx_YsyfGoodsUnit"})
+        s << table(lookup, {kAutoId, key("FCode"), key("FName")});
+
+    // Documents and their goods lines. Amounts are cents; quantities are exact decimals kept as text.
+    s << table("Qrx_YsyfPay",
+               {kAutoId, key("FPayId"), QStringLiteral("FPayDate TEXT"), QStringLiteral("FType TEXT"),
+                QStringLiteral("FCorpId TEXT COLLATE NOCASE"), QStringLiteral("FCorpName TEXT"), money("FYsSum"),
+                money("FYfSum"), QStringLiteral("FEmployeeId TEXT COLLATE NOCASE"), QStringLiteral("FEmployeeName TEXT"),
+                QStringLiteral("FReturnDate TEXT"), QStringLiteral("FFinished TEXT NOT NULL DEFAULT '0'"),
+                money("FFinishSum"), QStringLiteral("FJzId TEXT"), QStringLiteral("FShowItem TEXT"),
+                txt("FRemark", 50), QStringLiteral("FQc INTEGER NOT NULL DEFAULT 0"),
+                QStringLiteral("FInvoiceType TEXT"), QStringLiteral("FInvoiceId TEXT")});
+    s << QStringLiteral("CREATE INDEX IX_Pay_Corp ON Qrx_YsyfPay (FCorpId, FPayDate)");
+    s << QStringLiteral("CREATE INDEX IX_Pay_Employee ON Qrx_YsyfPay (FEmployeeId)");
+    s << QStringLiteral("CREATE INDEX IX_Pay_Return ON Qrx_YsyfPay (FFinished, FReturnDate)");
+    s << table("Qrx_YsyfPayItem",
+               {kAutoId, QStringLiteral("FPayId TEXT NOT NULL COLLATE NOCASE"),
+                QStringLiteral("FGoodsId TEXT COLLATE NOCASE"), QStringLiteral("FGoodsName TEXT"),
+                QStringLiteral("FGoodsType TEXT"), QStringLiteral("FGoodsAdd TEXT"), QStringLiteral("FGoodsUnit TEXT"),
+                QStringLiteral("FGoodsCount TEXT"), money("FGoodsPrice"), money("FYsSum"), money("FYfSum"),
+                QStringLiteral("FRemark TEXT")});
+    s << QStringLiteral("CREATE INDEX IX_PayItem_Pay ON Qrx_YsyfPayItem (FPayId)");
+    s << QStringLiteral("CREATE INDEX IX_PayItem_Goods ON Qrx_YsyfPayItem (FGoodsId)");
+
+    // Settlements and one line per settled document. FJzYfSum holds receipts, FJzYsSum payments.
+    s << table("Qrx_YsyfJz",
+               {kAutoId, key("FJzId"), QStringLiteral("FJzDate TEXT"), QStringLiteral("FJzMode TEXT"),
+                QStringLiteral("FJzDanJuHao TEXT"), QStringLiteral("FJzCorpId TEXT COLLATE NOCASE"),
+                QStringLiteral("FJzCorpName TEXT"), money("FJzYsSum"), money("FJzYfSum"),
+                QStringLiteral("FJzEmployeeId TEXT COLLATE NOCASE"), QStringLiteral("FJzEmployeeName TEXT"),
+                QStringLiteral("FRemark TEXT"), QStringLiteral("FShowItem TEXT")});
+    s << QStringLiteral("CREATE INDEX IX_Jz_Corp ON Qrx_YsyfJz (FJzCorpId, FJzDate)");
+    s << table("Qrx_YsyfJzItem",
+               {kAutoId, QStringLiteral("FJzId TEXT NOT NULL COLLATE NOCASE"), QStringLiteral("FJzType TEXT"),
+                QStringLiteral("FJzMode TEXT"), QStringLiteral("FJzDanJuHao TEXT"),
+                QStringLiteral("FJzPayId TEXT COLLATE NOCASE"), money("FJzYsSum"), money("FJzYfSum"),
+                QStringLiteral("FGoodsId TEXT COLLATE NOCASE"), QStringLiteral("FGoodsName TEXT"),
+                QStringLiteral("FGoodType TEXT"), QStringLiteral("FGoodAddress TEXT"), QStringLiteral("FGoodUnit TEXT")});
+    s << QStringLiteral("CREATE INDEX IX_JzItem_Jz ON Qrx_YsyfJzItem (FJzId)");
+    s << QStringLiteral("CREATE INDEX IX_JzItem_Pay ON Qrx_YsyfJzItem (FJzPayId)");
+    s << QStringLiteral("CREATE INDEX IX_JzItem_Goods ON Qrx_YsyfJzItem (FGoodsId)");
+
+    // Voucher work tables: plain text rows of the last print of each kind.
+    const QStringList docCols = {QStringLiteral("goodsname TEXT"), QStringLiteral("goodstype TEXT"),
+                                 QStringLiteral("goodsaddr TEXT"), QStringLiteral("goodsunit TEXT"),
+                                 QStringLiteral("amount TEXT"), QStringLiteral("price TEXT"),
+                                 QStringLiteral("goodssum TEXT"), QStringLiteral("remark TEXT")};
+    s << table("Qrx_YsyfReportYS", docCols);
+    s << table("Qrx_YsyfReportYF", docCols);
+    s << table("Qrx_YsyfReportJZ",
+               {QStringLiteral("id TEXT"), QStringLiteral("type TEXT"), QStringLiteral("paydate TEXT"),
+                QStringLiteral("yssum TEXT"), QStringLiteral("yfsum TEXT"), QStringLiteral("paysum TEXT")});
+
+    s << table("Qrx_YsyfPrint",
+               {key("FPrintType"), QStringLiteral("FPrintMarginLeft TEXT"), QStringLiteral("FPrintMarginRight TEXT"),
+                QStringLiteral("FPrintMarginTop TEXT"), QStringLiteral("FPrintMarginBottom TEXT"),
+                QStringLiteral("FPrintOrientation TEXT"), QStringLiteral("FPrintZoom TEXT")});
+
+    // Seeds of a new default account set.
+    s << QStringLiteral("INSERT INTO Qrx_YsyfSystem (FID, FCorpName, FCorpAddress, FCorpPhone, FCorpWeb, FYsdh, "
+                        "FYfdh, FJzdh, FShowItem, FIsConnectNet, FSoftVer) VALUES (1, '', '', '', '', "
+                        "'00000001', '00000001', '00000001', 1, 0, '%1')").arg(kSoftVer);
+    s << QStringLiteral("INSERT INTO Qrx_YsyfLogin (FCode, FName, FPassWord, FRight) "
+                        "VALUES ('001', '管理员', '', '111111')");
+    for (int i = 1; i <= 10; ++i)
+        s << QStringLiteral("INSERT INTO Qrx_YsyfPrint VALUES ('%1', '0.50', '0.50', '0.50', '0.50', '1', '0')").arg(i);
+    return s;
+}
+
+} // namespace schema

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace schema {
+
+// DDL and seed rows of the two kinds of database file. Both are built into the
+// program; no table is created or altered in a file that is already in use.
+QStringList systemDatabaseStatements();
+QStringList accountSetStatements();
+
+// Tables whose presence marks a file as one of ours.
+QStringList systemMarkerTables();
+QStringList accountSetMarkerTables();
+
+inline const QString kSoftVer = QStringLiteral("3.60");
+inline const QString kDefaultSetName = QStringLiteral("默认帐套");
+
+} // namespace schema

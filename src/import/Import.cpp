@@ -1,0 +1,4 @@
+#include "import/Import.h"
+
+// The import window is not built yet.
+bool runImport(QWidget *, ImportKind) { return false; }

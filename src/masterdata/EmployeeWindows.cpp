@@ -1,0 +1,3 @@
+#include "masterdata/MasterDataWindows.h"
+
+void openEmployeeList(QWidget *) {}

@@ -1,0 +1,125 @@
+#include "widgets/Prompt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+QtPromptService g_real;
+PromptService *g_current = nullptr;
+} // namespace
+
+PromptService &prompts()
+{
+    return g_current ? *g_current : g_real;
+}
+
+void setPrompts(PromptService *service)
+{
+    g_current = service;
+}
+
+QString toQtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i];
+        if (!desc.contains(u'('))
+            desc += QStringLiteral(" (%1)").arg(parts[i + 1]);
+        out << desc;
+    }
+    if (out.isEmpty())
+        out << filter;
+    return out.join(QStringLiteral(";;"));
+}
+
+PromptAnswer QtPromptService::message(const QString &title, const QString &text, PromptIcon icon,
+                                      PromptButtons buttons)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case PromptIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    QPushButton *ok = nullptr, *cancel = nullptr, *yes = nullptr, *no = nullptr;
+    switch (buttons) {
+    case PromptButtons::Ok:
+        ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        break;
+    case PromptButtons::OkCancel:
+        ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        break;
+    case PromptButtons::YesNo:
+        yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        break;
+    case PromptButtons::YesNoCancel:
+        yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        break;
+    }
+    if (cancel)
+        box.setEscapeButton(cancel);
+    else if (no)
+        box.setEscapeButton(no);
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (clicked && clicked == yes)
+        return PromptAnswer::Yes;
+    if (clicked && clicked == no)
+        return PromptAnswer::No;
+    if (clicked && clicked == ok)
+        return PromptAnswer::Ok;
+    if (buttons == PromptButtons::YesNo)
+        return PromptAnswer::No;
+    if (buttons == PromptButtons::Ok)
+        return PromptAnswer::Ok;
+    return PromptAnswer::Cancel;
+}
+
+std::optional<QString> QtPromptService::openFile(const QString &title, const QString &filter, const QString &startPath)
+{
+    const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, toQtFilter(filter));
+    if (f.isEmpty())
+        return std::nullopt;
+    return f;
+}
+
+std::optional<QString> QtPromptService::saveFile(const QString &title, const QString &filter, const QString &startPath)
+{
+    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startPath, toQtFilter(filter));
+    if (f.isEmpty())
+        return std::nullopt;
+    return f;
+}
+
+std::optional<QString> QtPromptService::openFolder(const QString &title, const QString &startPath)
+{
+    const QString f = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startPath);
+    if (f.isEmpty())
+        return std::nullopt;
+    return f;
+}
+
+std::optional<QString> QtPromptService::inputText(const QString &title, const QString &label, const QString &initial)
+{
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(title);
+    dlg.setLabelText(label);
+    dlg.setTextValue(initial);
+    dlg.setOkButtonText(QStringLiteral("确定"));
+    dlg.setCancelButtonText(QStringLiteral("取消"));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}

@@ -1,0 +1,75 @@
+#include "widgets/ScriptedPrompts.h"
+
+QStringList ScriptedPrompts::messages() const
+{
+    QStringList out;
+    for (const Shown &s : m_shown)
+        if (s.kind == Shown::Message)
+            out << s.text;
+    return out;
+}
+
+QString ScriptedPrompts::lastMessage() const
+{
+    for (auto it = m_shown.crbegin(); it != m_shown.crend(); ++it)
+        if (it->kind == Shown::Message)
+            return it->text;
+    return QString();
+}
+
+QString ScriptedPrompts::lastTitle() const
+{
+    for (auto it = m_shown.crbegin(); it != m_shown.crend(); ++it)
+        if (it->kind == Shown::Message)
+            return it->title;
+    return QString();
+}
+
+PromptAnswer ScriptedPrompts::message(const QString &title, const QString &text, PromptIcon icon,
+                                      PromptButtons buttons)
+{
+    m_shown.append({Shown::Message, title, text, icon, buttons});
+    if (buttons == PromptButtons::Ok)
+        return PromptAnswer::Ok;
+    if (!m_answers.empty()) {
+        const PromptAnswer a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    }
+    return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+}
+
+std::optional<QString> ScriptedPrompts::nextFile(Shown::Kind kind, const QString &title, const QString &text)
+{
+    m_shown.append({kind, title, text, PromptIcon::None, PromptButtons::Ok});
+    if (m_files.empty())
+        return std::nullopt;
+    auto f = m_files.front();
+    m_files.pop_front();
+    return f;
+}
+
+std::optional<QString> ScriptedPrompts::openFile(const QString &title, const QString &filter, const QString &)
+{
+    return nextFile(Shown::OpenFile, title, filter);
+}
+
+std::optional<QString> ScriptedPrompts::saveFile(const QString &title, const QString &filter, const QString &)
+{
+    return nextFile(Shown::SaveFile, title, filter);
+}
+
+std::optional<QString> ScriptedPrompts::openFolder(const QString &title, const QString &)
+{
+    return nextFile(Shown::OpenFolder, title, QString());
+}
+
+std::optional<QString> ScriptedPrompts::inputText(const QString &title, const QString &label, const QString &)
+{
+    m_shown.append({Shown::Input, title, label, PromptIcon::None, PromptButtons::OkCancel});
+    if (m_texts.empty())
+        return std::nullopt;
+    auto t = m_texts.front();
+    m_texts.pop_front();
+    return t;
+}

@@ -1,0 +1,455 @@
+#include "widgets/SheetGrid.h"
+#include "db/Money.h"
+#include "spreadsheet/Xls.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+// QTableView with the editing state and the editor commit made reachable.
+class SheetView : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+    bool commitOpenEditor()
+    {
+        if (!editing())
+            return false;
+        const auto editors = viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *w : editors) {
+            if (w->isVisible()) {
+                commitData(w);
+                closeEditor(w, QAbstractItemDelegate::NoHint);
+            }
+        }
+        return true;
+    }
+};
+SheetView *sheetView(QTableView *v) { return static_cast<SheetView *>(v); }
+} // namespace
+
+SheetModel::SheetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int SheetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int SheetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_cols;
+}
+
+QVariant SheetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const CellType t = columnType(index.column());
+    const QString &text = cell(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (t == CellType::Password)
+            return QString(text.size(), QChar(u'*'));
+        if (t == CellType::Check)
+            return QVariant();
+        return text;
+    case Qt::EditRole:
+        return text;
+    case Qt::CheckStateRole:
+        if (t == CellType::Check && !text.isEmpty())
+            return (text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                       ? Qt::Checked
+                       : Qt::Unchecked;
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (t == CellType::Money || t == CellType::Number)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return QVariant();
+    }
+}
+
+bool SheetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid())
+        return false;
+    if (role == Qt::EditRole) {
+        setCell(index.row(), index.column(), value.toString());
+        return true;
+    }
+    if (role == Qt::CheckStateRole) {
+        setCell(index.row(), index.column(),
+                value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
+        return true;
+    }
+    return false;
+}
+
+QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return header(section);
+}
+
+Qt::ItemFlags SheetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!(m_locked && m_lockEnforced)) {
+        f |= Qt::ItemIsEditable;
+        if (columnType(index.column()) == CellType::Check)
+            f |= Qt::ItemIsUserCheckable;
+    }
+    return f;
+}
+
+void SheetModel::resize(int rows, int cols)
+{
+    beginResetModel();
+    m_cols = qMax(0, cols);
+    m_rows.resize(qMax(0, rows));
+    for (QStringList &r : m_rows)
+        while (r.size() > m_cols)
+            r.removeLast();
+    while (m_headers.size() < m_cols)
+        m_headers << QString();
+    while (m_types.size() < m_cols)
+        m_types << CellType::Text;
+    endResetModel();
+}
+
+const QString &SheetModel::cell(int r, int c) const
+{
+    if (r < 0 || r >= m_rows.size() || c < 0 || c >= m_rows[r].size())
+        return m_empty;
+    return m_rows[r][c];
+}
+
+void SheetModel::setCell(int r, int c, const QString &text)
+{
+    if (r < 0 || c < 0)
+        return;
+    bool reshaped = false;
+    if (c >= m_cols) {
+        beginResetModel();
+        m_cols = c + 1;
+        while (m_headers.size() < m_cols)
+            m_headers << QString();
+        while (m_types.size() < m_cols)
+            m_types << CellType::Text;
+        reshaped = true;
+    }
+    if (r >= m_rows.size()) {
+        if (!reshaped)
+            beginInsertRows(QModelIndex(), int(m_rows.size()), r);
+        m_rows.resize(r + 1);
+        if (!reshaped)
+            endInsertRows();
+    }
+    QStringList &row = m_rows[r];
+    while (row.size() <= c)
+        row << QString();
+    row[c] = text;
+    if (reshaped)
+        endResetModel();
+    else
+        emit dataChanged(index(r, c), index(r, c));
+}
+
+void SheetModel::setHeader(int c, const QString &text)
+{
+    if (c >= m_cols)
+        resize(int(m_rows.size()), c + 1);
+    m_headers[c] = text;
+    emit headerDataChanged(Qt::Horizontal, c, c);
+}
+
+void SheetModel::setColumnType(int c, CellType t)
+{
+    if (c >= m_cols)
+        resize(int(m_rows.size()), c + 1);
+    m_types[c] = t;
+}
+
+void SheetModel::setRows(QVector<QStringList> rows, int minRows)
+{
+    beginResetModel();
+    for (const QStringList &r : rows)
+        m_cols = qMax(m_cols, int(r.size()));
+    while (m_headers.size() < m_cols)
+        m_headers << QString();
+    while (m_types.size() < m_cols)
+        m_types << CellType::Text;
+    m_rows = std::move(rows);
+    if (m_rows.size() < minRows)
+        m_rows.resize(minRows);
+    endResetModel();
+}
+
+void SheetModel::removeRowsAt(int r, int count)
+{
+    if (r < 0 || r >= m_rows.size() || count <= 0)
+        return;
+    count = qMin(count, int(m_rows.size()) - r);
+    beginRemoveRows(QModelIndex(), r, r + count - 1);
+    m_rows.remove(r, count);
+    endRemoveRows();
+}
+
+int SheetModel::lastDataRow() const
+{
+    for (int r = int(m_rows.size()) - 1; r >= 0; --r)
+        for (const QString &c : m_rows[r])
+            if (!c.isEmpty())
+                return r;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+
+SheetGrid::SheetGrid(QWidget *parent) : QWidget(parent), m_view(new SheetView(this)), m_model(new SheetModel(this))
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(m_view);
+    m_view->setModel(m_model);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->verticalHeader()->setDefaultSectionSize(20);
+    m_view->verticalHeader()->setMinimumWidth(30);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    m_view->installEventFilter(this);
+    setFocusProxy(m_view);
+    applyPalette();
+
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &cur, const QModelIndex &) {
+                const int row = cur.isValid() ? cur.row() + 1 : 0;
+                if (row != m_lastRow) {
+                    m_lastRow = row;
+                    emit rowChanged(row);
+                }
+            });
+    connect(m_view, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &i) { emit cellDoubleClicked(i.column() + 1, i.row() + 1); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &) {
+        if (sheetView(m_view)->editing())
+            emit cellEdited(tl.column() + 1, tl.row() + 1);
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_lastRow = -1; });
+}
+
+bool SheetGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        emit keyPressed(ke->key(), ke->text());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int SheetGrid::GetRowCount() const { return m_model->rowCount(); }
+
+void SheetGrid::SetRowCount(int rows) { m_model->resize(rows, m_model->columnCount()); }
+
+int SheetGrid::GetColumnCount() const { return m_model->columnCount(); }
+
+void SheetGrid::SetColumnCount(int cols) { m_model->resize(m_model->rowCount(), cols); }
+
+int SheetGrid::GetDataRowCount() const { return m_model->lastDataRow() + 1; }
+
+QString SheetGrid::GetText(int col, int row) const { return m_model->cell(row - 1, col - 1); }
+
+void SheetGrid::SetText(int col, int row, const QString &text)
+{
+    if (row == 0)
+        SetHeaderText(col, text);
+    else
+        m_model->setCell(row - 1, col - 1, text);
+}
+
+void SheetGrid::SetHeaderText(int col, const QString &text) { m_model->setHeader(col - 1, text); }
+
+QString SheetGrid::GetHeaderText(int col) const { return m_model->header(col - 1); }
+
+void SheetGrid::SetBlockText(int col, int row, const QString &tabText)
+{
+    const QStringList parts = tabText.split(u'\t');
+    for (int i = 0; i < parts.size(); ++i)
+        SetText(col + i, row, parts[i]);
+}
+
+void SheetGrid::ClearBlock(int col1, int row1, int col2, int row2)
+{
+    row2 = qMin(row2, GetRowCount());
+    col2 = qMin(col2, GetColumnCount());
+    for (int r = qMax(1, row1); r <= row2; ++r)
+        for (int c = qMax(1, col1); c <= col2; ++c)
+            if (!GetText(c, r).isEmpty())
+                m_model->setCell(r - 1, c - 1, QString());
+}
+
+void SheetGrid::ClearAll()
+{
+    m_model->setRows({}, m_minRows);
+}
+
+void SheetGrid::RemoveRows(int row, int count) { m_model->removeRowsAt(row - 1, count); }
+
+QStringList SheetGrid::RowTexts(int row) const
+{
+    QStringList out;
+    for (int c = 1; c <= GetColumnCount(); ++c)
+        out << GetText(c, row);
+    return out;
+}
+
+void SheetGrid::SetRows(QVector<QStringList> rows)
+{
+    m_model->setRows(std::move(rows), m_minRows);
+}
+
+void SheetGrid::LoadQuery(QSqlQuery &query, const QStringList &headers)
+{
+    const QSqlRecord rec = query.record();
+    const int n = rec.count();
+    if (GetColumnCount() < n)
+        SetColumnCount(n);
+    for (int c = 0; c < n; ++c)
+        SetHeaderText(c + 1, c < headers.size() ? headers[c] : rec.fieldName(c));
+    QVector<QStringList> rows;
+    while (query.next()) {
+        QStringList r;
+        r.reserve(n);
+        for (int c = 0; c < n; ++c) {
+            const QVariant v = query.value(c);
+            r << (v.isNull() ? QString() : v.toString());
+        }
+        rows.append(std::move(r));
+    }
+    SetRows(std::move(rows));
+}
+
+int SheetGrid::GetCurrentRow() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+int SheetGrid::GetCurrentCol() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? i.column() + 1 : 0;
+}
+
+void SheetGrid::FocusCell(int col, int row)
+{
+    const QModelIndex i = m_model->index(row - 1, col - 1);
+    if (i.isValid())
+        m_view->setCurrentIndex(i);
+}
+
+bool SheetGrid::IsEditing() const { return sheetView(m_view)->editing(); }
+
+bool SheetGrid::CommitEditing()
+{
+    return sheetView(m_view)->commitOpenEditor();
+}
+
+void SheetGrid::SetLocked(bool locked) { m_model->setLocked(locked); }
+
+void SheetGrid::SetLockEnforced(bool on) { m_model->setLockEnforced(on); }
+
+bool SheetGrid::IsLockEnforced() const { return m_model->lockEnforced(); }
+
+void SheetGrid::SetCellType(int col, CellType type) { m_model->setColumnType(col - 1, type); }
+
+CellType SheetGrid::GetCellType(int col) const { return m_model->columnType(col - 1); }
+
+void SheetGrid::SetColumnWidth(int col, int px) { m_view->setColumnWidth(col - 1, px); }
+
+void SheetGrid::SetColumnHidden(int col, bool hidden) { m_view->setColumnHidden(col - 1, hidden); }
+
+bool SheetGrid::IsColumnHidden(int col) const { return m_view->isColumnHidden(col - 1); }
+
+void SheetGrid::SetSelectionColor(const QColor &c)
+{
+    m_selection = c;
+    applyPalette();
+}
+
+void SheetGrid::SetShadeColor(const QColor &c)
+{
+    QPalette p = m_view->palette();
+    p.setColor(QPalette::Button, c);
+    m_view->setPalette(p);
+}
+
+void SheetGrid::SetSurroundColor(const QColor &c)
+{
+    QPalette p = m_view->palette();
+    p.setColor(QPalette::Window, c);
+    m_view->setPalette(p);
+}
+
+void SheetGrid::SetScrollBars(bool horizontal, bool vertical)
+{
+    m_view->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void SheetGrid::SetRowHeadersVisible(bool on) { m_view->verticalHeader()->setVisible(on); }
+
+void SheetGrid::SetRowSelection(bool on)
+{
+    m_view->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void SheetGrid::Refresh() { m_view->viewport()->update(); }
+
+void SheetGrid::applyPalette()
+{
+    QPalette p = m_view->palette();
+    p.setColor(QPalette::Highlight, m_selection);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    m_view->setPalette(p);
+}
+
+bool SheetGrid::ExportToSheetFile(const QString &path, const QString &sheetName, QString *error) const
+{
+    xls::Sheet sheet;
+    sheet.name = sheetName;
+    QVector<int> cols;
+    for (int c = 1; c <= GetColumnCount(); ++c)
+        if (!IsColumnHidden(c))
+            cols << c;
+    QVector<xls::Cell> head;
+    for (int c : cols)
+        head.append(xls::Cell{GetHeaderText(c), false, 0});
+    sheet.rows.append(head);
+    const int last = GetDataRowCount();
+    for (int r = 1; r <= last; ++r) {
+        QVector<xls::Cell> row;
+        row.reserve(cols.size());
+        for (int c : cols) {
+            xls::Cell cell{GetText(c, r), false, 0};
+            const CellType t = GetCellType(c);
+            if ((t == CellType::Money || t == CellType::Number) && !cell.text.isEmpty()) {
+                if (auto d = Decimal::parse(cell.text)) {
+                    cell.isNumber = true;
+                    cell.number = cell.text.trimmed().toDouble();
+                }
+            }
+            row.append(cell);
+        }
+        sheet.rows.append(row);
+    }
+    return xls::writeWorkbook(path, sheet, error);
+}

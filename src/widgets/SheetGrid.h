@@ -1,0 +1,143 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+class QTableView;
+
+// Cell kinds a column can have. Money and Number columns are right-aligned and
+// exported as numbers; Check shows "1"/"0" as a tick; Password masks the text.
+enum class CellType { Text, Money, Number, Check, Password };
+
+// Table model of plain text cells; no item object per cell.
+class SheetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit SheetModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // 0-based access used by SheetGrid
+    void resize(int rows, int cols);
+    const QString &cell(int r, int c) const;
+    void setCell(int r, int c, const QString &text);
+    void setHeader(int c, const QString &text);
+    QString header(int c) const { return c < m_headers.size() ? m_headers[c] : QString(); }
+    void setColumnType(int c, CellType t);
+    CellType columnType(int c) const { return c < m_types.size() ? m_types[c] : CellType::Text; }
+    void setLocked(bool locked) { m_locked = locked; }
+    bool locked() const { return m_locked; }
+    void setLockEnforced(bool on) { m_lockEnforced = on; }
+    bool lockEnforced() const { return m_lockEnforced; }
+    void setRows(QVector<QStringList> rows, int minRows);
+    void removeRowsAt(int r, int count);
+    int lastDataRow() const; // 0-based index of the last row with data, -1 when none
+
+private:
+    QVector<QStringList> m_rows;
+    QStringList m_headers;
+    QVector<CellType> m_types;
+    int m_cols = 0;
+    bool m_locked = false;
+    bool m_lockEnforced = true;
+    QString m_empty;
+};
+
+// Spreadsheet-like grid: a QTableView over SheetModel with a 1-based API named
+// after the grid operations the windows use. Rows and columns count from 1;
+// column 0 is the row-header column and row 0 the column-header row.
+class SheetGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit SheetGrid(QWidget *parent = nullptr);
+
+    QTableView *view() const { return m_view; }
+    SheetModel *model() const { return m_model; }
+
+    // Size
+    int GetRowCount() const;
+    void SetRowCount(int rows);
+    int GetColumnCount() const;
+    void SetColumnCount(int cols);
+    // Number of the last row that holds any data (0 when none).
+    int GetDataRowCount() const;
+    // Lists keep at least this many rows visible (default 0).
+    void SetMinimumRows(int rows) { m_minRows = rows; }
+    int minimumRows() const { return m_minRows; }
+
+    // Cells
+    QString GetText(int col, int row) const;
+    void SetText(int col, int row, const QString &text);
+    void SetHeaderText(int col, const QString &text);
+    QString GetHeaderText(int col) const;
+    // Tab-separated values into consecutive cells of row, from col on.
+    void SetBlockText(int col, int row, const QString &tabText);
+    // Empties the block of cells (inclusive corners).
+    void ClearBlock(int col1, int row1, int col2, int row2);
+    void ClearAll();
+    // Removes count rows from row on; the rows below move up.
+    void RemoveRows(int row, int count);
+    QStringList RowTexts(int row) const;
+
+    // Fill
+    // Replaces all data rows; the grid keeps at least minimumRows() rows.
+    void SetRows(QVector<QStringList> rows);
+    // Fills the grid from a query: one row per record, one column per field.
+    // With no headers given, the field names head the columns.
+    void LoadQuery(QSqlQuery &query, const QStringList &headers = {});
+
+    // Current cell
+    int GetCurrentRow() const;
+    int GetCurrentCol() const;
+    void FocusCell(int col, int row);
+    // Commits an open cell editor; returns true when one was open.
+    bool CommitEditing();
+    bool IsEditing() const;
+
+    // Appearance and behaviour
+    void SetLocked(bool locked);
+    void SetLockEnforced(bool on);
+    bool IsLockEnforced() const;
+    void SetCellType(int col, CellType type);
+    CellType GetCellType(int col) const;
+    void SetPasswordCell(int col) { SetCellType(col, CellType::Password); }
+    void SetColumnWidth(int col, int px);
+    void SetColumnHidden(int col, bool hidden);
+    bool IsColumnHidden(int col) const;
+    void SetSelectionColor(const QColor &c);
+    void SetShadeColor(const QColor &c);
+    void SetSurroundColor(const QColor &c);
+    void SetScrollBars(bool horizontal, bool vertical);
+    void SetRowHeadersVisible(bool on);
+    void SetRowSelection(bool on); // whole-row selection for lists
+    void Refresh();
+
+    // Writes the grid (headers and data rows, visible columns) as a .xls file
+    // with one sheet. Money and Number cells are written as numbers.
+    bool ExportToSheetFile(const QString &path, const QString &sheetName, QString *error = nullptr) const;
+
+signals:
+    void rowChanged(int newRow);
+    void cellDoubleClicked(int col, int row);
+    void keyPressed(int key, const QString &text);
+    void cellEdited(int col, int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyPalette();
+    QTableView *m_view;
+    SheetModel *m_model;
+    int m_minRows = 0;
+    int m_lastRow = -1;
+    QColor m_selection{0, 0, 128};
+};

@@ -1,0 +1,40 @@
+#include "TestMain.h"
+
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+
+std::vector<std::pair<const char *, TestRegistry::Factory>> &TestRegistry::classes()
+{
+    static std::vector<std::pair<const char *, Factory>> list;
+    return list;
+}
+
+// Runs every registered class; arguments after the program name are passed to
+// each (for example -v2); "-class Name" runs only that class.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    QString only;
+    const int at = args.indexOf(QStringLiteral("-class"));
+    if (at > 0 && at + 1 < args.size()) {
+        only = args[at + 1];
+        args.remove(at, 2);
+    }
+    int failedClasses = 0, ran = 0;
+    for (auto &[name, make] : TestRegistry::classes()) {
+        if (!only.isEmpty() && only != QLatin1String(name))
+            continue;
+        QObject *obj = make();
+        const int rc = QTest::qExec(obj, args);
+        delete obj;
+        ++ran;
+        if (rc != 0)
+            ++failedClasses;
+    }
+    std::printf("%d passed, %d failed\n", ran - failedClasses, failedClasses);
+    return failedClasses == 0 ? 0 : 1;
+}

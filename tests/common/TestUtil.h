@@ -1,0 +1,63 @@
+#pragma once
+#include "app/AppState.h"
+#include "widgets/ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+// A fresh data folder with a system database and the default account set, both
+// open in appState(), the administrator logged in and scripted prompts installed.
+class TestEnv {
+public:
+    TestEnv();
+    ~TestEnv();
+    QString root() const { return m_dir.path(); }
+    ScriptedPrompts &prompts() { return *m_prompts; }
+    Database &db() { return dataDb(); }
+
+    // Helpers to read the database in assertions.
+    QVariant value(const QString &sql, const QVariantList &binds = {});
+    int count(const QString &table, const QString &where = QString(), const QVariantList &binds = {});
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+};
+
+// Runs fn on the next modal dialog of type T that is shown after this call
+// (polling the event loop), so that a test can drive a window opened with exec().
+template <class T>
+void onModal(std::function<void(T *)> fn, int timeoutMs = 10000)
+{
+    auto *timer = new QTimer;
+    QWidget *before = QApplication::activeModalWidget();
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        *waited += 5;
+        T *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (w && w != before && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            fn(w);
+        } else if (*waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            qWarning("onModal: no modal dialog of the expected type appeared");
+        }
+    });
+    timer->start(5);
+}
+
+// Finds a child widget by object name, failing loudly when it is missing.
+template <class T>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("child widget %s not found", name);
+    return w;
+}

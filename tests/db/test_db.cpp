@@ -1,0 +1,174 @@
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "business/Numbering.h"
+#include "db/Money.h"
+
+#include <QFile>
+#include <QTest>
+
+class MoneyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void parseAndFormat_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<QString>("leading");
+        QTest::newRow("integer") << "12" << true << "12.00";
+        QTest::newRow("negative") << "-250.5" << true << "-250.50";
+        QTest::newRow("round half away") << "12.345" << true << "12.35";
+        QTest::newRow("round half away negative") << "-12.345" << true << "-12.35";
+        QTest::newRow("four decimals") << "12.3456" << true << "12.35";
+        QTest::newRow("blanks") << "  7.1 " << true << "7.10";
+        QTest::newRow("unit suffix") << "12.5kg" << false << "12.50";
+        QTest::newRow("thousands") << "1,234" << false << "1.00";
+        QTest::newRow("letters") << "abc" << false << "0.00";
+        QTest::newRow("empty") << "" << false << "0.00";
+        QTest::newRow("point only") << "." << false << "0.00";
+        QTest::newRow("small") << "0.005" << true << "0.01";
+    }
+    void parseAndFormat()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QFETCH(QString, leading);
+        QCOMPARE(Money::isNumeric(text), numeric);
+        QCOMPARE(Money::leading(text).format(), leading);
+        QCOMPARE(Money::parse(text).has_value(), numeric);
+    }
+    void arithmeticIsExact()
+    {
+        const Money a = *Money::parse("0.1"), b = *Money::parse("0.2");
+        QCOMPARE(a + b, *Money::parse("0.30"));
+        QCOMPARE((a - b).format(), QStringLiteral("-0.10"));
+        QCOMPARE(Money::fromCents(123450).plain(), QStringLiteral("1234.5"));
+        QCOMPARE(Money::fromCents(300).plain(), QStringLiteral("3"));
+        QCOMPARE(Money::fromCents(-1).plain(), QStringLiteral("-0.01"));
+    }
+    void lineAmount_data()
+    {
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("plain") << "3" << "12.35" << "37.05";
+        QTest::newRow("fraction rounds up") << "1.5" << "0.33" << "0.50";
+        QTest::newRow("negative rounds away") << "-1.5" << "0.33" << "-0.50";
+        QTest::newRow("many decimals") << "0.333" << "3.00" << "1.00";
+    }
+    void lineAmount()
+    {
+        QFETCH(QString, qty);
+        QFETCH(QString, price);
+        QFETCH(QString, amount);
+        QCOMPARE(multiplyToMoney(Decimal::leading(qty), Money::leading(price)).format(), amount);
+    }
+};
+QRX_TEST_CLASS(MoneyTest)
+
+class DatabaseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void seedsOfNewAccountSet()
+    {
+        TestEnv env;
+        QCOMPARE(env.value("SELECT FSoftVer FROM Qrx_YsyfSystem WHERE FID=1").toString(), QStringLiteral("3.60"));
+        QCOMPARE(env.value("SELECT FShowItem FROM Qrx_YsyfSystem WHERE FID=1").toInt(), 1);
+        QCOMPARE(env.value("SELECT FName FROM Qrx_YsyfLogin WHERE FCode='001'").toString(), QStringLiteral("管理员"));
+        QCOMPARE(env.value("SELECT FRight FROM Qrx_YsyfLogin WHERE FCode='001'").toString(), QStringLiteral("111111"));
+        QCOMPARE(env.value("SELECT FPassWord FROM Qrx_YsyfLogin WHERE FCode='001'").toString(), QString());
+        QCOMPARE(env.count("Qrx_YsyfPrint"), 10);
+        QCOMPARE(appState().sysDb->scalar("SELECT FDbPath FROM Qrx_YsyfSystem WHERE FID=1").toString(),
+                 QDir::toNativeSeparators(appState().paths.defaultAccountSet()));
+    }
+    void keysAreUniqueIgnoringCase()
+    {
+        TestEnv env;
+        env.db().exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('a1', 'x')");
+        try {
+            env.db().exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('A1', 'y')");
+            QFAIL("duplicate code accepted");
+        } catch (const SqlError &e) {
+            QVERIFY(e.isUniqueViolation());
+        }
+        QCOMPARE(env.value("SELECT FCorpYssum FROM Qrx_YsyfCorp WHERE FCorpCode='a1'").toLongLong(), 0LL);
+    }
+    void textLimitsAreEnforced()
+    {
+        TestEnv env;
+        try {
+            env.db().exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES (?, 'x')",
+                          {QStringLiteral("12345678901")});
+            QFAIL("code of 11 characters accepted");
+        } catch (const SqlError &e) {
+            QVERIFY(!e.isUniqueViolation());
+        }
+        // characters, not bytes: ten Chinese characters fit a text(10) key
+        env.db().exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES (?, 'x')",
+                      {QStringLiteral("一二三四五六七八九十")});
+    }
+    void quotesAndPercentAreStoredAsTyped()
+    {
+        TestEnv env;
+        const QString name = QStringLiteral("O'Brien 100% \"公司\"");
+        env.db().exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('e1', ?)", {name});
+        QCOMPARE(env.value("SELECT FName FROM Qrx_YsyfEmployee WHERE FName=?", {name}).toString(), name);
+    }
+    void openRefusesWhatIsNotAnAccountSet()
+    {
+        TestEnv env;
+        const QString missing = env.root() + "/none.mdb";
+        const QString text = env.root() + "/text.mdb";
+        const QString system = appState().paths.systemDatabase();
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a database at all, just text");
+        f.close();
+        for (const QString &p : {QString(), missing, text, system}) {
+            try {
+                Database::openExisting(p, Database::Kind::AccountSet);
+                QFAIL(qPrintable("opened: " + p));
+            } catch (const SqlError &e) {
+                QVERIFY(!e.message().isEmpty());
+            }
+        }
+        QVERIFY(!QFile::exists(missing));
+    }
+    void transactionRollsBack()
+    {
+        TestEnv env;
+        try {
+            Transaction t(env.db());
+            env.db().exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('e1', 'a')");
+            env.db().exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E1', 'b')");
+            t.commit();
+        } catch (const SqlError &) {
+        }
+        QCOMPARE(env.count("Qrx_YsyfEmployee"), 0);
+        QVERIFY(!env.db().inTransaction());
+    }
+    void numbering_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("none") << QStringList{"YF00000007"} << "YS" << "YS00000001";
+        QTest::newRow("plain") << QStringList{"YS00000041", "YF00000099"} << "YS" << "YS00000042";
+        QTest::newRow("overflow") << QStringList{"YS99999999"} << "YS" << "YS100000000";
+        QTest::newRow("text maximum") << QStringList{"YS00000099", "YS123"} << "YS" << "YS00000124";
+        QTest::newRow("letters") << QStringList{"YS00000001", "YSABC"} << "YS" << "YS00000001";
+        QTest::newRow("settlement") << QStringList{} << "JZ" << "JZ00000001";
+    }
+    void numbering()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, prefix);
+        QFETCH(QString, next);
+        TestEnv env;
+        for (const QString &n : stored)
+            env.db().exec("INSERT INTO Qrx_YsyfPay (FPayId, FType) VALUES (?, '出货')", {n});
+        QCOMPARE(nextNumber(env.db(), prefix), next);
+    }
+};
+QRX_TEST_CLASS(DatabaseTest)
+
+#include "test_db.moc"
