@@ -1,0 +1,468 @@
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "business/Numbering.h"
+#include "db/Money.h"
+#include "masterdata/CorpService.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <map>
+
+using namespace corp;
+
+namespace {
+
+Money m(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
+
+CorpData corpData(const QString &code, const QString &name, Money opening = Money(),
+                  const QString &employeeId = QStringLiteral("E1"), const QString &employeeName = QStringLiteral("张三"))
+{
+    CorpData d;
+    d.code = code;
+    d.name = name;
+    d.opening = opening;
+    d.employeeId = employeeId;
+    d.employeeName = employeeName;
+    return d;
+}
+
+// An ordinary document as the document entry saves it: inserted and counted in the totals.
+void addDocument(Database &db, const QString &payId, const QString &code, bool receivable, Money amount)
+{
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, "
+                           "FFinished, FQc) VALUES (?, '2024-01-02', ?, ?, 'x', ?, ?, '0', 0)"),
+            {payId, receivable ? QStringLiteral("出货") : QStringLiteral("进货"), code,
+             qint64(receivable ? amount.cents() : 0), qint64(receivable ? 0 : amount.cents())});
+    db.exec(receivable ? QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum+? WHERE FCorpCode=?")
+                       : QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYfsum=FCorpYfsum+? WHERE FCorpCode=?"),
+            {qint64(amount.cents()), code});
+}
+
+// Settles part of a document as a settlement save does: a settlement row and line, the
+// settled amount on the document and the subtraction from the partner's running total.
+void settle(Database &db, const QString &payId, Money amount)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FCorpId, FType, FYsSum + FYfSum, FFinishSum FROM Qrx_YsyfPay "
+                                         "WHERE FPayId=?"),
+                          {payId});
+    QVERIFY(q.next());
+    const QString code = q.value(0).toString();
+    const bool receivable = q.value(1).toString() == QStringLiteral("出货");
+    const qint64 total = q.value(2).toLongLong();
+    const qint64 finished = q.value(3).toLongLong() + amount.cents();
+    const QString jzId = nextNumber(db, QStringLiteral("JZ"));
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfJz (FJzId, FJzDate, FJzCorpId, FJzCorpName) VALUES (?, '2024-02-01', ?, 'x')"),
+            {jzId, code});
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfJzItem (FJzId, FJzPayId) VALUES (?, ?)"), {jzId, payId});
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FFinishSum=?, FFinished=?, FJzId=coalesce(FJzId,'')||? WHERE FPayId=?"),
+            {finished, finished >= total ? QStringLiteral("1") : QStringLiteral("0"), jzId + u',', payId});
+    db.exec(receivable ? QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum-? WHERE FCorpCode=?")
+                       : QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYfsum=FCorpYfsum-? WHERE FCorpCode=?"),
+            {qint64(amount.cents()), code});
+}
+
+// Every partner's running totals equal what its open documents still owe.
+QString invariantBroken(Database &db)
+{
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT c.FCorpCode, c.FCorpYssum, c.FCorpYfsum, "
+        " (SELECT coalesce(sum(FYsSum - FFinishSum),0) FROM Qrx_YsyfPay p WHERE p.FCorpId=c.FCorpCode "
+        "   AND p.FType='出货' AND p.FFinished='0'), "
+        " (SELECT coalesce(sum(FYfSum - FFinishSum),0) FROM Qrx_YsyfPay p WHERE p.FCorpId=c.FCorpCode "
+        "   AND p.FType='进货' AND p.FFinished='0') "
+        "FROM Qrx_YsyfCorp c"));
+    while (q.next()) {
+        if (q.value(1).toLongLong() != q.value(3).toLongLong() || q.value(2).toLongLong() != q.value(4).toLongLong())
+            return QStringLiteral("%1: Yssum %2 vs %3, Yfsum %4 vs %5")
+                .arg(q.value(0).toString())
+                .arg(q.value(1).toLongLong())
+                .arg(q.value(3).toLongLong())
+                .arg(q.value(2).toLongLong())
+                .arg(q.value(4).toLongLong());
+    }
+    return QString();
+}
+
+qint64 cents(TestEnv &env, const char *sql, const QVariantList &binds = {})
+{
+    return env.value(QString::fromUtf8(sql), binds).toLongLong();
+}
+
+} // namespace
+
+class CorpServiceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void addWithOpeningBalance_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<qint64>("ysSum");
+        QTest::addColumn<qint64>("yfSum");
+        QTest::newRow("receivable") << "1000" << "YS00000001" << "出货" << qint64(100000) << qint64(0);
+        QTest::newRow("payable") << "-250.5" << "YF00000001" << "进货" << qint64(0) << qint64(25050);
+    }
+    void addWithOpeningBalance()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QString, number);
+        QFETCH(QString, type);
+        QFETCH(qint64, ysSum);
+        QFETCH(qint64, yfSum);
+        TestEnv env;
+        const QDate today(2024, 1, 31);
+        const SaveResult r = addCorp(env.db(), corpData("C1", "甲公司", *Money::parse(opening)), today);
+        QCOMPARE(r.status, SaveStatus::Saved);
+        QCOMPARE(r.documentId, number);
+        QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp WHERE FCorpCode='C1'"), Money::parse(opening)->cents());
+        QSqlQuery q = env.db().exec(QStringLiteral(
+            "SELECT FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, FEmployeeId, FEmployeeName, FReturnDate, "
+            "FFinished, FRemark, FQc, FFinishSum FROM Qrx_YsyfPay WHERE FPayId=?"),
+                                    {number});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2024-01-31"));
+        QCOMPARE(q.value(1).toString(), type);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("C1"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("甲公司"));
+        QCOMPARE(q.value(4).toLongLong(), ysSum);
+        QCOMPARE(q.value(5).toLongLong(), yfSum);
+        QCOMPARE(q.value(6).toString(), QStringLiteral("E1"));
+        QCOMPARE(q.value(7).toString(), QStringLiteral("张三"));
+        QCOMPARE(q.value(8).toString(), QStringLiteral("2024-03-01"));
+        QCOMPARE(q.value(9).toString(), QStringLiteral("0"));
+        QCOMPARE(q.value(10).toString(), QStringLiteral("期初录入"));
+        QCOMPARE(q.value(11).toInt(), 1);
+        QCOMPARE(q.value(12).toLongLong(), qint64(0));
+        // Counted in the running totals from the start.
+        QCOMPARE(cents(env, "SELECT FCorpYssum FROM Qrx_YsyfCorp"), ysSum);
+        QCOMPARE(cents(env, "SELECT FCorpYfsum FROM Qrx_YsyfCorp"), yfSum);
+    }
+
+    void zeroOrNoOpeningMakesNoDocument()
+    {
+        TestEnv env;
+        QCOMPARE(addCorp(env.db(), corpData("C1", "甲", Money())).status, SaveStatus::Saved);
+        QCOMPARE(env.count("Qrx_YsyfPay"), 0);
+        QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp"), qint64(0));
+    }
+
+    void numberingSharedWithStoredDocuments()
+    {
+        TestEnv env;
+        addCorp(env.db(), corpData("C0", "零"));
+        addDocument(env.db(), "YS00000041", "C0", true, m("5"));
+        addDocument(env.db(), "YF00000007", "C0", false, m("5"));
+        QCOMPARE(addCorp(env.db(), corpData("C1", "甲", m("10"))).documentId, QStringLiteral("YS00000042"));
+        QCOMPARE(addCorp(env.db(), corpData("C2", "乙", m("-10"))).documentId, QStringLiteral("YF00000008"));
+        // The next ordinary document continues after the opening-balance documents.
+        QCOMPARE(nextNumber(env.db(), "YS"), QStringLiteral("YS00000043"));
+        QCOMPARE(nextNumber(env.db(), "YF"), QStringLiteral("YF00000009"));
+    }
+
+    void numberTakenByHandTypedTailIsSkipped()
+    {
+        // "YS123" is the text maximum, its tail gives YS00000124, which is stored already.
+        TestEnv env;
+        addCorp(env.db(), corpData("C0", "零"));
+        addDocument(env.db(), "YS00000124", "C0", true, m("1"));
+        addDocument(env.db(), "YS123", "C0", true, m("1"));
+        QCOMPARE(addCorp(env.db(), corpData("C1", "甲", m("10"))).documentId, QStringLiteral("YS00000125"));
+        QCOMPARE(invariantBroken(env.db()), QString());
+    }
+
+    void duplicateCodeWritesNothing()
+    {
+        TestEnv env;
+        addCorp(env.db(), corpData("C1", "甲", m("100")));
+        // Codes compare without regard to letter case.
+        const SaveResult r = addCorp(env.db(), corpData("c1", "乙", m("200")));
+        QCOMPARE(r.status, SaveStatus::DuplicateCode);
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 1);
+        QCOMPARE(env.count("Qrx_YsyfPay"), 1);
+        QCOMPARE(cents(env, "SELECT FCorpYssum FROM Qrx_YsyfCorp"), qint64(10000));
+    }
+
+    void failureRollsBackEverything()
+    {
+        // A remark longer than the column allows fails after nothing else: no half-saved partner.
+        TestEnv env;
+        CorpData d = corpData("C1", "甲", m("100"));
+        d.remark = QString(101, u'x');
+        QVERIFY_THROWS_EXCEPTION(SqlError, addCorp(env.db(), d));
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 0);
+        QCOMPARE(env.count("Qrx_YsyfPay"), 0);
+        QVERIFY(!env.db().inTransaction());
+
+        // An edit that fails in its last statement leaves the earlier ones undone too.
+        addCorp(env.db(), corpData("C2", "乙", m("100")));
+        env.db().exec(QStringLiteral("CREATE TRIGGER jzfail BEFORE UPDATE ON Qrx_YsyfJz BEGIN "
+                                     "SELECT RAISE(ABORT, 'boom'); END"));
+        env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfJz (FJzId, FJzCorpId, FJzCorpName) VALUES ('JZ1','C2','乙')"));
+        QVERIFY_THROWS_EXCEPTION(SqlError, updateCorp(env.db(), corpData("C2", "乙改", m("300"))));
+        QCOMPARE(env.value("SELECT FCorpName FROM Qrx_YsyfCorp WHERE FCorpCode='C2'").toString(), QStringLiteral("乙"));
+        QCOMPARE(cents(env, "SELECT FYsSum FROM Qrx_YsyfPay WHERE FCorpId='C2'"), qint64(10000));
+        QCOMPARE(cents(env, "SELECT FCorpYssum FROM Qrx_YsyfCorp WHERE FCorpCode='C2'"), qint64(10000));
+        QCOMPARE(env.value("SELECT FCorpName FROM Qrx_YsyfPay WHERE FCorpId='C2'").toString(), QStringLiteral("乙"));
+    }
+
+    void editRewritesOpenOpeningBalance_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("prefix");   // prefix of the document afterwards; empty = none
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<qint64>("ysSum");
+        QTest::addColumn<qint64>("yfSum");
+        QTest::newRow("more receivable") << "1000" << "1500.25" << "YS" << "出货" << qint64(150025) << qint64(0);
+        QTest::newRow("receivable to payable") << "1000" << "-40" << "YF" << "进货" << qint64(0) << qint64(4000);
+        QTest::newRow("payable to receivable") << "-40" << "7" << "YS" << "出货" << qint64(700) << qint64(0);
+        QTest::newRow("less payable") << "-40" << "-0.01" << "YF" << "进货" << qint64(0) << qint64(1);
+        QTest::newRow("to zero removes") << "1000" << "0" << "" << "" << qint64(0) << qint64(0);
+        QTest::newRow("from none creates") << "0" << "-3" << "YF" << "进货" << qint64(0) << qint64(300);
+        QTest::newRow("none stays none") << "0" << "0" << "" << "" << qint64(0) << qint64(0);
+    }
+    void editRewritesOpenOpeningBalance()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, prefix);
+        QFETCH(QString, type);
+        QFETCH(qint64, ysSum);
+        QFETCH(qint64, yfSum);
+        TestEnv env;
+        addCorp(env.db(), corpData("C1", "甲", *Money::parse(from)), QDate(2024, 1, 1));
+        // An ordinary document of each kind, so the totals are not only the opening balance.
+        addDocument(env.db(), "YS00000050", "C1", true, m("1"));
+        addDocument(env.db(), "YF00000050", "C1", false, m("2"));
+        const QString before = env.value("SELECT FPayId FROM Qrx_YsyfPay WHERE FQc=1").toString();
+
+        const SaveResult r = updateCorp(env.db(), corpData("C1", "甲", *Money::parse(to)), QDate(2024, 5, 5));
+        QCOMPARE(r.status, SaveStatus::Saved);
+        QCOMPARE(invariantBroken(env.db()), QString());
+        QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp"), Money::parse(to)->cents());
+        if (prefix.isEmpty()) {
+            QCOMPARE(env.count("Qrx_YsyfPay", "FQc=1"), 0);
+            QVERIFY(r.documentId.isEmpty());
+            return;
+        }
+        QCOMPARE(env.count("Qrx_YsyfPay", "FQc=1"), 1);
+        QSqlQuery q = env.db().exec(QStringLiteral("SELECT FPayId, FType, FYsSum, FYfSum, FPayDate FROM Qrx_YsyfPay WHERE FQc=1"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), r.documentId);
+        QVERIFY(r.documentId.startsWith(prefix));
+        if (!before.isEmpty() && before.startsWith(prefix))
+            QCOMPARE(r.documentId, before); // same kind keeps its number
+        QCOMPARE(q.value(1).toString(), type);
+        QCOMPARE(q.value(2).toLongLong(), ysSum);
+        QCOMPARE(q.value(3).toLongLong(), yfSum);
+        // A rewrite keeps the document's date; a new one is dated the day of the edit.
+        QCOMPARE(q.value(4).toString(), before.isEmpty() ? QStringLiteral("2024-05-05") : QStringLiteral("2024-01-01"));
+    }
+
+    void settledOpeningBalanceRefusesEdit_data()
+    {
+        QTest::addColumn<QString>("settledPart");
+        QTest::newRow("fully") << "1000";
+        QTest::newRow("partly") << "0.01";
+    }
+    void settledOpeningBalanceRefusesEdit()
+    {
+        QFETCH(QString, settledPart);
+        TestEnv env;
+        addCorp(env.db(), corpData("C1", "甲", m("1000")));
+        settle(env.db(), "YS00000001", *Money::parse(settledPart));
+        const qint64 yssum = cents(env, "SELECT FCorpYssum FROM Qrx_YsyfCorp");
+        // Refused even with the amount unchanged; nothing of the partner is saved.
+        for (const char *amount : {"1000", "500"}) {
+            CorpData d = corpData("C1", "甲改", m(amount));
+            d.phone = QStringLiteral("123");
+            QCOMPARE(updateCorp(env.db(), d).status, SaveStatus::OpeningSettled);
+        }
+        QCOMPARE(env.value("SELECT FCorpName FROM Qrx_YsyfCorp").toString(), QStringLiteral("甲"));
+        QCOMPARE(env.value("SELECT FCorpPhone FROM Qrx_YsyfCorp").toString(), QString());
+        QCOMPARE(cents(env, "SELECT FYsSum FROM Qrx_YsyfPay"), qint64(100000));
+        QCOMPARE(cents(env, "SELECT FCorpYssum FROM Qrx_YsyfCorp"), yssum);
+        QCOMPARE(invariantBroken(env.db()), QString());
+    }
+
+    void renameReachesDocumentsAndSettlements()
+    {
+        TestEnv env;
+        addCorp(env.db(), corpData("C1", "旧名", m("10")));
+        addCorp(env.db(), corpData("C2", "别家", m("10")));
+        addDocument(env.db(), "YS00000010", "C1", true, m("3"));
+        addDocument(env.db(), "YS00000011", "C2", true, m("3"));
+        settle(env.db(), "YS00000010", m("1"));
+        settle(env.db(), "YS00000011", m("1"));
+        QCOMPARE(updateCorp(env.db(), corpData("C1", "新名", m("10"))).status, SaveStatus::Saved);
+        QCOMPARE(env.count("Qrx_YsyfPay", "FCorpId='C1' AND FCorpName='新名'"), 2);
+        QCOMPARE(env.count("Qrx_YsyfJz", "FJzCorpId='C1' AND FJzCorpName='新名'"), 1);
+        // Another partner's rows keep their names.
+        QCOMPARE(env.count("Qrx_YsyfPay", "FCorpId='C2' AND FCorpName='新名'"), 0);
+        QCOMPARE(env.count("Qrx_YsyfJz", "FJzCorpId='C2' AND FJzCorpName='x'"), 1);
+    }
+
+    void editClearsOrSetsHandler()
+    {
+        TestEnv env;
+        addCorp(env.db(), corpData("C1", "甲", Money(), QString(), QString()));
+        QCOMPARE(env.value("SELECT FCorpEmployeeId FROM Qrx_YsyfCorp").toString(), QString());
+        QVERIFY(env.value("SELECT FCorpEmployeeName FROM Qrx_YsyfCorp").isNull());
+        updateCorp(env.db(), corpData("C1", "甲", Money(), "E2", "李四"));
+        QCOMPARE(env.value("SELECT FCorpEmployeeId FROM Qrx_YsyfCorp").toString(), QStringLiteral("E2"));
+        updateCorp(env.db(), corpData("C1", "甲", Money(), QString(), QString()));
+        QCOMPARE(env.value("SELECT FCorpEmployeeId FROM Qrx_YsyfCorp").toString(), QString());
+        QCOMPARE(env.value("SELECT FCorpEmployeeName FROM Qrx_YsyfCorp").toString(), QString());
+        QCOMPARE(updateCorp(env.db(), corpData("NONE", "无")).status, SaveStatus::NotFound);
+    }
+
+    void deleteGuards()
+    {
+        TestEnv env;
+        // Only an open opening balance: both go.
+        addCorp(env.db(), corpData("A", "甲", m("100")));
+        QCOMPARE(deleteCorp(env.db(), "A"), DeleteStatus::Deleted);
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 0);
+        QCOMPARE(env.count("Qrx_YsyfPay"), 0);
+
+        // Any ordinary document, settled or not: refused.
+        addCorp(env.db(), corpData("B", "乙", m("100")));
+        addDocument(env.db(), "YF00000005", "B", false, m("1"));
+        settle(env.db(), "YF00000005", m("1"));
+        QCOMPARE(deleteCorp(env.db(), "B"), DeleteStatus::HasBusiness);
+
+        // Opening balance settled fully or in part: refused.
+        addCorp(env.db(), corpData("C", "丙", m("100")));
+        addCorp(env.db(), corpData("D", "丁", m("-100")));
+        const QString c = env.value("SELECT FPayId FROM Qrx_YsyfPay WHERE FCorpId='C'").toString();
+        const QString d = env.value("SELECT FPayId FROM Qrx_YsyfPay WHERE FCorpId='D'").toString();
+        settle(env.db(), c, m("100"));
+        settle(env.db(), d, m("0.5"));
+        QCOMPARE(deleteCorp(env.db(), "C"), DeleteStatus::OpeningSettled);
+        QCOMPARE(deleteCorp(env.db(), "D"), DeleteStatus::OpeningSettled);
+
+        // No documents at all.
+        addCorp(env.db(), corpData("E", "戊"));
+        QCOMPARE(deleteCorp(env.db(), "e"), DeleteStatus::Deleted);
+        QCOMPARE(deleteCorp(env.db(), "E"), DeleteStatus::NotFound);
+
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 3);
+        QCOMPARE(env.count("Qrx_YsyfPay"), 4);
+        QCOMPARE(invariantBroken(env.db()), QString());
+    }
+
+    void storedNameIgnoresCase()
+    {
+        TestEnv env;
+        addCorp(env.db(), corpData("C1", "Acme 公司"));
+        QCOMPARE(storedCorpName(env.db(), "acme 公司"), std::optional<QString>(QStringLiteral("Acme 公司")));
+        QCOMPARE(storedCorpName(env.db(), "acme"), std::nullopt);
+        QCOMPARE(storedCorpName(env.db(), "x' OR '1'='1"), std::nullopt);
+    }
+
+    // Mixed adds, edits and deletes with opening balances, ordinary documents and
+    // settlements; after each action every partner's running totals must equal what
+    // its open documents still owe, and its opening balance its opening document.
+    void randomisedRunningTotals()
+    {
+        TestEnv env;
+        Database &db = env.db();
+        QRandomGenerator rng(20240131);
+        std::map<QString, qint64> opening; // expected FCorpQCJE of each partner
+        auto randomAmount = [&]() -> Money {
+            switch (rng.bounded(5)) {
+            case 0: return Money();
+            case 1: return Money::fromCents(-qint64(rng.bounded(1, 100000)));
+            default: return Money::fromCents(qint64(rng.bounded(1, 100000)) * (rng.bounded(3) == 0 ? -1 : 1));
+            }
+        };
+        auto randomCode = [&] { return QStringLiteral("P%1").arg(rng.bounded(25)); };
+
+        for (int step = 0; step < 400; ++step) {
+            const QString code = randomCode();
+            const bool exists = opening.count(code) > 0;
+            const int action = rng.bounded(10);
+            QString what;
+            if (action < 3) {
+                const Money a = randomAmount();
+                what = QStringLiteral("add %1 %2").arg(code, a.format());
+                const SaveResult r = addCorp(db, corpData(code, "名" + code, a));
+                QCOMPARE(r.status, exists ? SaveStatus::DuplicateCode : SaveStatus::Saved);
+                if (!exists)
+                    opening[code] = a.cents();
+            } else if (action < 6) {
+                const Money a = randomAmount();
+                what = QStringLiteral("edit %1 %2").arg(code, a.format());
+                const bool touched = db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfPay WHERE FCorpId=? AND FQc=1 "
+                                                              "AND (FFinishSum<>0 OR FFinished='1')"),
+                                               {code})
+                                         .isValid();
+                const SaveResult r = updateCorp(db, corpData(code, "改" + code, a));
+                const SaveStatus expected =
+                    !exists ? SaveStatus::NotFound : touched ? SaveStatus::OpeningSettled : SaveStatus::Saved;
+                QCOMPARE(r.status, expected);
+                if (expected == SaveStatus::Saved)
+                    opening[code] = a.cents();
+            } else if (action < 8) {
+                what = QStringLiteral("delete %1").arg(code);
+                const DeleteStatus s = deleteCorp(db, code);
+                if (!exists)
+                    QCOMPARE(s, DeleteStatus::NotFound);
+                if (s == DeleteStatus::Deleted)
+                    opening.erase(code);
+            } else if (action == 8 && exists) {
+                const bool receivable = rng.bounded(2) == 0;
+                const Money a = Money::fromCents(rng.bounded(1, 50000));
+                what = QStringLiteral("document %1 %2").arg(code, a.format());
+                addDocument(db, nextNumber(db, receivable ? QStringLiteral("YS") : QStringLiteral("YF")), code,
+                            receivable, a);
+            } else if (exists) {
+                // Settle part or all of one of the partner's open documents.
+                QSqlQuery q = db.exec(QStringLiteral("SELECT FPayId, FYsSum + FYfSum - FFinishSum FROM Qrx_YsyfPay "
+                                                     "WHERE FCorpId=? AND FFinished='0' ORDER BY FPayId"),
+                                      {code});
+                QStringList ids;
+                QList<qint64> owed;
+                while (q.next()) {
+                    ids << q.value(0).toString();
+                    owed << q.value(1).toLongLong();
+                }
+                if (!ids.isEmpty()) {
+                    const int i = rng.bounded(int(ids.size()));
+                    const qint64 part = rng.bounded(2) ? owed[i] : 1 + rng.bounded(owed[i]);
+                    what = QStringLiteral("settle %1 %2").arg(ids[i]).arg(part);
+                    settle(db, ids[i], Money::fromCents(part));
+                }
+            }
+            QVERIFY2(!db.inTransaction(), qPrintable(what));
+            const QString broken = invariantBroken(db);
+            QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what, broken)));
+
+            // The partner table and each opening balance agree with the model.
+            QCOMPARE(env.count("Qrx_YsyfCorp"), int(opening.size()));
+            for (const auto &[c, qcje] : opening) {
+                QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp WHERE FCorpCode=?", {c}), qcje);
+                QSqlQuery d = db.exec(QStringLiteral("SELECT FPayId, FType, FYsSum, FYfSum FROM Qrx_YsyfPay "
+                                                     "WHERE FCorpId=? AND FQc=1"),
+                                      {c});
+                if (qcje == 0) {
+                    QVERIFY2(!d.next(), qPrintable(what));
+                    continue;
+                }
+                QVERIFY2(d.next(), qPrintable(what));
+                const bool receivable = qcje > 0;
+                QCOMPARE(d.value(0).toString().left(2), QString::fromLatin1(receivable ? "YS" : "YF"));
+                QCOMPARE(d.value(1).toString(), receivable ? QStringLiteral("出货") : QStringLiteral("进货"));
+                QCOMPARE(d.value(2).toLongLong() + d.value(3).toLongLong(), receivable ? qcje : -qcje);
+                QVERIFY2(!d.next(), "one opening-balance document per partner");
+            }
+        }
+        // The run reached every path.
+        QVERIFY(env.count("Qrx_YsyfPay", "FQc=1 AND FFinished='1'") > 0);
+        QVERIFY(env.count("Qrx_YsyfPay", "FQc=0") > 0);
+    }
+};
+QRX_TEST_CLASS(CorpServiceTest)
+
+#include "test_corp.moc"
