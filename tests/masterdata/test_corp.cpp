@@ -2,7 +2,14 @@
 #include "TestUtil.h"
 #include "business/Numbering.h"
 #include "db/Money.h"
+#include "masterdata/CorpInput.h"
 #include "masterdata/CorpService.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -464,5 +471,277 @@ private slots:
     }
 };
 QRX_TEST_CLASS(CorpServiceTest)
+
+namespace {
+
+void addEmployee(Database &db, const QString &code, const QString &name)
+{
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES (?, ?)"), {code, name});
+}
+
+// Fills the entry window's boxes by object name.
+void fill(FrmCorpInput &w, const std::map<const char *, QString> &fields)
+{
+    for (const auto &[name, text] : fields) {
+        if (QString::fromLatin1(name) == QLatin1String("cboEmployeeName"))
+            child<QComboBox>(&w, name)->setEditText(text);
+        else if (QString::fromLatin1(name) == QLatin1String("txtRemark"))
+            child<QPlainTextEdit>(&w, name)->setPlainText(text);
+        else
+            child<QLineEdit>(&w, name)->setText(text);
+    }
+}
+
+void ok(FrmCorpInput &w) { child<QPushButton>(&w, "CmdOk")->click(); }
+
+} // namespace
+
+class CorpInputTest : public QObject {
+    Q_OBJECT
+private slots:
+    void validationStopsBeforeWriting_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("name first") << "  " << "12a" << "x" << "" << "" << "请填写往来单位名称！" << "txtName";
+        QTest::newRow("credit before opening") << "甲" << "12a" << "x" << "" << "C1"
+                                               << "信用额度必须为数字请重新填写信用额度！" << "txtOweSum";
+        QTest::newRow("credit out of range") << "甲" << "99999999999999999999" << "" << "" << "C1"
+                                             << "信用额度超出范围，请重新填写信用额度！" << "txtOweSum";
+        QTest::newRow("opening not a number") << "甲" << "" << "1,000" << "张三" << "C1"
+                                              << "期初金额必须为数字请重新填写期初金额！" << "txtQcjeSum";
+        QTest::newRow("opening without handler") << "甲" << "5000" << "10" << " " << "C1"
+                                                 << "填写了期初金额的往来单位必须选择经办人，请选择经办人！"
+                                                 << "cboEmployeeName";
+        QTest::newRow("opening with unknown handler") << "甲" << "" << "-10" << "王五" << "C1"
+                                                      << "填写了期初金额的往来单位必须选择经办人，请选择经办人！"
+                                                      << "cboEmployeeName";
+        QTest::newRow("code empty") << "甲" << "" << "10" << "张三" << " "
+                                    << "请填写往来单位编码！" << "txtCode";
+    }
+    void validationStopsBeforeWriting()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, credit);
+        QFETCH(QString, opening);
+        QFETCH(QString, handler);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        FrmCorpInput w;
+        w.startAdd();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        fill(w, {{"txtCode", code}, {"txtName", name}, {"txtOweSum", credit}, {"txtQcjeSum", opening},
+                 {"cboEmployeeName", handler}});
+        ok(w);
+        QCOMPARE(env.prompts().messages(), QStringList{message});
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 0);
+        QCOMPARE(env.count("Qrx_YsyfPay"), 0);
+    }
+
+    void handlerOptionalWithoutOpeningAmount()
+    {
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        FrmCorpInput w;
+        w.startAdd();
+        // An unknown handler name is kept as typed, without a code; zero makes no document.
+        fill(w, {{"txtCode", "C1"}, {"txtName", "甲"}, {"txtQcjeSum", "0"}, {"cboEmployeeName", "王五"},
+                 {"txtOweSum", ""}});
+        ok(w);
+        QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
+        QCOMPARE(env.value("SELECT FCorpEmployeeName FROM Qrx_YsyfCorp").toString(), QStringLiteral("王五"));
+        QCOMPARE(env.value("SELECT FCorpEmployeeId FROM Qrx_YsyfCorp").toString(), QString());
+        QCOMPARE(cents(env, "SELECT FCorpXYED FROM Qrx_YsyfCorp"), qint64(0));
+        QCOMPARE(env.count("Qrx_YsyfPay"), 0);
+    }
+
+    void handlerResolvedFromChosenEntry()
+    {
+        // Two employees share a name: the chosen entry decides the code.
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        addEmployee(env.db(), "E2", "张三");
+        addEmployee(env.db(), "E3", "李四");
+        FrmCorpInput w;
+        w.startAdd();
+        auto *names = child<QComboBox>(&w, "cboEmployeeName");
+        auto *codes = child<QComboBox>(&w, "cboEmployeeID");
+        QCOMPARE(names->count(), 3);
+        QVERIFY(!codes->isVisible());
+        const int second = codes->findText("E2");
+        QVERIFY(second >= 0);
+        names->setCurrentIndex(second);
+        QCOMPARE(codes->currentIndex(), second);
+        fill(w, {{"txtCode", "C1"}, {"txtName", "甲"}, {"txtQcjeSum", "5"}});
+        ok(w);
+        QCOMPARE(env.value("SELECT FCorpEmployeeId FROM Qrx_YsyfCorp").toString(), QStringLiteral("E2"));
+        QCOMPARE(env.value("SELECT FEmployeeId || FEmployeeName FROM Qrx_YsyfPay").toString(), QStringLiteral("E2张三"));
+
+        // Edit: the handler name the list hands over selects the partner's stored employee.
+        FrmCorpInput e;
+        e.startEdit(FrmCorpInput::listRow("C1"));
+        QCOMPARE(child<QComboBox>(&e, "cboEmployeeID")->currentText(), QStringLiteral("E2"));
+        // A typed name of a listed employee counts as that employee.
+        child<QComboBox>(&e, "cboEmployeeName")->setEditText("李四");
+        ok(e);
+        QCOMPARE(env.value("SELECT FCorpEmployeeId FROM Qrx_YsyfCorp").toString(), QStringLiteral("E3"));
+    }
+
+    void addWithOpeningAmounts_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("payId");
+        QTest::addColumn<qint64>("yssum");
+        QTest::addColumn<qint64>("yfsum");
+        QTest::newRow("1000") << "1000" << "1000.00" << "YS00000001" << qint64(100000) << qint64(0);
+        QTest::newRow("-250.5") << "-250.5" << "-250.50" << "YF00000001" << qint64(0) << qint64(25050);
+        QTest::newRow("empty") << "" << "" << "" << qint64(0) << qint64(0);
+    }
+    void addWithOpeningAmounts()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QString, cell);
+        QFETCH(QString, payId);
+        QFETCH(qint64, yssum);
+        QFETCH(qint64, yfsum);
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        FrmCorpInput w;
+        QSignalSpy saved(&w, &FrmCorpInput::corpSaved);
+        w.startAdd();
+        fill(w, {{"txtCode", " C1 "}, {"txtName", " 甲公司 "}, {"txtQcjeSum", opening}, {"cboEmployeeName", "张三"},
+                 {"txtOweSum", "5000"}, {"txtBank", "工行"}, {"txtRemark", "备注"}});
+        ok(w);
+        QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
+        QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp WHERE FCorpCode='C1'"),
+                 opening.isEmpty() ? 0 : Money::parse(opening)->cents());
+        QCOMPARE(env.value("SELECT FCorpName FROM Qrx_YsyfCorp").toString(), QStringLiteral("甲公司"));
+        QCOMPARE(cents(env, "SELECT FCorpYssum FROM Qrx_YsyfCorp"), yssum);
+        QCOMPARE(cents(env, "SELECT FCorpYfsum FROM Qrx_YsyfCorp"), yfsum);
+        QCOMPARE(env.value("SELECT FPayId FROM Qrx_YsyfPay WHERE FQc=1 AND FRemark='期初录入' AND FFinished='0'")
+                     .toString(),
+                 payId);
+        if (!payId.isEmpty())
+            QCOMPARE(env.value("SELECT FReturnDate FROM Qrx_YsyfPay").toString(),
+                     QDate::currentDate().addDays(30).toString("yyyy-MM-dd"));
+        QCOMPARE(saved.size(), 1);
+        const QStringList row = saved.at(0).at(0).toStringList();
+        QCOMPARE(row.size(), 13);
+        QCOMPARE(row[0], QStringLiteral("C1"));
+        QCOMPARE(row[5], cell);
+        QCOMPARE(row[6], QStringLiteral("5000.00"));
+        QCOMPARE(row[12], QStringLiteral("张三"));
+        QVERIFY(saved.at(0).at(1).toBool());
+        // The window stays open with its fields: a second OK asks about the name, then
+        // fails on the code, writing nothing.
+        env.prompts().clear();
+        env.prompts().answer(PromptAnswer::Yes);
+        ok(w);
+        QCOMPARE(env.prompts().messages(), (QStringList{"往来单位档案中已经存在单位名称为：甲公司的信息，是否要增加？",
+                                                        "往来单位中已存在此编号，请重新输入新的编号！"}));
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 1);
+        QCOMPARE(env.count("Qrx_YsyfPay"), payId.isEmpty() ? 0 : 1);
+        QCOMPARE(invariantBroken(env.db()), QString());
+    }
+
+    void existingNameAsksFirst()
+    {
+        TestEnv env;
+        addCorp(env.db(), corpData("C1", "Acme"));
+        FrmCorpInput w;
+        w.startAdd();
+        fill(w, {{"txtCode", "C2"}, {"txtName", "ACME"}});
+        env.prompts().answer(PromptAnswer::No);
+        ok(w);
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("往来单位档案中已经存在单位名称为：Acme的信息，是否要增加？"));
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("询问"));
+        QCOMPARE(child<QLineEdit>(&w, "txtName")->text(), QStringLiteral("Acme"));
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 1);
+        env.prompts().answer(PromptAnswer::Yes);
+        ok(w);
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("添加成功"));
+        QCOMPARE(env.count("Qrx_YsyfCorp", "FCorpName='Acme'"), 2);
+    }
+
+    void editThroughWindow()
+    {
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        addCorp(env.db(), corpData("C1", "甲", m("1000")));
+        addCorp(env.db(), corpData("C2", "乙", m("-20")));
+        settle(env.db(), "YF00000001", m("20"));
+
+        // Open opening balance: rewritten, the partner renamed everywhere.
+        FrmCorpInput w;
+        QSignalSpy saved(&w, &FrmCorpInput::corpSaved);
+        w.startEdit(FrmCorpInput::listRow("C1"));
+        QVERIFY(!child<QLineEdit>(&w, "txtCode")->isEnabled());
+        QCOMPARE(child<QLineEdit>(&w, "txtQcjeSum")->text(), QStringLiteral("1000.00"));
+        fill(w, {{"txtName", "甲新"}, {"txtQcjeSum", "-300"}});
+        ok(w);
+        QCOMPARE(env.prompts().messages(), QStringList{"修改成功!"});
+        QCOMPARE(env.value("SELECT FCorpName FROM Qrx_YsyfPay WHERE FCorpId='C1'").toString(), QStringLiteral("甲新"));
+        QCOMPARE(cents(env, "SELECT FYfSum FROM Qrx_YsyfPay WHERE FCorpId='C1'"), qint64(30000));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.at(0).at(0).toStringList().at(5), QStringLiteral("-300.00"));
+        QVERIFY(!saved.at(0).at(1).toBool());
+
+        // Settled opening balance: refused, nothing saved.
+        env.prompts().clear();
+        FrmCorpInput s;
+        s.startEdit(FrmCorpInput::listRow("C2"));
+        fill(s, {{"txtName", "乙新"}});
+        ok(s);
+        QCOMPARE(env.prompts().messages(), QStringList{"结过帐的期初金额不能进行修改！"});
+        QCOMPARE(env.value("SELECT FCorpName FROM Qrx_YsyfCorp WHERE FCorpCode='C2'").toString(), QStringLiteral("乙"));
+        QCOMPARE(invariantBroken(env.db()), QString());
+    }
+
+    void enterSavesAndCtrlEnterBreaksRemarkLine()
+    {
+        TestEnv env;
+        FrmCorpInput w;
+        w.startAdd();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        fill(w, {{"txtCode", "C1"}, {"txtName", "甲"}});
+        auto *remark = child<QPlainTextEdit>(&w, "txtRemark");
+        remark->setFocus();
+        QTest::keyClicks(remark, "a");
+        QTest::keyClick(remark, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(remark, "b");
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 0);
+        QTest::keyClick(remark, Qt::Key_Return);
+        QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
+        QCOMPARE(env.value("SELECT FCorpRemark FROM Qrx_YsyfCorp").toString(), QStringLiteral("a\nb"));
+
+        // Enter in a text box and in the handler box runs OK too.
+        // (each time the name question is answered No, so nothing is saved).
+        env.prompts().clear();
+        auto *phone = child<QLineEdit>(&w, "txtPhone");
+        phone->setFocus();
+        QTest::keyClick(phone, Qt::Key_Return);
+        QCOMPARE(env.prompts().messages(), QStringList{"往来单位档案中已经存在单位名称为：甲的信息，是否要增加？"});
+        auto *handler = child<QComboBox>(&w, "cboEmployeeName");
+        handler->setFocus();
+        QTest::keyClick(handler->lineEdit(), Qt::Key_Return);
+        QCOMPARE(env.prompts().messages().size(), 2);
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 1);
+        QVERIFY(w.isVisible());
+    }
+};
+QRX_TEST_CLASS(CorpInputTest)
 
 #include "test_corp.moc"
