@@ -1,0 +1,274 @@
+#include "business/Voucher.h"
+
+#include "app/AppState.h"
+#include "business/Capitals.h"
+#include "business/VoucherPainter.h"
+#include "db/Database.h"
+#include "widgets/Prompt.h"
+#include "widgets/SheetGrid.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+const QString kDocumentColumns =
+    QStringLiteral("goodsname,goodstype,goodsaddr,goodsunit,amount,price,goodssum,remark");
+const QString kSettlementColumns = QStringLiteral("id,type,paydate,yssum,yfsum,paysum");
+
+// The work table of each voucher kind (a fixed list: no name comes from outside).
+QString workTable(VoucherKind kind)
+{
+    switch (kind) {
+    case VoucherKind::Receivable:
+        return QStringLiteral("Qrx_YsyfReportYS");
+    case VoucherKind::Payable:
+        return QStringLiteral("Qrx_YsyfReportYF");
+    case VoucherKind::Settlement:
+        break;
+    }
+    return QStringLiteral("Qrx_YsyfReportJZ");
+}
+
+QString columnsOf(VoucherKind kind)
+{
+    return kind == VoucherKind::Settlement ? kSettlementColumns : kDocumentColumns;
+}
+
+void emptyWorkTable(Database &db, VoucherKind kind)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("delete from ") + workTable(kind));
+    t.commit();
+}
+
+bool (*g_printerProbe)() = nullptr;
+
+void letEventsRun() { QCoreApplication::processEvents(); }
+
+void showNoPrinter()
+{
+    prompts().message(QStringLiteral("提示"), QStringLiteral("您的计算机没有安装打印机，请安装打印机后再进行此操作！"),
+                      PromptIcon::Warning, PromptButtons::Ok);
+}
+
+void showPreview(QWidget *owner, const VoucherSheet &sheet)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpVoucherPrinter(&printer);
+    printer.setDocName(sheet.previewTitle);
+    QPrintPreviewDialog preview(&printer, owner);
+    preview.setObjectName(QStringLiteral("VoucherPreview"));
+    preview.setWindowTitle(sheet.previewTitle);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&sheet](QPrinter *p) { paintVoucher(p, sheet); });
+    preview.exec();
+}
+
+QVector<DocumentVoucherLine> documentLinesOf(const SheetGrid &grid)
+{
+    QVector<DocumentVoucherLine> lines;
+    // the data-row count is read again before each row, as the grid may change
+    for (int r = 1; r <= grid.GetDataRowCount(); ++r)
+        lines.push_back({grid.GetText(2, r), grid.GetText(3, r), grid.GetText(4, r), grid.GetText(5, r),
+                         grid.GetText(6, r), grid.GetText(7, r), grid.GetText(8, r), grid.GetText(9, r)});
+    return lines;
+}
+
+} // namespace
+
+QVector<DocumentVoucherLine> documentVoucherLines(const SheetGrid &lineGrid) { return documentLinesOf(lineGrid); }
+
+QVector<SettlementVoucherLine> settlementVoucherLines(const SheetGrid &grid)
+{
+    QVector<SettlementVoucherLine> lines;
+    for (int r = 1; r <= grid.GetDataRowCount(); ++r)
+        lines.push_back({grid.GetText(1, r), grid.GetText(2, r), grid.GetText(3, r), grid.GetText(4, r),
+                         grid.GetText(5, r), grid.GetText(6, r)});
+    return lines;
+}
+
+void fillDocumentWorkTable(Database &db, const DocumentVoucher &voucher)
+{
+    const VoucherKind kind = voucher.kind == VoucherKind::Payable ? VoucherKind::Payable : VoucherKind::Receivable;
+    emptyWorkTable(db, kind);
+    Transaction t(db);
+    const QString sql = QStringLiteral("insert into %1(%2) values(?,?,?,?,?,?,?,?)").arg(workTable(kind), kDocumentColumns);
+    for (const DocumentVoucherLine &l : voucher.lines)
+        db.exec(sql, {l.goodsName, l.goodsType, l.goodsAddr, l.goodsUnit, l.quantity, l.price, l.amount, l.remark});
+    t.commit();
+}
+
+void fillSettlementWorkTable(Database &db, const SettlementVoucher &voucher)
+{
+    emptyWorkTable(db, VoucherKind::Settlement);
+    Transaction t(db);
+    const QString sql =
+        QStringLiteral("insert into %1(%2) values(?,?,?,?,?,?)").arg(workTable(VoucherKind::Settlement), kSettlementColumns);
+    for (const SettlementVoucherLine &l : voucher.lines)
+        db.exec(sql, {l.payId, l.type, l.payDate, l.ysSum, l.yfSum, l.paySum});
+    t.commit();
+}
+
+QVector<QStringList> readWorkTable(Database &db, VoucherKind kind)
+{
+    const QString columns = columnsOf(kind);
+    const int n = int(columns.count(u',')) + 1;
+    QSqlQuery q = db.exec(QStringLiteral("select %1 from %2 order by rowid").arg(columns, workTable(kind)));
+    QVector<QStringList> rows;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < n; ++i)
+            row << q.value(i).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+VoucherSheet documentVoucherSheet(const DocumentVoucher &v, const QVector<QStringList> &rows)
+{
+    const bool payable = v.kind == VoucherKind::Payable;
+    VoucherSheet s;
+    s.kind = payable ? VoucherKind::Payable : VoucherKind::Receivable;
+    s.previewTitle = payable ? QStringLiteral("打印应付款(进货)单据") : QStringLiteral("打印应收款(出货)单据");
+    s.corpNameUp = appState().corpName;
+    s.title = payable ? QStringLiteral("应付款(进货)单") : QStringLiteral("应收款(出货)单");
+    s.id = v.number;
+    s.date = QStringLiteral("开票日期：") + v.date.toString(QStringLiteral("yyyy-MM-dd"));
+    s.corpName = v.corpName;
+    s.handlerName = v.handlerName;
+    s.bigSum = voucherCapitalsLine(v.totalAmount);
+    s.totalSum = v.totalAmount.format();
+    s.totalQuantity = v.totalQuantity.plain();
+    s.operatorName = appState().operatorName;
+    const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
+    if (payable)
+        s.columns = {{QStringLiteral("商品名称"), 1990, L}, {QStringLiteral("商品类别"), 1050, L},
+                     {QStringLiteral("商品产地"), 1305, L}, {QStringLiteral("计量单位"), 1005, L},
+                     {QStringLiteral("数量"), 1455, R},     {QStringLiteral("单价"), 1455, R},
+                     {QStringLiteral("金额"), 1455, R},     {QStringLiteral("备注"), 1300, L}};
+    else
+        s.columns = {{QStringLiteral("商品名称"), 2625, L}, {QStringLiteral("类别"), 1005, L},
+                     {QStringLiteral("产地"), 1005, L},     {QStringLiteral("单位"), 1005, L},
+                     {QStringLiteral("数量"), 1155, R},     {QStringLiteral("单价"), 1455, R},
+                     {QStringLiteral("金额"), 1455, R},     {QStringLiteral("备注"), 1300, L}};
+    s.rows = rows;
+    return s;
+}
+
+VoucherSheet settlementVoucherSheet(const SettlementVoucher &v, const QVector<QStringList> &rows)
+{
+    VoucherSheet s;
+    s.kind = VoucherKind::Settlement;
+    s.previewTitle = QStringLiteral("打印结帐单据");
+    s.corpNameUp = appState().corpName;
+    s.title = QStringLiteral("结  帐  单");
+    s.id = v.number;
+    s.date = v.date.toString(QStringLiteral("yyyy-MM-dd"));
+    s.corpName = v.corpName;
+    s.handlerName = v.handlerName;
+    s.bigSum = voucherCapitalsLine(v.pendingTotal);
+    s.totalSum = v.pendingTotal.format();
+    s.operatorName = appState().operatorName;
+    const Qt::Alignment C = Qt::AlignHCenter, R = Qt::AlignRight;
+    s.columns = {{QStringLiteral("办理日期"), 1700, C},         {QStringLiteral("类别"), 1170, C},
+                 {QStringLiteral("单据编号"), 1470, C},         {QStringLiteral("应收款金额(出货)"), 1995, R},
+                 {QStringLiteral("应付款金额(进货)"), 1995, R}, {QStringLiteral("本次结帐金额"), 1710, R}};
+    // work-table order is id, type, paydate, yssum, yfsum, paysum; the voucher shows the date first
+    for (const QStringList &r : rows)
+        s.rows << QStringList{r.value(2), r.value(1), r.value(0), r.value(3), r.value(4), r.value(5)};
+    return s;
+}
+
+bool voucherSheetToPdf(const VoucherSheet &sheet, const QString &pdfPath, QString *error)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    printer.setDocName(sheet.previewTitle);
+    setUpVoucherPrinter(&printer);
+    paintVoucher(&printer, sheet);
+    if (!QFile::exists(pdfPath) || QFile(pdfPath).size() == 0) {
+        if (error)
+            *error = QStringLiteral("无法写入文件：") + pdfPath;
+        return false;
+    }
+    return true;
+}
+
+bool documentVoucherToPdf(const DocumentVoucher &voucher, const QString &pdfPath, QString *error)
+{
+    try {
+        fillDocumentWorkTable(dataDb(), voucher);
+        const VoucherKind kind = voucher.kind == VoucherKind::Payable ? VoucherKind::Payable : VoucherKind::Receivable;
+        return voucherSheetToPdf(documentVoucherSheet(voucher, readWorkTable(dataDb(), kind)), pdfPath, error);
+    } catch (const SqlError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+bool settlementVoucherToPdf(const SettlementVoucher &voucher, const QString &pdfPath, QString *error)
+{
+    try {
+        fillSettlementWorkTable(dataDb(), voucher);
+        return voucherSheetToPdf(settlementVoucherSheet(voucher, readWorkTable(dataDb(), VoucherKind::Settlement)),
+                                 pdfPath, error);
+    } catch (const SqlError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+void printDocumentVoucher(QWidget *owner, const DocumentVoucher &voucher)
+{
+    if (!printerInstalled()) {
+        showNoPrinter();
+        return;
+    }
+    VoucherSheet sheet;
+    try {
+        letEventsRun();
+        fillDocumentWorkTable(dataDb(), voucher);
+        letEventsRun();
+        const VoucherKind kind = voucher.kind == VoucherKind::Payable ? VoucherKind::Payable : VoucherKind::Receivable;
+        sheet = documentVoucherSheet(voucher, readWorkTable(dataDb(), kind));
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return;
+    }
+    showPreview(owner, sheet);
+}
+
+void printSettlementVoucher(QWidget *owner, const SettlementVoucher &voucher)
+{
+    if (!printerInstalled()) {
+        showNoPrinter();
+        return;
+    }
+    VoucherSheet sheet;
+    try {
+        letEventsRun();
+        fillSettlementWorkTable(dataDb(), voucher);
+        letEventsRun();
+        sheet = settlementVoucherSheet(voucher, readWorkTable(dataDb(), VoucherKind::Settlement));
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return;
+    }
+    showPreview(owner, sheet);
+}
+
+bool printerInstalled()
+{
+    if (g_printerProbe)
+        return g_printerProbe();
+    return !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+void setPrinterProbe(bool (*probe)()) { g_printerProbe = probe; }

@@ -1,0 +1,16 @@
+#pragma once
+#include "business/Voucher.h"
+
+class QPrinter;
+
+// Draws a voucher on the printer's pages (A4 portrait by default). Positions are
+// in twips; the table is centred on the paper. The page header (company name,
+// title, number, date, partner, handler and column headings) repeats on every
+// page; the footer (totals, remark row, signatures) follows the last line.
+void paintVoucher(QPrinter *printer, const VoucherSheet &sheet);
+
+// Number of pages paintVoucher produces on paper of the given height in twips.
+int voucherPageCount(const VoucherSheet &sheet, int paperHeightTwips);
+
+// Prepares a printer for vouchers: A4 portrait, whole paper as paint area.
+void setUpVoucherPrinter(QPrinter *printer);
