@@ -1,0 +1,410 @@
+#include "widgets/ListWindow.h"
+#include "app/AppState.h"
+#include "chrome/Caption.h"
+#include "db/Database.h"
+#include "printing/GridPrint.h"
+#include "widgets/Prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QSqlRecord>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kBackColour(207, 203, 207);
+constexpr int kMinimumRows = 50;
+constexpr double kDefaultWidthChars = 9;
+
+QIcon iconFor(QStyle *style, ListWindow::Action a)
+{
+    using A = ListWindow::Action;
+    switch (a) {
+    case A::Pick: return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case A::Add: return style->standardIcon(QStyle::SP_FileIcon);
+    case A::Modify: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case A::Delete: return style->standardIcon(QStyle::SP_TrashIcon);
+    case A::Print: return style->standardIcon(QStyle::SP_FileDialogContentsView);
+    case A::Export: return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case A::Import: return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case A::Guide: return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+    case A::Exit: return style->standardIcon(QStyle::SP_DialogCloseButton);
+    case A::Separator: break;
+    }
+    return QIcon();
+}
+} // namespace
+
+ListWindow::ListWindow(QWidget *owner) : QDialog(owner)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    SetupFormCaption(this);
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 0, 4, 4);
+    lay->setSpacing(4);
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setIconSize(QSize(24, 24));
+    lay->addWidget(m_toolbar);
+
+    m_filterWidget = new QWidget(this);
+    m_filterLayout = new QHBoxLayout(m_filterWidget);
+    m_filterLayout->setContentsMargins(0, 0, 0, 0);
+    m_filterWidget->hide();
+    lay->addWidget(m_filterWidget);
+
+    m_frame = new QGroupBox(this);
+    m_frame->setObjectName(QStringLiteral("Frame2"));
+    QFont ff = font();
+    ff.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
+    ff.setPointSize(9);
+    ff.setBold(true);
+    m_frame->setFont(ff);
+    QPalette fp = m_frame->palette();
+    fp.setColor(QPalette::Window, kBackColour);
+    m_frame->setPalette(fp);
+    auto *frameLay = new QVBoxLayout(m_frame);
+    frameLay->setContentsMargins(4, 4, 4, 4);
+    lay->addWidget(m_frame, 1);
+
+    m_grid = new SheetGrid(m_frame);
+    m_grid->setObjectName(QStringLiteral("FpSpreadMain"));
+    QFont gf = font();
+    gf.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Noto Sans CJK SC")});
+    gf.setPointSize(9);
+    gf.setBold(false);
+    m_grid->setFont(gf);
+    m_grid->SetMinimumRows(kMinimumRows);
+    m_grid->SetRowCount(kMinimumRows);
+    m_grid->SetSurroundColor(kBackColour);
+    m_grid->SetShadeColor(kBackColour);
+    m_grid->SetLocked(true);
+    m_grid->SetLockEnforced(true);
+    frameLay->addWidget(m_grid);
+
+    connect(m_grid, &SheetGrid::rowChanged, this, &ListWindow::onRowChangedSignal);
+    connect(m_grid, &SheetGrid::cellDoubleClicked, this, [this](int col, int row) { onGridDoubleClicked(col, row); });
+    connect(m_grid, &SheetGrid::keyPressed, this, [this](int key, const QString &) { onGridKeyPressed(key); });
+}
+
+void ListWindow::setTwipsSize(int widthTwips, int heightTwips)
+{
+    setFixedSize(widthTwips / 15, heightTwips / 15);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void ListWindow::setColumns(const QVector<Column> &columns)
+{
+    m_grid->SetColumnCount(int(columns.size()));
+    const int charPx = QFontMetrics(m_grid->font()).horizontalAdvance(QLatin1Char('0'));
+    for (int i = 0; i < columns.size(); ++i) {
+        const Column &c = columns[i];
+        m_grid->SetHeaderText(i + 1, c.header);
+        m_grid->SetCellType(i + 1, c.type);
+        const double w = c.widthChars > 0 ? c.widthChars : kDefaultWidthChars;
+        m_grid->SetColumnWidth(i + 1, int(w * charPx + 8));
+    }
+}
+
+void ListWindow::setToolbar(const QVector<ToolItem> &items)
+{
+    m_toolbar->clear();
+    m_buttons.clear();
+    int pos = 0;
+    for (const ToolItem &item : items) {
+        ++pos;
+        QAction *a = nullptr;
+        if (item.action == Action::Separator) {
+            a = m_toolbar->addSeparator();
+        } else {
+            a = m_toolbar->addAction(iconFor(style(), item.action), item.caption);
+            if (!item.toolTip.isEmpty())
+                a->setToolTip(item.toolTip);
+            const Action act = item.action;
+            connect(a, &QAction::triggered, this, [this, act] { runAction(act); });
+        }
+        a->setObjectName(QStringLiteral("Toolbar1_%1").arg(pos));
+        m_buttons.append({item.action, a});
+    }
+}
+
+void ListWindow::setFrameCaption(const QString &caption) { m_frame->setTitle(caption); }
+
+QHBoxLayout *ListWindow::filterBar()
+{
+    m_filterWidget->show();
+    return m_filterLayout;
+}
+
+QAction *ListWindow::button(int position) const
+{
+    if (position < 1 || position > m_buttons.size())
+        return nullptr;
+    return m_buttons[position - 1].second;
+}
+
+QAction *ListWindow::buttonFor(Action action) const
+{
+    for (const auto &b : m_buttons)
+        if (b.first == action)
+            return b.second;
+    return nullptr;
+}
+
+void ListWindow::runAction(Action action)
+{
+    switch (action) {
+    case Action::Pick: pickActiveRow(); break;
+    case Action::Add: addRecord(); break;
+    case Action::Modify: modifyRecord(); break;
+    case Action::Delete:
+        deleteActiveRow();
+        loadList();
+        break;
+    case Action::Print: printList(); break;
+    case Action::Export: exportList(); break;
+    case Action::Import: importList(); break;
+    case Action::Guide: showGuide(); break;
+    case Action::Exit: reject(); break;
+    case Action::Separator: break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+QStringList ListWindow::rowTexts(const QSqlQuery &query) const
+{
+    QStringList out;
+    const int n = query.record().count();
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = query.value(i);
+        out << (v.isNull() ? QString() : v.toString());
+    }
+    return out;
+}
+
+QVector<QStringList> ListWindow::readRecords(const ListQuery &query)
+{
+    QSqlQuery q = dataDb().exec(query.sql, query.binds);
+    QVector<QStringList> rows;
+    while (q.next())
+        rows.append(rowTexts(q));
+    return rows;
+}
+
+bool ListWindow::loadList()
+{
+    QVector<QStringList> rows;
+    try {
+        rows = readRecords(listQuery());
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return false;
+    }
+    const bool first = !m_loadedOnce;
+    m_loadedOnce = true;
+    quietly([&] {
+        const int col = qMax(1, m_grid->GetCurrentCol());
+        const int row = first ? 1 : m_grid->GetCurrentRow();
+        m_grid->SetRows(std::move(rows));
+        if (row >= 1)
+            m_grid->FocusCell(col, qMin(row, m_grid->GetRowCount()));
+    });
+    if (m_grid->GetDataRowCount() > 0)
+        rowChangedHandling(m_grid->GetCurrentRow());
+    return true;
+}
+
+int ListWindow::showRecords(const ListQuery &query, QString *error)
+{
+    QVector<QStringList> rows;
+    try {
+        rows = readRecords(query);
+    } catch (const SqlError &e) {
+        if (error)
+            *error = e.message();
+        return -1;
+    }
+    const int n = int(rows.size());
+    const int rowCount = m_grid->GetRowCount();
+    if (rows.size() < rowCount)
+        rows.resize(rowCount);
+    quietly([&] {
+        const int col = qMax(1, m_grid->GetCurrentCol());
+        const int row = m_grid->GetCurrentRow();
+        m_grid->SetRows(std::move(rows));
+        if (row >= 1)
+            m_grid->FocusCell(col, qMin(row, m_grid->GetRowCount()));
+    });
+    return n;
+}
+
+void ListWindow::applyFilter(const ListQuery &query, const QString &noMatchMessage)
+{
+    QString error;
+    const int n = showRecords(query, &error);
+    if (n < 0) {
+        prompts().error(QStringLiteral("查询失败！") + kLineBreak + error);
+        return;
+    }
+    if (n == 0) {
+        loadList();
+        prompts().info(noMatchMessage);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rows and the entry window
+
+void ListWindow::onRowChangedSignal(int row)
+{
+    if (quiet())
+        return;
+    rowChangedHandling(row);
+}
+
+bool ListWindow::rowChangedHandling(int row)
+{
+    if (row <= 0 || row > m_grid->GetDataRowCount()) {
+        if (!m_emptyRowMessage.isEmpty())
+            prompts().info(m_emptyRowMessage);
+        return false;
+    }
+    m_entryValues = m_grid->RowTexts(row);
+    return true;
+}
+
+void ListWindow::addRecord()
+{
+    openEntry(true, QStringList());
+    loadList();
+}
+
+void ListWindow::modifyRecord()
+{
+    if (!rowChangedHandling(m_grid->GetCurrentRow()))
+        return;
+    openEntry(false, m_entryValues);
+    loadList();
+}
+
+void ListWindow::onGridDoubleClicked(int, int) { modifyRecord(); }
+
+void ListWindow::writeSavedRow(const QStringList &cells, bool added)
+{
+    quietly([&] {
+        const int row = added ? m_grid->GetDataRowCount() + 1 : m_grid->GetCurrentRow();
+        if (row <= 0)
+            return;
+        // Cell by cell: a saved value may itself hold a tab.
+        for (int i = 0; i < cells.size(); ++i)
+            m_grid->SetText(i + 1, row, cells[i]);
+        m_grid->FocusCell(1, added ? 1 : row);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Delete
+
+QString ListWindow::deleteQuestion(const QString &, const QString &name) const
+{
+    return QStringLiteral("是否要永久删除名称为：") + name + QStringLiteral("的记录!");
+}
+
+std::optional<QString> ListWindow::deleteRefusal(const QString &, const QString &) { return std::nullopt; }
+
+void ListWindow::deleteRecord(const QString &) {}
+
+void ListWindow::deleteActiveRow()
+{
+    const int row = m_grid->GetCurrentRow();
+    if (row <= 0 || row > m_grid->GetDataRowCount()) {
+        prompts().info(QStringLiteral("请选择正确数据行再进行删除!"));
+        return;
+    }
+    const QString code = m_grid->GetText(1, row);
+    const QString name = m_grid->GetText(2, row);
+    if (!prompts().yesNo(QStringLiteral("询问"), deleteQuestion(code, name)))
+        return;
+    try {
+        if (const auto refusal = deleteRefusal(code, name)) {
+            prompts().info(*refusal);
+            return;
+        }
+        deleteRecord(code);
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return;
+    }
+    quietly([&] {
+        const int col = qMax(1, m_grid->GetCurrentCol());
+        m_grid->RemoveRows(row, 1);
+        if (m_grid->GetCurrentRow() <= 0 && m_grid->GetRowCount() > 0)
+            m_grid->FocusCell(col, qMin(row, m_grid->GetRowCount()));
+    });
+    rowChangedHandling(m_grid->GetCurrentRow());
+    prompts().info(QStringLiteral("删除记录成功!"));
+}
+
+// ---------------------------------------------------------------------------
+// Print, export, import, guide
+
+void ListWindow::printList()
+{
+    m_grid->CommitEditing();
+    printGrid(this, m_grid, m_printSource);
+}
+
+void ListWindow::exportList()
+{
+    // The grid stays read-only: the export never switches its lock off.
+    if (m_grid->GetDataRowCount() == 0) {
+        prompts().info(m_exportEmptyMessage);
+        return;
+    }
+    const auto chosen = prompts().saveFile(QStringLiteral("另存为"), QStringLiteral("电子表格(*.xls)|*.xls"));
+    if (!chosen || chosen->isEmpty()) {
+        prompts().error(QStringLiteral("保存失败！") + kLineBreak + QStringLiteral("已取消保存文件。"));
+        return;
+    }
+    QString path = *chosen;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xls");
+    QString error;
+    const bool ok = m_grid->ExportToSheetFile(path, QStringLiteral("Sheet 1"), &error);
+    if (!ok && !error.isEmpty())
+        qWarning("export to %s failed: %s", qUtf8Printable(path), qUtf8Printable(error));
+    prompts().message(PromptService::kInfoTitle,
+                      ok ? QStringLiteral("数据导出成功！") : QStringLiteral("数据导出失败，请重试！"), PromptIcon::None,
+                      PromptButtons::Ok);
+}
+
+void ListWindow::importList()
+{
+    if (m_importKind)
+        runImport(this, *m_importKind);
+    loadList();
+}
+
+void ListWindow::showGuide()
+{
+    prompts().message(QStringLiteral("操作指南，建议仔细阅读！"), m_guideLines.join(kLineBreak),
+                      PromptIcon::Information, PromptButtons::Ok);
+}
