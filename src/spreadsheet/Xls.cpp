@@ -1,19 +1,540 @@
 #include "spreadsheet/Xls.h"
 
-namespace xls {
+#include <QFile>
+#include <QHash>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
 
-bool writeWorkbook(const QString &, const Sheet &, QString *error)
+#include <freexl.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
+
+// The writer produces a BIFF8 workbook stream ("Workbook") inside an OLE2
+// compound file: the workbook globals (BOF, code page, window, fonts, cell
+// formats, the Normal style, the sheet directory, the shared string table with
+// its index, EOF) followed by one worksheet (BOF, dimensions, window, one
+// LABELSST or NUMBER record per filled cell, EOF). Strings are stored once in
+// the shared string table, as 8-bit characters when every character fits and as
+// UTF-16 otherwise.
+
+namespace xls {
+namespace {
+
+constexpr quint16 kBof = 0x0809;
+constexpr quint16 kEof = 0x000A;
+constexpr quint16 kCodePage = 0x0042;
+constexpr quint16 kWindow1 = 0x003D;
+constexpr quint16 kFont = 0x0031;
+constexpr quint16 kXf = 0x00E0;
+constexpr quint16 kStyle = 0x0293;
+constexpr quint16 kBoundSheet = 0x0085;
+constexpr quint16 kSst = 0x00FC;
+constexpr quint16 kContinue = 0x003C;
+constexpr quint16 kExtSst = 0x00FF;
+constexpr quint16 kDimensions = 0x0200;
+constexpr quint16 kWindow2 = 0x023E;
+constexpr quint16 kLabelSst = 0x00FD;
+constexpr quint16 kNumber = 0x0203;
+
+constexpr int kMaxRecordData = 8224;
+constexpr int kMaxRows = 65536;
+constexpr int kMaxCols = 256;
+constexpr int kMaxCellChars = 32767;
+constexpr quint16 kCellXf = 15; // the first cell format after the 15 style formats
+
+class Bytes {
+public:
+    QByteArray data;
+    void u8(quint8 v) { data.append(char(v)); }
+    void u16(quint16 v)
+    {
+        char b[2];
+        qToLittleEndian(v, b);
+        data.append(b, 2);
+    }
+    void u32(quint32 v)
+    {
+        char b[4];
+        qToLittleEndian(v, b);
+        data.append(b, 4);
+    }
+    void f64(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        char b[8];
+        qToLittleEndian(bits, b);
+        data.append(b, 8);
+    }
+    void raw(const QByteArray &b) { data.append(b); }
+    int size() const { return int(data.size()); }
+};
+
+bool needsHighByte(const QString &s)
 {
-    if (error)
-        *error = QStringLiteral("尚未实现");
+    for (QChar c : s)
+        if (c.unicode() > 0xFF)
+            return true;
     return false;
 }
 
-std::optional<Sheet> readFirstSheet(const QString &, QString *error)
+// Characters of a string in the given width, without header.
+void appendChars(Bytes &out, const QString &s, int from, int count, bool high)
 {
-    if (error)
-        *error = QStringLiteral("尚未实现");
-    return std::nullopt;
+    for (int i = from; i < from + count; ++i) {
+        const quint16 u = s.at(i).unicode();
+        if (high)
+            out.u16(u);
+        else
+            out.u8(quint8(u));
+    }
+}
+
+void record(Bytes &out, quint16 type, const Bytes &body)
+{
+    out.u16(type);
+    out.u16(quint16(body.size()));
+    out.raw(body.data);
+}
+
+// ShortXLUnicodeString: 8-bit count, flags, characters.
+void shortString(Bytes &out, const QString &s)
+{
+    const bool high = needsHighByte(s);
+    out.u8(quint8(s.size()));
+    out.u8(high ? 1 : 0);
+    appendChars(out, s, 0, int(s.size()), high);
+}
+
+void writeBof(Bytes &out, quint16 kind)
+{
+    Bytes b;
+    b.u16(0x0600); // BIFF8
+    b.u16(kind);   // 0x0005 workbook globals, 0x0010 worksheet
+    b.u16(0x0DBB); // build
+    b.u16(0x07CC); // year
+    b.u32(0x00000041);
+    b.u32(0x00000006);
+    record(out, kBof, b);
+}
+
+void writeFonts(Bytes &out)
+{
+    // Four fonts (font index 4 does not exist in BIFF).
+    for (int i = 0; i < 4; ++i) {
+        Bytes b;
+        b.u16(200);    // 10 points in twentieths
+        b.u16(0);      // no attributes
+        b.u16(0x7FFF); // automatic colour
+        b.u16(400);    // normal weight
+        b.u16(0);      // no super/subscript
+        b.u8(0);       // no underline
+        b.u8(0);       // family
+        b.u8(134);     // GB2312 character set
+        b.u8(0);
+        shortString(b, QStringLiteral("宋体"));
+        record(out, kFont, b);
+    }
+}
+
+void writeXfs(Bytes &out)
+{
+    auto xf = [&out](bool style) {
+        Bytes b;
+        b.u16(0);                     // font
+        b.u16(0);                     // format "General"
+        b.u16(style ? 0xFFF5 : 0x0001); // style XF (locked, parent 0xFFF) or cell XF (locked, parent 0)
+        b.u8(0x20);                   // bottom aligned
+        b.u8(0);                      // rotation
+        b.u8(0);                      // indent, shrink, direction
+        b.u8(style ? 0xF4 : 0x00);    // attributes used
+        b.u32(0);                     // borders
+        b.u32(0);                     // border colours
+        b.u16(0x20C0);                // pattern colours: automatic
+        record(out, kXf, b);
+    };
+    for (int i = 0; i < 15; ++i)
+        xf(true);
+    xf(false);
+}
+
+struct Pos {
+    quint32 streamPos;
+    quint16 recordOffset;
+};
+
+// The shared string table, split into CONTINUE records where it grows past the
+// record size, and its index (EXTSST).
+void writeSst(Bytes &out, const QVector<QString> &strings, quint32 totalRefs)
+{
+    const int unique = int(strings.size());
+    const int perBucket = qMax(8, unique / 128 + 1);
+    QVector<Pos> buckets;
+
+    Bytes rec;
+    quint16 recType = kSst;
+    rec.u32(totalRefs);
+    rec.u32(quint32(unique));
+    auto flush = [&] {
+        record(out, recType, rec);
+        rec = Bytes();
+        recType = kContinue;
+    };
+
+    for (int i = 0; i < unique; ++i) {
+        const QString &s = strings[i];
+        const bool high = needsHighByte(s);
+        const int width = high ? 2 : 1;
+        const int len = int(s.size());
+        // The count and flags stay together with at least the first character.
+        // A long string that would run over three records starts a new one
+        // when it then fits in two: libfreexl misreads strings spread over more.
+        const int bytes = 3 + len * width;
+        const int room = kMaxRecordData - rec.size();
+        if (room < 3 + (len > 0 ? width : 0)
+            || (bytes > room + kMaxRecordData - 1 && bytes <= 2 * kMaxRecordData - 1 && rec.size() > 0))
+            flush();
+        if (i % perBucket == 0)
+            buckets.append({quint32(out.size() + 4 + rec.size()), quint16(4 + rec.size())});
+        rec.u16(quint16(len));
+        rec.u8(high ? 1 : 0);
+        int pos = 0;
+        while (pos < len) {
+            int room = (kMaxRecordData - rec.size()) / width;
+            if (room <= 0) {
+                flush();
+                rec.u8(high ? 1 : 0); // a continued string repeats its width flag
+                room = (kMaxRecordData - 1) / width;
+            }
+            int n = qMin(room, len - pos);
+            // Keep a surrogate pair in one record.
+            if (n < len - pos && n > 0 && s.at(pos + n - 1).isHighSurrogate())
+                --n;
+            if (n <= 0) {
+                flush();
+                rec.u8(high ? 1 : 0);
+                continue;
+            }
+            appendChars(rec, s, pos, n, high);
+            pos += n;
+        }
+    }
+    flush();
+
+    Bytes ext;
+    ext.u16(quint16(perBucket));
+    for (const Pos &p : buckets) {
+        ext.u32(p.streamPos);
+        ext.u16(p.recordOffset);
+        ext.u16(0);
+    }
+    record(out, kExtSst, ext);
+}
+
+QString gerror(GError *err, const QString &fallback)
+{
+    QString text = err && err->message ? QString::fromUtf8(err->message) : fallback;
+    if (err)
+        g_error_free(err);
+    return text;
+}
+
+bool writeCompoundFile(const QString &path, const QByteArray &stream, QString *error)
+{
+    static const bool inited = [] {
+        gsf_init();
+        return true;
+    }();
+    Q_UNUSED(inited);
+
+    GError *err = nullptr;
+    GsfOutput *sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), &err);
+    if (!sink) {
+        if (error)
+            *error = QStringLiteral("无法创建文件：") + path + QStringLiteral("（") +
+                     gerror(err, QStringLiteral("未知原因")) + QStringLiteral("）");
+        else if (err)
+            g_error_free(err);
+        return false;
+    }
+    GsfOutfile *ole = gsf_outfile_msole_new(sink);
+    g_object_unref(sink);
+    GsfOutput *child = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    bool ok = child && gsf_output_write(child, gsf_off_t(stream.size()),
+                                        reinterpret_cast<const guint8 *>(stream.constData()));
+    QString why;
+    if (child) {
+        if (!gsf_output_close(child) && ok) {
+            ok = false;
+            if (const GError *e = gsf_output_error(child))
+                why = QString::fromUtf8(e->message);
+        }
+        g_object_unref(child);
+    }
+    if (!gsf_output_close(GSF_OUTPUT(ole)) && ok) {
+        ok = false;
+        if (const GError *e = gsf_output_error(GSF_OUTPUT(ole)))
+            why = QString::fromUtf8(e->message);
+    }
+    g_object_unref(ole);
+    if (!ok && error)
+        *error = QStringLiteral("写入文件失败：") + path + (why.isEmpty() ? QString() : QStringLiteral("（") + why + QStringLiteral("）"));
+    return ok;
+}
+
+} // namespace
+
+QByteArray workbookStream(const Sheet &sheet, QString *error)
+{
+    if (sheet.rows.size() > kMaxRows) {
+        if (error)
+            *error = QStringLiteral("数据超过电子表格的行数上限（%1行）。").arg(kMaxRows);
+        return QByteArray();
+    }
+    int lastCol = 0;
+    for (const auto &row : sheet.rows)
+        lastCol = qMax(lastCol, int(row.size()));
+    if (lastCol > kMaxCols) {
+        if (error)
+            *error = QStringLiteral("数据超过电子表格的列数上限（%1列）。").arg(kMaxCols);
+        return QByteArray();
+    }
+
+    // Shared strings in order of first use.
+    QHash<QString, quint32> index;
+    QVector<QString> strings;
+    quint32 refs = 0;
+    for (const auto &row : sheet.rows)
+        for (const Cell &c : row)
+            if (!c.isNumber && !c.text.isEmpty()) {
+                const QString text = c.text.left(kMaxCellChars);
+                ++refs;
+                if (!index.contains(text)) {
+                    index.insert(text, quint32(strings.size()));
+                    strings.append(text);
+                }
+            }
+
+    // Workbook globals.
+    Bytes g;
+    writeBof(g, 0x0005);
+    {
+        Bytes b;
+        b.u16(1200); // UTF-16
+        record(g, kCodePage, b);
+    }
+    {
+        Bytes b;
+        b.u16(0);
+        b.u16(0);
+        b.u16(0x3A5C);
+        b.u16(0x2328);
+        b.u16(0x0038);
+        b.u16(0); // active sheet
+        b.u16(0); // first visible tab
+        b.u16(1); // selected sheets
+        b.u16(0x0258);
+        record(g, kWindow1, b);
+    }
+    writeFonts(g);
+    writeXfs(g);
+    {
+        Bytes b;
+        b.u16(0x8000); // built-in style on XF 0
+        b.u8(0);       // Normal
+        b.u8(0xFF);
+        record(g, kStyle, b);
+    }
+    const int boundSheetAt = g.size() + 4; // where the sheet's stream offset goes
+    {
+        Bytes b;
+        b.u32(0); // patched below
+        b.u8(0);  // visible
+        b.u8(0);  // worksheet
+        QString name = sheet.name.isEmpty() ? QStringLiteral("Sheet 1") : sheet.name.left(31);
+        shortString(b, name);
+        record(g, kBoundSheet, b);
+    }
+    writeSst(g, strings, refs);
+    record(g, kEof, Bytes());
+
+    // The worksheet.
+    const quint32 sheetAt = quint32(g.size());
+    qToLittleEndian(sheetAt, g.data.data() + boundSheetAt);
+    Bytes &s = g;
+    writeBof(s, 0x0010);
+    {
+        Bytes b;
+        b.u32(0);
+        b.u32(quint32(sheet.rows.size()));
+        b.u16(0);
+        b.u16(quint16(lastCol));
+        b.u16(0);
+        record(s, kDimensions, b);
+    }
+    {
+        Bytes b;
+        b.u16(0x06B6);
+        b.u16(0);
+        b.u16(0);
+        b.u16(0x40);
+        b.u16(0);
+        b.u16(0);
+        b.u16(0);
+        b.u32(0);
+        record(s, kWindow2, b);
+    }
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        const auto &row = sheet.rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            const Cell &cell = row[c];
+            Bytes b;
+            b.u16(quint16(r));
+            b.u16(quint16(c));
+            b.u16(kCellXf);
+            if (cell.isNumber && std::isfinite(cell.number)) {
+                b.f64(cell.number);
+                record(s, kNumber, b);
+            } else if (!cell.isNumber && !cell.text.isEmpty()) {
+                b.u32(index.value(cell.text.left(kMaxCellChars)));
+                record(s, kLabelSst, b);
+            }
+        }
+    }
+    record(s, kEof, Bytes());
+
+    // Streams below 4096 bytes would go into the compound file's small-block
+    // area; some spreadsheet programs only read the workbook from full sectors.
+    if (g.data.size() < 4096)
+        g.data.append(QByteArray(4096 - g.data.size(), '\0'));
+    return g.data;
+}
+
+bool writeWorkbook(const QString &path, const Sheet &sheet, QString *error)
+{
+    QString why;
+    const QByteArray stream = workbookStream(sheet, &why);
+    if (stream.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    return writeCompoundFile(path, stream, error);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+QString describeFreexl(int rc, const QString &path)
+{
+    switch (rc) {
+    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("找不到文件：") + path;
+    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("内存不足，无法读取电子表格文件。");
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+    case FREEXL_BIFF_INVALID_BOF:
+        return QStringLiteral("文件不是有效的电子表格(*.xls)文件：") + path;
+    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX: return QStringLiteral("电子表格文件中没有工作表：") + path;
+    default: return QStringLiteral("读取电子表格文件失败（错误代码 %1）：").arg(rc) + path;
+    }
+}
+
+QString numberText(double d)
+{
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+        return QString::number(qint64(d));
+    return QString::number(d, 'g', 15);
+}
+
+} // namespace
+
+std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
+{
+    auto fail = [&](const QString &why) -> std::optional<Sheet> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!QFile::exists(path))
+        return fail(QStringLiteral("找不到文件：") + path);
+
+    const void *handle = nullptr;
+    int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
+    if (rc != FREEXL_OK) {
+        if (handle)
+            freexl_close(handle);
+        return fail(describeFreexl(rc, path));
+    }
+    struct Closer {
+        const void *h;
+        ~Closer() { freexl_close(h); }
+    } closer{handle};
+
+    unsigned int sheets = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
+        return fail(QStringLiteral("电子表格文件中没有工作表：") + path);
+    rc = freexl_select_active_worksheet(handle, 0);
+    if (rc != FREEXL_OK)
+        return fail(describeFreexl(rc, path));
+
+    Sheet sheet;
+    const char *name = nullptr;
+    if (freexl_get_worksheet_name(handle, 0, &name) == FREEXL_OK && name)
+        sheet.name = QString::fromUtf8(name);
+
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    rc = freexl_worksheet_dimensions(handle, &rows, &cols);
+    if (rc != FREEXL_OK)
+        return fail(describeFreexl(rc, path));
+
+    int lastFilled = -1;
+    sheet.rows.reserve(int(rows));
+    for (unsigned int r = 0; r < rows; ++r) {
+        QVector<Cell> row(cols);
+        bool filled = false;
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue v;
+            rc = freexl_get_cell_value(handle, r, c, &v);
+            if (rc != FREEXL_OK)
+                return fail(describeFreexl(rc, path));
+            Cell &cell = row[c];
+            switch (v.type) {
+            case FREEXL_CELL_INT:
+                cell.isNumber = true;
+                cell.number = v.value.int_value;
+                cell.text = QString::number(v.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                cell.isNumber = true;
+                cell.number = v.value.double_value;
+                cell.text = numberText(v.value.double_value);
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                cell.text = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
+                break;
+            default: break;
+            }
+            if (cell.isNumber || !cell.text.isEmpty())
+                filled = true;
+        }
+        if (filled)
+            lastFilled = int(r);
+        sheet.rows.append(std::move(row));
+    }
+    sheet.rows.resize(lastFilled + 1);
+    return sheet;
 }
 
 } // namespace xls

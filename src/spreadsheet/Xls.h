@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 #include <optional>
@@ -17,10 +18,18 @@ struct Sheet {
     QVector<QVector<Cell>> rows; // rows[0] is the first row of the sheet
 };
 
-// Writes a workbook with the one sheet. On failure returns false and sets *error.
+// Writes a workbook with the one sheet (BIFF8 inside an OLE2 compound file).
+// Number cells become NUMBER records, text cells shared strings; empty text cells
+// are left out. On failure returns false and sets *error (a Chinese description).
 bool writeWorkbook(const QString &path, const Sheet &sheet, QString *error = nullptr);
 
-// Reads the first sheet of a workbook; rows up to the last filled one.
+// The BIFF8 "Workbook" stream that writeWorkbook puts into the compound file;
+// empty when the sheet does not fit (more than 65536 rows or 256 columns).
+QByteArray workbookStream(const Sheet &sheet, QString *error = nullptr);
+
+// Reads the first sheet of a workbook with libfreexl; rows up to the last filled
+// one, every row as wide as the sheet. Numbers come with their text (whole
+// numbers without decimals), dates and times as text.
 std::optional<Sheet> readFirstSheet(const QString &path, QString *error = nullptr);
 
 } // namespace xls
