@@ -28,7 +28,7 @@ QString ScriptedPrompts::lastTitle() const
 PromptAnswer ScriptedPrompts::message(const QString &title, const QString &text, PromptIcon icon,
                                       PromptButtons buttons)
 {
-    m_shown.append({Shown::Message, title, text, icon, buttons});
+    m_shown.append({Shown::Message, title, text, icon, buttons, QString()});
     if (buttons == PromptButtons::Ok)
         return PromptAnswer::Ok;
     if (!m_answers.empty()) {
@@ -41,7 +41,7 @@ PromptAnswer ScriptedPrompts::message(const QString &title, const QString &text,
 
 std::optional<QString> ScriptedPrompts::nextFile(Shown::Kind kind, const QString &title, const QString &text)
 {
-    m_shown.append({kind, title, text, PromptIcon::None, PromptButtons::Ok});
+    m_shown.append({kind, title, text, PromptIcon::None, PromptButtons::Ok, QString()});
     if (m_files.empty())
         return std::nullopt;
     auto f = m_files.front();
@@ -64,9 +64,9 @@ std::optional<QString> ScriptedPrompts::openFolder(const QString &title, const Q
     return nextFile(Shown::OpenFolder, title, QString());
 }
 
-std::optional<QString> ScriptedPrompts::inputText(const QString &title, const QString &label, const QString &)
+std::optional<QString> ScriptedPrompts::inputText(const QString &title, const QString &label, const QString &initial)
 {
-    m_shown.append({Shown::Input, title, label, PromptIcon::None, PromptButtons::OkCancel});
+    m_shown.append({Shown::Input, title, label, PromptIcon::None, PromptButtons::OkCancel, initial});
     if (m_texts.empty())
         return std::nullopt;
     auto t = m_texts.front();

@@ -15,6 +15,7 @@ public:
         QString text;
         PromptIcon icon = PromptIcon::None;
         PromptButtons buttons = PromptButtons::Ok;
+        QString initial; // default text of an input box
     };
 
     ScriptedPrompts() { setPrompts(this); }
