@@ -140,6 +140,14 @@ std::vector<BatchLine> planBatchSettlement(const std::vector<OpenDocument> &docs
     return out;
 }
 
+std::vector<BatchLine> planFullBatchSettlement(const std::vector<OpenDocument> &docs)
+{
+    std::vector<BatchLine> out;
+    for (int k = 0; k < int(docs.size()); ++k)
+        out.push_back({k, docs[k].balance()});
+    return out;
+}
+
 void SaveSettlement(Database &db, const SettlementHeader &header, const std::vector<PendingLine> &lines)
 {
     const QString number = header.number.trimmed();

@@ -107,6 +107,8 @@ struct BatchLine {
     Money amount;
 };
 std::vector<BatchLine> planBatchSettlement(const std::vector<OpenDocument> &docs, Money amount);
+// The batch for the whole total: every document settled in full, in list order.
+std::vector<BatchLine> planFullBatchSettlement(const std::vector<OpenDocument> &docs);
 
 // What the header of a settlement holds besides its lines.
 struct SettlementHeader {

@@ -338,15 +338,17 @@ void FrmJzDetail::SumPendingAmounts()
     m_labPay->setText(pendingTotalText(m_pending.total()));
 }
 
-std::optional<Money> FrmJzDetail::askAmount(Money limit, bool singleDocument)
+std::optional<FrmJzDetail::Amount> FrmJzDetail::askAmount(Money limit, bool singleDocument)
 {
     const QString text = (isReceipt(limit) ? QStringLiteral("确定要收款：") : QStringLiteral("确定要付款："))
                          + limit.abs().format() + QStringLiteral("元吗？");
     switch (prompts().message(QStringLiteral("确认"), text, PromptIcon::Information, PromptButtons::YesNoCancel)) {
     case PromptAnswer::Yes:
-        return limit;
+        return Amount{limit, true};
     case PromptAnswer::No:
-        return askPartialAmount(limit, singleDocument);
+        if (const std::optional<Money> part = askPartialAmount(limit, singleDocument))
+            return Amount{*part, false};
+        return std::nullopt;
     default:
         return std::nullopt;
     }
@@ -388,7 +390,7 @@ std::optional<FrmJzDetail::ModeAndBill> FrmJzDetail::chooseModeAndBill()
 {
     ModeAndBill mb;
     mb.mode = selectedMode();
-    if (mb.mode == QLatin1String("现金")) {
+    if (mb.mode == QStringLiteral("现金")) {
         if (prompts().message(PromptService::kInfoTitle,
                               QStringLiteral("您确定本单据采用 [") + mb.mode + QStringLiteral("] 结帐方式吗？"),
                               PromptIcon::Information, PromptButtons::YesNo)
@@ -437,13 +439,13 @@ void FrmJzDetail::SettleSelectedDocument()
                            + doc.payId + QStringLiteral("的单据删除后再重新双击进行结算！"));
             return;
         }
-        const std::optional<Money> amount = askAmount(doc.balance(), true);
+        const std::optional<Amount> amount = askAmount(doc.balance(), true);
         if (!amount)
             return;
         const std::optional<ModeAndBill> mb = chooseModeAndBill();
         if (!mb)
             return;
-        appendLine(doc, *amount, *mb);
+        appendLine(doc, amount->value, *mb);
     });
 }
 
@@ -453,13 +455,16 @@ void FrmJzDetail::SettleAllDocuments()
         // Documents already pending keep their line; the batch spreads over the rest.
         const std::vector<OpenDocument> docs = batchCandidates(m_docs, m_pending);
         const Money total = sumBalances(docs);
-        const std::optional<Money> amount = askAmount(total, false);
+        const std::optional<Amount> amount = askAmount(total, false);
         if (!amount)
             return;
         const std::optional<ModeAndBill> mb = chooseModeAndBill();
         if (!mb)
             return;
-        for (const BatchLine &b : planBatchSettlement(docs, *amount))
+        // The whole total settles every document in full; a part is spread in list order.
+        const std::vector<BatchLine> lines =
+            amount->whole ? planFullBatchSettlement(docs) : planBatchSettlement(docs, amount->value);
+        for (const BatchLine &b : lines)
             appendLine(docs[b.docIndex], b.amount, *mb);
     });
 }

@@ -59,8 +59,13 @@ private:
     void LoadOpenDocuments();
     void showPendingList();
     void SumPendingAmounts();
-    // The Yes/No/Cancel question for a limit: the amount to settle, or nothing.
-    std::optional<Money> askAmount(Money limit, bool singleDocument);
+    // The Yes/No/Cancel question for a limit: the amount to settle (whole: Yes,
+    // the limit itself), or nothing when the action stops.
+    struct Amount {
+        Money value;
+        bool whole;
+    };
+    std::optional<Amount> askAmount(Money limit, bool singleDocument);
     std::optional<Money> askPartialAmount(Money limit, bool singleDocument);
     // Mode and bill number of one settle action; nothing when the action stops.
     struct ModeAndBill {

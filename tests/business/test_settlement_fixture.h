@@ -1,0 +1,174 @@
+#pragma once
+// Small fixture for the settlement tests: partners, handlers and documents written
+// with plain bound SQL that keeps the partners' running totals, as the document
+// save does, and a check of those totals against the documents.
+#include "TestUtil.h"
+#include "business/Settlement.h"
+#include "db/Database.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace settletest {
+
+inline Money yuan(const char *text) { return *Money::parse(QString::fromUtf8(text)); }
+
+inline void addCorp(const QString &code, const QString &name)
+{
+    dataDb().exec(QStringLiteral("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES (?, ?)"), {code, name});
+}
+
+inline void addEmployee(const QString &code, const QString &name)
+{
+    dataDb().exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES (?, ?)"), {code, name});
+}
+
+// A document of the given type ("出货" or "进货") and amount, open, nothing settled;
+// the partner's running total grows by the amount.
+inline void addDocument(const QString &payId, const QString &type, const QString &corp, Money amount,
+                        const QString &remark = QString(), const QString &date = QStringLiteral("2024-03-05"))
+{
+    Database &db = dataDb();
+    Transaction tx(db);
+    const bool receivable = type == kReceivableType;
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, "
+                           "FEmployeeId, FEmployeeName, FReturnDate, FFinished, FFinishSum, FShowItem, FRemark, FQc) "
+                           "VALUES (?, ?, ?, ?, (SELECT FCorpName FROM Qrx_YsyfCorp WHERE FCorpCode=?), ?, ?, "
+                           "'E01', '张三', '2024-04-04', '0', 0, '0', ?, ?)"),
+            {payId, date, type, corp, corp, qint64(receivable ? amount.cents() : 0),
+             qint64(receivable ? 0 : amount.cents()), remark,
+             remark == QStringLiteral("期初录入") ? 1 : 0});
+    db.exec(receivable ? QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum+? WHERE FCorpCode=?")
+                       : QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYfsum=FCorpYfsum+? WHERE FCorpCode=?"),
+            {qint64(amount.cents()), corp});
+    tx.commit();
+}
+
+// Deletes an open document that no settlement touched and lowers the running total.
+inline void deleteDocument(const QString &payId)
+{
+    Database &db = dataDb();
+    Transaction tx(db);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FCorpId, FYsSum, FYfSum FROM Qrx_YsyfPay WHERE FPayId=?"), {payId});
+    if (!q.next())
+        throw SqlError(QStringLiteral("no such document"));
+    const QString corp = q.value(0).toString();
+    const qint64 ys = q.value(1).toLongLong(), yf = q.value(2).toLongLong();
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay WHERE FPayId=?"), {payId});
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem WHERE FPayId=?"), {payId});
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum-?, FCorpYfsum=FCorpYfsum-? WHERE FCorpCode=?"),
+            {ys, yf, corp});
+    tx.commit();
+}
+
+inline Money cents(const QString &sql, const QVariantList &binds = {})
+{
+    return Money::fromCents(dataDb().scalar(sql, binds).toLongLong());
+}
+inline Money corpYs(const QString &corp)
+{
+    return cents(QStringLiteral("SELECT FCorpYssum FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {corp});
+}
+inline Money corpYf(const QString &corp)
+{
+    return cents(QStringLiteral("SELECT FCorpYfsum FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {corp});
+}
+inline QString docText(const QString &payId, const char *column)
+{
+    const QVariant v = dataDb().scalar(QStringLiteral("SELECT %1 FROM Qrx_YsyfPay WHERE FPayId=?").arg(QLatin1String(column)),
+                                       {payId});
+    return v.isNull() ? QStringLiteral("<null>") : v.toString();
+}
+inline Money docFinish(const QString &payId)
+{
+    return cents(QStringLiteral("SELECT FFinishSum FROM Qrx_YsyfPay WHERE FPayId=?"), {payId});
+}
+
+// Every way the stored books can disagree with themselves, as text; empty when sound:
+// - a partner's FCorpYssum/FCorpYfsum differ from what its open documents still owe;
+// - a settled document still has a balance;
+// - a document's settled sum differs from the net of the settlement lines on it;
+// - a settlement header's amounts differ from the net of its lines.
+inline QStringList booksProblems()
+{
+    QStringList problems;
+    Database &db = dataDb();
+    QSqlQuery corp = db.exec(QStringLiteral(
+        "SELECT c.FCorpCode, c.FCorpYssum, c.FCorpYfsum, "
+        "(SELECT COALESCE(SUM(FYsSum - FFinishSum), 0) FROM Qrx_YsyfPay p "
+        "  WHERE p.FCorpId=c.FCorpCode AND p.FType='出货' AND p.FFinished='0'), "
+        "(SELECT COALESCE(SUM(FYfSum - FFinishSum), 0) FROM Qrx_YsyfPay p "
+        "  WHERE p.FCorpId=c.FCorpCode AND p.FType='进货' AND p.FFinished='0') FROM Qrx_YsyfCorp c"));
+    while (corp.next())
+        if (corp.value(1).toLongLong() != corp.value(3).toLongLong()
+            || corp.value(2).toLongLong() != corp.value(4).toLongLong())
+            problems << QStringLiteral("partner %1: totals %2/%3, documents owe %4/%5")
+                            .arg(corp.value(0).toString())
+                            .arg(corp.value(1).toLongLong())
+                            .arg(corp.value(2).toLongLong())
+                            .arg(corp.value(3).toLongLong())
+                            .arg(corp.value(4).toLongLong());
+    QSqlQuery docs = db.exec(QStringLiteral(
+        "SELECT p.FPayId, p.FType, p.FYsSum, p.FYfSum, p.FFinishSum, p.FFinished, "
+        "(SELECT COALESCE(SUM(i.FJzYfSum - i.FJzYsSum), 0) FROM Qrx_YsyfJzItem i WHERE i.FJzPayId=p.FPayId) "
+        "FROM Qrx_YsyfPay p"));
+    while (docs.next()) {
+        const QString id = docs.value(0).toString();
+        const QString type = docs.value(1).toString();
+        const Money ys = Money::fromCents(docs.value(2).toLongLong());
+        const Money yf = Money::fromCents(docs.value(3).toLongLong());
+        const Money finish = Money::fromCents(docs.value(4).toLongLong());
+        const Money net = Money::fromCents(docs.value(6).toLongLong()); // received minus paid
+        const Money expectedFinish = type == kReceivableType ? net : -net;
+        if (finish != expectedFinish)
+            problems << QStringLiteral("document %1: settled %2, lines say %3").arg(id, finish.format(),
+                                                                                  expectedFinish.format());
+        if (docs.value(5).toString() == QLatin1String("1") && !documentBalance(type, ys, yf, finish).isZero())
+            problems << QStringLiteral("document %1 settled with a balance left").arg(id);
+    }
+    QSqlQuery jz = db.exec(QStringLiteral(
+        "SELECT j.FJzId, j.FJzYfSum - j.FJzYsSum, "
+        "(SELECT COALESCE(SUM(i.FJzYfSum - i.FJzYsSum), 0) FROM Qrx_YsyfJzItem i WHERE i.FJzId=j.FJzId) "
+        "FROM Qrx_YsyfJz j"));
+    while (jz.next())
+        if (jz.value(1).toLongLong() != jz.value(2).toLongLong())
+            problems << QStringLiteral("settlement %1: header %2, lines %3")
+                            .arg(jz.value(0).toString())
+                            .arg(jz.value(1).toLongLong())
+                            .arg(jz.value(2).toLongLong());
+    return problems;
+}
+
+// A pending line for one stored document with the given signed amount.
+inline PendingLine lineFor(const QString &payId, Money amount, const QString &mode = QStringLiteral("现金"),
+                           const QString &bill = QString())
+{
+    PendingLine l;
+    l.payId = payId;
+    l.type = docText(payId, "FType");
+    l.payDate = docText(payId, "FPayDate");
+    l.ysSum = cents(QStringLiteral("SELECT FYsSum FROM Qrx_YsyfPay WHERE FPayId=?"), {payId});
+    l.yfSum = cents(QStringLiteral("SELECT FYfSum FROM Qrx_YsyfPay WHERE FPayId=?"), {payId});
+    l.amount = amount;
+    l.mode = mode;
+    l.bill = bill;
+    return l;
+}
+
+inline SettlementHeader headerFor(const QString &number, const QString &corp, const QString &mode = QStringLiteral("现金"),
+                                  const QString &bill = QString())
+{
+    SettlementHeader h;
+    h.number = number;
+    h.date = QDate(2024, 5, 6);
+    h.mode = mode;
+    h.bill = bill;
+    h.corpCode = corp;
+    h.corpName = dataDb().scalar(QStringLiteral("SELECT FCorpName FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {corp}).toString();
+    h.employeeId = QStringLiteral("E01");
+    h.employeeName = QStringLiteral("张三");
+    h.remark = QStringLiteral("备注");
+    return h;
+}
+
+} // namespace settletest
