@@ -50,7 +50,7 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 int charsWidth(const QWidget *w, int chars)
 {
-    return QFontMetrics(w->font()).averageCharWidth() * chars + 12;
+    return QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) * chars + 8;
 }
 } // namespace
 
@@ -143,6 +143,7 @@ void FrmJzDetail::buildUi()
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
     m_beginDate->setCalendarPopup(true);
     m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_beginDate->setMinimumWidth(charsWidth(m_beginDate, 10) + 36);
     top->addWidget(m_beginDate);
     top->addSpacing(12);
     top->addWidget(caption(QStringLiteral("单  号："), this));
