@@ -617,6 +617,16 @@ private slots:
         QCOMPARE(booksProblems(), QStringList());
     }
 
+    void loadFailureIsReportedAndNothingOpens()
+    {
+        TestEnv env;
+        standardBooks();
+        env.db().exec("DROP TABLE Qrx_YsyfEmployee");
+        QVERIFY(!openSettlement(nullptr, "C01", "华东商贸")); // would hang here if it opened
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(!env.prompts().lastMessage().isEmpty());
+    }
+
     void guideAndHints()
     {
         TestEnv env;
