@@ -1,9 +1,130 @@
 #include "app/Startup.h"
+#include "app/AccountSetChooser.h"
+#include "app/AppState.h"
+#include "app/LoginWindow.h"
+#include "app/MainWindow.h"
+#include "app/Network.h"
+#include "widgets/Prompt.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLockFile>
+
+Startup::Startup(const QString &dataRoot) : m_onlineTest(isInternetConnected)
+{
+    resetAppState(dataRoot);
+}
+
+Startup::~Startup() = default;
+
+bool Startup::acquireInstanceLock()
+{
+    const AppPaths &paths = appState().paths;
+    if (!QDir().mkpath(paths.root()))
+        throw SqlError(QStringLiteral("无法建立数据文件夹“%1”。").arg(QDir::toNativeSeparators(paths.root())));
+    auto lock = std::make_unique<QLockFile>(paths.instanceLock());
+    // Held for the whole run: never stale by age; a lock left by a process
+    // that is gone is taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        return true;
+    }
+    if (lock->error() == QLockFile::LockFailedError)
+        return false;
+    throw SqlError(QStringLiteral("无法在数据文件夹“%1”中建立锁文件。").arg(QDir::toNativeSeparators(paths.root())));
+}
+
+void Startup::openSystemDatabase()
+{
+    AppState &s = appState();
+    const QString sysPath = s.paths.systemDatabase();
+    m_firstRun = !QFileInfo::exists(sysPath);
+    if (m_firstRun) {
+        const QString setPath = s.paths.defaultAccountSet();
+        if (!QDir().mkpath(QFileInfo(setPath).absolutePath()))
+            throw SqlError(QStringLiteral("无法建立文件夹“%1”。")
+                               .arg(QDir::toNativeSeparators(QFileInfo(setPath).absolutePath())));
+        // A default set left by an earlier, interrupted first run is kept as it is.
+        if (!QFileInfo::exists(setPath))
+            Database::createAccountSet(setPath);
+        // Row FID=1 names the default set under this data folder.
+        Database::createSystemDatabase(sysPath, setPath);
+    }
+    s.sysDb = Database::openExisting(sysPath, Database::Kind::System);
+}
+
+bool Startup::chooseAccountSet()
+{
+    FrmCreatDB chooser;
+    chooser.exec();
+    if (chooser.outcome() == FrmCreatDB::Outcome::Cancelled)
+        return false;
+    appState().currentDbPath = chooser.chosenPath();
+    return true;
+}
+
+void Startup::openAccountSet()
+{
+    AppState &s = appState();
+    s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
+    const bool online = m_onlineTest ? m_onlineTest() : false;
+    s.dataDb->exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
+    loadSystemSettings();
+}
+
+bool Startup::logIn()
+{
+    frmLogin login;
+    return login.exec() == QDialog::Accepted;
+}
+
+void Startup::runMainWindow()
+{
+    FrmMain main;
+    QEventLoop loop;
+    QObject::connect(&main, &FrmMain::shutDown, &loop, &QEventLoop::quit);
+    main.show();
+    if (!main.isShutDown())
+        loop.exec();
+}
+
+int Startup::run()
+{
+    try {
+        if (!acquireInstanceLock())
+            return 0; // another instance runs: end silently
+        openSystemDatabase();
+        if (!chooseAccountSet())
+            return 0;
+        openAccountSet();
+        if (!logIn())
+            return 0;
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return 1;
+    } catch (const std::exception &e) {
+        prompts().error(QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+    runMainWindow();
+    return 0;
+}
 
 int runApplication(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("qrx"));
+    QApplication::setOrganizationName(QString());
+    QApplication::setQuitOnLastWindowClosed(false);
+    int code = 0;
+    {
+        Startup startup;
+        code = startup.run();
+    }
+    // The connections close while Qt's database layer still exists.
+    resetAppState();
+    return code;
 }

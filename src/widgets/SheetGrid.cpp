@@ -237,6 +237,10 @@ SheetGrid::SheetGrid(QWidget *parent) : QWidget(parent), m_view(new SheetView(th
                     emit rowChanged(row);
                 }
             });
+    connect(m_view, &QTableView::clicked, this,
+            [this](const QModelIndex &i) { emit cellClicked(i.column() + 1, i.row() + 1); });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { emit cellClicked(section + 1, 0); });
     connect(m_view, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { emit cellDoubleClicked(i.column() + 1, i.row() + 1); });
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &) {

@@ -127,6 +127,8 @@ public:
 signals:
     void rowChanged(int newRow);
     void cellDoubleClicked(int col, int row);
+    // A click on a cell (row >= 1) or on a column header (row 0).
+    void cellClicked(int col, int row);
     void keyPressed(int key, const QString &text);
     void cellEdited(int col, int row);
 

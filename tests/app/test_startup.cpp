@@ -1,0 +1,419 @@
+#include "AppTestUtil.h"
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "app/AccountSetChooser.h"
+#include "app/AppState.h"
+#include "app/LoginWindow.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "widgets/SideBar.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLockFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray fileDigest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Registers a further account set in the system database of root.
+void registerSet(const QString &root, const QString &name, const QString &path)
+{
+    auto sys = Database::openExisting(root + QStringLiteral("/SYSDB.mdb"), Database::Kind::System);
+    sys->exec(QStringLiteral("INSERT INTO Qrx_YsyfSystem (FDbName, FDbPath) VALUES (?, ?)"), {name, path});
+}
+
+// A data folder as a first run leaves it.
+void firstRunFolder(const QString &root)
+{
+    Startup s(root);
+    s.openSystemDatabase();
+    resetAppState();
+}
+
+// Picks list row `row` in the chooser that shows next and presses "确定".
+void chooseRow(int row, std::function<void()> then = {})
+{
+    onModal<FrmCreatDB>([row, then](FrmCreatDB *c) {
+        clickCell(c->grid(), 1, row);
+        if (then)
+            then();
+        child<QPushButton>(c, "Command4")->click();
+    });
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { resetAppState(); }
+
+    void firstRunOnEmptyFolder()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + QStringLiteral("/data");
+        ScriptedPrompts prompts;
+        Startup startup(root);
+        startup.setOnlineTest([] { return false; });
+        const QString setPath = root + QStringLiteral("/QrxData/Qrxdata.mdb");
+
+        QString listedName, listedPath;
+        QStringList groupsEnabled;
+        bool mainShown = false;
+        onModal<FrmCreatDB>([&](FrmCreatDB *c) {
+            listedName = c->grid()->GetText(1, 1);
+            listedPath = c->grid()->GetText(2, 1);
+            QCOMPARE(c->grid()->GetDataRowCount(), 1);
+            onModal<frmLogin>([&](frmLogin *login) {
+                onModal<FrmMain>([&](FrmMain *m) {
+                    mainShown = true;
+                    for (int g = 0; g < 5; ++g)
+                        groupsEnabled << (m->sideBar()->isGroupEnabled(g) ? QStringLiteral("1") : QStringLiteral("0"));
+                    m->close();
+                });
+                QTest::mouseClick(child<QLabel>(login, "Label3"), Qt::LeftButton);
+            });
+            clickCell(c->grid(), 2, 1);
+            child<QPushButton>(c, "Command4")->click();
+        });
+        QCOMPARE(startup.run(), 0);
+
+        QVERIFY(startup.wasFirstRun());
+        QVERIFY(QFile::exists(root + QStringLiteral("/SYSDB.mdb")));
+        QVERIFY(QFile::exists(setPath));
+        QCOMPARE(listedName, QStringLiteral("默认帐套"));
+        QCOMPARE(listedPath, QDir(root).absolutePath() + QStringLiteral("/QrxData/Qrxdata.mdb"));
+        QVERIFY(mainShown);
+        QCOMPARE(groupsEnabled.join(QString()), QStringLiteral("11111"));
+        QCOMPARE(appState().operatorCode, QStringLiteral("001"));
+        QCOMPARE(appState().operatorName, QStringLiteral("管理员"));
+        QCOMPARE(appState().currentDbPath, listedPath);
+        QVERIFY(prompts.messages().isEmpty());
+        // shut-down closed both connections
+        QVERIFY(!appState().dataDb->isOpen());
+        QVERIFY(!appState().sysDb->isOpen());
+
+        // The new set is a complete account set with its seeds.
+        auto db = Database::openExisting(setPath, Database::Kind::AccountSet);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT FSoftVer FROM Qrx_YsyfSystem WHERE FID = 1")).toString(),
+                 QStringLiteral("3.60"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT FIsConnectNet FROM Qrx_YsyfSystem WHERE FID = 1")).toInt(), 0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Qrx_YsyfPrint")).toInt(), 10);
+    }
+
+    void laterRunKeepsTheList()
+    {
+        QTemporaryDir dir;
+        firstRunFolder(dir.path());
+        registerSet(dir.path(), QStringLiteral("第二帐套"), dir.path() + QStringLiteral("/b.mdb"));
+        const QByteArray before = fileDigest(dir.path() + QStringLiteral("/SYSDB.mdb"));
+        Startup s(dir.path());
+        s.openSystemDatabase();
+        QVERIFY(!s.wasFirstRun());
+        QCOMPARE(appState().sysDb->scalar(QStringLiteral("SELECT count(*) FROM Qrx_YsyfSystem")).toInt(), 2);
+        appState().sysDb->close();
+        QCOMPARE(fileDigest(dir.path() + QStringLiteral("/SYSDB.mdb")), before);
+    }
+
+    void interruptedFirstRunKeepsTheDefaultSet()
+    {
+        // The default set exists (with data) but the system database does not.
+        QTemporaryDir dir;
+        const QString setPath = dir.path() + QStringLiteral("/QrxData/Qrxdata.mdb");
+        QDir().mkpath(dir.path() + QStringLiteral("/QrxData"));
+        Database::createAccountSet(setPath);
+        {
+            auto db = Database::openExisting(setPath, Database::Kind::AccountSet);
+            db->exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E1', '留下')"));
+        }
+        Startup s(dir.path());
+        s.openSystemDatabase();
+        QVERIFY(s.wasFirstRun());
+        auto db = Database::openExisting(setPath, Database::Kind::AccountSet);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT FName FROM Qrx_YsyfEmployee WHERE FCode = 'E1'")).toString(),
+                 QStringLiteral("留下"));
+        QCOMPARE(appState().sysDb->scalar(QStringLiteral("SELECT FDbPath FROM Qrx_YsyfSystem WHERE FID = 1")).toString(),
+                 QDir(dir.path()).absolutePath() + QStringLiteral("/QrxData/Qrxdata.mdb"));
+    }
+
+    void folderWithApostropheAndPercent()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + QStringLiteral("/it's 100%_data");
+        ScriptedPrompts prompts;
+        Startup startup(root);
+        startup.setOnlineTest([] { return true; });
+        QVERIFY(startup.acquireInstanceLock());
+        startup.openSystemDatabase();
+        const QString listed =
+            appState().sysDb->scalar(QStringLiteral("SELECT FDbPath FROM Qrx_YsyfSystem WHERE FID = 1")).toString();
+        QCOMPARE(listed, QDir(root).absolutePath() + QStringLiteral("/QrxData/Qrxdata.mdb"));
+        appState().currentDbPath = listed;
+        startup.openAccountSet();
+        QVERIFY(appState().isConnectNet);
+        QVERIFY(prompts.messages().isEmpty());
+    }
+
+    void onlineFlagIsStoredAtEveryStart_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QVariant>("before");
+        QTest::newRow("offline") << false << QVariant(1);
+        QTest::newRow("online") << true << QVariant(0);
+        QTest::newRow("offline over null") << false << QVariant();
+        QTest::newRow("online over null") << true << QVariant();
+    }
+    void onlineFlagIsStoredAtEveryStart()
+    {
+        QFETCH(bool, online);
+        QFETCH(QVariant, before);
+        QTemporaryDir dir;
+        firstRunFolder(dir.path());
+        const QString setPath = dir.path() + QStringLiteral("/QrxData/Qrxdata.mdb");
+        {
+            auto db = Database::openExisting(setPath, Database::Kind::AccountSet);
+            db->exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ?, FShowItem = NULL, FSoftVer = NULL"),
+                     {before});
+        }
+        ScriptedPrompts prompts;
+        Startup s(dir.path());
+        s.setOnlineTest([online] { return online; });
+        s.openSystemDatabase();
+        appState().currentDbPath = setPath;
+        appState().isConnectNet = !online;
+        s.openAccountSet();
+        QCOMPARE(appState().isConnectNet, online);
+        QCOMPARE(dataDb().scalar(QStringLiteral("SELECT FIsConnectNet FROM Qrx_YsyfSystem WHERE FID = 1")).toInt(),
+                 online ? 1 : 0);
+        // Null settings read as empty texts
+        QCOMPARE(appState().showItem, QString());
+        QCOMPARE(appState().softVer, QString());
+        QVERIFY(prompts.messages().isEmpty());
+    }
+
+    void chosenSetFileDeleted()
+    {
+        QTemporaryDir dir;
+        firstRunFolder(dir.path());
+        const QString gone = dir.path() + QStringLiteral("/gone.mdb");
+        Database::createAccountSet(gone);
+        registerSet(dir.path(), QStringLiteral("已删除"), gone);
+        QVERIFY(QFile::remove(gone));
+
+        ScriptedPrompts prompts;
+        WindowWatcher watcher({QStringLiteral("frmLogin"), QStringLiteral("FrmMain")});
+        Startup s(dir.path());
+        chooseRow(2);
+        QCOMPARE(s.run(), 1);
+        QCOMPARE(prompts.messages().size(), 1);
+        QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(prompts.lastMessage().contains(QDir::toNativeSeparators(gone)));
+        QVERIFY(!watcher.wasShown(QStringLiteral("frmLogin")));
+        QVERIFY(!QFile::exists(gone));
+        QVERIFY(appState().operatorCode.isEmpty());
+    }
+
+    void fileThatIsNoAccountSet_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text file") << "text";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("sqlite without our tables") << "sqlite";
+        QTest::newRow("the system database") << "system";
+        QTest::newRow("a folder") << "folder";
+    }
+    void fileThatIsNoAccountSet()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        firstRunFolder(dir.path());
+        QString path = dir.path() + QStringLiteral("/other.mdb");
+        if (kind == QLatin1String("text") || kind == QLatin1String("empty")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("text"))
+                f.write("Standard Jet DB\nnot ours at all\n");
+        } else if (kind == QLatin1String("sqlite")) {
+            const QString conn = QStringLiteral("foreign");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec(QStringLiteral("CREATE TABLE notes (t TEXT)")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(conn);
+        } else if (kind == QLatin1String("system")) {
+            path = dir.path() + QStringLiteral("/SYSDB.mdb");
+        } else {
+            QVERIFY(QDir().mkpath(path));
+        }
+        registerSet(dir.path(), QStringLiteral("别的文件"), path);
+        const QByteArray before = fileDigest(path);
+
+        ScriptedPrompts prompts;
+        WindowWatcher watcher({QStringLiteral("frmLogin"), QStringLiteral("FrmMain")});
+        Startup s(dir.path());
+        chooseRow(2);
+        QCOMPARE(s.run(), 1);
+        QCOMPARE(prompts.messages().size(), 1);
+        QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY2(prompts.lastMessage().contains(QDir::toNativeSeparators(path)), qPrintable(prompts.lastMessage()));
+        QVERIFY(!watcher.wasShown(QStringLiteral("frmLogin")));
+        if (kind != QLatin1String("system"))
+            QCOMPARE(fileDigest(path), before);
+    }
+
+    void damagedSystemDatabase()
+    {
+        QTemporaryDir dir;
+        const QString sys = dir.path() + QStringLiteral("/SYSDB.mdb");
+        {
+            QFile f(sys);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("garbage");
+        }
+        ScriptedPrompts prompts;
+        WindowWatcher watcher({QStringLiteral("FrmCreatDB"), QStringLiteral("frmLogin")});
+        Startup s(dir.path());
+        QCOMPARE(s.run(), 1);
+        QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(!watcher.wasShown(QStringLiteral("FrmCreatDB")));
+        QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/QrxData/Qrxdata.mdb")));
+        QCOMPARE(fileDigest(sys), QCryptographicHash::hash("garbage", QCryptographicHash::Sha256));
+    }
+
+    void chooserCloseBoxWithoutChoice()
+    {
+        QTemporaryDir dir;
+        firstRunFolder(dir.path());
+        ScriptedPrompts prompts;
+        WindowWatcher watcher({QStringLiteral("frmLogin")});
+        Startup s(dir.path());
+        onModal<FrmCreatDB>([](FrmCreatDB *c) { c->close(); });
+        QCOMPARE(s.run(), 1);
+        QCOMPARE(prompts.messages(), QStringList{QStringLiteral("没有指定帐套数据库文件！")});
+        QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(!watcher.wasShown(QStringLiteral("frmLogin")));
+    }
+
+    void chooserCloseBoxGoesOnWithTheChoice()
+    {
+        QTemporaryDir dir;
+        firstRunFolder(dir.path());
+        ScriptedPrompts prompts;
+        WindowWatcher watcher({QStringLiteral("frmLogin")});
+        Startup s(dir.path());
+        s.setOnlineTest([] { return false; });
+        onModal<FrmCreatDB>([](FrmCreatDB *c) {
+            clickCell(c->grid(), 1, 1);
+            c->close();
+        });
+        QCOMPARE(s.run(), 0); // the log-in window was shown (and closed by the watcher)
+        QVERIFY(watcher.wasShown(QStringLiteral("frmLogin")));
+        QVERIFY(prompts.messages().isEmpty());
+    }
+
+    void chooserCancelEndsTheProgram()
+    {
+        QTemporaryDir dir;
+        firstRunFolder(dir.path());
+        ScriptedPrompts prompts;
+        WindowWatcher watcher({QStringLiteral("frmLogin")});
+        Startup s(dir.path());
+        onModal<FrmCreatDB>([](FrmCreatDB *c) {
+            clickCell(c->grid(), 1, 1);
+            child<QPushButton>(c, "Command5")->click();
+        });
+        QCOMPARE(s.run(), 0);
+        QVERIFY(prompts.messages().isEmpty());
+        QVERIFY(!watcher.wasShown(QStringLiteral("frmLogin")));
+        QVERIFY(!appState().dataDb);
+    }
+
+    void loginCancelKeepsTheOnlineFlag()
+    {
+        QTemporaryDir dir;
+        firstRunFolder(dir.path());
+        ScriptedPrompts prompts;
+        WindowWatcher watcher({QStringLiteral("FrmMain")});
+        Startup s(dir.path());
+        s.setOnlineTest([] { return true; });
+        chooseRow(1, [] {
+            onModal<frmLogin>([](frmLogin *l) { QTest::mouseClick(child<QLabel>(l, "Label5"), Qt::LeftButton); });
+        });
+        QCOMPARE(s.run(), 0);
+        QVERIFY(!watcher.wasShown(QStringLiteral("FrmMain")));
+        QVERIFY(appState().operatorCode.isEmpty());
+        QCOMPARE(dataDb().scalar(QStringLiteral("SELECT FIsConnectNet FROM Qrx_YsyfSystem")).toInt(), 1);
+    }
+
+    void loginWindowThatCannotLoad()
+    {
+        QTemporaryDir dir;
+        firstRunFolder(dir.path());
+        {
+            auto db = Database::openExisting(dir.path() + QStringLiteral("/QrxData/Qrxdata.mdb"),
+                                             Database::Kind::AccountSet);
+            db->exec(QStringLiteral("ALTER TABLE Qrx_YsyfLogin RENAME COLUMN FName TO FNameGone"));
+        }
+        ScriptedPrompts prompts;
+        WindowWatcher watcher({QStringLiteral("frmLogin")});
+        Startup s(dir.path());
+        chooseRow(1);
+        QCOMPARE(s.run(), 1);
+        QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(!watcher.wasShown(QStringLiteral("frmLogin")));
+    }
+
+    void secondInstanceEndsSilently()
+    {
+        QTemporaryDir dir;
+        ScriptedPrompts prompts;
+        auto first = std::make_unique<Startup>(dir.path());
+        QVERIFY(first->acquireInstanceLock());
+
+        WindowWatcher watcher({QStringLiteral("FrmCreatDB"), QStringLiteral("frmLogin")});
+        {
+            Startup second(dir.path());
+            QCOMPARE(second.run(), 0);
+        }
+        QVERIFY(watcher.shown().isEmpty());
+        QVERIFY(prompts.messages().isEmpty());
+        QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/SYSDB.mdb")));
+
+        // Once the first instance has ended, a start goes ahead.
+        first.reset();
+        Startup third(dir.path());
+        QVERIFY(third.acquireInstanceLock());
+    }
+
+    void lockOfAnEndedProcessIsTakenOver()
+    {
+        QTemporaryDir dir;
+        // A lock file left by a process that no longer runs (no process has this id).
+        {
+            QFile f(dir.path() + QStringLiteral("/qrx.lock"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("2147483000\nqrx\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        }
+        Startup s(dir.path());
+        QVERIFY(s.acquireInstanceLock());
+    }
+};
+QRX_TEST_CLASS(StartupTest)
+
+#include "test_startup.moc"
