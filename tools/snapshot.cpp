@@ -14,7 +14,9 @@
 #include "app/AppState.h"
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "chrome/ToolTip.h"
 #include "widgets/ScriptedPrompts.h"
+#include "widgets/SideBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +40,17 @@ std::vector<Shot> shots()
     return {
         {QStringLiteral("chooser.png"), [] { return new FrmCreatDB; }},
         {QStringLiteral("login.png"), [] { return new frmLogin; }},
+        {QStringLiteral("login_tip.png"), [] {
+             return new BalloonPopup(QStringLiteral("欢迎使用Qrx应收应付系统！"), BalloonTip::InfoIcon,
+                                     QStringLiteral("初始登录名为管理员,密码为空！建议首次使用后设置登录密码！"), true,
+                                     nullptr);
+         }},
         {QStringLiteral("main.png"), [] { return new FrmMain; }},
+        {QStringLiteral("main_basic.png"), [] {
+             auto *w = new FrmMain;
+             w->sideBar()->setCurrentGroup(2); // 基础资料
+             return w;
+         }},
     };
 }
 

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QStyle>
 
 namespace {
 
@@ -24,6 +23,29 @@ constexpr int kMinHeight = 9000 / kTwips;
 constexpr int kSideBarMarginWidth = 300 / kTwips;
 constexpr int kSideBarMarginHeight = 1800 / kTwips;
 constexpr int kBannerHeight = 80;
+
+// A side-bar item's picture: a rounded tile with one character.
+QIcon itemPicture(const QString &glyph, const QColor &color)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 32);
+    g.setColorAt(0, color.lighter(140));
+    g.setColorAt(1, color);
+    p.setPen(QPen(color.darker(140), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 7, 7);
+    QFont f;
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("宋体")});
+    f.setPixelSize(18);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 32, 31), Qt::AlignCenter, glyph);
+    return QIcon(pm);
+}
 
 FrmMain::ExternalOpener &opener()
 {
@@ -44,27 +66,33 @@ FrmMain::FrmMain(QWidget *parent) : QWidget(parent, Qt::Window), m_sideBar(new S
     SetupFormCaption(this);
     m_sideBar->setObjectName(QStringLiteral("SideBar"));
 
-    QStyle *st = style();
-    const int g0 = m_sideBar->addGroup(QString());
-    m_sideBar->addItem(g0, QString(), QIcon());
-    m_sideBar->addItem(g0, QString(), st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    const int g1 = m_sideBar->addGroup(QString());
-    m_sideBar->addItem(g1, QString(), st->standardIcon(QStyle::SP_FileDialogContentsView));
-    m_sideBar->addItem(g1, QString(), st->standardIcon(QStyle::SP_FileDialogListView));
-    m_sideBar->addItem(g1, QString(), st->standardIcon(QStyle::SP_MessageBoxWarning));
-    m_sideBar->addItem(g1, QString(), st->standardIcon(QStyle::SP_FileDialogInfoView));
-    const int g2 = m_sideBar->addGroup(QString());
-    m_sideBar->addItem(g2, QString(), st->standardIcon(QStyle::SP_DirHomeIcon));
-    m_sideBar->addItem(g2, QString(), st->standardIcon(QStyle::SP_DriveFDIcon));
-    m_sideBar->addItem(g2, QString(), st->standardIcon(QStyle::SP_DirLinkIcon));
-    const int g3 = m_sideBar->addGroup(QString());
-    m_sideBar->addItem(g3, QString(), st->standardIcon(QStyle::SP_DialogApplyButton));
-    m_sideBar->addItem(g3, QString(), st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_sideBar->addItem(g3, QString(), st->standardIcon(QStyle::SP_DriveHDIcon));
-    const int g4 = m_sideBar->addGroup(QString());
-    m_sideBar->addItem(g4, QString(), st->standardIcon(QStyle::SP_DriveNetIcon));
-    m_sideBar->addItem(g4, QString(), st->standardIcon(QStyle::SP_DialogHelpButton));
-    m_sideBar->addItem(g4, QString(), st->standardIcon(QStyle::SP_MessageBoxInformation));
+    // Items in table order: group, picture glyph, picture colour.
+    struct ItemLook {
+        int group;
+        QString glyph;
+        QColor color;
+    };
+    const QList<ItemLook> looks = {
+        {0, QString(), QColor()},
+        {0, QStringLiteral("帐"), QColor(200, 90, 40)},
+        {1, QStringLiteral("查"), QColor(40, 120, 190)},
+        {1, QStringLiteral("货"), QColor(40, 150, 110)},
+        {1, QStringLiteral("期"), QColor(200, 60, 60)},
+        {1, QStringLiteral("龄"), QColor(130, 80, 170)},
+        {2, QStringLiteral("员"), QColor(60, 130, 60)},
+        {2, QStringLiteral("商"), QColor(190, 130, 30)},
+        {2, QStringLiteral("单"), QColor(50, 100, 170)},
+        {3, QStringLiteral("操"), QColor(110, 110, 110)},
+        {3, QStringLiteral("参"), QColor(70, 130, 150)},
+        {3, QStringLiteral("库"), QColor(150, 90, 60)},
+        {4, QStringLiteral("网"), QColor(40, 110, 200)},
+        {4, QStringLiteral("助"), QColor(60, 150, 60)},
+        {4, QStringLiteral("关"), QColor(120, 90, 160)},
+    };
+    for (int g = 0; g < 5; ++g)
+        m_sideBar->addGroup(QString());
+    for (const ItemLook &l : looks)
+        m_sideBar->addItem(l.group, QString(), l.glyph.isEmpty() ? QIcon() : itemPicture(l.glyph, l.color));
     connect(m_sideBar, &SideBar::itemClicked, this, &FrmMain::itemClicked);
 
     // 2. rights, 3. settings, 4. print source

@@ -85,6 +85,12 @@ private slots:
                                                 << "张三" << "110000";
         QTest::newRow("typed name not in the list") << all << 1 << QStringLiteral("张三丰") << "Secret" << kWrongUser
                                                     << "" << "" << "";
+        const QList<Operator> twins{admin, {"006", "张三", QString("a"), QString("100000")},
+                                    {"007", "张三", QString("b"), QString("010000")}};
+        QTest::newRow("second of two operators with one name") << twins << 2 << QString() << "b" << "" << "007"
+                                                               << "张三" << "010000";
+        QTest::newRow("second of two, first one's password") << twins << 2 << QString() << "a" << kWrongPassword
+                                                             << "" << "" << "";
         QTest::newRow("name box emptied") << all << 0 << QStringLiteral("") << "" << kWrongUser << "" << "" << "";
     }
     void rules()
