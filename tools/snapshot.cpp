@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "business/SettlementWindow.h"
 #include "chrome/ToolTip.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SideBar.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -50,6 +52,15 @@ std::vector<Shot> shots()
              auto *w = new FrmMain;
              w->sideBar()->setCurrentGroup(2); // 基础资料
              return w;
+         }},
+        {QStringLiteral("settlement.png"),
+         [] {
+             // the partner with the most open documents
+             QSqlQuery q = dataDb().exec(QStringLiteral(
+                 "SELECT c.FCorpCode, c.FCorpName FROM Qrx_YsyfCorp c JOIN Qrx_YsyfPay p ON p.FCorpId = c.FCorpCode "
+                 "WHERE p.FFinished = '0' GROUP BY c.FCorpCode ORDER BY count(*) DESC, c.FCorpCode LIMIT 1"));
+             const bool any = q.next();
+             return new FrmJzDetail(any ? q.value(0).toString() : QString(), any ? q.value(1).toString() : QString());
          }},
     };
 }
