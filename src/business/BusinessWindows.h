@@ -7,3 +7,6 @@ class QWidget;
 void openLedger(QWidget *owner);
 // The settlement window for one partner; true when a settlement was saved.
 bool openSettlement(QWidget *owner, const QString &corpCode, const QString &corpName);
+// A stored receivable or payable document in its entry window, for browsing only
+// (nothing can be saved there). False when no such document is stored.
+bool openDocumentBrowse(QWidget *owner, const QString &number);

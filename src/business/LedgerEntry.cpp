@@ -1,3 +1,8 @@
 #include "business/BusinessWindows.h"
+#include "business/FrmBusiness.h"
 
-void openLedger(QWidget *) {}
+void openLedger(QWidget *owner)
+{
+    FrmBusiness w(owner);
+    w.exec();
+}

@@ -65,6 +65,10 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
                        ? Qt::Checked
                        : Qt::Unchecked;
         return QVariant();
+    case Qt::BackgroundRole:
+        if (index.row() < m_rowColors.size() && m_rowColors[index.row()].isValid())
+            return m_rowColors[index.row()];
+        return QVariant();
     case Qt::TextAlignmentRole:
         if (t == CellType::Money || t == CellType::Number)
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -94,15 +98,18 @@ QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (role != Qt::DisplayRole)
         return QVariant();
-    if (orientation == Qt::Vertical)
+    if (orientation == Qt::Vertical) {
+        if (section < m_rowHeaders.size() && !m_rowHeaders[section].isEmpty())
+            return m_rowHeaders[section];
         return section + 1;
+    }
     return header(section);
 }
 
 Qt::ItemFlags SheetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!(m_locked && m_lockEnforced)) {
+    if (!((m_locked || columnLocked(index.column())) && m_lockEnforced)) {
         f |= Qt::ItemIsEditable;
         if (columnType(index.column()) == CellType::Check)
             f |= Qt::ItemIsUserCheckable;
@@ -178,9 +185,47 @@ void SheetModel::setColumnType(int c, CellType t)
     m_types[c] = t;
 }
 
+void SheetModel::setColumnLocked(int c, bool locked)
+{
+    if (c < 0)
+        return;
+    if (m_colLocked.size() <= c)
+        m_colLocked.resize(c + 1);
+    m_colLocked[c] = locked;
+}
+
+void SheetModel::setRowColor(int r, const QColor &color)
+{
+    if (r < 0)
+        return;
+    if (m_rowColors.size() <= r)
+        m_rowColors.resize(r + 1);
+    m_rowColors[r] = color;
+    if (r < m_rows.size() && m_cols > 0)
+        emit dataChanged(index(r, 0), index(r, m_cols - 1), {Qt::BackgroundRole});
+}
+
+void SheetModel::clearRowColors()
+{
+    m_rowColors.clear();
+    if (!m_rows.isEmpty() && m_cols > 0)
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, m_cols - 1), {Qt::BackgroundRole});
+}
+
+void SheetModel::setRowHeader(int r, const QString &text)
+{
+    if (r < 0)
+        return;
+    while (m_rowHeaders.size() <= r)
+        m_rowHeaders << QString();
+    m_rowHeaders[r] = text;
+    emit headerDataChanged(Qt::Vertical, r, r);
+}
+
 void SheetModel::setRows(QVector<QStringList> rows, int minRows)
 {
     beginResetModel();
+    m_rowColors.clear();
     for (const QStringList &r : rows)
         m_cols = qMax(m_cols, int(r.size()));
     while (m_headers.size() < m_cols)
@@ -200,6 +245,8 @@ void SheetModel::removeRowsAt(int r, int count)
     count = qMin(count, int(m_rows.size()) - r);
     beginRemoveRows(QModelIndex(), r, r + count - 1);
     m_rows.remove(r, count);
+    if (r < m_rowColors.size())
+        m_rowColors.remove(r, qMin(count, int(m_rowColors.size()) - r));
     endRemoveRows();
 }
 
@@ -369,7 +416,18 @@ bool SheetGrid::CommitEditing()
 
 void SheetGrid::SetLocked(bool locked) { m_model->setLocked(locked); }
 
+void SheetGrid::SetColumnLocked(int col, bool locked) { m_model->setColumnLocked(col - 1, locked); }
+
 void SheetGrid::SetLockEnforced(bool on) { m_model->setLockEnforced(on); }
+
+void SheetGrid::SetRowColor(int row, const QColor &c) { m_model->setRowColor(row - 1, c); }
+
+QColor SheetGrid::GetRowColor(int row) const
+{
+    return m_model->data(m_model->index(row - 1, 0), Qt::BackgroundRole).value<QColor>();
+}
+
+void SheetGrid::SetRowHeaderText(int row, const QString &text) { m_model->setRowHeader(row - 1, text); }
 
 bool SheetGrid::IsLockEnforced() const { return m_model->lockEnforced(); }
 
@@ -422,7 +480,8 @@ void SheetGrid::applyPalette()
 {
     QPalette p = m_view->palette();
     p.setColor(QPalette::Highlight, m_selection);
-    p.setColor(QPalette::HighlightedText, Qt::white);
+    // Dark text on a light selection colour, white on a dark one.
+    p.setColor(QPalette::HighlightedText, m_selection.lightness() > 150 ? Qt::black : Qt::white);
     m_view->setPalette(p);
 }
 

@@ -37,6 +37,13 @@ public:
     bool locked() const { return m_locked; }
     void setLockEnforced(bool on) { m_lockEnforced = on; }
     bool lockEnforced() const { return m_lockEnforced; }
+    void setColumnLocked(int c, bool locked);
+    bool columnLocked(int c) const { return c < m_colLocked.size() && m_colLocked[c]; }
+    // Back colour of a whole row (invalid colour = none); cleared by setRows.
+    void setRowColor(int r, const QColor &color);
+    void clearRowColors();
+    // Text of a row header (empty = the row number).
+    void setRowHeader(int r, const QString &text);
     void setRows(QVector<QStringList> rows, int minRows);
     void removeRowsAt(int r, int count);
     int lastDataRow() const; // 0-based index of the last row with data, -1 when none
@@ -45,6 +52,9 @@ private:
     QVector<QStringList> m_rows;
     QStringList m_headers;
     QVector<CellType> m_types;
+    QVector<bool> m_colLocked;
+    QVector<QColor> m_rowColors;
+    QStringList m_rowHeaders;
     int m_cols = 0;
     bool m_locked = false;
     bool m_lockEnforced = true;
@@ -104,6 +114,8 @@ public:
 
     // Appearance and behaviour
     void SetLocked(bool locked);
+    // Locks one column only (enforced like SetLocked).
+    void SetColumnLocked(int col, bool locked);
     void SetLockEnforced(bool on);
     bool IsLockEnforced() const;
     void SetCellType(int col, CellType type);
@@ -113,6 +125,12 @@ public:
     void SetColumnHidden(int col, bool hidden);
     bool IsColumnHidden(int col) const;
     void SetSelectionColor(const QColor &c);
+    // Back colour of every cell of a row; new data (SetRows, LoadQuery) clears it.
+    void SetRowColor(int row, const QColor &c);
+    QColor GetRowColor(int row) const;
+    // Text of the row-header cell (0, row); empty shows the row number.
+    void SetRowHeaderText(int row, const QString &text);
+    QColor GetSelectionColor() const { return m_selection; }
     void SetShadeColor(const QColor &c);
     void SetSurroundColor(const QColor &c);
     void SetScrollBars(bool horizontal, bool vertical);

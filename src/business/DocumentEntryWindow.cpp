@@ -1,0 +1,760 @@
+#include "business/DocumentEntryWindow.h"
+#include "business/BusinessWindows.h"
+#include "app/AppState.h"
+#include "business/Numbering.h"
+#include "chrome/Caption.h"
+#include "db/Database.h"
+#include "widgets/Prompt.h"
+#include "widgets/SheetGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QToolBar>
+
+namespace {
+
+int tw(int twips) { return twips / 15; }
+
+const QColor kGrey(207, 203, 207);
+
+// Line grid widths in character units: receivable, payable.
+const double kWidthsYs[9] = {7, 21.62, 8.33, 7.5, 7.37, 8.33, 11.75, 13.75, 8.58};
+const double kWidthsYf[9] = {7, 21.62, 8.25, 7.12, 7, 8.33, 11.75, 14.33, 8.58};
+int unitsToPx(double units) { return int(units * 9 + 0.5); }
+
+// Adds two exact decimals.
+Decimal addDecimal(const Decimal &a, const Decimal &b)
+{
+    Decimal x = a, y = b;
+    while (x.scale < y.scale) {
+        x.mantissa *= 10;
+        ++x.scale;
+    }
+    while (y.scale < x.scale) {
+        y.mantissa *= 10;
+        ++y.scale;
+    }
+    return Decimal{x.mantissa + y.mantissa, x.scale};
+}
+
+// Keys that open the goods picker in the goods-name column: Enter and anything that types.
+bool opensPicker(const QKeyEvent *ke)
+{
+    switch (ke->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_F2:
+        return true;
+    default:
+        break;
+    }
+    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString t = ke->text();
+    return !t.isEmpty() && t.at(0).isPrint();
+}
+
+QString applicationTitle()
+{
+    const QString t = QGuiApplication::applicationDisplayName();
+    return t.isEmpty() ? QStringLiteral("Qrx应收应付") : t;
+}
+
+} // namespace
+
+DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
+    : QDialog(parent), m_kind(params.kind), m_mode(params.mode), m_corpCode(params.corpCode),
+      m_defaultEmployeeCode(params.defaultEmployeeCode), m_pickGoods(pickGoods)
+{
+    const bool ys = m_kind == DocKind::Receivable;
+    setObjectName(ys ? QStringLiteral("FrmYsDetail") : QStringLiteral("FrmYfDetail"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    buildUi();
+    SetupFormCaption(this);
+
+    // The stored document of an edit or a browse.
+    std::optional<StoredDocument> stored;
+    if (m_mode != Mode::New && !params.number.trimmed().isEmpty()) {
+        try {
+            stored = loadDocument(dataDb(), params.number);
+        } catch (const SqlError &e) {
+            prompts().error(e.message());
+        }
+    }
+
+    loadHandlerList();
+    loadSystemSettings();
+
+    // Default entry form, stored in the account set.
+    m_showItem->setChecked(appState().showItem.trimmed() != QStringLiteral("0"));
+    onShowItemClicked();
+
+    const QString browseCaption = QStringLiteral("浏览到期%1款(仅能浏览，如需更改请到业务办理中进行相关操作)")
+                                      .arg(kindInfo(m_kind).shortWord);
+    if (m_mode == Mode::Browse) {
+        if (stored) {
+            loadStoredLines(stored->number);
+            m_code->setText(stored->number);
+            m_beginDate->setDate(QDate::fromString(stored->payDate, Qt::ISODate));
+            m_returnDate->setDate(QDate::fromString(stored->returnDate, Qt::ISODate));
+            selectHandlerByCode(stored->employeeCode);
+            if (m_employeeName->currentIndex() < 0)
+                selectHandlerByName(stored->employeeName);
+            m_remark->setText(stored->remark);
+            m_corpNameLabel->setText(stored->corpName);
+            m_corpCode = stored->corpCode;
+        }
+        setWindowTitle(browseCaption);
+        m_actNew->setEnabled(false);
+        m_actSave->setEnabled(false);
+        m_showItem->setEnabled(false);
+        return;
+    }
+
+    m_corpNameLabel->setText(params.corpName);
+    m_code->setEnabled(m_mode == Mode::New);
+    if (m_mode == Mode::New) {
+        proposeNumber();
+        setUpSpread(true);
+        m_totals->SetText(ColQuantity, 1, QString());
+        m_totals->SetText(ColAmount, 1, QString());
+        setWindowTitle(ys ? QStringLiteral("录入应收款（出货）") : QStringLiteral("录入应付款（进货）"));
+        selectDefaultHandler();
+    } else {
+        m_showItem->setChecked(stored ? stored->showItem : true);
+        onShowItemClicked();
+        m_actNew->setEnabled(false);
+        if (ys && !m_showItem->isChecked())
+            m_actDeleteLine->setEnabled(false);
+        m_showItem->setEnabled(false);
+        applyEntryMode();
+        if (stored) {
+            loadStoredLines(stored->number);
+            m_code->setText(stored->number);
+            m_beginDate->setDate(QDate::fromString(stored->payDate, Qt::ISODate));
+            m_returnDate->setDate(QDate::fromString(stored->returnDate, Qt::ISODate));
+            m_amountBefore = stored->amount();
+            m_amount->setText(m_amountBefore.format());
+            m_remark->setText(stored->remark);
+            if (m_corpCode.isEmpty())
+                m_corpCode = stored->corpCode;
+            if (params.corpName.isEmpty())
+                m_corpNameLabel->setText(stored->corpName);
+            // The document's own handler replaces the default one.
+            selectHandlerByCode(stored->employeeCode);
+            if (m_employeeName->currentIndex() < 0
+                || m_employeeName->currentText() != stored->employeeName.trimmed())
+                selectHandlerByName(stored->employeeName);
+        } else {
+            setUpSpread(true);
+        }
+        setWindowTitle(ys ? QStringLiteral("修改应收款（出货）") : QStringLiteral("修改应付款（进货）"));
+    }
+}
+
+void DocumentEntryWindow::buildUi()
+{
+    const bool ys = m_kind == DocKind::Receivable;
+    const DocKindInfo &info = kindInfo(m_kind);
+    setFixedWidth(tw(11775 + 600));
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("YsToolbar"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setGeometry(0, 0, tw(11775 + 600), 48);
+    auto addButton = [this](const QString &text, const char *name, void (DocumentEntryWindow::*slot)()) {
+        QAction *a = m_toolbar->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    m_actNew = addButton(QStringLiteral("新增") + info.shortWord, "ToolBarNew", &DocumentEntryWindow::newDocument);
+    m_actSave = addButton(QStringLiteral("保存") + info.shortWord, "ToolBarSave", &DocumentEntryWindow::save);
+    m_actDeleteLine = addButton(QStringLiteral("删除记录"), "ToolBarDeleteLine", &DocumentEntryWindow::deleteActiveLine);
+    m_toolbar->addSeparator();
+    m_actPrint = addButton(QStringLiteral("打印") + info.shortWord, "ToolBarPrint", &DocumentEntryWindow::print);
+    m_toolbar->addSeparator();
+    m_actGuide = addButton(QStringLiteral("操作指南"), "ToolBarGuide", &DocumentEntryWindow::showGuide);
+    m_toolbar->addSeparator();
+    m_actClose = m_toolbar->addAction(QStringLiteral("关  闭"));
+    m_actClose->setObjectName(QStringLiteral("ToolBarClose"));
+    connect(m_actClose, &QAction::triggered, this, &QDialog::reject);
+
+    auto label = [this](const QString &text, int x, int y, const char *name = nullptr) {
+        auto *l = new QLabel(text, this);
+        if (name)
+            l->setObjectName(QLatin1String(name));
+        l->move(tw(x), tw(y));
+        l->adjustSize();
+        return l;
+    };
+    auto underline = [this](int x1, int x2, int y) {
+        auto *line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setGeometry(tw(x1), tw(y), tw(x2 - x1), 1);
+    };
+
+    m_title = label(ys ? QStringLiteral("应收款(出货)") : QStringLiteral("应付款(进货)"), 5040, 960, "Label3");
+    QFont titleFont(QStringLiteral("宋体"));
+    titleFont.setPointSizeF(21.75);
+    m_title->setFont(titleFont);
+    QPalette tp = m_title->palette();
+    tp.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    m_title->setPalette(tp);
+    m_title->adjustSize();
+
+    label(QStringLiteral("往来单位："), 240, 1785, "Label2");
+    m_corpNameLabel = new QLabel(this);
+    m_corpNameLabel->setObjectName(QStringLiteral("labCorpName"));
+    m_corpNameLabel->setGeometry(tw(1200), tw(1740), tw(3615), 20);
+    m_corpNameLabel->installEventFilter(this);
+    underline(1200, 4680, 2040);
+
+    label(QStringLiteral("日    期："), 5040, 1785);
+    m_beginDate = new QDateEdit(this);
+    m_beginDate->setObjectName(QStringLiteral("BeginDate"));
+    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_beginDate->setCalendarPopup(true);
+    m_beginDate->setGeometry(tw(6000), tw(1755), tw(1695), 22);
+
+    label(QStringLiteral("单  号："), 8520, 1785);
+    m_code = new QLineEdit(this);
+    m_code->setObjectName(QStringLiteral("txtCode"));
+    m_code->setFrame(false);
+    m_code->setMaxLength(10);
+    m_code->setGeometry(tw(9360), tw(1680), tw(1935), 22);
+    underline(9360, 11400, 2040);
+
+    label(QStringLiteral("业务办理人"), 240, 2385);
+    m_employeeName = new QComboBox(this);
+    m_employeeName->setObjectName(QStringLiteral("cboEmployeeName"));
+    m_employeeName->setGeometry(tw(1320), tw(2370), tw(1815), 22);
+    m_employeeId = new QComboBox(this);
+    m_employeeId->setObjectName(QStringLiteral("cboEmployeeID"));
+    m_employeeId->setEnabled(false);
+    m_employeeId->hide();
+    connect(m_employeeName, &QComboBox::currentIndexChanged, this, &DocumentEntryWindow::onHandlerChosen);
+
+    label(QStringLiteral("收款期限："), 5040, 2385);
+    m_returnDate = new QDateEdit(this);
+    m_returnDate->setObjectName(QStringLiteral("ReturnDate"));
+    m_returnDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_returnDate->setCalendarPopup(true);
+    m_returnDate->setGeometry(tw(6000), tw(2370), tw(1695), 22);
+
+    m_amountLabel = label(QStringLiteral("金  额："), 8520, 2385);
+    m_amount = new QLineEdit(this);
+    m_amount->setObjectName(QStringLiteral("TxtSun"));
+    m_amount->setFrame(false);
+    m_amount->setGeometry(tw(9360), tw(2340), tw(1935), 22);
+    if (ys)
+        m_amount->installEventFilter(this);
+
+    label(QStringLiteral("备    注"), 240, 2985);
+    m_remark = new QLineEdit(this);
+    m_remark->setObjectName(ys ? QStringLiteral("txtYSRemark") : QStringLiteral("txtYfRemark"));
+    m_remark->setFrame(false);
+    m_remark->setMaxLength(50);
+    m_remark->setGeometry(tw(1260), tw(2940), tw(6435), 22);
+    underline(1260, 7695, 3200);
+
+    m_showItem = new QCheckBox(QStringLiteral("显示录入产品明细界面"), this);
+    m_showItem->setObjectName(QStringLiteral("ChkShowFpspread"));
+    m_showItem->move(tw(8520), tw(2940));
+    m_showItem->adjustSize();
+    m_showItem->setChecked(true);
+    connect(m_showItem, &QCheckBox::clicked, this, &DocumentEntryWindow::onShowItemClicked);
+
+    m_frame = new QGroupBox(QStringLiteral("录入商品明细（请在商品名称处回车选择商品）"), this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_frame->setGeometry(tw(120), tw(3480), tw(11775), tw(4095));
+    QPalette fp = m_frame->palette();
+    fp.setColor(QPalette::Window, kGrey);
+    m_frame->setPalette(fp);
+    m_showItem->setPalette(fp);
+
+    m_lines = new SheetGrid(m_frame);
+    m_lines->setObjectName(ys ? QStringLiteral("YsFpspread") : QStringLiteral("YfFpspread"));
+    m_totals = new SheetGrid(m_frame);
+    m_totals->setObjectName(ys ? QStringLiteral("YsFpspreadSum") : QStringLiteral("YfFpspreadSum"));
+    if (ys) {
+        m_lines->setGeometry(tw(180), tw(300), tw(11445), tw(3570));
+        m_totals->setGeometry(tw(180), tw(3610), tw(11090), 24);
+    } else {
+        m_lines->setGeometry(tw(160), tw(280), tw(11445), tw(3570));
+        m_totals->setGeometry(tw(160), tw(3620), tw(11080), 24);
+    }
+    m_lines->SetColumnCount(kLineColumns);
+    m_lines->SetRowCount(kLineRows);
+    const QStringList headers = {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("商品类别"),
+                                 QStringLiteral("商品产地"), QStringLiteral("计量单位"), QStringLiteral("数量"),
+                                 QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("备注")};
+    for (int c = 1; c <= kLineColumns; ++c)
+        m_lines->SetHeaderText(c, headers[c - 1]);
+    m_lines->SetColumnHidden(ColCode, true);
+    m_lines->SetColumnLocked(ColCode, true);
+    m_lines->SetSurroundColor(kGrey);
+    m_lines->SetShadeColor(kGrey);
+    m_lines->SetScrollBars(false, true);
+    m_lines->view()->installEventFilter(this);
+    m_lines->FocusCell(ColName, 1);
+    connect(m_lines, &SheetGrid::cellEdited, this, [this](int col, int row) {
+        if (col == ColQuantity || col == ColPrice)
+            computeLineAmount(row);
+        recalcTotals();
+    });
+    connect(m_lines->view()->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int newSize) {
+                m_totals->SetColumnWidth(logical + 1, newSize);
+            });
+
+    m_totals->SetColumnCount(kLineColumns);
+    m_totals->SetRowCount(1);
+    m_totals->view()->horizontalHeader()->hide();
+    m_totals->SetColumnHidden(ColCode, true);
+    m_totals->SetShadeColor(kGrey);
+    m_totals->SetScrollBars(false, false);
+    m_totals->SetLocked(true);
+    m_totals->setFocusPolicy(Qt::NoFocus);
+    m_totals->view()->setFocusPolicy(Qt::NoFocus);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void DocumentEntryWindow::loadHandlerList()
+{
+    const QSignalBlocker block(m_employeeName);
+    m_employeeName->clear();
+    m_employeeId->clear();
+    try {
+        QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FName"));
+        while (q.next()) {
+            m_employeeId->addItem(q.value(0).isNull() ? QString() : q.value(0).toString().trimmed());
+            m_employeeName->addItem(q.value(1).isNull() ? QString() : q.value(1).toString().trimmed());
+        }
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+    }
+    m_employeeName->setCurrentIndex(-1);
+    m_employeeId->setCurrentIndex(-1);
+}
+
+void DocumentEntryWindow::onHandlerChosen(int index)
+{
+    m_employeeId->setCurrentIndex(index);
+}
+
+void DocumentEntryWindow::selectHandlerByCode(const QString &code)
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty())
+        return;
+    for (int i = 0; i < m_employeeId->count(); ++i) {
+        if (m_employeeId->itemText(i).trimmed().compare(c, Qt::CaseInsensitive) == 0) {
+            m_employeeName->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void DocumentEntryWindow::selectHandlerByName(const QString &name)
+{
+    const int i = m_employeeName->findText(name.trimmed());
+    if (i >= 0)
+        m_employeeName->setCurrentIndex(i);
+}
+
+void DocumentEntryWindow::selectDefaultHandler()
+{
+    // The partner's responsible employee; an unknown code selects nobody, so the
+    // document is never given a handler the user did not see chosen.
+    selectHandlerByCode(m_defaultEmployeeCode);
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+QString DocumentEntryWindow::number() const { return m_code->text(); }
+QDate DocumentEntryWindow::payDate() const { return m_beginDate->date(); }
+QDate DocumentEntryWindow::returnDate() const { return m_returnDate->date(); }
+QString DocumentEntryWindow::corpName() const { return m_corpNameLabel->text(); }
+QString DocumentEntryWindow::employeeCode() const { return m_employeeId->currentIndex() >= 0 ? m_employeeId->currentText() : QString(); }
+QString DocumentEntryWindow::employeeName() const { return m_employeeName->currentIndex() >= 0 ? m_employeeName->currentText() : QString(); }
+QString DocumentEntryWindow::remark() const { return m_remark->text(); }
+bool DocumentEntryWindow::withLines() const { return m_showItem->isChecked(); }
+QString DocumentEntryWindow::amountText() const { return m_amount->text(); }
+
+QVector<DocumentLine> DocumentEntryWindow::screenLines() const
+{
+    QVector<DocumentLine> out;
+    const int n = m_lines->GetDataRowCount();
+    for (int r = 1; r <= n; ++r) {
+        DocumentLine l;
+        l.goodsCode = m_lines->GetText(ColCode, r);
+        l.goodsName = m_lines->GetText(ColName, r);
+        l.goodsType = m_lines->GetText(ColType, r);
+        l.goodsAdd = m_lines->GetText(ColAdd, r);
+        l.goodsUnit = m_lines->GetText(ColUnit, r);
+        l.quantity = m_lines->GetText(ColQuantity, r);
+        l.price = m_lines->GetText(ColPrice, r);
+        l.amount = m_lines->GetText(ColAmount, r);
+        l.remark = m_lines->GetText(ColRemark, r);
+        out.append(l);
+    }
+    return out;
+}
+
+DocumentDraft DocumentEntryWindow::draft() const
+{
+    DocumentDraft d;
+    d.kind = m_kind;
+    d.isNew = m_code->isEnabled();
+    d.number = m_code->text();
+    d.payDate = m_beginDate->date();
+    d.returnDate = m_returnDate->date();
+    d.corpCode = m_corpCode;
+    d.corpName = m_corpNameLabel->text();
+    d.employeeCode = employeeCode();
+    d.employeeName = employeeName();
+    d.remark = m_remark->text();
+    d.withLines = m_showItem->isChecked();
+    if (d.withLines)
+        d.lines = screenLines();
+    d.amountText = m_amount->text();
+    return d;
+}
+
+void DocumentEntryWindow::proposeNumber()
+{
+    try {
+        const QString next = nextNumber(dataDb(), kindInfo(m_kind).prefix);
+        // The user types at most 10 characters; a longer proposal is shown whole.
+        m_code->setMaxLength(qMax(10, int(next.size())));
+        m_code->setText(next);
+        const QDate today = QDate::currentDate();
+        m_beginDate->setDate(today);
+        m_returnDate->setDate(today.addDays(30));
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entry form
+
+void DocumentEntryWindow::applyEntryMode()
+{
+    const bool lines = m_showItem->isChecked();
+    m_frame->setVisible(lines);
+    m_amountLabel->setVisible(!lines);
+    m_amount->setVisible(!lines);
+    setFixedHeight(tw(lines ? 8800 : 4600));
+}
+
+void DocumentEntryWindow::onShowItemClicked()
+{
+    // The box's state becomes the account set's default entry form.
+    try {
+        dataDb().exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FShowItem=? WHERE FID=1"),
+                      {m_showItem->isChecked() ? 1 : 0});
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+    }
+    applyEntryMode();
+}
+
+void DocumentEntryWindow::checkAmountBox()
+{
+    if (!exactMoney(m_amount->text())) {
+        prompts().message(PromptService::kInfoTitle, QStringLiteral("系统不允许输入非金额内容，请重新输入正确的金额！"),
+                          PromptIcon::Warning, PromptButtons::Ok);
+        m_amount->setFocus();
+    }
+}
+
+bool DocumentEntryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_lines->view() && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        const int row = m_lines->GetCurrentRow();
+        if (row >= 1) {
+            if (m_lines->GetCurrentCol() == ColName && opensPicker(ke)) {
+                pickGoodsForActiveRow();
+                return true;
+            }
+            computeLineAmount(row);
+            recalcTotals();
+        }
+    } else if (watched == m_amount && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (m_amount->isVisible()
+            && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason
+                || reason == Qt::ShortcutFocusReason))
+            checkAmountBox();
+    } else if (watched == m_corpNameLabel && event->type() == QEvent::MouseButtonPress) {
+        prompts().info(QStringLiteral("您正在办理业务的往来单位是：") + m_corpNameLabel->text()
+                       + QStringLiteral("！如需办理其它单位的业务请退出此界面然后在办理业务界面的单位名称处进行选择！"));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Line grid
+
+void DocumentEntryWindow::setUpSpread(bool totalsLabelInHeader)
+{
+    const double *widths = m_kind == DocKind::Receivable ? kWidthsYs : kWidthsYf;
+    m_lines->SetCellType(ColQuantity, CellType::Text);
+    m_lines->SetCellType(ColPrice, CellType::Text);
+    m_lines->SetCellType(ColAmount, CellType::Money);
+    m_lines->SetCellType(ColName, CellType::Text);
+    m_totals->SetCellType(ColAmount, CellType::Money);
+    m_totals->SetCellType(ColQuantity, CellType::Text);
+    for (int c : {ColType, ColAdd, ColUnit})
+        m_lines->SetColumnLocked(c, true);
+    m_lines->SetLockEnforced(true);
+    m_totals->SetColumnCount(m_lines->GetColumnCount());
+    m_totals->SetRowCount(1);
+    for (int c = 1; c <= m_lines->GetColumnCount(); ++c) {
+        m_lines->SetColumnWidth(c, unitsToPx(widths[c - 1]));
+        m_totals->SetColumnWidth(c, m_lines->view()->columnWidth(c - 1));
+    }
+    // The totals grid's row header is as wide as the line grid's, so the columns line up.
+    m_totals->view()->verticalHeader()->setFixedWidth(m_lines->view()->verticalHeader()->sizeHint().width());
+    if (totalsLabelInHeader)
+        m_totals->SetRowHeaderText(1, QStringLiteral("合计"));
+    else
+        m_totals->SetText(ColName, 1, QStringLiteral("合计"));
+}
+
+void DocumentEntryWindow::loadStoredLines(const QString &number)
+{
+    try {
+        const QVector<DocumentLine> lines = loadDocumentLines(dataDb(), number, m_kind);
+        for (int i = 0; i < lines.size(); ++i) {
+            const DocumentLine &l = lines[i];
+            m_lines->SetBlockText(1, i + 1,
+                                  QStringList{l.goodsCode, l.goodsName, l.goodsType, l.goodsAdd, l.goodsUnit,
+                                              l.quantity, l.price, l.amount, l.remark}
+                                      .join(u'\t'));
+        }
+        if (m_lines->GetRowCount() < kLineRows)
+            m_lines->SetRowCount(kLineRows);
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return;
+    }
+    setUpSpread(false);
+    recalcTotals();
+}
+
+void DocumentEntryWindow::recalcTotals()
+{
+    const int last = qMin(kLineRows, m_lines->GetRowCount());
+    Decimal quantity;
+    for (int r = 1; r <= last; ++r) {
+        const QString t = m_lines->GetText(ColQuantity, r);
+        if (t.isEmpty())
+            break;
+        quantity = addDecimal(quantity, Decimal::leading(t));
+    }
+    Money amount;
+    for (int r = 1; r <= last; ++r) {
+        const QString t = m_lines->GetText(ColAmount, r);
+        if (t.isEmpty())
+            break;
+        amount += Money::leading(t);
+    }
+    m_totalQuantity = quantity;
+    m_totalAmount = amount;
+    m_totals->SetText(ColQuantity, 1, quantity.plain());
+    m_totals->SetText(ColAmount, 1, amount.format());
+}
+
+void DocumentEntryWindow::computeLineAmount(int row)
+{
+    const QString qty = m_lines->GetText(ColQuantity, row);
+    const QString price = m_lines->GetText(ColPrice, row);
+    // A line with neither quantity nor price stays as it is: moving through empty
+    // rows must not fill them with 0.00.
+    if (qty.trimmed().isEmpty() && price.trimmed().isEmpty())
+        return;
+    const std::optional<Money> amount = lineAmount(qty, price);
+    if (!amount) {
+        prompts().error(QStringLiteral("第%1行数量与单价的乘积超出范围，请检查后重新输入！").arg(row));
+        return;
+    }
+    m_lines->SetText(ColAmount, row, amount->format());
+}
+
+void DocumentEntryWindow::pickGoodsForActiveRow()
+{
+    const int row = m_lines->GetCurrentRow();
+    if (row < 1 || !m_pickGoods)
+        return;
+    const std::optional<GoodsPick> pick = m_pickGoods(this);
+    if (!pick)
+        return;
+    m_lines->SetText(ColCode, row, pick->code);
+    m_lines->SetText(ColName, row, pick->name);
+    m_lines->SetText(ColType, row, pick->type);
+    m_lines->SetText(ColAdd, row, pick->address);
+    m_lines->SetText(ColUnit, row, pick->unit);
+    computeLineAmount(row);
+    recalcTotals();
+}
+
+void DocumentEntryWindow::deleteActiveLine()
+{
+    const int row = m_lines->GetCurrentRow();
+    if (row < 1)
+        return;
+    if (prompts().message(PromptService::kInfoTitle, QStringLiteral("您确定要删除第%1行的记录吗？").arg(row),
+                          PromptIcon::Information, PromptButtons::YesNo)
+        != PromptAnswer::Yes)
+        return;
+    m_lines->CommitEditing();
+    m_lines->RemoveRows(row, 1);
+    if (m_lines->GetRowCount() < kLineRows)
+        m_lines->SetRowCount(kLineRows);
+    recalcTotals();
+    setUpSpread(true);
+}
+
+void DocumentEntryWindow::settleEditing()
+{
+    m_lines->CommitEditing();
+    recalcTotals();
+}
+
+// ---------------------------------------------------------------------------
+// Toolbar
+
+void DocumentEntryWindow::newDocument()
+{
+    proposeNumber();
+    m_actSave->setEnabled(true);
+    m_lines->CommitEditing();
+    m_lines->ClearBlock(1, 1, m_lines->GetColumnCount(), m_lines->GetRowCount());
+    m_totals->ClearBlock(1, 1, m_totals->GetColumnCount(), m_totals->GetRowCount());
+}
+
+void DocumentEntryWindow::save()
+{
+    if (!m_actSave->isEnabled())
+        return;
+    settleEditing();
+    if (employeeName().isEmpty()) {
+        prompts().info(QStringLiteral("请选择经办人后再进行保存！"));
+        return;
+    }
+    if (m_showItem->isChecked() && m_lines->GetDataRowCount() == 0) {
+        prompts().info(QStringLiteral("请录入单据信息后再进行保存！"));
+        return;
+    }
+    const bool isNew = m_code->isEnabled();
+    const SaveResult r = saveDocument(dataDb(), draft());
+    switch (r.status) {
+    case SaveStatus::Saved:
+        if (isNew) {
+            m_actSave->setEnabled(false);
+            prompts().info(QStringLiteral("保存成功，请点击新增%1增加新的单据！").arg(kindInfo(m_kind).shortWord));
+        } else {
+            prompts().info(QStringLiteral("修改成功！"));
+            accept();
+        }
+        return;
+    case SaveStatus::PartnerMissing:
+        prompts().info(QStringLiteral("往来单位%1已不存在，单据没有保存！").arg(corpName()));
+        return;
+    case SaveStatus::DuplicateNumber:
+        prompts().message(applicationTitle(), r.message, PromptIcon::None, PromptButtons::Ok);
+        return;
+    case SaveStatus::BadAmount:
+        prompts().message(PromptService::kInfoTitle, r.message, PromptIcon::Warning, PromptButtons::Ok);
+        m_amount->setFocus();
+        return;
+    case SaveStatus::Failed:
+        prompts().error(r.message);
+        return;
+    default:
+        prompts().info(r.message);
+        return;
+    }
+}
+
+void DocumentEntryWindow::print()
+{
+    if (employeeName().isEmpty()) {
+        prompts().info(QStringLiteral("请选择经办人后再进行打印！"));
+        return;
+    }
+    settleEditing();
+    if (!m_showItem->isChecked())
+        return;
+    if (m_lines->GetDataRowCount() > 0)
+        printDocument();
+    else
+        prompts().info(QStringLiteral("没有需要打印的数据，请录入数据信息后再打印！"));
+}
+
+void DocumentEntryWindow::printDocument()
+{
+    // The voucher of the document on screen.
+}
+
+void DocumentEntryWindow::showGuide()
+{
+    const bool ys = m_kind == DocKind::Receivable;
+    const QString sp = QStringLiteral("　　");
+    QStringList items;
+    if (ys) {
+        items << sp + QStringLiteral("第一、应收款（出货）提供两种录入形式，一是不录入产品明细直接录入出货金额，另一种是录入产品明细，此两种形式通过显示录入产品明细界面控制转换；")
+              << sp + QStringLiteral("第二、系统默认收款期限是在开票日期的基础上后延30天时间，开票时请根据实际收款期限进行选择调整收款期限的日期；")
+              << sp + QStringLiteral("第三、保存后点击新增应收，单号会在原单号的基础上自动加1；");
+    } else {
+        items << sp + QStringLiteral("第一、应付款（进货）提供两种录入形式，一是不录入产品明细直接录入进货金额，另一种是录入产品明细，此两种形式通过显示录入产品明细界面控制转换；")
+              << sp + QStringLiteral("第二、系统默认付款期限是在开票日期的基础上后延30天时间，开票时请根据实际付款期限进行选择调整付款期限的日期；")
+              << sp + QStringLiteral("第三、保存后点击新增应付，单号会在原单号的基础上自动加1；");
+    }
+    items << sp + QStringLiteral("第四、录入产品明细时在商品名称栏回车自动进入商品资料库进行选择商品，然后在数量和单价处录入数据后回车，系统自动计算出金额！");
+    prompts().message(QStringLiteral("操作指南，建议仔细阅读！"), items.join(QStringLiteral("\r\n")),
+                      PromptIcon::Information, PromptButtons::Ok);
+}
+
+bool openDocumentBrowse(QWidget *owner, const QString &number)
+{
+    std::optional<StoredDocument> doc;
+    try {
+        doc = loadDocument(dataDb(), number);
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return false;
+    }
+    DocKind kind;
+    if (!doc || !kindOfType(doc->type, &kind))
+        return false;
+    DocumentEntryWindow::Params p;
+    p.kind = kind;
+    p.mode = DocumentEntryWindow::Mode::Browse;
+    p.number = doc->number;
+    DocumentEntryWindow w(p, owner);
+    w.exec();
+    return true;
+}

@@ -1,0 +1,133 @@
+#pragma once
+#include "business/DocumentKind.h"
+#include "business/DocumentService.h"
+#include "goods/GoodsWindows.h"
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QToolBar;
+class SheetGrid;
+
+// The receivable entry window FrmYsDetail and the payable entry window FrmYfDetail:
+// one class, the document kind a parameter. New, edit and browse modes; a goods-lines
+// form with the line grid and its totals, or an amount-only form.
+class DocumentEntryWindow : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { New, Edit, Browse };
+
+    struct Params {
+        DocKind kind = DocKind::Receivable;
+        Mode mode = Mode::New;
+        QString number;               // edit and browse: the stored document
+        QString corpCode;             // new and edit: the partner of the ledger
+        QString corpName;
+        QString defaultEmployeeCode;  // new and edit: the partner's responsible employee
+    };
+
+    // Line grid columns.
+    enum LineColumn { ColCode = 1, ColName, ColType, ColAdd, ColUnit, ColQuantity, ColPrice, ColAmount, ColRemark };
+    static constexpr int kLineColumns = 9;
+    static constexpr int kLineRows = 20;
+
+    explicit DocumentEntryWindow(const Params &params, QWidget *parent = nullptr);
+
+    DocKind kind() const { return m_kind; }
+    Mode mode() const { return m_mode; }
+    // The fields of the document on screen (the voucher print reads them).
+    QString number() const;
+    QDate payDate() const;
+    QDate returnDate() const;
+    QString corpCode() const { return m_corpCode; }
+    QString corpName() const;
+    QString employeeCode() const;
+    QString employeeName() const;
+    QString remark() const;
+    bool withLines() const;
+    QString amountText() const;
+    SheetGrid *lineGrid() const { return m_lines; }
+    SheetGrid *totalsGrid() const { return m_totals; }
+    // Totals of the last recalculation.
+    Decimal totalQuantity() const { return m_totalQuantity; }
+    Money totalAmount() const { return m_totalAmount; }
+    // The goods lines on screen, rows 1 to the data-row count.
+    QVector<DocumentLine> screenLines() const;
+    DocumentDraft draft() const;
+
+    // The goods picker used by the line grid (pickGoods by default).
+    using GoodsPicker = std::function<std::optional<GoodsPick>(QWidget *)>;
+    void setGoodsPicker(GoodsPicker picker) { m_pickGoods = std::move(picker); }
+
+public slots:
+    void newDocument();       // toolbar "新增应收" / "新增应付"
+    void save();              // toolbar "保存应收" / "保存应付"
+    void deleteActiveLine();  // toolbar "删除记录"
+    void print();             // toolbar "打印应收" / "打印应付": checks, then printDocument()
+    void showGuide();         // toolbar "操作指南"
+    // Prints the voucher of the document on screen.
+    void printDocument();
+    void recalcTotals();
+    // The goods picker for the active line; a cancelled pick leaves the line as it was.
+    void pickGoodsForActiveRow();
+    // quantity x unit price into the amount of a line.
+    void computeLineAmount(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    void loadHandlerList();
+    void selectHandlerByCode(const QString &code);
+    void selectHandlerByName(const QString &name);
+    void selectDefaultHandler();
+    void onHandlerChosen(int index);
+    void proposeNumber();
+    void setUpSpread(bool totalsLabelInHeader);
+    void loadStoredLines(const QString &number);
+    void applyEntryMode();
+    void onShowItemClicked();
+    void checkAmountBox();
+    // Commits an open cell editor and recomputes the totals.
+    void settleEditing();
+
+    DocKind m_kind;
+    Mode m_mode;
+    QString m_corpCode;
+    QString m_defaultEmployeeCode;
+    Money m_amountBefore; // edit: the stored amount when the window opened
+    Decimal m_totalQuantity;
+    Money m_totalAmount;
+    GoodsPicker m_pickGoods;
+
+    QToolBar *m_toolbar = nullptr;
+    QAction *m_actNew = nullptr;
+    QAction *m_actSave = nullptr;
+    QAction *m_actDeleteLine = nullptr;
+    QAction *m_actPrint = nullptr;
+    QAction *m_actGuide = nullptr;
+    QAction *m_actClose = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_corpNameLabel = nullptr;
+    QDateEdit *m_beginDate = nullptr;
+    QLineEdit *m_code = nullptr;
+    QComboBox *m_employeeName = nullptr;
+    QComboBox *m_employeeId = nullptr;
+    QDateEdit *m_returnDate = nullptr;
+    QLabel *m_amountLabel = nullptr;
+    QLineEdit *m_amount = nullptr;
+    QLineEdit *m_remark = nullptr;
+    QCheckBox *m_showItem = nullptr;
+    QGroupBox *m_frame = nullptr;
+    SheetGrid *m_lines = nullptr;
+    SheetGrid *m_totals = nullptr;
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+
+// The two kinds of documents: receivables ("出货", numbers "YS") and payables
+// ("进货", numbers "YF"). Everything that differs between them is looked up here.
+enum class DocKind { Receivable, Payable };
+
+struct DocKindInfo {
+    QString type;        // FType: "出货" / "进货"
+    QString prefix;      // number prefix: "YS" / "YF"
+    QString amountCol;   // amount column of Qrx_YsyfPay and Qrx_YsyfPayItem: FYsSum / FYfSum
+    QString corpTotal;   // running total of the partner: FCorpYssum / FCorpYfsum
+    QString word;        // "出货" / "进货" as used in the credit message
+    QString shortWord;   // "应收" / "应付" as used in button captions
+};
+
+inline const DocKindInfo &kindInfo(DocKind kind)
+{
+    static const DocKindInfo receivable{QStringLiteral("出货"), QStringLiteral("YS"), QStringLiteral("FYsSum"),
+                                        QStringLiteral("FCorpYssum"), QStringLiteral("出货"), QStringLiteral("应收")};
+    static const DocKindInfo payable{QStringLiteral("进货"), QStringLiteral("YF"), QStringLiteral("FYfSum"),
+                                     QStringLiteral("FCorpYfsum"), QStringLiteral("进货"), QStringLiteral("应付")};
+    return kind == DocKind::Receivable ? receivable : payable;
+}
+
+// The kind of a stored document by its FType; nothing for any other text.
+inline bool kindOfType(const QString &type, DocKind *out)
+{
+    const QString t = type.trimmed();
+    if (t == QStringLiteral("出货")) {
+        *out = DocKind::Receivable;
+        return true;
+    }
+    if (t == QStringLiteral("进货")) {
+        *out = DocKind::Payable;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,500 @@
+#include "business/FrmBusiness.h"
+#include "app/AppState.h"
+#include "business/BusinessWindows.h"
+#include "business/DocumentEntryWindow.h"
+#include "business/DocumentService.h"
+#include "business/LedgerQuery.h"
+#include "chrome/Caption.h"
+#include "db/Database.h"
+#include "widgets/Prompt.h"
+#include "widgets/SheetGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+
+namespace {
+
+int tw(int twips) { return twips / 15; }
+int unitsToPx(double units) { return int(units * 9 + 0.5); }
+
+const QColor kGrey(207, 203, 207);
+const QColor kOpen(192, 240, 192);
+const QColor kSettled(255, 192, 192);
+const QColor kClicked(255, 255, 192);
+
+const QString kChoosePartner = QStringLiteral("请先选择往来单位后再进行操作！");
+const QString kTotalRow = QStringLiteral("该行为金额合计，请点击其它行进行操作！");
+
+QColor statusColour(const QString &status)
+{
+    return status == QStringLiteral("0") ? kOpen : kSettled;
+}
+
+} // namespace
+
+FrmBusiness::FrmBusiness(QWidget *parent) : QDialog(parent), m_pickCorp(pickCorp)
+{
+    setObjectName(QStringLiteral("FrmBusiness"));
+    setWindowTitle(QStringLiteral("办理业务"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    buildUi();
+    SetupFormCaption(this);
+
+    // 1 January of the current year.
+    m_beginDate->setDate(QDate(QDate::currentDate().year(), 1, 1));
+
+    const AppState &s = appState();
+    m_actNewYs->setEnabled(s.hasRight(1));
+    m_actNewYf->setEnabled(s.hasRight(2));
+    m_actSettle->setEnabled(s.hasRight(3));
+    setupLedgerGrid();
+}
+
+void FrmBusiness::buildUi()
+{
+    resize(tw(15240), tw(11010));
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setGeometry(0, 0, tw(15240), tw(795));
+    auto addButton = [this](const QString &text, const QString &tip, const char *name, void (FrmBusiness::*slot)()) {
+        QAction *a = m_toolbar->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        if (!tip.isEmpty())
+            a->setToolTip(tip);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    m_actNewYs = addButton(QStringLiteral("出货(应收款)"), QStringLiteral("新增应收款记录"), "Button1", &FrmBusiness::newReceivable);
+    m_actNewYf = addButton(QStringLiteral("进货(应付款)"), QStringLiteral("新增应付款记录"), "Button2", &FrmBusiness::newPayable);
+    m_actSettle = addButton(QStringLiteral("往来结帐"), QStringLiteral("新增结帐记录"), "Button3", &FrmBusiness::settle);
+    m_toolbar->addSeparator();
+    m_actModify = addButton(QStringLiteral("修改单据"), QStringLiteral("修改选中单据"), "Button5", &FrmBusiness::modifyFromToolbar);
+    m_actDelete = addButton(QStringLiteral("删除单据"), QStringLiteral("删除选中单据"), "Button6", &FrmBusiness::deleteDocument);
+    m_actExport = addButton(QStringLiteral("数据导出"), QString(), "Button7", &FrmBusiness::exportLedger);
+    m_toolbar->addSeparator();
+    m_actGuide = addButton(QStringLiteral("操作指南"), QString(), "Button9", &FrmBusiness::showGuide);
+    m_toolbar->addSeparator();
+    m_actExit = m_toolbar->addAction(QStringLiteral("退出"));
+    m_actExit->setObjectName(QStringLiteral("Button13"));
+    m_actExit->setToolTip(QStringLiteral("退出当前窗口"));
+    connect(m_actExit, &QAction::triggered, this, &QDialog::reject);
+
+    auto *l7 = new QLabel(QStringLiteral("单位名称："), this);
+    l7->setGeometry(tw(360), tw(1000), tw(975), tw(300));
+    m_corpName = new QLineEdit(this);
+    m_corpName->setObjectName(QStringLiteral("TxtCorpName"));
+    m_corpName->setGeometry(tw(1300), tw(980), tw(3255), tw(300));
+    m_corpName->installEventFilter(this);
+    m_getCorp = new QPushButton(QStringLiteral("…"), this);
+    m_getCorp->setObjectName(QStringLiteral("CmdGetCorp"));
+    m_getCorp->setGeometry(tw(4300), tw(990), tw(300), tw(275));
+    connect(m_getCorp, &QPushButton::clicked, this, &FrmBusiness::pickPartner);
+
+    auto *l0 = new QLabel(QStringLiteral("起始日期："), this);
+    l0->setGeometry(tw(4800), tw(1000), tw(975), tw(300));
+    m_beginDate = new QDateEdit(this);
+    m_beginDate->setObjectName(QStringLiteral("BeginDate"));
+    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_beginDate->setCalendarPopup(true);
+    m_beginDate->setGeometry(tw(5800), tw(960), tw(1815), tw(300));
+
+    m_showPay = new QCheckBox(QStringLiteral("显示已结帐单据"), this);
+    m_showPay->setObjectName(QStringLiteral("ChkShowPay"));
+    m_showPay->setGeometry(tw(8000), tw(980), tw(1575) + 20, tw(255) + 4);
+    connect(m_showPay, &QCheckBox::clicked, this, [this] {
+        if (corpName().trimmed().isEmpty()) {
+            prompts().info(kChoosePartner);
+            return;
+        }
+        loadPartnerLedger();
+        rowClicked(1);
+        colourFromSelectedStatus();
+    });
+
+    QFont bold(QStringLiteral("宋体"), 9);
+    bold.setBold(true);
+    m_frame3 = new QGroupBox(QStringLiteral("单位往来帐列表"), this);
+    m_frame3->setObjectName(QStringLiteral("Frame3"));
+    m_frame3->setFont(bold);
+    m_frame3->setGeometry(tw(120), tw(1400), tw(14760), tw(6255));
+    m_main = new SheetGrid(m_frame3);
+    m_main->setObjectName(QStringLiteral("FpSpreadMain"));
+    m_main->setFont(font());
+    m_main->setGeometry(tw(240), tw(300), tw(14295), tw(5775));
+
+    m_frame4 = new QGroupBox(QStringLiteral("单位往来帐明细列表"), this);
+    m_frame4->setObjectName(QStringLiteral("Frame4"));
+    m_frame4->setFont(bold);
+    m_frame4->setGeometry(tw(120), tw(7800), tw(14760), tw(2535));
+    m_item = new SheetGrid(m_frame4);
+    m_item->setObjectName(QStringLiteral("FpSpreadItem"));
+    m_item->setFont(font());
+    m_item->setGeometry(tw(240), tw(285), tw(14295), tw(2055));
+
+    for (QWidget *w : {static_cast<QWidget *>(m_frame3), static_cast<QWidget *>(m_frame4),
+                       static_cast<QWidget *>(m_showPay), static_cast<QWidget *>(m_getCorp)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, kGrey);
+        p.setColor(QPalette::Button, kGrey);
+        w->setPalette(p);
+    }
+    for (SheetGrid *g : {m_main, m_item}) {
+        g->SetShadeColor(kGrey);
+        g->SetLocked(true);
+        g->SetLockEnforced(true);
+        g->SetRowSelection(true);
+    }
+
+    connect(m_main->view(), &QTableView::clicked, this, [this](const QModelIndex &i) { rowClicked(i.row() + 1); });
+    connect(m_main, &SheetGrid::cellDoubleClicked, this, [this](int, int) { modifyDocument(); });
+}
+
+QString FrmBusiness::corpName() const { return m_corpName->text(); }
+
+bool FrmBusiness::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_corpName) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            // Let the box take the click first, then open the picker.
+            QMetaObject::invokeMethod(this, &FrmBusiness::pickPartner, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                pickPartner();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Partner and ledger
+
+void FrmBusiness::pickPartner()
+{
+    if (m_pickCorp) {
+        if (const std::optional<CorpPick> pick = m_pickCorp(this)) {
+            m_corpCode = pick->code;
+            m_corpName->setText(pick->name);
+        }
+    }
+    // A name that was already there counts as a pick.
+    if (!m_corpName->text().isEmpty())
+        afterPartnerPick();
+}
+
+void FrmBusiness::setPartner(const QString &code, const QString &name)
+{
+    m_corpCode = code;
+    m_corpName->setText(name);
+    if (!name.isEmpty())
+        afterPartnerPick();
+}
+
+void FrmBusiness::afterPartnerPick()
+{
+    loadPartnerLedger();
+    m_main->FocusCell(1, 1);
+    rowClicked(1);
+    colourFromSelectedStatus();
+}
+
+void FrmBusiness::setupLedgerGrid()
+{
+    const QStringList headers = ledger::ledgerHeaders();
+    if (m_main->GetColumnCount() != ledger::ColumnCount)
+        m_main->SetColumnCount(ledger::ColumnCount);
+    for (int c = 1; c <= ledger::ColumnCount; ++c)
+        m_main->SetHeaderText(c, headers[c - 1]);
+    m_main->SetLocked(true);
+    m_main->SetLockEnforced(true);
+    const double widths[ledger::ColumnCount] = {8, 8, 8, 8, 15, 15, 12, 10, 8, 8, 10, 10};
+    for (int c = 1; c <= ledger::ColumnCount; ++c)
+        m_main->SetColumnWidth(c, unitsToPx(widths[c - 1]));
+    for (int c : {ledger::ColYsSum, ledger::ColYfSum, ledger::ColBalance})
+        m_main->SetCellType(c, CellType::Money);
+    m_main->SetCellType(ledger::ColShowItem, CellType::Check);
+    m_main->SetColumnHidden(ledger::ColStatus, true);
+    m_main->SetColumnHidden(ledger::ColShowItem, true);
+}
+
+void FrmBusiness::loadPartnerLedger()
+{
+    QVector<QStringList> rows;
+    try {
+        rows = ledger::queryLedger(dataDb(), m_corpCode, m_beginDate->date(), m_showPay->isChecked());
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return;
+    }
+    const int before = m_main->GetCurrentRow();
+    m_main->SetColumnCount(ledger::ColumnCount);
+    m_main->SetRows(std::move(rows));
+    setupLedgerGrid();
+    m_main->SetSelectionColor(statusColour(m_main->GetText(ledger::ColStatus, 1)));
+    // Colour the rows up to the first one without a status (the total row).
+    for (int r = 1; r <= m_main->GetRowCount(); ++r) {
+        const QString status = m_main->GetText(ledger::ColStatus, r);
+        if (status.isEmpty())
+            break;
+        m_main->SetRowColor(r, status == QStringLiteral("1") || status == QStringLiteral("J") ? kSettled : kOpen);
+    }
+    // The active row stays where it was, as far as the new rows reach.
+    const int rowsNow = m_main->GetRowCount();
+    if (rowsNow > 0)
+        m_main->FocusCell(1, qBound(1, before, rowsNow));
+}
+
+void FrmBusiness::rowClicked(int row)
+{
+    if (row <= 0)
+        return;
+    const int active = m_main->GetCurrentRow();
+    m_selectedNumber = active > 0 ? m_main->GetText(ledger::ColNumber, active) : QString();
+    m_selectedStatus = active > 0 ? m_main->GetText(ledger::ColStatus, active) : QString();
+    loadDocumentDetail(m_selectedNumber, m_selectedStatus);
+    m_main->SetSelectionColor(kClicked);
+}
+
+void FrmBusiness::colourFromSelectedStatus()
+{
+    m_main->SetSelectionColor(statusColour(m_selectedStatus));
+}
+
+void FrmBusiness::loadDocumentDetail(const QString &number, const QString &status)
+{
+    const bool settlement = status.trimmed() == QStringLiteral("J");
+    QVector<QStringList> rows;
+    try {
+        rows = settlement ? ledger::querySettlementDetail(dataDb(), number)
+                          : ledger::queryDocumentDetail(dataDb(), number);
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return;
+    }
+    const QStringList headers = settlement ? ledger::settlementDetailHeaders() : ledger::documentDetailHeaders();
+    m_item->SetColumnCount(int(headers.size()));
+    m_item->SetRows(std::move(rows));
+    for (int c = 1; c <= headers.size(); ++c) {
+        m_item->SetHeaderText(c, headers[c - 1]);
+        m_item->SetCellType(c, CellType::Text);
+    }
+    if (settlement) {
+        for (int c : {6, 7, 8})
+            m_item->SetCellType(c, CellType::Money);
+        m_item->SetColumnWidth(1, unitsToPx(8));
+        m_item->SetColumnWidth(6, unitsToPx(15));
+        m_item->SetColumnWidth(7, unitsToPx(15));
+        m_item->SetColumnWidth(8, unitsToPx(10));
+    } else {
+        m_item->SetCellType(7, CellType::Money);
+    }
+    m_item->SetRowCount(m_item->GetDataRowCount());
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+bool FrmBusiness::partnerChosen()
+{
+    if (corpName().trimmed().isEmpty()) {
+        prompts().info(kChoosePartner);
+        return false;
+    }
+    return true;
+}
+
+void FrmBusiness::newReceivable() { newDocument(DocKind::Receivable); }
+void FrmBusiness::newPayable() { newDocument(DocKind::Payable); }
+
+void FrmBusiness::newDocument(DocKind kind)
+{
+    if (!partnerChosen())
+        return;
+    DocumentEntryWindow::Params p;
+    p.kind = kind;
+    p.mode = DocumentEntryWindow::Mode::New;
+    p.corpCode = m_corpCode;
+    p.corpName = corpName();
+    try {
+        p.defaultEmployeeCode = ledger::partnerEmployeeId(dataDb(), m_corpCode.trimmed());
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return;
+    }
+    {
+        DocumentEntryWindow w(p, this);
+        w.exec();
+    }
+    loadPartnerLedger();
+}
+
+void FrmBusiness::settle()
+{
+    if (!partnerChosen())
+        return;
+    if (!m_showPay->isChecked() && m_main->GetDataRowCount() == 0) {
+        prompts().info(corpName() + QStringLiteral("没有要结帐的单据！"));
+        return;
+    }
+    openSettlement(this, m_corpCode, corpName());
+    loadPartnerLedger();
+}
+
+void FrmBusiness::modifyFromToolbar()
+{
+    if (!partnerChosen())
+        return;
+    modifyDocument();
+}
+
+void FrmBusiness::modifyDocument()
+{
+    if (m_main->GetDataRowCount() < 1) {
+        prompts().info(QStringLiteral("没有数据！"));
+        return;
+    }
+    const int row = m_main->GetCurrentRow();
+    const QString number = row > 0 ? m_main->GetText(ledger::ColNumber, row) : QString();
+    if (number == ledger::kTotalText) {
+        prompts().info(kTotalRow);
+        return;
+    }
+    const QString type = row > 0 ? m_main->GetText(ledger::ColType, row).trimmed() : QString();
+    const QString jzIds = row > 0 ? m_main->GetText(ledger::ColJzIds, row).trimmed() : QString();
+    const QString remark = row > 0 ? m_main->GetText(ledger::ColRemark, row) : QString();
+    const QString status = row > 0 ? m_main->GetText(ledger::ColStatus, row) : QString();
+    if (remark == QStringLiteral("期初录入")) {
+        prompts().info(QStringLiteral("该项为期初录入，只能在往来单位里进行更改，请在往来单位里选择") + corpName()
+                       + QStringLiteral("后对其期初金额进行修改！"));
+        return;
+    }
+    if (row <= 0 || row > m_main->GetDataRowCount()) {
+        loadPartnerLedger();
+        return;
+    }
+    if (type == QStringLiteral("结帐")) {
+        prompts().info(QStringLiteral("结帐单据不允许修改！"));
+        return;
+    }
+    DocKind kind;
+    if (!kindOfType(type, &kind)) {
+        loadPartnerLedger();
+        return;
+    }
+    if (!jzIds.isEmpty() || status != QStringLiteral("0")) {
+        prompts().info(QStringLiteral("结帐处理过的单据不允许修改！"));
+        return;
+    }
+    try {
+        if (!loadDocument(dataDb(), number)) {
+            prompts().info(QStringLiteral("单据%1已不存在！").arg(number));
+            loadPartnerLedger();
+            return;
+        }
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return;
+    }
+    DocumentEntryWindow::Params p;
+    p.kind = kind;
+    p.mode = DocumentEntryWindow::Mode::Edit;
+    p.number = number;
+    p.corpCode = m_corpCode;
+    p.corpName = corpName();
+    {
+        DocumentEntryWindow w(p, this);
+        w.exec();
+    }
+    loadPartnerLedger();
+}
+
+void FrmBusiness::deleteDocument()
+{
+    if (!partnerChosen())
+        return;
+    const int row = m_main->GetCurrentRow();
+    if (row < 1 || row > m_main->GetDataRowCount()) {
+        prompts().info(QStringLiteral("没有可删除的数据！"));
+        return;
+    }
+    const QString number = m_main->GetText(ledger::ColNumber, row);
+    const QString jzIds = m_main->GetText(ledger::ColJzIds, row).trimmed();
+    const QString status = m_main->GetText(ledger::ColStatus, row).trimmed();
+    if (number == ledger::kTotalText) {
+        prompts().info(kTotalRow);
+        return;
+    }
+    if (status == QStringLiteral("1")) {
+        prompts().info(QStringLiteral("该单据已结帐，不允许删除！"));
+        return;
+    }
+    if (status == QStringLiteral("J")) {
+        prompts().info(QStringLiteral("结帐处理过的单据不允许删除！"));
+        return;
+    }
+    if (status == QStringLiteral("0") && !jzIds.isEmpty()) {
+        prompts().info(QStringLiteral("该单据部分结帐处理过，不允许删除！"));
+        return;
+    }
+    if (prompts().message(PromptService::kInfoTitle, QStringLiteral("确定要永久删除单据：%1 吗？").arg(number),
+                          PromptIcon::Information, PromptButtons::YesNo)
+        == PromptAnswer::Yes) {
+        const DeleteResult r = ::deleteDocument(dataDb(), number);
+        if (r.status == DeleteStatus::Failed)
+            prompts().error(r.message);
+        else if (!r.ok())
+            prompts().info(r.message);
+        loadPartnerLedger();
+    }
+    rowClicked(1);
+    colourFromSelectedStatus();
+}
+
+void FrmBusiness::exportLedger()
+{
+    if (corpName().trimmed().isEmpty()) {
+        prompts().info(kChoosePartner);
+        return;
+    }
+    if (m_main->GetDataRowCount() == 0) {
+        prompts().info(corpName().trimmed() + QStringLiteral("没有可导出的数据！"));
+        return;
+    }
+    const std::optional<QString> path =
+        prompts().saveFile(QStringLiteral("另存为"), QStringLiteral("电子表格(*.xls)|*.xls"));
+    if (!path) {
+        prompts().error(QStringLiteral("保存失败！\r\n已取消保存文件。"));
+        return;
+    }
+    QString error;
+    const bool ok = m_main->ExportToSheetFile(*path, QStringLiteral("Sheet 1"), &error);
+    prompts().message(PromptService::kInfoTitle, ok ? QStringLiteral("数据导出成功！") : QStringLiteral("数据导出失败，请重试！"),
+                      PromptIcon::None, PromptButtons::Ok);
+}
+
+void FrmBusiness::showGuide()
+{
+    const QString sp = QStringLiteral("　　");
+    const QStringList lines = {
+        sp + QStringLiteral("第一、涉及进货（应付款）、出货（应收款）、结帐的业务都在此处办理。"),
+        sp + QStringLiteral("第二、办理业务之前请先选择要办理业务的往来单位！"),
+        sp + QStringLiteral("第三、对没有结帐之前的单据可通过双击该单据或选定该单据然后点击修改单据进行修改或删除！"),
+        sp + QStringLiteral("第四、结帐之后的单据系统不允许对其进行修改和删除！"),
+        sp + QStringLiteral("第五、单击单位往来帐列表，界面下部的单位往来帐明细列表中会立即显现出该单据的明细！"),
+    };
+    prompts().message(QStringLiteral("操作指南，建议仔细阅读！"), lines.join(QStringLiteral("\r\n")),
+                      PromptIcon::Information, PromptButtons::Ok);
+}

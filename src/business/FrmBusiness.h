@@ -1,0 +1,88 @@
+#pragma once
+#include "business/DocumentKind.h"
+#include "masterdata/MasterDataWindows.h"
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class SheetGrid;
+
+// The partner ledger "办理业务": one partner's open (and optionally settled) documents
+// and the settlements that touched them, with a total row, the detail of the clicked
+// row, and the actions new receivable, new payable, settle, modify, delete and export.
+class FrmBusiness : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmBusiness(QWidget *parent = nullptr);
+
+    // Takes a partner as the picker hands it over and shows its ledger.
+    void setPartner(const QString &code, const QString &name);
+    QString corpCode() const { return m_corpCode; }
+    QString corpName() const;
+    SheetGrid *ledgerGrid() const { return m_main; }
+    SheetGrid *detailGrid() const { return m_item; }
+    // Number and status of the row whose detail the lower grid shows.
+    QString selectedNumber() const { return m_selectedNumber; }
+    QString selectedStatus() const { return m_selectedStatus; }
+
+    // The partner picker (pickCorp by default).
+    using CorpPicker = std::function<std::optional<CorpPick>(QWidget *)>;
+    void setCorpPicker(CorpPicker picker) { m_pickCorp = std::move(picker); }
+
+public slots:
+    void pickPartner();
+    void loadPartnerLedger();
+    // Shows the detail of the active row (the row argument only tells a data row).
+    void rowClicked(int row);
+    void newReceivable();
+    void newPayable();
+    void settle();
+    void modifyDocument();      // double click on a ledger row
+    void modifyFromToolbar();   // toolbar "修改单据": partner check, then the same
+    void deleteDocument();
+    void exportLedger();
+    void showGuide();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    void setupLedgerGrid();
+    void loadDocumentDetail(const QString &number, const QString &status);
+    void colourFromSelectedStatus();
+    bool partnerChosen();
+    void newDocument(DocKind kind);
+    void afterPartnerPick();
+
+    QString m_corpCode;  // the chosen partner's code
+    QString m_selectedNumber;
+    QString m_selectedStatus;
+    CorpPicker m_pickCorp;
+
+    QToolBar *m_toolbar = nullptr;
+    QAction *m_actNewYs = nullptr;
+    QAction *m_actNewYf = nullptr;
+    QAction *m_actSettle = nullptr;
+    QAction *m_actModify = nullptr;
+    QAction *m_actDelete = nullptr;
+    QAction *m_actExport = nullptr;
+    QAction *m_actGuide = nullptr;
+    QAction *m_actExit = nullptr;
+    QLineEdit *m_corpName = nullptr;
+    QPushButton *m_getCorp = nullptr;
+    QDateEdit *m_beginDate = nullptr;
+    QCheckBox *m_showPay = nullptr;
+    QGroupBox *m_frame3 = nullptr;
+    QGroupBox *m_frame4 = nullptr;
+    SheetGrid *m_main = nullptr;
+    SheetGrid *m_item = nullptr;
+};
