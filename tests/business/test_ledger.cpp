@@ -1,0 +1,390 @@
+// The partner ledger: its query, its window, and the road of one receivable through
+// the real windows.
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "business/BusinessWindows.h"
+#include "business/DocumentEntryWindow.h"
+#include "business/FrmBusiness.h"
+#include "business/LedgerQuery.h"
+#include "test_ledger_fixture.h"
+#include "widgets/SheetGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+// Number, date, type, receivable, payable, balance, settlements, status of each row.
+QStringList summary(const QVector<QStringList> &rows)
+{
+    QStringList out;
+    for (const QStringList &r : rows)
+        out << QStringList{r[0], r[1], r[3], r[4], r[5], r[6], r[7], r[10]}.join(u'|');
+    return out;
+}
+
+QStringList summary(SheetGrid *g)
+{
+    QVector<QStringList> rows;
+    for (int r = 1; r <= g->GetDataRowCount(); ++r)
+        rows << g->RowTexts(r);
+    return summary(rows);
+}
+
+// A partner whose ledger has something of every kind; the start date is 2024-01-01.
+void seedLedger()
+{
+    fx::addCorp("C01", "甲公司", "0", "E2");
+    fx::addCorp("C02", "乙公司");
+    fx::addDoc({.number = "YS00000001", .date = "2023-12-20", .amount = "100", .finishSum = "10",
+                .jzId = "JZ00000004"});
+    fx::addDoc({.number = "YS00000002", .date = "2024-02-01", .amount = "200", .finishSum = "50",
+                .jzId = " JZ00000001"});
+    fx::addDoc({.number = "YF00000001", .type = "进货", .date = "2024-02-01", .amount = "80"});
+    fx::addDoc({.number = "YS00000003", .date = "2024-01-15", .amount = "300", .finished = "1", .finishSum = "300",
+                .jzId = "JZ00000002"});
+    fx::addDoc({.number = "YS00000004", .date = "2024-03-01", .amount = "40", .finishSum = "20",
+                .jzId = "JZ00000001 JZ00000003 JZ00000005"});
+    fx::addDoc({.number = "YS00000009", .corp = "C02", .date = "2024-02-01", .amount = "999"});
+    fx::addSettlement("JZ00000001", "C01", "2024-02-10", "0", "60",
+                      {{"YS00000002", "50"}, {"YS00000004", "10"}});
+    fx::addSettlement("JZ00000002", "C01", "2024-01-20", "0", "300", {{"YS00000003", "300"}});
+    fx::addSettlement("JZ00000003", "C01", "2023-12-31", "0", "5", {{"YS00000004", "5"}});
+    fx::addSettlement("JZ00000004", "C01", "2024-02-05", "0", "10", {{"YS00000001", "10"}});
+    fx::addSettlement("JZ00000005", "C01", "2024-03-02", "0", "5", {{"YS00000004", "5"}});
+    fx::addLine("YF00000001", "钢板", "80", true);
+    fx::addLine("YS00000002", "螺丝", "150");
+    fx::addLine("YS00000002", "垫圈", "50");
+}
+
+} // namespace
+
+class LedgerQueryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void switchOff()
+    {
+        TestEnv env;
+        seedLedger();
+        const QVector<QStringList> rows = ledger::queryLedger(env.db(), "C01", QDate(2024, 1, 1), false);
+        QCOMPARE(summary(rows), (QStringList{
+                                    "YF00000001|2024-02-01|进货|0.00|80.00|-80.00||0",
+                                    "YS00000002|2024-02-01|出货|200.00|0.00|150.00|JZ00000001|0",
+                                    "JZ00000001|2024-02-10|结帐|0.00|60.00||JZ00000001|J",
+                                    "YS00000004|2024-03-01|出货|40.00|0.00|20.00|JZ00000001 JZ00000003 JZ00000005|0",
+                                    "JZ00000005|2024-03-02|结帐|0.00|5.00||JZ00000005|J",
+                                    "合计|||240.00|145.00|90.00||",
+                                }));
+        // A settlement row: no due date, its own number, the employee and the show flag.
+        const QStringList jz = rows[2];
+        QCOMPARE(jz[2], QString());
+        QCOMPARE(jz[8], QStringLiteral("李四"));
+        QCOMPARE(jz[11], QStringLiteral("1"));
+        QCOMPARE(rows[0][2], QStringLiteral("2024-03-02")); // due date of a document
+        QCOMPARE(rows[0][8], QStringLiteral("张三"));
+        QCOMPARE(rows.last().size(), int(ledger::ColumnCount));
+    }
+    void switchOn()
+    {
+        TestEnv env;
+        seedLedger();
+        const QVector<QStringList> rows = ledger::queryLedger(env.db(), "C01", QDate(2024, 1, 1), true);
+        QCOMPARE(summary(rows), (QStringList{
+                                    "YS00000003|2024-01-15|出货|300.00|0.00|0.00|JZ00000002|1",
+                                    "JZ00000002|2024-01-20|结帐|0.00|300.00||JZ00000002|J",
+                                    "YF00000001|2024-02-01|进货|0.00|80.00|-80.00||0",
+                                    "YS00000002|2024-02-01|出货|200.00|0.00|150.00|JZ00000001|0",
+                                    "JZ00000004|2024-02-05|结帐|0.00|10.00||JZ00000004|J",
+                                    "JZ00000001|2024-02-10|结帐|0.00|60.00||JZ00000001|J",
+                                    "YS00000004|2024-03-01|出货|40.00|0.00|20.00|JZ00000001 JZ00000003 JZ00000005|0",
+                                    "JZ00000005|2024-03-02|结帐|0.00|5.00||JZ00000005|J",
+                                    "合计|||540.00|455.00|90.00||",
+                                }));
+    }
+    void emptyPartnerAndLaterStart()
+    {
+        TestEnv env;
+        seedLedger();
+        fx::addCorp("C03", "丙公司");
+        QCOMPARE(summary(ledger::queryLedger(env.db(), "C03", QDate(2024, 1, 1), true)), QStringList{"合计|||||||"});
+        QCOMPARE(summary(ledger::queryLedger(env.db(), "C01", QDate(2030, 1, 1), false)), QStringList{"合计|||||||"});
+        // Partner codes compare without regard to letter case, as keys do.
+        QCOMPARE(ledger::queryLedger(env.db(), "c01", QDate(2024, 1, 1), false).size(), 6);
+    }
+    void details()
+    {
+        TestEnv env;
+        seedLedger();
+        // A payable document's lines show their amount.
+        QCOMPARE(ledger::queryDocumentDetail(env.db(), "YF00000001"),
+                 (QVector<QStringList>{{"钢板", "类", "产地", "个", "1", "80", "80.00", ""}}));
+        QCOMPARE(ledger::queryDocumentDetail(env.db(), "YS00000002").size(), 2);
+        QCOMPARE(ledger::queryDocumentDetail(env.db(), "YS00000002")[1][0], QStringLiteral("垫圈"));
+        QVERIFY(ledger::queryDocumentDetail(env.db(), "").isEmpty());
+        // A settlement: one line per settled document.
+        QCOMPARE(ledger::querySettlementDetail(env.db(), "JZ00000001"),
+                 (QVector<QStringList>{
+                     {"现金", "P1", "2024-02-01", "出货", "YS00000002", "200.00", "0.00", "50.00", ""},
+                     {"现金", "P1", "2024-03-01", "出货", "YS00000004", "40.00", "0.00", "10.00", ""},
+                 }));
+        QCOMPARE(ledger::partnerEmployeeId(env.db(), "C01"), QStringLiteral("E2"));
+        QCOMPARE(ledger::partnerEmployeeId(env.db(), "C02"), QString());
+        QCOMPARE(ledger::partnerEmployeeId(env.db(), "NONE"), QString());
+    }
+};
+QRX_TEST_CLASS(LedgerQueryTest)
+
+class LedgerWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutAndRights()
+    {
+        TestEnv env;
+        appState().operatorRights = QStringLiteral("010000");
+        FrmBusiness w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("办理业务"));
+        QCOMPARE(child<QDateEdit>(&w, "BeginDate")->date(), QDate(QDate::currentDate().year(), 1, 1));
+        QVERIFY(!child<QCheckBox>(&w, "ChkShowPay")->isChecked());
+        QCOMPARE(child<QAction>(&w, "Button1")->text(), QStringLiteral("出货(应收款)"));
+        QVERIFY(!child<QAction>(&w, "Button1")->isEnabled());
+        QVERIFY(child<QAction>(&w, "Button2")->isEnabled());
+        QVERIFY(!child<QAction>(&w, "Button3")->isEnabled());
+        for (const char *b : {"Button5", "Button6", "Button7", "Button9", "Button13"})
+            QVERIFY2(child<QAction>(&w, b)->isEnabled(), b);
+        QCOMPARE(w.ledgerGrid()->GetColumnCount(), 12);
+        QCOMPARE(w.ledgerGrid()->GetHeaderText(5), QStringLiteral("应收款（出货）金额"));
+        QVERIFY(w.ledgerGrid()->IsColumnHidden(11));
+        QVERIFY(w.ledgerGrid()->IsColumnHidden(12));
+        QCOMPARE(w.ledgerGrid()->GetDataRowCount(), 0); // no query at opening
+        QCOMPARE(env.prompts().messages().size(), 0);
+    }
+    void everyActionNeedsAPartner()
+    {
+        TestEnv env;
+        FrmBusiness w;
+        for (const char *b : {"Button1", "Button2", "Button3", "Button5", "Button6", "Button7"}) {
+            env.prompts().clear();
+            child<QAction>(&w, b)->trigger();
+            QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请先选择往来单位后再进行操作！")});
+        }
+        env.prompts().clear();
+        child<QCheckBox>(&w, "ChkShowPay")->click();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请先选择往来单位后再进行操作！"));
+        QVERIFY(child<QCheckBox>(&w, "ChkShowPay")->isChecked()); // the tick stays as set
+        // Double click on the empty grid.
+        w.modifyDocument();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("没有数据！"));
+        child<QAction>(&w, "Button9")->trigger();
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("操作指南，建议仔细阅读！"));
+        QCOMPARE(env.prompts().lastMessage().split(QStringLiteral("\r\n")).size(), 5);
+        QVERIFY(env.prompts().lastMessage().startsWith(
+            QStringLiteral("　　第一、涉及进货（应付款）、出货（应收款）、结帐的业务都在此处办理。")));
+    }
+    void pickShowsTheLedger()
+    {
+        TestEnv env;
+        seedLedger();
+        FrmBusiness w;
+        child<QDateEdit>(&w, "BeginDate")->setDate(QDate(2024, 1, 1));
+        int calls = 0;
+        w.setCorpPicker([&](QWidget *) -> std::optional<CorpPick> {
+            ++calls;
+            return CorpPick{QStringLiteral("C01"), QStringLiteral("甲公司")};
+        });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Enter in the name box opens the picker.
+        QTest::keyClick(child<QLineEdit>(&w, "TxtCorpName"), Qt::Key_Return);
+        QCOMPARE(calls, 1);
+        QCOMPARE(w.corpCode(), QStringLiteral("C01"));
+        QCOMPARE(child<QLineEdit>(&w, "TxtCorpName")->text(), QStringLiteral("甲公司"));
+        SheetGrid *g = w.ledgerGrid();
+        QCOMPARE(g->GetRowCount(), 6);
+        QCOMPARE(g->GetText(1, 6), QStringLiteral("合计"));
+        // Row colours by status; the total row has none.
+        QCOMPARE(g->GetRowColor(1), QColor(192, 240, 192));
+        QCOMPARE(g->GetRowColor(3), QColor(255, 192, 192));
+        QVERIFY(!g->GetRowColor(6).isValid());
+        // The first row's detail is shown at once.
+        QCOMPARE(w.selectedNumber(), QStringLiteral("YF00000001"));
+        QCOMPARE(w.detailGrid()->GetText(1, 1), QStringLiteral("钢板"));
+        QCOMPARE(w.detailGrid()->GetText(7, 1), QStringLiteral("80.00"));
+        QCOMPARE(g->GetSelectionColor(), QColor(192, 240, 192));
+
+        // A click on a settlement row shows its lines.
+        const QRect rect = g->view()->visualRect(g->model()->index(2, 0));
+        QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(w.selectedStatus(), QStringLiteral("J"));
+        QCOMPARE(w.detailGrid()->GetColumnCount(), 9);
+        QCOMPARE(w.detailGrid()->GetDataRowCount(), 2);
+        QCOMPARE(w.detailGrid()->GetText(5, 2), QStringLiteral("YS00000004"));
+        QCOMPARE(w.detailGrid()->GetText(8, 2), QStringLiteral("10.00"));
+        QCOMPARE(g->GetSelectionColor(), QColor(255, 255, 192));
+        // The total row's detail is empty.
+        w.ledgerGrid()->FocusCell(1, 6);
+        w.rowClicked(6);
+        QCOMPARE(w.detailGrid()->GetDataRowCount(), 0);
+
+        // The switch requeries with the settled documents.
+        child<QCheckBox>(&w, "ChkShowPay")->click();
+        QCOMPARE(g->GetRowCount(), 9);
+        QCOMPARE(g->GetText(11, 1), QStringLiteral("1"));
+        QCOMPARE(g->GetRowColor(1), QColor(255, 192, 192));
+        // The grids stay read-only.
+        QVERIFY(!(g->model()->flags(g->model()->index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(!(w.detailGrid()->model()->flags(w.detailGrid()->model()->index(0, 0)) & Qt::ItemIsEditable));
+
+        // A cancelled pick with a name in the box requeries the same partner.
+        w.setCorpPicker([](QWidget *) { return std::optional<CorpPick>(); });
+        env.db().exec("DELETE FROM Qrx_YsyfPay WHERE FPayId='YS00000004'");
+        child<QPushButton>(&w, "CmdGetCorp")->click();
+        QCOMPARE(g->GetRowCount(), 8);
+    }
+    void emptyPartner()
+    {
+        TestEnv env;
+        fx::addCorp("C09", "空公司");
+        FrmBusiness w;
+        w.setPartner("C09", "空公司");
+        QCOMPARE(w.ledgerGrid()->GetRowCount(), 1);
+        QCOMPARE(w.ledgerGrid()->RowTexts(1).mid(0, 7), (QStringList{"合计", "", "", "", "", "", ""}));
+        QVERIFY(!w.ledgerGrid()->GetRowColor(1).isValid());
+        QCOMPARE(w.detailGrid()->GetDataRowCount(), 0);
+        QCOMPARE(env.prompts().messages().size(), 0);
+    }
+    void exportLedger()
+    {
+        TestEnv env;
+        seedLedger();
+        FrmBusiness w;
+        child<QDateEdit>(&w, "BeginDate")->setDate(QDate(2024, 1, 1));
+        child<QLineEdit>(&w, "TxtCorpName")->setText(QStringLiteral(" 甲公司 "));
+        child<QAction>(&w, "Button7")->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("甲公司没有可导出的数据！"));
+
+        w.setPartner("C01", "甲公司");
+        child<QAction>(&w, "Button7")->trigger(); // the save dialog is cancelled
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(env.prompts().lastMessage().startsWith(QStringLiteral("保存失败！\r\n")));
+
+        const QString path = env.root() + QStringLiteral("/ledger.xls");
+        env.prompts().file(path);
+        child<QAction>(&w, "Button7")->trigger();
+        const ScriptedPrompts::Shown shown = env.prompts().shown().last();
+        QCOMPARE(shown.title, QStringLiteral("Qrx软件提示"));
+        QCOMPARE(shown.icon, PromptIcon::None);
+        QVERIFY(shown.text == QStringLiteral("数据导出成功！") || shown.text == QStringLiteral("数据导出失败，请重试！"));
+        QCOMPARE(QFile::exists(path), shown.text == QStringLiteral("数据导出成功！"));
+        // The grid stays read-only after the export.
+        QVERIFY(w.ledgerGrid()->IsLockEnforced());
+    }
+};
+QRX_TEST_CLASS(LedgerWindowTest)
+
+// The road of one typical request: the ledger, a partner, a new receivable with two
+// goods lines, its save, and the ledger requeried.
+class LedgerRoadTest : public QObject {
+    Q_OBJECT
+private slots:
+    void receivableRoad()
+    {
+        TestEnv env;
+        fx::addEmployee("E1", "赵一");
+        fx::addEmployee("E2", "钱二");
+        fx::addCorp("C01", "甲公司", "5000", "E2");
+        dataDb().exec("INSERT INTO Qrx_YsyfGoods (FGoodsCode, FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit) "
+                      "VALUES ('G01', '螺丝', '五金', '上海', '个'), ('G02', '垫圈', '五金', '宁波', '包')");
+        QStringList goodsToPick{"G01", "G02"};
+        bool entryChecked = false;
+
+        onModal<FrmBusiness>([&](FrmBusiness *ledger) {
+            QCOMPARE(child<QLineEdit>(ledger, "TxtCorpName")->text(), QString());
+            ledger->setPartner("C01", "甲公司");
+            QCOMPARE(ledger->ledgerGrid()->GetText(1, 1), QStringLiteral("合计"));
+
+            onModal<DocumentEntryWindow>([&](DocumentEntryWindow *entry) {
+                QCOMPARE(entry->objectName(), QStringLiteral("FrmYsDetail"));
+                QCOMPARE(entry->employeeName(), QStringLiteral("钱二"));
+                const QString number = child<QLineEdit>(entry, "txtCode")->text();
+                QVERIFY(QRegularExpression(QStringLiteral("^YS\\d{8}$")).match(number).hasMatch());
+                QCOMPARE(number, QStringLiteral("YS00000001"));
+                entry->setGoodsPicker([&](QWidget *) -> std::optional<GoodsPick> {
+                    const QString code = goodsToPick.takeFirst();
+                    QSqlQuery q = dataDb().exec("SELECT FGoodsCode, FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit "
+                                                "FROM Qrx_YsyfGoods WHERE FGoodsCode=?",
+                                                {code});
+                    q.next();
+                    return GoodsPick{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                     q.value(3).toString(), q.value(4).toString()};
+                });
+                SheetGrid *lines = entry->lineGrid();
+                const char *qty[] = {"3", "10"};
+                const char *price[] = {"12.35", "0.5"};
+                for (int r = 1; r <= 2; ++r) {
+                    lines->FocusCell(DocumentEntryWindow::ColName, r);
+                    QTest::keyClick(lines->view(), Qt::Key_Return);
+                    for (auto [col, text] : {std::pair{int(DocumentEntryWindow::ColQuantity), qty[r - 1]},
+                                             std::pair{int(DocumentEntryWindow::ColPrice), price[r - 1]}}) {
+                        lines->FocusCell(col, r);
+                        lines->view()->edit(lines->model()->index(r - 1, col - 1));
+                        QLineEdit *editor = nullptr;
+                        for (QLineEdit *e : lines->view()->viewport()->findChildren<QLineEdit *>())
+                            if (e->isVisible())
+                                editor = e;
+                        QVERIFY(editor);
+                        editor->setText(QString::fromUtf8(text));
+                        QTest::keyClick(editor, Qt::Key_Return);
+                        QCoreApplication::processEvents();
+                    }
+                }
+                QCOMPARE(lines->GetText(DocumentEntryWindow::ColAmount, 1), QStringLiteral("37.05"));
+                QCOMPARE(lines->GetText(DocumentEntryWindow::ColAmount, 2), QStringLiteral("5.00"));
+                QCOMPARE(entry->totalsGrid()->GetText(DocumentEntryWindow::ColAmount, 1), QStringLiteral("42.05"));
+                child<QAction>(entry, "ToolBarSave")->trigger();
+                QCOMPARE(env.prompts().lastMessage(), QStringLiteral("保存成功，请点击新增应收增加新的单据！"));
+                entryChecked = true;
+                child<QAction>(entry, "ToolBarClose")->trigger();
+            });
+            child<QAction>(ledger, "Button1")->trigger();
+            QVERIFY(entryChecked);
+
+            // The ledger was requeried: the document and the total row.
+            SheetGrid *g = ledger->ledgerGrid();
+            QCOMPARE(g->GetRowCount(), 2);
+            QCOMPARE(g->GetText(1, 1), QStringLiteral("YS00000001"));
+            QCOMPARE(g->GetText(4, 1), QStringLiteral("出货"));
+            QCOMPARE(g->GetText(5, 1), QStringLiteral("42.05"));
+            QCOMPARE(g->GetText(1, 2), QStringLiteral("合计"));
+            QCOMPARE(g->GetText(7, 2), QStringLiteral("42.05"));
+            child<QAction>(ledger, "Button13")->trigger();
+        });
+        openLedger(nullptr);
+        QVERIFY(entryChecked);
+
+        QCOMPARE(env.count("Qrx_YsyfPay"), 1);
+        QCOMPARE(env.value("SELECT FYsSum FROM Qrx_YsyfPay WHERE FPayId='YS00000001'").toLongLong(), 4205);
+        QCOMPARE(env.value("SELECT FEmployeeId FROM Qrx_YsyfPay").toString(), QStringLiteral("E2"));
+        QCOMPARE(env.value("SELECT FPayDate FROM Qrx_YsyfPay").toString(), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(env.value("SELECT FReturnDate FROM Qrx_YsyfPay").toString(),
+                 QDate::currentDate().addDays(30).toString(Qt::ISODate));
+        QCOMPARE(env.count("Qrx_YsyfPayItem", "FPayId='YS00000001'"), 2);
+        QCOMPARE(env.value("SELECT group_concat(FGoodsId || ':' || FGoodsCount || ':' || FGoodsPrice || ':' || FYsSum, ',') "
+                           "FROM (SELECT * FROM Qrx_YsyfPayItem ORDER BY FID)")
+                     .toString(),
+                 QStringLiteral("G01:3:1235:3705,G02:10:50:500"));
+        QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 4205);
+        QVERIFY(fx::totalsConsistent());
+    }
+};
+QRX_TEST_CLASS(LedgerRoadTest)
+
+#include "test_ledger.moc"
