@@ -4,6 +4,7 @@
 #include "business/Numbering.h"
 #include "chrome/Caption.h"
 #include "db/Database.h"
+#include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 
@@ -734,7 +735,7 @@ void DocumentEntryWindow::showGuide()
               << sp + QStringLiteral("第三、保存后点击新增应付，单号会在原单号的基础上自动加1；");
     }
     items << sp + QStringLiteral("第四、录入产品明细时在商品名称栏回车自动进入商品资料库进行选择商品，然后在数量和单价处录入数据后回车，系统自动计算出金额！");
-    prompts().message(QStringLiteral("操作指南，建议仔细阅读！"), items.join(QStringLiteral("\r\n")),
+    prompts().message(QStringLiteral("操作指南，建议仔细阅读！"), items.join(kLineBreak),
                       PromptIcon::Information, PromptButtons::Ok);
 }
 

@@ -6,6 +6,7 @@
 #include "business/LedgerQuery.h"
 #include "chrome/Caption.h"
 #include "db/Database.h"
+#include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 
@@ -469,20 +470,7 @@ void FrmBusiness::exportLedger()
         prompts().info(kChoosePartner);
         return;
     }
-    if (m_main->GetDataRowCount() == 0) {
-        prompts().info(corpName().trimmed() + QStringLiteral("没有可导出的数据！"));
-        return;
-    }
-    const std::optional<QString> path =
-        prompts().saveFile(QStringLiteral("另存为"), QStringLiteral("电子表格(*.xls)|*.xls"));
-    if (!path) {
-        prompts().error(QStringLiteral("保存失败！\r\n已取消保存文件。"));
-        return;
-    }
-    QString error;
-    const bool ok = m_main->ExportToSheetFile(*path, QStringLiteral("Sheet 1"), &error);
-    prompts().message(PromptService::kInfoTitle, ok ? QStringLiteral("数据导出成功！") : QStringLiteral("数据导出失败，请重试！"),
-                      PromptIcon::None, PromptButtons::Ok);
+    exportGridToSheetFile(m_main, corpName().trimmed() + QStringLiteral("没有可导出的数据！"));
 }
 
 void FrmBusiness::showGuide()
@@ -495,6 +483,6 @@ void FrmBusiness::showGuide()
         sp + QStringLiteral("第四、结帐之后的单据系统不允许对其进行修改和删除！"),
         sp + QStringLiteral("第五、单击单位往来帐列表，界面下部的单位往来帐明细列表中会立即显现出该单据的明细！"),
     };
-    prompts().message(QStringLiteral("操作指南，建议仔细阅读！"), lines.join(QStringLiteral("\r\n")),
+    prompts().message(QStringLiteral("操作指南，建议仔细阅读！"), lines.join(kLineBreak),
                       PromptIcon::Information, PromptButtons::Ok);
 }

@@ -374,9 +374,14 @@ void ListWindow::printList()
 
 void ListWindow::exportList()
 {
+    exportGridToSheetFile(m_grid, m_exportEmptyMessage);
+}
+
+void exportGridToSheetFile(SheetGrid *grid, const QString &emptyMessage)
+{
     // The grid stays read-only: the export never switches its lock off.
-    if (m_grid->GetDataRowCount() == 0) {
-        prompts().info(m_exportEmptyMessage);
+    if (grid->GetDataRowCount() == 0) {
+        prompts().info(emptyMessage);
         return;
     }
     const auto chosen = prompts().saveFile(QStringLiteral("另存为"), QStringLiteral("电子表格(*.xls)|*.xls"));
@@ -388,7 +393,7 @@ void ListWindow::exportList()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xls");
     QString error;
-    const bool ok = m_grid->ExportToSheetFile(path, QStringLiteral("Sheet 1"), &error);
+    const bool ok = grid->ExportToSheetFile(path, QStringLiteral("Sheet 1"), &error);
     if (!ok && !error.isEmpty())
         qWarning("export to %s failed: %s", qUtf8Printable(path), qUtf8Printable(error));
     prompts().message(PromptService::kInfoTitle,

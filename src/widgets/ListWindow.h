@@ -17,6 +17,12 @@ class QToolBar;
 // The line break inside message texts ("保存失败！" + line break + description, guide lines).
 inline const QString kLineBreak = QStringLiteral("\n");
 
+// The export of a read-only grid: refuses an empty grid with emptyMessage, asks for a
+// file "电子表格(*.xls)|*.xls" (a cancel is reported as "保存失败！"), writes the grid as one
+// sheet "Sheet 1" and reports "数据导出成功！" or "数据导出失败，请重试！". The grid's
+// lock is left as it is.
+void exportGridToSheetFile(SheetGrid *grid, const QString &emptyMessage);
+
 // The shared shape of the master-data list windows (employees, partners, goods,
 // operators): a toolbar across the top, an optional filter bar, a frame holding the
 // read-only list grid "FpSpreadMain" of at least 50 rows, a modal entry window for

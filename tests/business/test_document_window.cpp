@@ -464,7 +464,7 @@ private slots:
         W w(newParams(DocKind::Payable));
         action(&w, "ToolBarGuide")->trigger();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("操作指南，建议仔细阅读！"));
-        const QStringList items = env.prompts().lastMessage().split(QStringLiteral("\r\n"));
+        const QStringList items = env.prompts().lastMessage().split(u'\n');
         QCOMPARE(items.size(), 4);
         QCOMPARE(items[0], QStringLiteral("　　第一、应付款（进货）提供两种录入形式，一是不录入产品明细直接录入进货金额，另一种是录入产品明细，此两种形式通过显示录入产品明细界面控制转换；"));
         QCOMPARE(items[2], QStringLiteral("　　第三、保存后点击新增应付，单号会在原单号的基础上自动加1；"));

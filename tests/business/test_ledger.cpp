@@ -7,6 +7,7 @@
 #include "business/FrmBusiness.h"
 #include "business/LedgerQuery.h"
 #include "test_ledger_fixture.h"
+#include "spreadsheet/Xls.h"
 #include "widgets/SheetGrid.h"
 
 #include <QAction>
@@ -185,7 +186,7 @@ private slots:
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("没有数据！"));
         child<QAction>(&w, "Button9")->trigger();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("操作指南，建议仔细阅读！"));
-        QCOMPARE(env.prompts().lastMessage().split(QStringLiteral("\r\n")).size(), 5);
+        QCOMPARE(env.prompts().lastMessage().split(u'\n').size(), 5);
         QVERIFY(env.prompts().lastMessage().startsWith(
             QStringLiteral("　　第一、涉及进货（应付款）、出货（应收款）、结帐的业务都在此处办理。")));
     }
@@ -274,7 +275,7 @@ private slots:
         w.setPartner("C01", "甲公司");
         child<QAction>(&w, "Button7")->trigger(); // the save dialog is cancelled
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().startsWith(QStringLiteral("保存失败！\r\n")));
+        QVERIFY(env.prompts().lastMessage().startsWith(QStringLiteral("保存失败！\n")));
 
         const QString path = env.root() + QStringLiteral("/ledger.xls");
         env.prompts().file(path);
@@ -282,8 +283,17 @@ private slots:
         const ScriptedPrompts::Shown shown = env.prompts().shown().last();
         QCOMPARE(shown.title, QStringLiteral("Qrx软件提示"));
         QCOMPARE(shown.icon, PromptIcon::None);
-        QVERIFY(shown.text == QStringLiteral("数据导出成功！") || shown.text == QStringLiteral("数据导出失败，请重试！"));
-        QCOMPARE(QFile::exists(path), shown.text == QStringLiteral("数据导出成功！"));
+        QCOMPARE(shown.text, QStringLiteral("数据导出成功！"));
+        const std::optional<xls::Sheet> sheet = xls::readFirstSheet(path);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->name, QStringLiteral("Sheet 1"));
+        QCOMPARE(sheet->rows.size(), 7); // headers, five rows, the total
+        QCOMPARE(sheet->rows[0].size(), 10); // the two hidden columns stay out
+        QCOMPARE(sheet->rows[0][0].text, QStringLiteral("单据编号"));
+        QCOMPARE(sheet->rows[2][1].text, QStringLiteral("2024-02-01"));
+        QVERIFY(sheet->rows[2][4].isNumber);
+        QCOMPARE(sheet->rows[2][4].number, 200.0);
+        QCOMPARE(sheet->rows[6][0].text, QStringLiteral("合计"));
         // The grid stays read-only after the export.
         QVERIFY(w.ledgerGrid()->IsLockEnforced());
     }

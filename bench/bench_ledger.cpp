@@ -1,0 +1,179 @@
+// Partner ledger and document save on a large account set: 300,000 documents, one
+// partner holding 5,000 of them with 1,000 settlements.
+#include "app/AppState.h"
+#include "business/DocumentService.h"
+#include "business/FrmBusiness.h"
+#include "business/LedgerQuery.h"
+#include "db/Database.h"
+#include "widgets/ScriptedPrompts.h"
+#include "widgets/SheetGrid.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kDocuments = 300000;
+constexpr int kPartners = 1000;
+constexpr int kTargetDocuments = 5000;
+constexpr int kTargetSettlements = 1000;
+const QString kTarget = QStringLiteral("C0000");
+
+struct BenchSet {
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    int nextNumber = 1;
+
+    BenchSet()
+    {
+        resetAppState(dir.path());
+        AppState &s = appState();
+        QDir().mkpath(dir.path() + QStringLiteral("/QrxData"));
+        Database::createAccountSet(s.paths.defaultAccountSet());
+        s.dataDb = Database::openExisting(s.paths.defaultAccountSet(), Database::Kind::AccountSet);
+        s.operatorRights = QStringLiteral("111111");
+        fill(*s.dataDb);
+    }
+
+    void fill(Database &db)
+    {
+        Transaction tx(db);
+        QSqlQuery corp(db.handle());
+        corp.prepare("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES (?, ?)");
+        for (int i = 0; i < kPartners; ++i) {
+            corp.addBindValue(QStringLiteral("C%1").arg(i, 4, 10, QChar(u'0')));
+            corp.addBindValue(QStringLiteral("往来单位%1").arg(i));
+            corp.exec();
+        }
+        QSqlQuery doc(db.handle());
+        doc.prepare("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, "
+                    "FEmployeeId, FEmployeeName, FReturnDate, FFinished, FFinishSum, FJzId, FShowItem) "
+                    "VALUES (?, ?, ?, ?, 'x', ?, ?, 'E1', '张三', ?, ?, ?, ?, '1')");
+        const QDate first(2023, 1, 1);
+        int targetSeen = 0;
+        for (int i = 0; i < kDocuments; ++i) {
+            // Every 60th document belongs to the target partner.
+            const bool target = i % 60 == 0 && targetSeen < kTargetDocuments;
+            const QString corpCode = target ? kTarget : QStringLiteral("C%1").arg(1 + i % (kPartners - 1), 4, 10, QChar(u'0'));
+            const bool receivable = i % 3 != 0;
+            const QDate date = first.addDays(i % 1000);
+            const qlonglong amount = 1000 + (i * 37) % 100000;
+            QString finished = QStringLiteral("0");
+            qlonglong finish = 0;
+            QVariant jz;
+            if (target) {
+                // Two documents per settlement: the first settled in full, the second in part.
+                if (targetSeen < 2 * kTargetSettlements) {
+                    const int s = targetSeen / 2 + 1;
+                    jz = QStringLiteral("JZ%1").arg(s, 8, 10, QChar(u'0'));
+                    finished = targetSeen % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0");
+                    finish = targetSeen % 2 == 0 ? amount : amount / 2;
+                }
+                ++targetSeen;
+            }
+            doc.addBindValue(QStringLiteral("%1%2").arg(receivable ? "YS" : "YF").arg(i + 1, 8, 10, QChar(u'0')));
+            doc.addBindValue(date.toString(Qt::ISODate));
+            doc.addBindValue(receivable ? QStringLiteral("出货") : QStringLiteral("进货"));
+            doc.addBindValue(corpCode);
+            doc.addBindValue(receivable ? amount : 0);
+            doc.addBindValue(receivable ? 0 : amount);
+            doc.addBindValue(date.addDays(30).toString(Qt::ISODate));
+            doc.addBindValue(finished);
+            doc.addBindValue(finish);
+            doc.addBindValue(jz);
+            doc.exec();
+        }
+        QSqlQuery jz(db.handle());
+        jz.prepare("INSERT INTO Qrx_YsyfJz (FJzId, FJzDate, FJzMode, FJzCorpId, FJzCorpName, FJzYfSum, "
+                   "FJzEmployeeName, FShowItem) VALUES (?, ?, '现金', ?, 'x', 100, '李四', '1')");
+        for (int s = 1; s <= kTargetSettlements; ++s) {
+            jz.addBindValue(QStringLiteral("JZ%1").arg(s, 8, 10, QChar(u'0')));
+            jz.addBindValue(first.addDays(s % 1000 + 1).toString(Qt::ISODate));
+            jz.addBindValue(kTarget);
+            jz.exec();
+        }
+        tx.commit();
+        db.exec("ANALYZE");
+    }
+};
+
+BenchSet &set()
+{
+    static BenchSet s;
+    return s;
+}
+
+void BM_LedgerQuery(benchmark::State &state)
+{
+    set();
+    Database &db = dataDb();
+    const bool showSettled = state.range(0) != 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        const QVector<QStringList> r = ledger::queryLedger(db, kTarget, QDate(2020, 1, 1), showSettled);
+        rows = r.size();
+        benchmark::DoNotOptimize(r.data());
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_LedgerQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The ledger window's whole requery: query, grid fill, layout and row colours.
+void BM_LedgerWindowLoad(benchmark::State &state)
+{
+    set();
+    FrmBusiness w;
+    w.findChild<QDateEdit *>(QStringLiteral("BeginDate"))->setDate(QDate(2020, 1, 1));
+    for (auto _ : state)
+        w.setPartner(kTarget, QStringLiteral("往来单位0"));
+    state.counters["rows"] = double(w.ledgerGrid()->GetRowCount());
+}
+BENCHMARK(BM_LedgerWindowLoad)->Unit(benchmark::kMillisecond);
+
+void BM_SaveDocument20Lines(benchmark::State &state)
+{
+    BenchSet &s = set();
+    Database &db = dataDb();
+    DocumentDraft d;
+    d.kind = DocKind::Receivable;
+    d.payDate = QDate(2024, 3, 5);
+    d.returnDate = QDate(2024, 4, 4);
+    d.corpCode = kTarget;
+    d.corpName = QStringLiteral("往来单位0");
+    d.employeeCode = QStringLiteral("E1");
+    d.employeeName = QStringLiteral("张三");
+    for (int i = 1; i <= 20; ++i) {
+        DocumentLine l;
+        l.goodsCode = QStringLiteral("G%1").arg(i);
+        l.goodsName = QStringLiteral("商品%1").arg(i);
+        l.quantity = QString::number(i);
+        l.price = QStringLiteral("12.35");
+        l.amount = lineAmount(l.quantity, l.price)->format();
+        d.lines.append(l);
+    }
+    for (auto _ : state) {
+        d.number = QStringLiteral("YS9%1").arg(s.nextNumber++, 7, 10, QChar(u'0'));
+        const SaveResult r = saveDocument(db, d);
+        if (!r.ok())
+            state.SkipWithError(r.message.toUtf8().constData());
+    }
+}
+BENCHMARK(BM_SaveDocument20Lines)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    set();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
