@@ -2,6 +2,7 @@
 #include "app/AppState.h"
 #include "business/BusinessWindows.h"
 #include "business/Numbering.h"
+#include "business/Voucher.h"
 #include "chrome/Caption.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
@@ -540,7 +541,22 @@ void FrmJzDetail::SaveSettlement()
 
 void FrmJzDetail::printSettlement()
 {
-    // The settlement voucher is printed from here.
+    if (m_cboEmployeeName->currentText().trimmed().isEmpty()) {
+        prompts().info(QStringLiteral("请选择经办人后再进行打印！"));
+        return;
+    }
+    if (m_pending.isEmpty()) {
+        prompts().info(QStringLiteral("没有需要打印的数据，请录入数据信息后再打印！"));
+        return;
+    }
+    SettlementVoucher v;
+    v.number = m_txtCode->text();
+    v.date = m_beginDate->date();
+    v.corpName = m_labCorpName->text();
+    v.handlerName = m_cboEmployeeName->currentText();
+    v.lines = settlementVoucherLines(*m_item);
+    v.pendingTotal = m_pending.total();
+    printSettlementVoucher(this, v);
 }
 
 void FrmJzDetail::showGuide()

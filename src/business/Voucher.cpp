@@ -46,6 +46,7 @@ void emptyWorkTable(Database &db, VoucherKind kind)
 }
 
 bool (*g_printerProbe)() = nullptr;
+VoucherSheet g_lastPreviewed;
 
 void letEventsRun() { QCoreApplication::processEvents(); }
 
@@ -57,6 +58,7 @@ void showNoPrinter()
 
 void showPreview(QWidget *owner, const VoucherSheet &sheet)
 {
+    g_lastPreviewed = sheet;
     QPrinter printer(QPrinter::HighResolution);
     setUpVoucherPrinter(&printer);
     printer.setDocName(sheet.previewTitle);
@@ -270,5 +272,7 @@ bool printerInstalled()
         return g_printerProbe();
     return !QPrinterInfo::availablePrinters().isEmpty();
 }
+
+const VoucherSheet &lastPreviewedVoucherSheet() { return g_lastPreviewed; }
 
 void setPrinterProbe(bool (*probe)()) { g_printerProbe = probe; }

@@ -106,6 +106,9 @@ bool settlementVoucherToPdf(const SettlementVoucher &voucher, const QString &pdf
 // Writes an already built sheet as a PDF file.
 bool voucherSheetToPdf(const VoucherSheet &sheet, const QString &pdfPath, QString *error = nullptr);
 
+// The sheet of the last voucher shown in the print preview (for tests).
+const VoucherSheet &lastPreviewedVoucherSheet();
+
 // Whether a printer is installed. Tests may replace the probe (nullptr restores the real one).
 bool printerInstalled();
 void setPrinterProbe(bool (*probe)());

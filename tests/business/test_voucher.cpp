@@ -1,10 +1,14 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "test_settlement_fixture.h"
 #include "business/Capitals.h"
+#include "business/SettlementWindow.h"
 #include "business/Voucher.h"
 #include "business/VoucherPainter.h"
 #include "widgets/SheetGrid.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -261,6 +265,72 @@ private slots:
     }
 };
 QRX_TEST_CLASS(VoucherWorkTableTest)
+
+// The settlement window's print button: its two refusals, then the voucher of the
+// pending list as the window shows it.
+class SettlementWindowVoucherTest : public QObject {
+    Q_OBJECT
+private slots:
+    void printButton()
+    {
+        using namespace settletest;
+        TestEnv env;
+        ScriptedPrompts &p = env.prompts();
+        appState().corpName = QStringLiteral("广州市前进贸易有限公司");
+        addCorp("C01", "华东商贸");
+        addEmployee("E01", "张三");
+        addDocument("YS00000001", kReceivableType, "C01", yuan("100"), QString(), "2024-03-05");
+        addDocument("YF00000001", kPayableType, "C01", yuan("80"), QString(), "2024-03-06");
+        g_printer = true;
+        setPrinterProbe(probe);
+        PreviewWatcher watcher;
+
+        FrmJzDetail w("C01", "华东商贸");
+        auto print = [&] { child<QAction>(&w, "ToolBarPrint")->trigger(); };
+        print();
+        QCOMPARE(p.lastMessage(), QStringLiteral("请选择经办人后再进行打印！"));
+        child<QComboBox>(&w, "cboEmployeeName")->setCurrentIndex(0);
+        print();
+        QCOMPARE(p.lastMessage(), QStringLiteral("没有需要打印的数据，请录入数据信息后再打印！"));
+        QCOMPARE(p.lastTitle(), QStringLiteral("Qrx软件提示"));
+        QVERIFY(watcher.titles.isEmpty());
+
+        // settle both documents in full (the payable is listed first), cash
+        auto *open = child<SheetGrid>(&w, "FpSpreadMain");
+        for (int row : {1, 2}) {
+            open->FocusCell(1, row);
+            p.answer(PromptAnswer::Yes);
+            p.answer(PromptAnswer::Yes);
+            child<QAction>(&w, "ToolBarJzOnly")->trigger();
+        }
+        QCOMPARE(w.pendingTotal(), yuan("20"));
+        p.clear();
+        print();
+        QVERIFY(p.shown().isEmpty());
+        QCOMPARE(watcher.titles, QStringList{"打印结帐单据"});
+        QCOMPARE(env.count("Qrx_YsyfReportJZ"), 2);
+        const QVector<QStringList> rows = readWorkTable(env.db(), VoucherKind::Settlement);
+        QCOMPARE(rows[0].mid(0, 3), (QStringList{"YF00000001", "进货", "2024-03-06"}));
+        QCOMPARE(rows[1].mid(0, 3), (QStringList{"YS00000001", "出货", "2024-03-05"}));
+        QCOMPARE(Money::leading(rows[0][5]), yuan("-80"));
+        QCOMPARE(Money::leading(rows[1][5]), yuan("100"));
+
+        const VoucherSheet &s = lastPreviewedVoucherSheet();
+        QCOMPARE(s.id, w.settlementNumber());
+        QCOMPARE(s.date, QDate::currentDate().toString("yyyy-MM-dd"));
+        QCOMPARE(s.corpName, QStringLiteral("华东商贸"));
+        QCOMPARE(s.handlerName, QStringLiteral("张三"));
+        QCOMPARE(s.corpNameUp, QStringLiteral("广州市前进贸易有限公司"));
+        QCOMPARE(s.bigSum, QStringLiteral("(大写)贰拾元整"));
+        QCOMPARE(s.totalSum, QStringLiteral("20.00"));
+        QCOMPARE(s.operatorName, QStringLiteral("管理员"));
+        // printing changes no business data
+        QCOMPARE(env.count("Qrx_YsyfJz"), 0);
+        QCOMPARE(env.value("select FFinishSum from Qrx_YsyfPay where FPayId='YS00000001'").toLongLong(), 0);
+        setPrinterProbe(nullptr);
+    }
+};
+QRX_TEST_CLASS(SettlementWindowVoucherTest)
 
 class VoucherSheetTest : public QObject {
     Q_OBJECT
