@@ -9,12 +9,17 @@
 // To add a window: add a row to shots() below, with the PNG's file name and a
 // function that builds the window and returns it (not shown; the tool shows,
 // grabs and deletes it).
+//
+// The three vouchers are written as PDF files (voucher_ys.pdf, voucher_yf.pdf,
+// voucher_jz.pdf) from demo documents and a demo settlement, and turned into PNG
+// files of their first page with pdftoppm when it is installed.
 #include "Generator.h"
 #include "app/AccountSetChooser.h"
 #include "app/AppState.h"
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "business/SettlementWindow.h"
+#include "business/Voucher.h"
 #include "chrome/ToolTip.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SideBar.h"
@@ -23,11 +28,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -63,6 +71,123 @@ std::vector<Shot> shots()
              return new FrmJzDetail(any ? q.value(0).toString() : QString(), any ? q.value(1).toString() : QString());
          }},
     };
+}
+
+// The document of the given type with the most goods lines, as its entry window shows it.
+std::optional<DocumentVoucher> demoDocument(const QString &type)
+{
+    Database &db = dataDb();
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT p.FPayId, p.FPayDate, p.FCorpName, p.FEmployeeName FROM Qrx_YsyfPay p "
+        "JOIN Qrx_YsyfPayItem i ON i.FPayId = p.FPayId WHERE p.FType = ? "
+        "GROUP BY p.FPayId ORDER BY count(*) DESC, p.FPayId LIMIT 1"), {type});
+    if (!q.next())
+        return std::nullopt;
+    DocumentVoucher v;
+    v.kind = type == QStringLiteral("进货") ? VoucherKind::Payable : VoucherKind::Receivable;
+    v.number = q.value(0).toString();
+    v.date = QDate::fromString(q.value(1).toString(), Qt::ISODate);
+    v.corpName = q.value(2).toString();
+    v.handlerName = q.value(3).toString();
+    QSqlQuery items = db.exec(QStringLiteral("SELECT FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsCount, "
+                                             "FGoodsPrice, FYsSum + FYfSum, FRemark FROM Qrx_YsyfPayItem "
+                                             "WHERE FPayId = ? ORDER BY FID"), {v.number});
+    double quantity = 0;
+    while (items.next()) {
+        const Money amount = Money::fromCents(items.value(6).toLongLong());
+        v.lines.push_back({items.value(0).toString(), items.value(1).toString(), items.value(2).toString(),
+                           items.value(3).toString(), items.value(4).toString(),
+                           Money::fromCents(items.value(5).toLongLong()).plain(), amount.format(),
+                           items.value(7).toString()});
+        v.totalAmount += amount;
+        quantity += Decimal::leading(items.value(4).toString()).plain().toDouble();
+    }
+    v.totalQuantity = Decimal::leading(QString::number(quantity, 'f', 6));
+    return v;
+}
+
+// The stored settlement with the most lines, as its window listed it before the save.
+std::optional<SettlementVoucher> demoSettlement()
+{
+    Database &db = dataDb();
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT j.FJzId, j.FJzDate, j.FJzCorpName, j.FJzEmployeeName FROM Qrx_YsyfJz j "
+        "JOIN Qrx_YsyfJzItem i ON i.FJzId = j.FJzId GROUP BY j.FJzId ORDER BY count(*) DESC, j.FJzId LIMIT 1"));
+    if (!q.next())
+        return std::nullopt;
+    SettlementVoucher v;
+    v.number = q.value(0).toString();
+    v.date = QDate::fromString(q.value(1).toString(), Qt::ISODate);
+    v.corpName = q.value(2).toString();
+    v.handlerName = q.value(3).toString();
+    QSqlQuery items = db.exec(QStringLiteral(
+        "SELECT i.FJzPayId, p.FPayDate, p.FType, p.FYsSum, p.FYfSum, i.FJzYfSum - i.FJzYsSum "
+        "FROM Qrx_YsyfJzItem i LEFT JOIN Qrx_YsyfPay p ON p.FPayId = i.FJzPayId WHERE i.FJzId = ? ORDER BY i.FID"),
+        {v.number});
+    while (items.next()) {
+        const Money amount = Money::fromCents(items.value(5).toLongLong());
+        v.lines.push_back({items.value(0).toString(), items.value(1).toString(), items.value(2).toString(),
+                           Money::fromCents(items.value(3).toLongLong()).format(),
+                           Money::fromCents(items.value(4).toLongLong()).format(), amount.format()});
+        v.pendingTotal += amount;
+    }
+    return v;
+}
+
+// Writes one voucher as <name>.pdf and, with pdftoppm, its first page as <name>.png.
+bool writeVoucher(const QString &outDir, const QString &name, const std::function<bool(const QString &, QString *)> &write)
+{
+    const QString pdf = outDir + u'/' + name + QStringLiteral(".pdf");
+    QString error;
+    if (!write(pdf, &error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(pdf), qPrintable(error));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(pdf));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        return true;
+    QProcess p;
+    p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-singlefile"),
+                       pdf, outDir + u'/' + name});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s: pdftoppm failed\n", qPrintable(pdf));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(outDir + u'/' + name + QStringLiteral(".png")));
+    return true;
+}
+
+int writeVouchers(const QString &outDir, const QStringList &only)
+{
+    int failed = 0;
+    auto wanted = [&](const char *name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
+    for (const auto &[name, type] : {std::pair{"voucher_ys", "出货"}, std::pair{"voucher_yf", "进货"}}) {
+        if (!wanted(name))
+            continue;
+        const std::optional<DocumentVoucher> v = demoDocument(QString::fromUtf8(type));
+        if (!v) {
+            std::fprintf(stderr, "%s: the demo set has no such document with goods lines\n", name);
+            ++failed;
+            continue;
+        }
+        failed += writeVoucher(outDir, QLatin1String(name),
+                               [&](const QString &pdf, QString *error) { return documentVoucherToPdf(*v, pdf, error); })
+                      ? 0
+                      : 1;
+    }
+    if (wanted("voucher_jz")) {
+        const std::optional<SettlementVoucher> v = demoSettlement();
+        if (!v) {
+            std::fprintf(stderr, "voucher_jz: the demo set has no settlement\n");
+            ++failed;
+        } else if (!writeVoucher(outDir, QStringLiteral("voucher_jz"), [&](const QString &pdf, QString *error) {
+                       return settlementVoucherToPdf(*v, pdf, error);
+                   })) {
+            ++failed;
+        }
+    }
+    return failed;
 }
 
 // The demo account set, opened as after a log-in by the administrator.
@@ -167,6 +292,7 @@ int main(int argc, char **argv)
         delete w;
         QApplication::processEvents();
     }
+    failed += writeVouchers(outDir, only);
     resetAppState(); // closes the connections while Qt is still up
     for (const auto &m : prompts.shown())
         std::fprintf(stderr, "message shown: [%s] %s\n", qPrintable(m.title), qPrintable(m.text));
