@@ -31,8 +31,6 @@ QFont boldFont(double points)
     return f;
 }
 
-QString cellAmount(qint64 cents) { return cents == 0 ? QString() : Money::fromCents(cents).format(); }
-
 // A checked amount box: empty gives zero; nothing when the text is not a usable amount.
 struct AmountCheck {
     bool numeric = true;
@@ -304,20 +302,7 @@ void FrmCorpInput::selectHandler(const QString &name, const QString &preferredCo
     cboEmployeeName->setEditText(name);
 }
 
-QStringList FrmCorpInput::listRow(const QString &code)
-{
-    QSqlQuery q = dataDb().exec(
-        QStringLiteral("SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, "
-                       "FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName "
-                       "FROM Qrx_YsyfCorp WHERE FCorpCode=?"),
-        {code});
-    QStringList row;
-    if (!q.next())
-        return row;
-    for (int i = 0; i < 13; ++i)
-        row << ((i == 5 || i == 6) ? cellAmount(q.value(i).toLongLong()) : q.value(i).toString());
-    return row;
-}
+QStringList FrmCorpInput::listRow(const QString &code) { return corp::listRow(dataDb(), code); }
 
 bool FrmCorpInput::eventFilter(QObject *watched, QEvent *event)
 {

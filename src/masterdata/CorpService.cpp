@@ -215,4 +215,50 @@ std::optional<QString> storedCorpName(Database &db, const QString &name)
     return v.toString();
 }
 
+namespace {
+
+const QString kListSelect = QStringLiteral(
+    "SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, FCorpContactor, "
+    "FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName FROM Qrx_YsyfCorp");
+
+QStringList listRowFrom(const QSqlQuery &q)
+{
+    QStringList row;
+    row.reserve(13);
+    for (int i = 0; i < 13; ++i) {
+        if (i == 5 || i == 6) {
+            const qint64 cents = q.value(i).toLongLong();
+            row << (cents == 0 ? QString() : Money::fromCents(cents).format());
+        } else {
+            row << q.value(i).toString();
+        }
+    }
+    return row;
+}
+
+} // namespace
+
+QVector<QStringList> listRows(Database &db, FilterColumn column, const QString &filter)
+{
+    QString sql = kListSelect;
+    QVariantList binds;
+    if (!filter.isEmpty()) {
+        sql += column == FilterColumn::Code ? QStringLiteral(" WHERE FCorpCode LIKE ?")
+                                            : QStringLiteral(" WHERE FCorpName LIKE ?");
+        binds << QStringLiteral("%") + filter + QStringLiteral("%");
+    }
+    sql += QStringLiteral(" ORDER BY FCorpName, FID");
+    QSqlQuery q = db.exec(sql, binds);
+    QVector<QStringList> rows;
+    while (q.next())
+        rows << listRowFrom(q);
+    return rows;
+}
+
+QStringList listRow(Database &db, const QString &code)
+{
+    QSqlQuery q = db.exec(kListSelect + QStringLiteral(" WHERE FCorpCode=?"), {code});
+    return q.next() ? listRowFrom(q) : QStringList();
+}
+
 } // namespace corp

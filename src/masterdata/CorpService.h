@@ -3,6 +3,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <optional>
 
 class Database;
@@ -74,5 +76,18 @@ DeleteStatus deleteCorp(Database &db, const QString &code);
 
 // The stored form of a partner name (compared without regard to letter case), or nothing.
 std::optional<QString> storedCorpName(Database &db, const QString &name);
+
+// The column the partner list's filter searches.
+enum class FilterColumn { Code, Name };
+
+// The partners as the partner list shows them, ordered by name: 13 cells each (code,
+// name, bank, account, tax number, opening balance, credit limit, contact, phone,
+// address, postal code, remark, handler name); the two amounts empty when zero,
+// otherwise "0.00". With a filter text, only the partners whose code or name contains
+// it ("%" and "_" in it act as wildcards, as in a LIKE pattern).
+QVector<QStringList> listRows(Database &db, FilterColumn column = FilterColumn::Code,
+                              const QString &filter = QString());
+// The list row of one partner; empty when there is none.
+QStringList listRow(Database &db, const QString &code);
 
 } // namespace corp

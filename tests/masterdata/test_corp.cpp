@@ -368,6 +368,48 @@ private slots:
         QCOMPARE(storedCorpName(env.db(), "x' OR '1'='1"), std::nullopt);
     }
 
+    void listRowsAndFilter_data()
+    {
+        QTest::addColumn<int>("column"); // 0 code, 1 name
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("no filter, by name") << 0 << "" << QStringList{"A1", "B_2", "Q'3", "X%4"};
+        QTest::newRow("percent is a wildcard") << 0 << "%" << QStringList{"A1", "B_2", "Q'3", "X%4"};
+        QTest::newRow("underscore is a wildcard") << 0 << "_" << QStringList{"A1", "B_2", "Q'3", "X%4"};
+        QTest::newRow("code part, any case") << 0 << "b_" << QStringList{"B_2"};
+        QTest::newRow("quote is a character") << 0 << "'" << QStringList{"Q'3"};
+        QTest::newRow("quote in a name") << 1 << "O'B" << QStringList{"Q'3"};
+        QTest::newRow("injection text") << 1 << "' OR '1'='1" << QStringList{};
+        QTest::newRow("name part") << 1 << "公司" << QStringList{"A1", "X%4"};
+    }
+    void listRowsAndFilter()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, codes);
+        TestEnv env;
+        addCorp(env.db(), corpData("X%4", "丁公司"));
+        addCorp(env.db(), corpData("B_2", "B厂", m("-1234.5")));
+        addCorp(env.db(), corpData("Q'3", "O'Brien"));
+        addCorp(env.db(), corpData("A1", "A公司", m("1000")));
+        const auto rows = listRows(env.db(), column ? FilterColumn::Name : FilterColumn::Code, filter);
+        QStringList got;
+        for (const QStringList &r : rows) {
+            QCOMPARE(r.size(), 13);
+            got << r[0];
+        }
+        got.sort();
+        QCOMPARE(got, codes);
+        if (filter.isEmpty()) {
+            // Ordered by name; amounts empty for zero, else "0.00".
+            QCOMPARE(rows[0][1], QStringLiteral("A公司"));
+            QCOMPARE(rows[0][5], QStringLiteral("1000.00"));
+            QCOMPARE(rows[1][5], QStringLiteral("-1234.50"));
+            QCOMPARE(rows[2][5], QString());
+            QCOMPARE(rows[2][6], QString());
+        }
+    }
+
     // Mixed adds, edits and deletes with opening balances, ordinary documents and
     // settlements; after each action every partner's running totals must equal what
     // its open documents still owe, and its opening balance its opening document.
