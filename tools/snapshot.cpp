@@ -21,6 +21,8 @@
 #include "business/SettlementWindow.h"
 #include "business/Voucher.h"
 #include "chrome/ToolTip.h"
+#include "masterdata/CorpInput.h"
+#include "masterdata/CorpWindows.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SideBar.h"
 
@@ -69,6 +71,18 @@ std::vector<Shot> shots()
                  "WHERE p.FFinished = '0' GROUP BY c.FCorpCode ORDER BY count(*) DESC, c.FCorpCode LIMIT 1"));
              const bool any = q.next();
              return new FrmJzDetail(any ? q.value(0).toString() : QString(), any ? q.value(1).toString() : QString());
+         }},
+        {QStringLiteral("corp.png"), [] { return new FrmCorp(FrmCorp::Mode::Maintain); }},
+        {QStringLiteral("corp_pick.png"), [] { return new FrmCorp(FrmCorp::Mode::Pick); }},
+        {QStringLiteral("corp_input.png"),
+         [] {
+             auto *w = new FrmCorpInput;
+             const auto rows = corp::listRows(dataDb());
+             if (rows.isEmpty())
+                 w->startAdd();
+             else
+                 w->startEdit(rows.first());
+             return w;
          }},
     };
 }

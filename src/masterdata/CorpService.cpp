@@ -9,6 +9,10 @@ namespace {
 const QString kReceivable = QStringLiteral("出货");
 const QString kPayable = QStringLiteral("进货");
 const QString kOpeningRemark = QStringLiteral("期初录入");
+const QString kListSelect =
+    QStringLiteral("SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, "
+                   "FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName "
+                   "FROM Qrx_YsyfCorp");
 
 QString isoDate(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -190,9 +194,8 @@ SaveResult updateCorp(Database &db, const CorpData &data, const QDate &today)
     return result;
 }
 
-DeleteStatus deleteCorp(Database &db, const QString &code)
+DeleteStatus checkDelete(Database &db, const QString &code)
 {
-    Transaction tx(db);
     if (!db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {code}).isValid())
         return DeleteStatus::NotFound;
     if (db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfPay WHERE FCorpId=? AND FQc=0 LIMIT 1"), {code}).isValid())
@@ -200,6 +203,16 @@ DeleteStatus deleteCorp(Database &db, const QString &code)
     for (const OpeningDoc &doc : openingDocs(db, code))
         if (settled(db, doc))
             return DeleteStatus::OpeningSettled;
+    return DeleteStatus::Deleted;
+}
+
+DeleteStatus deleteCorp(Database &db, const QString &code)
+{
+    Transaction tx(db);
+    const DeleteStatus status = checkDelete(db, code);
+    if (status != DeleteStatus::Deleted)
+        return status;
+    // Its opening-balance document goes with it; nothing else refers to the partner.
     db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay WHERE FCorpId=? AND FQc=1"), {code});
     db.exec(QStringLiteral("DELETE FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {code});
     tx.commit();
@@ -215,11 +228,19 @@ std::optional<QString> storedCorpName(Database &db, const QString &name)
     return v.toString();
 }
 
-namespace {
-
-const QString kListSelect = QStringLiteral(
-    "SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, FCorpContactor, "
-    "FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName FROM Qrx_YsyfCorp");
+ListStatement listStatement(FilterColumn column, const QString &filter)
+{
+    ListStatement st;
+    st.sql = kListSelect;
+    if (!filter.isEmpty()) {
+        // The column comes from this fixed choice; the text is a bound LIKE pattern.
+        st.sql += column == FilterColumn::Code ? QStringLiteral(" WHERE FCorpCode LIKE ?")
+                                               : QStringLiteral(" WHERE FCorpName LIKE ?");
+        st.binds << QStringLiteral("%") + filter + QStringLiteral("%");
+    }
+    st.sql += QStringLiteral(" ORDER BY FCorpName, FID");
+    return st;
+}
 
 QStringList listRowFrom(const QSqlQuery &q)
 {
@@ -230,25 +251,17 @@ QStringList listRowFrom(const QSqlQuery &q)
             const qint64 cents = q.value(i).toLongLong();
             row << (cents == 0 ? QString() : Money::fromCents(cents).format());
         } else {
-            row << q.value(i).toString();
+            const QVariant v = q.value(i);
+            row << (v.isNull() ? QString() : v.toString());
         }
     }
     return row;
 }
 
-} // namespace
-
 QVector<QStringList> listRows(Database &db, FilterColumn column, const QString &filter)
 {
-    QString sql = kListSelect;
-    QVariantList binds;
-    if (!filter.isEmpty()) {
-        sql += column == FilterColumn::Code ? QStringLiteral(" WHERE FCorpCode LIKE ?")
-                                            : QStringLiteral(" WHERE FCorpName LIKE ?");
-        binds << QStringLiteral("%") + filter + QStringLiteral("%");
-    }
-    sql += QStringLiteral(" ORDER BY FCorpName, FID");
-    QSqlQuery q = db.exec(sql, binds);
+    const ListStatement st = listStatement(column, filter);
+    QSqlQuery q = db.exec(st.sql, st.binds);
     QVector<QStringList> rows;
     while (q.next())
         rows << listRowFrom(q);

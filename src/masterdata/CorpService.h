@@ -4,10 +4,12 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 #include <optional>
 
 class Database;
+class QSqlQuery;
 
 // Saving and deleting trading partners (Qrx_YsyfCorp) together with their
 // opening balance. A non-zero opening balance is kept as one opening-balance
@@ -73,6 +75,8 @@ SaveResult updateCorp(Database &db, const CorpData &data, const QDate &today = Q
 // partner has any ordinary document or when its opening-balance document is settled
 // even in part.
 DeleteStatus deleteCorp(Database &db, const QString &code);
+// The guards of deleteCorp alone: Deleted means the partner may be deleted.
+DeleteStatus checkDelete(Database &db, const QString &code);
 
 // The stored form of a partner name (compared without regard to letter case), or nothing.
 std::optional<QString> storedCorpName(Database &db, const QString &name);
@@ -80,11 +84,21 @@ std::optional<QString> storedCorpName(Database &db, const QString &name);
 // The column the partner list's filter searches.
 enum class FilterColumn { Code, Name };
 
-// The partners as the partner list shows them, ordered by name: 13 cells each (code,
-// name, bank, account, tax number, opening balance, credit limit, contact, phone,
-// address, postal code, remark, handler name); the two amounts empty when zero,
-// otherwise "0.00". With a filter text, only the partners whose code or name contains
-// it ("%" and "_" in it act as wildcards, as in a LIKE pattern).
+// The statement of the partner list, ordered by name, with its bound values. With a
+// filter text only the partners whose code or name contains it ("%" and "_" in it
+// act as wildcards, as in a LIKE pattern; any other character, a quote included,
+// stands for itself).
+struct ListStatement {
+    QString sql;
+    QVariantList binds;
+};
+ListStatement listStatement(FilterColumn column = FilterColumn::Code, const QString &filter = QString());
+// The 13 list cells of the current record of a list statement (code, name, bank,
+// account, tax number, opening balance, credit limit, contact, phone, address,
+// postal code, remark, handler name); the two amounts empty when zero, else "0.00".
+QStringList listRowFrom(const QSqlQuery &query);
+
+// The partners as the partner list shows them.
 QVector<QStringList> listRows(Database &db, FilterColumn column = FilterColumn::Code,
                               const QString &filter = QString());
 // The list row of one partner; empty when there is none.

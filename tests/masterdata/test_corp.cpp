@@ -4,6 +4,11 @@
 #include "db/Money.h"
 #include "masterdata/CorpInput.h"
 #include "masterdata/CorpService.h"
+#include "masterdata/CorpWindows.h"
+#include "spreadsheet/Xls.h"
+
+#include <QAction>
+#include <QTableView>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -785,5 +790,439 @@ private slots:
     }
 };
 QRX_TEST_CLASS(CorpInputTest)
+
+namespace {
+
+// Toolbar positions of the partner list.
+enum CorpButton { Pick = 1, Add = 2, Modify = 3, Delete = 4, Print = 5, Export = 7, Import = 8, Guide = 10, Exit = 12 };
+
+// Presses a toolbar button of the list (or runs trigger) that shows the entry window,
+// runs fn on the shown window and closes it with "退  出".
+void withEntry(const std::function<void()> &trigger, const std::function<void(FrmCorpInput *)> &fn)
+{
+    bool shown = false;
+    onModal<FrmCorpInput>([&](FrmCorpInput *w) {
+        shown = true;
+        fn(w);
+        child<QPushButton>(w, "CmdClose")->click();
+    });
+    trigger();
+    QVERIFY(shown);
+}
+
+// Opens the picker with pickCorp(), runs fn on the shown list and returns the result.
+std::optional<CorpPick> pickWith(const std::function<void(FrmCorp *)> &fn)
+{
+    onModal<FrmCorp>([&](FrmCorp *list) {
+        fn(list);
+        if (list->isVisible())
+            list->reject();
+    });
+    return pickCorp(nullptr);
+}
+
+QStringList column(FrmCorp &list, int col)
+{
+    QStringList out;
+    for (int r = 1; r <= list.grid()->GetDataRowCount(); ++r)
+        out << list.grid()->GetText(col, r);
+    return out;
+}
+
+void seedCorps(TestEnv &env, int n)
+{
+    for (int i = 1; i <= n; ++i)
+        addCorp(env.db(), corpData(QStringLiteral("C%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("单位%1").arg(i, 3, 10, QChar(u'0'))));
+}
+
+} // namespace
+
+class CorpListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowShapeInBothModes()
+    {
+        TestEnv env;
+        FrmCorp maintain(FrmCorp::Mode::Maintain);
+        QCOMPARE(maintain.windowTitle(), QStringLiteral("往来单位资料"));
+        QCOMPARE(maintain.size(), QSize(13215 / 15, 10065 / 15));
+        QVERIFY(!maintain.button(Pick)->isVisible());
+        SheetGrid *grid = child<SheetGrid>(&maintain, "FpSpreadMain");
+        QCOMPARE(grid->GetColumnCount(), 13);
+        QCOMPARE(grid->GetRowCount(), 50);
+        const QStringList headers = {"单位编号", "单位名称", "开户银行", "银行帐号", "税　　号", "期初金额", "信用额度",
+                                     "联系人", "联系电话", "单位地址", "邮政编码", "备　　注", "经办人"};
+        for (int c = 1; c <= 13; ++c)
+            QCOMPARE(grid->GetHeaderText(c), headers[c - 1]);
+        const QStringList captions = {"选定单位", "增加单位", "修改单位", "删除单位", "打印单位", "", "数据导出",
+                                      "数据导入", "", "操作指南", "", "退出"};
+        for (int p = 1; p <= captions.size(); ++p) {
+            QCOMPARE(maintain.button(p)->isSeparator(), captions[p - 1].isEmpty());
+            if (!captions[p - 1].isEmpty())
+                QCOMPARE(maintain.button(p)->text(), captions[p - 1]);
+        }
+        QCOMPARE(maintain.button(Exit)->toolTip(), QStringLiteral("退出当前窗口"));
+        QCOMPARE(child<QComboBox>(&maintain, "CmbConditions")->currentText(), QStringLiteral("按单位编号过滤"));
+
+        FrmCorp picker(FrmCorp::Mode::Pick);
+        QCOMPARE(picker.windowTitle(), QStringLiteral("选择往来单位"));
+        QVERIFY(picker.button(Pick)->isVisible());
+    }
+
+    void rowsAndAmountCells()
+    {
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        CorpData a = corpData("B1", "乙", m("-1234.5"));
+        a.creditLimit = m("5000");
+        addCorp(env.db(), a);
+        addCorp(env.db(), corpData("A1", "甲", Money()));
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        // Ordered by name ("乙" sorts before "甲" in the stored text order).
+        QCOMPARE(column(list, 1), (QStringList{"B1", "A1"}));
+        QCOMPARE(column(list, 6), (QStringList{"-1234.50", ""}));
+        QCOMPARE(column(list, 7), (QStringList{"5000.00", ""}));
+        QCOMPARE(column(list, 13), (QStringList{"张三", "张三"}));
+        // The cells cannot be typed into.
+        QVERIFY(list.grid()->IsLockEnforced());
+        QVERIFY(env.prompts().messages().isEmpty());
+        // More partners than 50: as many rows as partners.
+        seedCorps(env, 55);
+        list.loadList();
+        QCOMPARE(list.grid()->GetRowCount(), 57);
+    }
+
+    void emptyTableRefusals()
+    {
+        TestEnv env;
+        FrmCorp list(FrmCorp::Mode::Pick);
+        QVERIFY(env.prompts().messages().isEmpty());
+        list.button(Pick)->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请选择数据！"));
+        emit list.grid()->cellDoubleClicked(1, 1);
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请选择数据！"));
+        list.button(Modify)->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请选择记录！"));
+        list.button(Delete)->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请选择正确数据行再进行删除!"));
+        list.button(Print)->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("没有需要打印的数据！"));
+        list.button(Export)->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("没有可导出的往来单位信息！"));
+        QCOMPARE(env.prompts().messages().size(), 6);
+        QVERIFY(!list.picked());
+        // Any change of the filter text finds nothing in an empty table.
+        child<QLineEdit>(&list, "TxtConditions")->setText("x");
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("没有找到符合过滤条件的往来单位！"));
+        child<QLineEdit>(&list, "TxtConditions")->clear();
+        QCOMPARE(env.prompts().messages().size(), 8);
+    }
+
+    void addThroughTheList_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("payId");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<qint64>("yssum");
+        QTest::addColumn<qint64>("yfsum");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("1000") << "1000" << "YS00000042" << "出货" << qint64(100000) << qint64(0) << "1000.00";
+        QTest::newRow("-250.5") << "-250.5" << "YF00000008" << "进货" << qint64(0) << qint64(25050) << "-250.50";
+    }
+    void addThroughTheList()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QString, payId);
+        QFETCH(QString, type);
+        QFETCH(qint64, yssum);
+        QFETCH(qint64, yfsum);
+        QFETCH(QString, cell);
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        // Stored documents of another partner: the opening balance continues their sequence.
+        addCorp(env.db(), corpData("OLD", "老客户"));
+        addDocument(env.db(), "YS00000041", "OLD", true, m("1"));
+        addDocument(env.db(), "YF00000007", "OLD", false, m("1"));
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        withEntry([&] { list.button(Add)->trigger(); }, [&](FrmCorpInput *w) {
+            QVERIFY(child<QLineEdit>(w, "txtCode")->isEnabled());
+            QCOMPARE(child<QLineEdit>(w, "txtQcjeSum")->text(), QString());
+            fill(*w, {{"txtCode", "NEW"}, {"txtName", "新单位"}, {"txtQcjeSum", opening}, {"cboEmployeeName", "张三"}});
+            ok(*w);
+            // The saved row is in the list at once.
+            QCOMPARE(list.grid()->GetText(1, 2), QStringLiteral("NEW"));
+        });
+        QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
+        // The list reloaded, ordered by name.
+        QCOMPARE(column(list, 1), (QStringList{"NEW", "OLD"}));
+        QCOMPARE(list.grid()->GetText(6, 1), cell);
+        QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp WHERE FCorpCode='NEW'"), Money::parse(opening)->cents());
+        QSqlQuery q = env.db().exec(QStringLiteral("SELECT FPayId, FType, FRemark, FQc, FFinished, FEmployeeId FROM "
+                                                   "Qrx_YsyfPay WHERE FCorpId='NEW'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), payId);
+        QCOMPARE(q.value(1).toString(), type);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("期初录入"));
+        QCOMPARE(q.value(3).toInt(), 1);
+        QCOMPARE(q.value(4).toString(), QStringLiteral("0"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("E1"));
+        QVERIFY(!q.next());
+        QCOMPARE(cents(env, "SELECT FCorpYssum FROM Qrx_YsyfCorp WHERE FCorpCode='NEW'"), yssum);
+        QCOMPARE(cents(env, "SELECT FCorpYfsum FROM Qrx_YsyfCorp WHERE FCorpCode='NEW'"), yfsum);
+        QCOMPARE(invariantBroken(env.db()), QString());
+    }
+
+    void duplicateCodeThroughTheList()
+    {
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        addCorp(env.db(), corpData("C1", "甲"));
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        withEntry([&] { list.button(Add)->trigger(); }, [&](FrmCorpInput *w) {
+            fill(*w, {{"txtCode", "c1"}, {"txtName", "乙"}, {"txtQcjeSum", "500"}, {"cboEmployeeName", "张三"}});
+            ok(*w);
+        });
+        QCOMPARE(env.prompts().messages(), QStringList{"往来单位中已存在此编号，请重新输入新的编号！"});
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 1);
+        QCOMPARE(env.count("Qrx_YsyfPay"), 0);
+        QCOMPARE(list.grid()->GetDataRowCount(), 1);
+    }
+
+    void editOpenAndSettledOpeningBalances()
+    {
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        addCorp(env.db(), corpData("A", "甲", m("1000")));
+        addCorp(env.db(), corpData("B", "乙", m("-80")));
+        settle(env.db(), "YF00000001", m("30"));
+        FrmCorp list(FrmCorp::Mode::Maintain);
+
+        // Double click edits in maintain mode: the open one is rewritten.
+        QCOMPARE(column(list, 1), (QStringList{"B", "A"}));
+        list.grid()->FocusCell(1, 2);
+        withEntry([&] { emit list.grid()->cellDoubleClicked(2, 2); }, [&](FrmCorpInput *w) {
+            QVERIFY(!child<QLineEdit>(w, "txtCode")->isEnabled());
+            QCOMPARE(child<QLineEdit>(w, "txtCode")->text(), QStringLiteral("A"));
+            QCOMPARE(child<QLineEdit>(w, "txtQcjeSum")->text(), QStringLiteral("1000.00"));
+            QCOMPARE(child<QComboBox>(w, "cboEmployeeName")->currentText(), QStringLiteral("张三"));
+            fill(*w, {{"txtQcjeSum", "1200"}});
+            ok(*w);
+        });
+        QCOMPARE(env.prompts().messages(), QStringList{"修改成功!"});
+        QCOMPARE(cents(env, "SELECT FYsSum FROM Qrx_YsyfPay WHERE FCorpId='A'"), qint64(120000));
+        QCOMPARE(cents(env, "SELECT FCorpYssum FROM Qrx_YsyfCorp WHERE FCorpCode='A'"), qint64(120000));
+        QCOMPARE(list.grid()->GetText(6, 2), QStringLiteral("1200.00"));
+
+        // The partly settled one refuses the edit: nothing of the partner changes.
+        env.prompts().clear();
+        list.grid()->FocusCell(1, 1);
+        withEntry([&] { list.button(Modify)->trigger(); }, [&](FrmCorpInput *w) {
+            QCOMPARE(child<QLineEdit>(w, "txtCode")->text(), QStringLiteral("B"));
+            fill(*w, {{"txtQcjeSum", "-80"}, {"txtPhone", "555"}});
+            ok(*w);
+        });
+        QCOMPARE(env.prompts().messages(), QStringList{"结过帐的期初金额不能进行修改！"});
+        QCOMPARE(env.value("SELECT FCorpPhone FROM Qrx_YsyfCorp WHERE FCorpCode='B'").toString(), QString());
+        QCOMPARE(cents(env, "SELECT FYfSum FROM Qrx_YsyfPay WHERE FCorpId='B'"), qint64(8000));
+        QCOMPARE(invariantBroken(env.db()), QString());
+    }
+
+    void renameReachesDocumentsAndSettlements()
+    {
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        addCorp(env.db(), corpData("A", "旧名", m("100")));
+        addDocument(env.db(), "YS00000009", "A", true, m("7"));
+        settle(env.db(), "YS00000009", m("2"));
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        withEntry([&] { list.button(Modify)->trigger(); }, [&](FrmCorpInput *w) {
+            fill(*w, {{"txtName", "新名"}});
+            ok(*w);
+        });
+        QCOMPARE(env.count("Qrx_YsyfPay", "FCorpName='新名'"), 2);
+        QCOMPARE(env.count("Qrx_YsyfJz", "FJzCorpName='新名'"), 1);
+        QCOMPARE(list.grid()->GetText(2, 1), QStringLiteral("新名"));
+    }
+
+    void deleteGuards()
+    {
+        TestEnv env;
+        addCorp(env.db(), corpData("A", "甲", m("100")));   // open opening balance only
+        addCorp(env.db(), corpData("B", "乙"));              // an ordinary document
+        addDocument(env.db(), "YS00000010", "B", true, m("1"));
+        addCorp(env.db(), corpData("C", "丙", m("-5")));    // opening balance settled in part
+        settle(env.db(), env.value("SELECT FPayId FROM Qrx_YsyfPay WHERE FCorpId='C'").toString(), m("1"));
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        QCOMPARE(column(list, 1), (QStringList{"C", "B", "A"})); // 丙 乙 甲 in text order
+        auto deleteRow = [&](int row, PromptAnswer answer) {
+            env.prompts().clear();
+            list.grid()->FocusCell(1, row);
+            env.prompts().answer(answer);
+            list.button(Delete)->trigger();
+            return env.prompts().messages();
+        };
+        QCOMPARE(deleteRow(1, PromptAnswer::Yes),
+                 (QStringList{"是否要永久删除单位名称为：丙的往来单位记录!", "单位名称为：丙的单位的期初金额已经结过帐,不能删除！"}));
+        QCOMPARE(deleteRow(2, PromptAnswer::Yes),
+                 (QStringList{"是否要永久删除单位名称为：乙的往来单位记录!", "单位名称为：乙的单位已发生业务,不能删除！"}));
+        QCOMPARE(deleteRow(3, PromptAnswer::No), (QStringList{"是否要永久删除单位名称为：甲的往来单位记录!"}));
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 3);
+        // (the list then also asks for a record, its active row being empty now)
+        const QStringList shown = deleteRow(3, PromptAnswer::Yes);
+        QCOMPARE(shown.first(), QStringLiteral("是否要永久删除单位名称为：甲的往来单位记录!"));
+        QVERIFY(shown.contains(QStringLiteral("删除记录成功!")));
+        QCOMPARE(env.prompts().shown().first().title, QStringLiteral("询问"));
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 2);
+        QCOMPARE(env.count("Qrx_YsyfPay", "FCorpId='A'"), 0);
+        QCOMPARE(column(list, 1), (QStringList{"C", "B"}));
+        QCOMPARE(invariantBroken(env.db()), QString());
+    }
+
+    void filter()
+    {
+        TestEnv env;
+        seedCorps(env, 60);
+        addCorp(env.db(), corpData("Q'1", "O'Brien"));
+        addCorp(env.db(), corpData("X_1", "百分之%公司"));
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        auto *text = child<QLineEdit>(&list, "TxtConditions");
+        auto *conditions = child<QComboBox>(&list, "CmbConditions");
+        QCOMPARE(list.grid()->GetRowCount(), 62);
+
+        // "%" is a wildcard: every partner.
+        text->setText("%");
+        QCOMPARE(list.grid()->GetDataRowCount(), 62);
+        // Narrowing to 2: rows 3 on are empty, the row count stays.
+        text->setText("C05");
+        QCOMPARE(column(list, 1).mid(0, 10), (QStringList{"C050", "C051", "C052", "C053", "C054", "C055", "C056",
+                                                          "C057", "C058", "C059"}));
+        text->setText("C05_");
+        QCOMPARE(list.grid()->GetDataRowCount(), 10);
+        text->setText("c06");
+        QCOMPARE(column(list, 1), (QStringList{"C060"}));
+        text->setText("_1");
+        QCOMPARE(list.grid()->GetDataRowCount(), 17); // C001, C010-C019, C021 ... C051, Q'1, X_1
+        text->setText("X_");
+        QCOMPARE(list.grid()->GetText(1, 1), QStringLiteral("X_1"));
+        QCOMPARE(list.grid()->GetText(1, 2), QString());
+        QCOMPARE(list.grid()->GetRowCount(), 62);
+        // A quote is just a character.
+        text->setText("'");
+        QCOMPARE(column(list, 1), (QStringList{"Q'1"}));
+        QVERIFY(env.prompts().messages().isEmpty());
+        // By name after choosing the name entry; the choice alone does not filter.
+        conditions->setCurrentIndex(1);
+        QCOMPARE(column(list, 1), (QStringList{"Q'1"}));
+        text->setText(" 单位00 ");
+        QCOMPARE(list.grid()->GetDataRowCount(), 9);
+        text->setText("%公司");
+        QCOMPARE(column(list, 1), (QStringList{"X_1"}));
+        // No match: the whole list again with a message; the text stays.
+        text->setText("不存在");
+        QCOMPARE(env.prompts().messages(), QStringList{"没有找到符合过滤条件的往来单位！"});
+        QCOMPARE(list.grid()->GetDataRowCount(), 62);
+        QCOMPARE(text->text(), QStringLiteral("不存在"));
+        // Cleared: the whole list.
+        text->clear();
+        QCOMPARE(list.grid()->GetDataRowCount(), 62);
+        QCOMPARE(env.prompts().messages().size(), 1);
+    }
+
+    void pickerReturnsCodeAndName()
+    {
+        TestEnv env;
+        seedCorps(env, 4);
+        // The select button picks the active row.
+        auto r = pickWith([](FrmCorp *list) {
+            list->grid()->FocusCell(1, 2);
+            list->button(Pick)->trigger();
+        });
+        QVERIFY(r);
+        QCOMPARE(r->code, QStringLiteral("C002"));
+        QCOMPARE(r->name, QStringLiteral("单位002"));
+        // A double click picks the clicked row, not the active one.
+        r = pickWith([](FrmCorp *list) {
+            list->grid()->FocusCell(1, 1);
+            emit list->grid()->cellDoubleClicked(2, 3);
+        });
+        QCOMPARE(r ? r->code : QString(), QStringLiteral("C003"));
+        // Enter in the grid picks the active row.
+        r = pickWith([](FrmCorp *list) {
+            list->grid()->FocusCell(1, 4);
+            QTest::keyClick(list->grid()->view(), Qt::Key_Return);
+        });
+        QCOMPARE(r ? r->name : QString(), QStringLiteral("单位004"));
+        // So does a character key; moving keys only move.
+        r = pickWith([](FrmCorp *list) {
+            list->grid()->FocusCell(1, 1);
+            QTest::keyClick(list->grid()->view(), Qt::Key_Down);
+            QVERIFY(list->isVisible());
+            QTest::keyClick(list->grid()->view(), Qt::Key_A);
+        });
+        QCOMPARE(r ? r->code : QString(), QStringLiteral("C002"));
+        // Without a data row: the message, and the list stays open until closed.
+        bool stayed = false;
+        r = pickWith([&](FrmCorp *list) {
+            list->grid()->FocusCell(1, 10);
+            env.prompts().clear();
+            list->button(Pick)->trigger();
+            QTest::keyClick(list->grid()->view(), Qt::Key_Return);
+            stayed = list->isVisible();
+        });
+        QVERIFY(stayed);
+        QVERIFY(!r);
+        QCOMPARE(env.prompts().messages(), (QStringList{"请选择数据！", "请选择数据！"}));
+        // Closed by the exit button: nothing.
+        r = pickWith([](FrmCorp *list) { list->button(Exit)->trigger(); });
+        QVERIFY(!r);
+    }
+
+    void keyPressPicksAndClosesInMaintainModeToo()
+    {
+        TestEnv env;
+        seedCorps(env, 2);
+        bool closed = false;
+        onModal<FrmCorp>([&](FrmCorp *list) {
+            list->grid()->FocusCell(1, 2);
+            QTest::keyClick(list->grid()->view(), Qt::Key_Return);
+            closed = !list->isVisible();
+            if (!closed)
+                list->reject();
+        });
+        openCorpList(nullptr);
+        QVERIFY(closed);
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 2);
+    }
+
+    void exportAndGuide()
+    {
+        TestEnv env;
+        addCorp(env.db(), corpData("A1", "甲", m("-1234.5")));
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        const QString file = env.root() + QStringLiteral("/往来单位.xls");
+        env.prompts().file(file);
+        list.button(Export)->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据导出成功！"));
+        QCOMPARE(env.prompts().shown().last().icon, PromptIcon::None);
+        QString error;
+        const auto sheet = xls::readFirstSheet(file, &error);
+        QVERIFY2(sheet, qPrintable(error));
+        QCOMPARE(sheet->name, QStringLiteral("Sheet 1"));
+        QCOMPARE(sheet->rows.value(1).value(0).text, QStringLiteral("A1"));
+        QCOMPARE(sheet->rows.value(1).value(5).number, -1234.5);
+
+        env.prompts().clear();
+        list.button(Export)->trigger(); // the save dialog is cancelled
+        QVERIFY(env.prompts().lastMessage().startsWith(QStringLiteral("保存失败！\n")));
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+
+        list.button(Guide)->trigger();
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("操作指南，建议仔细阅读！"));
+        const QStringList lines = env.prompts().lastMessage().split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[2].startsWith(QStringLiteral("　　第三、在添加往来单位时可对每个往来单位设置期初金额")));
+    }
+};
+QRX_TEST_CLASS(CorpListTest)
 
 #include "test_corp.moc"
