@@ -1,4 +1,5 @@
 #include "business/DocumentEntryWindow.h"
+#include "business/Voucher.h"
 #include "business/BusinessWindows.h"
 #include "app/AppState.h"
 #include "business/Numbering.h"
@@ -717,7 +718,16 @@ void DocumentEntryWindow::print()
 
 void DocumentEntryWindow::printDocument()
 {
-    // The voucher of the document on screen.
+    DocumentVoucher v;
+    v.kind = m_kind == DocKind::Payable ? VoucherKind::Payable : VoucherKind::Receivable;
+    v.number = m_code->text();
+    v.date = m_beginDate->date();
+    v.corpName = corpName();
+    v.handlerName = employeeName();
+    v.lines = documentVoucherLines(*m_lines);
+    v.totalAmount = m_totalAmount;
+    v.totalQuantity = m_totalQuantity;
+    printDocumentVoucher(this, v);
 }
 
 void DocumentEntryWindow::showGuide()

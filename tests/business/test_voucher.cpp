@@ -2,6 +2,7 @@
 #include "TestUtil.h"
 #include "test_settlement_fixture.h"
 #include "business/Capitals.h"
+#include "business/DocumentEntryWindow.h"
 #include "business/SettlementWindow.h"
 #include "business/Voucher.h"
 #include "business/VoucherPainter.h"
@@ -331,6 +332,65 @@ private slots:
     }
 };
 QRX_TEST_CLASS(SettlementWindowVoucherTest)
+
+// The entry windows' print button: the lines of the grid (an empty row between
+// lines kept), the window's totals, and each kind into its own work table.
+class DocumentWindowVoucherTest : public QObject {
+    Q_OBJECT
+private slots:
+    void printButton()
+    {
+        using namespace settletest;
+        TestEnv env;
+        // the entry window reads the settings row again when it opens
+        env.db().exec("UPDATE Qrx_YsyfSystem SET FCorpName=? WHERE FID=1", {QStringLiteral("广州市前进贸易有限公司")});
+        addCorp("C01", "甲公司");
+        addEmployee("E1", "赵一");
+        g_printer = true;
+        setPrinterProbe(probe);
+        PreviewWatcher watcher;
+
+        DocumentEntryWindow::Params params;
+        params.kind = DocKind::Receivable;
+        params.mode = DocumentEntryWindow::Mode::New;
+        params.corpCode = QStringLiteral("C01");
+        params.corpName = QStringLiteral("甲公司");
+        params.defaultEmployeeCode = QStringLiteral("E1");
+        for (DocKind kind : {DocKind::Receivable, DocKind::Payable}) {
+            params.kind = kind;
+            DocumentEntryWindow w(params);
+            SheetGrid *g = child<SheetGrid>(&w, kind == DocKind::Receivable ? "YsFpspread" : "YfFpspread");
+            g->SetBlockText(1, 1, QStringLiteral("G1\t螺丝\t五金\t广州\t个\t1000\t1.234\t1234.00\t加急"));
+            g->SetBlockText(1, 3, QStringLiteral("G2\t扳手\t工具\t佛山\t把\t2\t5\t10.00\t"));
+            w.recalcTotals();
+            child<QAction>(&w, "ToolBarPrint")->trigger();
+        }
+        QCOMPARE(watcher.titles, (QStringList{"打印应收款(出货)单据", "打印应付款(进货)单据"}));
+        QVERIFY(env.prompts().shown().isEmpty());
+        for (VoucherKind kind : {VoucherKind::Receivable, VoucherKind::Payable}) {
+            const QVector<QStringList> rows = readWorkTable(env.db(), kind);
+            QCOMPARE(rows.size(), 3);
+            QCOMPARE(rows[0], (QStringList{"螺丝", "五金", "广州", "个", "1000", "1.234", "1234.00", "加急"}));
+            QCOMPARE(rows[1], QStringList(8, QString()));
+            QCOMPARE(rows[2][0], QStringLiteral("扳手"));
+        }
+        // the last one shown was the payable voucher; the totals stop at the empty row
+        const VoucherSheet &s = lastPreviewedVoucherSheet();
+        QCOMPARE(s.title, QStringLiteral("应付款(进货)单"));
+        QCOMPARE(s.id, QStringLiteral("YF00000001"));
+        QCOMPARE(s.date, QStringLiteral("开票日期：") + QDate::currentDate().toString("yyyy-MM-dd"));
+        QCOMPARE(s.corpName, QStringLiteral("甲公司"));
+        QCOMPARE(s.handlerName, QStringLiteral("赵一"));
+        QCOMPARE(s.bigSum, QStringLiteral("(大写)壹仟贰佰叁拾肆元整"));
+        QCOMPARE(s.totalSum, QStringLiteral("1234.00"));
+        QCOMPARE(s.totalQuantity, QStringLiteral("1000"));
+        QCOMPARE(s.operatorName, QStringLiteral("管理员"));
+        QCOMPARE(s.corpNameUp, QStringLiteral("广州市前进贸易有限公司"));
+        QCOMPARE(env.count("Qrx_YsyfPay"), 0); // printing stores nothing
+        setPrinterProbe(nullptr);
+    }
+};
+QRX_TEST_CLASS(DocumentWindowVoucherTest)
 
 class VoucherSheetTest : public QObject {
     Q_OBJECT
