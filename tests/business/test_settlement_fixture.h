@@ -44,23 +44,6 @@ inline void addDocument(const QString &payId, const QString &type, const QString
     tx.commit();
 }
 
-// Deletes an open document that no settlement touched and lowers the running total.
-inline void deleteDocument(const QString &payId)
-{
-    Database &db = dataDb();
-    Transaction tx(db);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCorpId, FYsSum, FYfSum FROM Qrx_YsyfPay WHERE FPayId=?"), {payId});
-    if (!q.next())
-        throw SqlError(QStringLiteral("no such document"));
-    const QString corp = q.value(0).toString();
-    const qint64 ys = q.value(1).toLongLong(), yf = q.value(2).toLongLong();
-    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay WHERE FPayId=?"), {payId});
-    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem WHERE FPayId=?"), {payId});
-    db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum-?, FCorpYfsum=FCorpYfsum-? WHERE FCorpCode=?"),
-            {ys, yf, corp});
-    tx.commit();
-}
-
 inline Money cents(const QString &sql, const QVariantList &binds = {})
 {
     return Money::fromCents(dataDb().scalar(sql, binds).toLongLong());

@@ -2,8 +2,10 @@
 #include "TestUtil.h"
 #include "test_settlement_fixture.h"
 
+#include "business/DocumentService.h"
 #include "business/Numbering.h"
 #include "business/Settlement.h"
+#include "masterdata/CorpService.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -35,12 +37,76 @@ Money randomPart(QRandomGenerator &rng, Money limit)
     const qint64 k = n == 0 ? 0 : qint64(rng.bounded(quint64(n) + 1));
     return Money::fromCents(limit < Money() ? -k : k);
 }
+
+// A document amount: mostly positive, now and then a return (negative) or zero.
+Money randomAmount(QRandomGenerator &rng)
+{
+    qint64 c = 1 + rng.bounded(500000);
+    if (rng.bounded(10) == 0)
+        c = -c;
+    if (rng.bounded(25) == 0)
+        c = 0;
+    return Money::fromCents(c);
+}
+
+QStringList column(const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q = dataDb().exec(sql);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+corp::CorpData partner(const QString &code, Money opening)
+{
+    corp::CorpData d;
+    d.code = code;
+    d.name = QStringLiteral("单位") + code;
+    d.employeeId = QStringLiteral("E01");
+    d.employeeName = QStringLiteral("张三");
+    d.opening = opening;
+    return d;
+}
+
+// A new or edited document as the entry window hands it over: an amount alone,
+// or goods lines whose amounts are quantity x price.
+DocumentDraft draft(QRandomGenerator &rng, DocKind kind, const QString &number, const QString &corp, bool isNew)
+{
+    DocumentDraft d;
+    d.kind = kind;
+    d.isNew = isNew;
+    d.number = number;
+    d.payDate = QDate(2024, 1, 1).addDays(rng.bounded(300));
+    d.returnDate = d.payDate.addDays(30);
+    d.corpCode = corp;
+    d.corpName = QStringLiteral("单位") + corp;
+    d.employeeCode = QStringLiteral("E01");
+    d.employeeName = QStringLiteral("张三");
+    d.withLines = rng.bounded(2) == 0;
+    if (d.withLines) {
+        const int n = 1 + rng.bounded(3);
+        for (int i = 0; i < n; ++i) {
+            DocumentLine l;
+            l.goodsCode = QStringLiteral("G%1").arg(i);
+            l.goodsName = QStringLiteral("商品%1").arg(i);
+            l.quantity = QString::number(rng.bounded(1, 50) * (rng.bounded(12) == 0 ? -1 : 1));
+            l.price = Money::fromCents(rng.bounded(1, 100000)).format();
+            l.amount = lineAmount(l.quantity, l.price)->format();
+            d.lines.append(l);
+        }
+    } else {
+        d.amountText = randomAmount(rng).plain();
+    }
+    return d;
+}
 } // namespace
 
-// Random mixes of document inserts, deletes and settlements (single, partial, batch,
-// refused) on a few partners. After every step the books must agree with themselves:
-// running totals equal what the open documents still owe, settled sums equal the
-// settlement lines, settled documents have nothing left.
+// Random mixes of document saves, edits and deletes (through the document service),
+// opening-balance changes (through the partner service) and settlements (single,
+// partial, batch, refused) on a few partners. After every step the books must agree
+// with themselves: running totals equal what the open documents still owe, settled
+// sums equal the settlement lines, settled documents have nothing left.
 class SettlementRandomTest : public QObject {
     Q_OBJECT
 private slots:
@@ -57,38 +123,61 @@ private slots:
         TestEnv env;
         Database &db = env.db();
         QRandomGenerator rng(seed);
+        addEmployee("E01", "张三");
         for (const QString &c : kCorps)
-            addCorp(c, "单位" + c);
-        int inserts = 0, deletes = 0, settlements = 0, refused = 0;
+            corp::addCorp(db, partner(c, rng.bounded(3) == 0 ? Money() : randomAmount(rng)));
+        QCOMPARE(booksProblems(), QStringList());
+        int saves = 0, edits = 0, deletes = 0, refusedDeletes = 0, openings = 0, settlements = 0, refused = 0;
 
         for (int step = 0; step < 150; ++step) {
             const QString corp = kCorps[rng.bounded(kCorps.size())];
             const int op = rng.bounded(100);
             QString what;
-            if (op < 40) {
-                const bool receivable = rng.bounded(2) == 0;
-                qint64 c = 1 + rng.bounded(500000);
-                if (rng.bounded(10) == 0)
-                    c = -c; // a return entered as a negative amount
-                if (rng.bounded(20) == 0)
-                    c = 0;
-                const QString id = nextNumber(db, receivable ? "YS" : "YF");
-                addDocument(id, receivable ? kReceivableType : kPayableType, corp, Money::fromCents(c),
-                            rng.bounded(15) == 0 ? QStringLiteral("期初录入") : QString());
-                what = "insert " + id;
-                ++inserts;
-            } else if (op < 55) {
-                QSqlQuery q = db.exec("SELECT FPayId FROM Qrx_YsyfPay WHERE FFinished='0' AND "
-                                      "trim(COALESCE(FJzId,''))='' ORDER BY FPayId");
-                QStringList ids;
-                while (q.next())
-                    ids << q.value(0).toString();
+            if (op < 30) {
+                const DocKind kind = rng.bounded(2) == 0 ? DocKind::Receivable : DocKind::Payable;
+                const QString id = nextNumber(db, kindInfo(kind).prefix);
+                const SaveResult r = saveDocument(db, draft(rng, kind, id, corp, true));
+                QVERIFY2(r.ok(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(r.message)));
+                what = "save " + id;
+                ++saves;
+            } else if (op < 40) {
+                // an edit of an open document that no settlement touched
+                const QStringList ids = column("SELECT FPayId FROM Qrx_YsyfPay WHERE FFinished='0' AND FQc=0 "
+                                               "AND FFinishSum=0 AND trim(COALESCE(FJzId,''))='' ORDER BY FPayId");
                 if (ids.isEmpty())
                     continue;
                 const QString id = ids[rng.bounded(ids.size())];
-                deleteDocument(id);
+                const std::optional<StoredDocument> doc = loadDocument(db, id);
+                DocKind kind;
+                QVERIFY(doc && kindOfType(doc->type, &kind));
+                const SaveResult r = saveDocument(db, draft(rng, kind, id, doc->corpCode, false));
+                QVERIFY2(r.ok(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(r.message)));
+                what = "edit " + id;
+                ++edits;
+            } else if (op < 52) {
+                // a delete of any document: refused for one a settlement touched
+                const QStringList ids = column("SELECT FPayId FROM Qrx_YsyfPay ORDER BY FPayId");
+                if (ids.isEmpty())
+                    continue;
+                const QString id = ids[rng.bounded(ids.size())];
+                const bool touched = loadDocument(db, id)->finishSum != Money()
+                                     || !loadDocument(db, id)->jzIds.isEmpty();
+                const QString before = state();
+                const DeleteResult r = deleteDocument(db, id);
+                QCOMPARE(r.ok(), !touched);
+                if (!r.ok()) {
+                    QCOMPARE(state(), before);
+                    ++refusedDeletes;
+                } else {
+                    ++deletes;
+                }
                 what = "delete " + id;
-                ++deletes;
+            } else if (op < 57) {
+                const corp::SaveResult r =
+                    corp::updateCorp(db, partner(corp, rng.bounded(4) == 0 ? Money() : randomAmount(rng)));
+                QVERIFY(r.status == corp::SaveStatus::Saved || r.status == corp::SaveStatus::OpeningSettled);
+                what = "opening balance of " + corp;
+                ++openings;
             } else {
                 const std::vector<OpenDocument> open = queryOpenDocuments(db, corp);
                 if (open.empty())
@@ -97,34 +186,36 @@ private slots:
                 auto add = [&](const OpenDocument &d, Money amount) {
                     lines.push_back(lineFor(d.payId, amount, "电汇", QString::number(step)));
                 };
-                if (rng.bounded(2) == 0) {
+                const int how = rng.bounded(3);
+                if (how == 0) {
                     // singles: some documents, each in full or in part
                     for (const OpenDocument &d : open)
                         if (rng.bounded(2) == 0)
                             add(d, rng.bounded(2) == 0 ? d.balance() : randomPart(rng, d.balance()));
+                } else if (how == 1) {
+                    for (const BatchLine &b : planFullBatchSettlement(open))
+                        add(open[b.docIndex], b.amount);
                 } else {
-                    // batch: all or part of the total, spread in list order
-                    const Money total = sumBalances(open);
-                    const Money spread = rng.bounded(2) == 0 ? total : randomPart(rng, total);
-                    for (const BatchLine &b : planBatchSettlement(open, spread))
+                    for (const BatchLine &b : planBatchSettlement(open, randomPart(rng, sumBalances(open))))
                         add(open[b.docIndex], b.amount);
                 }
                 if (lines.empty())
                     continue;
                 const int fault = rng.bounded(10);
                 QString number = nextNumber(db, "JZ");
+                bool expectFailure = false;
                 if (fault == 0 && settlements > 0) {
                     number = db.scalar("SELECT FJzId FROM Qrx_YsyfJz ORDER BY random() LIMIT 1").toString();
+                    expectFailure = true;
                 } else if (fault == 1) {
                     PendingLine &last = lines.back();
-                    const Money bal = documentBalance(last.type, last.ysSum, last.yfSum,
-                                                      docFinish(last.payId));
+                    const Money bal = documentBalance(last.type, last.ysSum, last.yfSum, docFinish(last.payId));
                     last.amount = bal + Money::fromCents(bal < Money() ? -1 : 1);
+                    expectFailure = true;
                 } else if (fault == 2 && lines.size() > 1) {
                     lines.push_back(lines.front());
+                    expectFailure = true;
                 }
-                const bool expectFailure = (fault == 0 && settlements > 0) || fault == 1
-                                           || (fault == 2 && lines.size() > 1);
                 const QString before = state();
                 try {
                     SaveSettlement(db, headerFor(number, corp, "电汇", QString::number(step)), lines);
@@ -145,8 +236,11 @@ private slots:
                                                                                           problems.join("; "))));
         }
         // The mix really exercised every kind of step.
-        QVERIFY(inserts > 20);
+        QVERIFY(saves > 20);
+        QVERIFY(edits > 3);
         QVERIFY(deletes > 3);
+        QVERIFY(refusedDeletes > 0);
+        QVERIFY(openings > 0);
         QVERIFY(settlements > 10);
         QVERIFY(refused > 0);
         QVERIFY(env.count("Qrx_YsyfPay", "FFinished='1'") > 0);
