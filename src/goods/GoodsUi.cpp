@@ -1,0 +1,63 @@
+#include "goods/GoodsUi.h"
+#include "widgets/SheetGrid.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QTableView>
+
+namespace goodsui {
+
+void boldFrameCaption(QGroupBox *frame)
+{
+    const QFont normal = frame->font();
+    QFont bold = normal;
+    bold.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
+    bold.setPointSize(9);
+    bold.setBold(true);
+    // Children set explicitly so that they do not inherit the caption's weight.
+    for (QWidget *w : frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        w->setFont(normal);
+    frame->setFont(bold);
+}
+
+void setColumnChars(SheetGrid *grid, int col, double chars)
+{
+    const QFontMetrics fm(grid->view()->font());
+    grid->SetColumnWidth(col, qRound(chars * fm.averageCharWidth()) + 8);
+}
+
+CaptionHover::CaptionHover(QWidget *window, QGroupBox *frame) : QObject(window), m_window(window), m_frame(frame)
+{
+    window->setMouseTracking(true);
+    frame->setMouseTracking(true);
+    window->installEventFilter(this);
+    frame->installEventFilter(this);
+}
+
+bool CaptionHover::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == m_frame) {
+            apply(QColor(255, 0, 0));
+        } else if (watched == m_window) {
+            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QPoint inFrame = m_frame->mapFrom(m_window, pos);
+            apply(m_frame->rect().contains(inFrame) ? QColor(255, 0, 0)
+                                                    : QApplication::palette().color(QPalette::Highlight));
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CaptionHover::apply(const QColor &c)
+{
+    if (c == m_current)
+        return;
+    m_current = c;
+    m_frame->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(c.name()));
+}
+
+} // namespace goodsui
