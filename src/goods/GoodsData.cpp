@@ -1,0 +1,155 @@
+#include "goods/GoodsData.h"
+#include "db/Database.h"
+
+namespace {
+
+const QString kSelectColumns = QStringLiteral(
+    "SELECT FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsInprice, FGoodsOutprice, "
+    "FGoodsRemark FROM Qrx_YsyfGoods");
+
+QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+
+QVector<QStringList> readRows(QSqlQuery &q)
+{
+    QVector<QStringList> rows;
+    while (q.next()) {
+        QStringList r;
+        r.reserve(9);
+        for (int c = 0; c < 6; ++c)
+            r << text(q.value(c));
+        r << goodsPriceCell(Money::fromCents(q.value(6).toLongLong()))
+          << goodsPriceCell(Money::fromCents(q.value(7).toLongLong())) << text(q.value(8));
+        rows.append(std::move(r));
+    }
+    return rows;
+}
+
+QString escapeLike(const QString &t)
+{
+    QString out;
+    out.reserve(t.size() + 2);
+    for (QChar c : t) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList GoodsRecord::cells() const
+{
+    return {code, name, mnemonic, type, address, unit, goodsPriceCell(inPrice), goodsPriceCell(outPrice), remark};
+}
+
+QString goodsPriceCell(Money price) { return price.isZero() ? QString() : price.format(); }
+
+const QVector<GoodsFilter> &goodsFilters()
+{
+    static const QVector<GoodsFilter> filters = {
+        {QStringLiteral("按商品编码过滤"), QStringLiteral("FGoodsCode")},
+        {QStringLiteral("按商品名称过滤"), QStringLiteral("FGoodsName")},
+        {QStringLiteral("按助记符过滤"), QStringLiteral("FGoodsZJF")},
+        {QStringLiteral("按商品类别过滤"), QStringLiteral("FGoodsType")},
+        {QStringLiteral("按商品产地过滤"), QStringLiteral("FGoodsAdd")},
+        {QStringLiteral("按计量单位过滤"), QStringLiteral("FGoodsUnit")},
+    };
+    return filters;
+}
+
+QString goodsFilterColumn(const QString &entry)
+{
+    const QString t = entry.trimmed();
+    for (const GoodsFilter &f : goodsFilters())
+        if (f.entry == t)
+            return f.column;
+    return QString();
+}
+
+QVector<QStringList> loadGoodsRows(Database &db)
+{
+    QSqlQuery q = db.exec(kSelectColumns + QStringLiteral(" ORDER BY FGoodsCode"));
+    return readRows(q);
+}
+
+QVector<QStringList> filterGoodsRows(Database &db, const QString &column, const QString &text)
+{
+    bool known = false;
+    for (const GoodsFilter &f : goodsFilters())
+        known = known || f.column == column;
+    if (!known)
+        throw SqlError(QStringLiteral("未知的过滤条件。"));
+    QSqlQuery q = text.isEmpty()
+                      ? db.exec(kSelectColumns + QStringLiteral(" ORDER BY rowid"))
+                      : db.exec(kSelectColumns + QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\' ORDER BY rowid").arg(column),
+                                {QStringLiteral("%") + escapeLike(text) + QStringLiteral("%")});
+    return readRows(q);
+}
+
+std::optional<GoodsRecord> readGoods(Database &db, const QString &code)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, FGoodsUnit, "
+                                         "FGoodsInprice, FGoodsOutprice, FGoodsRemark FROM Qrx_YsyfGoods "
+                                         "WHERE FGoodsCode = ?"),
+                          {code});
+    if (!q.next())
+        return std::nullopt;
+    GoodsRecord g;
+    g.code = text(q.value(0));
+    g.name = text(q.value(1));
+    g.mnemonic = text(q.value(2));
+    g.type = text(q.value(3));
+    g.address = text(q.value(4));
+    g.unit = text(q.value(5));
+    g.inPrice = Money::fromCents(q.value(6).toLongLong());
+    g.outPrice = Money::fromCents(q.value(7).toLongLong());
+    g.remark = text(q.value(8));
+    return g;
+}
+
+std::optional<QString> storedGoodsName(Database &db, const QString &name)
+{
+    const QVariant v = db.scalar(
+        QStringLiteral("SELECT FGoodsName FROM Qrx_YsyfGoods WHERE FGoodsName = ? COLLATE NOCASE ORDER BY FGoodsID"),
+        {name});
+    if (!v.isValid())
+        return std::nullopt;
+    return text(v);
+}
+
+void insertGoods(Database &db, const GoodsRecord &g)
+{
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfGoods (FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, "
+                           "FGoodsUnit, FGoodsInprice, FGoodsOutprice, FGoodsRemark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {g.code, g.name, g.mnemonic, g.type, g.address, g.unit, qlonglong(g.inPrice.cents()),
+             qlonglong(g.outPrice.cents()), g.remark});
+}
+
+void updateGoods(Database &db, const GoodsRecord &g)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfGoods SET FGoodsName = ?, FGoodsZJF = ?, FGoodsType = ?, FGoodsAdd = ?, "
+                           "FGoodsUnit = ?, FGoodsInprice = ?, FGoodsOutprice = ?, FGoodsRemark = ? "
+                           "WHERE FGoodsCode = ?"),
+            {g.name, g.mnemonic, g.type, g.address, g.unit, qlonglong(g.inPrice.cents()), qlonglong(g.outPrice.cents()),
+             g.remark, g.code});
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfPayItem SET FGoodsName = ?, FGoodsType = ?, FGoodsAdd = ?, FGoodsUnit = ? "
+                           "WHERE FGoodsId = ?"),
+            {g.name, g.type, g.address, g.unit, g.code});
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfJzItem SET FGoodsName = ?, FGoodType = ?, FGoodAddress = ?, FGoodUnit = ? "
+                           "WHERE FGoodsId = ?"),
+            {g.name, g.type, g.address, g.unit, g.code});
+    t.commit();
+}
+
+bool goodsInUse(Database &db, const QString &code)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfPayItem WHERE FGoodsId = ? LIMIT 1"), {code}).isValid();
+}
+
+int deleteGoods(Database &db, const QString &code)
+{
+    QSqlQuery q = db.exec(QStringLiteral("DELETE FROM Qrx_YsyfGoods WHERE FGoodsCode = ?"), {code});
+    return q.numRowsAffected();
+}

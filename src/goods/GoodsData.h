@@ -1,0 +1,60 @@
+#pragma once
+#include "db/Money.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+class Database;
+
+// One goods record of Qrx_YsyfGoods.
+struct GoodsRecord {
+    QString code;     // FGoodsCode
+    QString name;     // FGoodsName
+    QString mnemonic; // FGoodsZJF
+    QString type;     // FGoodsType (category name)
+    QString address;  // FGoodsAdd (place of origin)
+    QString unit;     // FGoodsUnit
+    Money inPrice;    // FGoodsInprice
+    Money outPrice;   // FGoodsOutprice
+    QString remark;   // FGoodsRemark
+
+    // The nine cell texts of the goods list, in column order.
+    QStringList cells() const;
+};
+
+// A reference price as the goods list shows it: empty for 0, else "0.00".
+QString goodsPriceCell(Money price);
+
+// The goods list's columns that a filter can search, by the filter combo's entries.
+struct GoodsFilter {
+    QString entry;  // "按商品编码过滤" ...
+    QString column; // FGoodsCode ...
+};
+const QVector<GoodsFilter> &goodsFilters();
+// The column of a filter entry (compared trimmed); empty when the text names none.
+QString goodsFilterColumn(const QString &entry);
+
+// Every goods record as list rows, ordered by code.
+QVector<QStringList> loadGoodsRows(Database &db);
+// The records whose filter column contains text (letter case ignored for Latin letters;
+// the text is matched literally), in the table's own order; every record, in the table's
+// own order, when text is empty. column must be one of goodsFilters(). Throws SqlError.
+QVector<QStringList> filterGoodsRows(Database &db, const QString &column, const QString &text);
+
+std::optional<GoodsRecord> readGoods(Database &db, const QString &code);
+// The stored form of a goods name that equals name (letter case ignored), when one exists.
+std::optional<QString> storedGoodsName(Database &db, const QString &name);
+
+// Inserts a new record; throws SqlError (isUniqueViolation() for a code already taken).
+void insertGoods(Database &db, const GoodsRecord &g);
+// Rewrites the record of g.code and, in the same transaction, the copies of its name,
+// category, place of origin and unit in document lines and settlement lines of that
+// goods code. Throws SqlError; nothing is changed then.
+void updateGoods(Database &db, const GoodsRecord &g);
+
+// True when a document line names the goods code.
+bool goodsInUse(Database &db, const QString &code);
+// Deletes the record of a goods code; returns the number of rows deleted. Throws SqlError.
+int deleteGoods(Database &db, const QString &code);
