@@ -1,6 +1,11 @@
 // Opening and filtering the goods list with 20,000 goods.
 #include "app/AppState.h"
+#include "goods/FrmGoods.h"
 #include "goods/GoodsData.h"
+#include "widgets/Prompt.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QDir>
@@ -55,25 +60,52 @@ private:
     QTemporaryDir m_dir;
 };
 
-GoodsFixture *g_fixture = nullptr;
 
-void BM_LoadGoodsRows(benchmark::State &state)
+// Opening the goods list: reading the whole table into the grid and showing the window.
+void BM_OpenGoodsList(benchmark::State &state)
 {
     for (auto _ : state) {
-        auto rows = loadGoodsRows(dataDb());
-        benchmark::DoNotOptimize(rows);
+        FrmGoods list(FrmGoods::Mode::Maintain);
+        list.show();
+        QCoreApplication::processEvents();
+        if (list.grid()->GetDataRowCount() != kGoods)
+            state.SkipWithError("the list does not show every goods record");
+        list.hide();
     }
 }
-BENCHMARK(BM_LoadGoodsRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGoodsList)->Unit(benchmark::kMillisecond);
 
-void BM_FilterGoodsRows(benchmark::State &state)
+// One keystroke in the filter box of an open list (filter by name, a few thousand hits).
+void BM_FilterGoodsList(benchmark::State &state)
 {
+    FrmGoods list(FrmGoods::Mode::Maintain);
+    list.show();
+    QCoreApplication::processEvents();
+    auto *box = list.findChild<QLineEdit *>(QStringLiteral("TxtConditions"));
+    auto *combo = list.findChild<QComboBox *>(QStringLiteral("CmbConditions"));
+    combo->setCurrentIndex(1);
+    emit combo->textActivated(combo->currentText());
+    int i = 0;
     for (auto _ : state) {
-        auto rows = filterGoodsRows(dataDb(), QStringLiteral("FGoodsName"), QStringLiteral("笔1"));
-        benchmark::DoNotOptimize(rows);
+        box->setText(++i % 2 ? QStringLiteral("笔1") : QStringLiteral("笔2"));
+        QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_FilterGoodsRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterGoodsList)->Unit(benchmark::kMillisecond);
+
+// Erasing the filter text lists every record again.
+void BM_EraseGoodsFilter(benchmark::State &state)
+{
+    FrmGoods list(FrmGoods::Mode::Maintain);
+    auto *box = list.findChild<QLineEdit *>(QStringLiteral("TxtConditions"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->setText(QStringLiteral("G01"));
+        state.ResumeTiming();
+        box->setText(QString());
+    }
+}
+BENCHMARK(BM_EraseGoodsFilter)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -84,8 +116,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     GoodsFixture fixture;
-    g_fixture = &fixture;
+    // A list window must not stop on a message box.
+    struct Silent : QtPromptService {
+        PromptAnswer message(const QString &, const QString &, PromptIcon, PromptButtons) override
+        {
+            return PromptAnswer::Ok;
+        }
+    } silent;
+    setPrompts(&silent);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    setPrompts(nullptr);
     return 0;
 }

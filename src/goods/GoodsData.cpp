@@ -1,6 +1,8 @@
 #include "goods/GoodsData.h"
 #include "db/Database.h"
 
+#include <cstdio>
+
 namespace {
 
 const QString kSelectColumns = QStringLiteral(
@@ -8,21 +10,6 @@ const QString kSelectColumns = QStringLiteral(
     "FGoodsRemark FROM Qrx_YsyfGoods");
 
 QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-
-QVector<QStringList> readRows(QSqlQuery &q)
-{
-    QVector<QStringList> rows;
-    while (q.next()) {
-        QStringList r;
-        r.reserve(9);
-        for (int c = 0; c < 6; ++c)
-            r << text(q.value(c));
-        r << goodsPriceCell(Money::fromCents(q.value(6).toLongLong()))
-          << goodsPriceCell(Money::fromCents(q.value(7).toLongLong())) << text(q.value(8));
-        rows.append(std::move(r));
-    }
-    return rows;
-}
 
 QString escapeLike(const QString &t)
 {
@@ -43,7 +30,18 @@ QStringList GoodsRecord::cells() const
     return {code, name, mnemonic, type, address, unit, goodsPriceCell(inPrice), goodsPriceCell(outPrice), remark};
 }
 
-QString goodsPriceCell(Money price) { return price.isZero() ? QString() : price.format(); }
+QString goodsPriceCell(Money price)
+{
+    // Written out by hand: the list formats two prices per row for every record.
+    const int64_t cents = price.cents();
+    if (cents == 0)
+        return QString();
+    const uint64_t a = cents < 0 ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%s%llu.%02llu", cents < 0 ? "-" : "",
+                                static_cast<unsigned long long>(a / 100), static_cast<unsigned long long>(a % 100));
+    return QString::fromLatin1(buf, n);
+}
 
 const QVector<GoodsFilter> &goodsFilters()
 {
@@ -67,24 +65,30 @@ QString goodsFilterColumn(const QString &entry)
     return QString();
 }
 
-QVector<QStringList> loadGoodsRows(Database &db)
+GoodsQuery goodsListQuery() { return {kSelectColumns + QStringLiteral(" ORDER BY FGoodsCode"), {}}; }
+
+GoodsQuery goodsFilterQuery(const QString &column, const QString &text)
 {
-    QSqlQuery q = db.exec(kSelectColumns + QStringLiteral(" ORDER BY FGoodsCode"));
-    return readRows(q);
+    // The column name comes from the fixed filter table, never from user text.
+    QString col = goodsFilters().first().column;
+    for (const GoodsFilter &f : goodsFilters())
+        if (f.column == column)
+            col = f.column;
+    if (text.isEmpty())
+        return {kSelectColumns + QStringLiteral(" ORDER BY FGoodsID"), {}};
+    return {kSelectColumns + QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\' ORDER BY FGoodsID").arg(col),
+            {QStringLiteral("%") + escapeLike(text) + QStringLiteral("%")}};
 }
 
-QVector<QStringList> filterGoodsRows(Database &db, const QString &column, const QString &text)
+QStringList goodsRowTexts(const QSqlQuery &q)
 {
-    bool known = false;
-    for (const GoodsFilter &f : goodsFilters())
-        known = known || f.column == column;
-    if (!known)
-        throw SqlError(QStringLiteral("未知的过滤条件。"));
-    QSqlQuery q = text.isEmpty()
-                      ? db.exec(kSelectColumns + QStringLiteral(" ORDER BY rowid"))
-                      : db.exec(kSelectColumns + QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\' ORDER BY rowid").arg(column),
-                                {QStringLiteral("%") + escapeLike(text) + QStringLiteral("%")});
-    return readRows(q);
+    QStringList r;
+    r.reserve(9);
+    for (int c = 0; c < 6; ++c)
+        r << text(q.value(c));
+    r << goodsPriceCell(Money::fromCents(q.value(6).toLongLong()))
+      << goodsPriceCell(Money::fromCents(q.value(7).toLongLong())) << text(q.value(8));
+    return r;
 }
 
 std::optional<GoodsRecord> readGoods(Database &db, const QString &code)

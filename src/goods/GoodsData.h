@@ -2,7 +2,9 @@
 #include "db/Money.h"
 
 #include <QString>
+#include <QSqlQuery>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 #include <optional>
 
@@ -36,12 +38,20 @@ const QVector<GoodsFilter> &goodsFilters();
 // The column of a filter entry (compared trimmed); empty when the text names none.
 QString goodsFilterColumn(const QString &entry);
 
-// Every goods record as list rows, ordered by code.
-QVector<QStringList> loadGoodsRows(Database &db);
+// A list statement with its bound values.
+struct GoodsQuery {
+    QString sql;
+    QVariantList binds;
+};
+// Every goods record, ordered by code; the columns in list order.
+GoodsQuery goodsListQuery();
 // The records whose filter column contains text (letter case ignored for Latin letters;
-// the text is matched literally), in the table's own order; every record, in the table's
-// own order, when text is empty. column must be one of goodsFilters(). Throws SqlError.
-QVector<QStringList> filterGoodsRows(Database &db, const QString &column, const QString &text);
+// the text is matched literally, % and _ included), in the table's own order; every
+// record in the table's own order when text is empty. A column that is not one of
+// goodsFilters() filters by code.
+GoodsQuery goodsFilterQuery(const QString &column, const QString &text);
+// The nine cell texts of the current record of a goods list statement.
+QStringList goodsRowTexts(const QSqlQuery &q);
 
 std::optional<GoodsRecord> readGoods(Database &db, const QString &code);
 // The stored form of a goods name that equals name (letter case ignored), when one exists.

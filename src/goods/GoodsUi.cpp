@@ -6,9 +6,16 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTableView>
 
 namespace goodsui {
+
+void centreOnScreen(QWidget *window)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - QPoint(window->width() / 2, window->height() / 2));
+}
 
 void boldFrameCaption(QGroupBox *frame)
 {

@@ -11,6 +11,9 @@ namespace goodsui {
 // Window geometry is designed in twips; 15 twips make one pixel.
 constexpr int px(int twips) { return twips / 15; }
 
+// Centres a fixed-size window on the primary screen.
+void centreOnScreen(QWidget *window);
+
 // A frame caption in "宋体" 9 bold; the controls inside keep the window's own font.
 void boldFrameCaption(QGroupBox *frame);
 

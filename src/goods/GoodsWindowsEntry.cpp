@@ -1,4 +1,15 @@
+#include "goods/FrmGoods.h"
 #include "goods/GoodsWindows.h"
 
-void openGoodsList(QWidget *) {}
-std::optional<GoodsPick> pickGoods(QWidget *) { return std::nullopt; }
+void openGoodsList(QWidget *owner)
+{
+    FrmGoods list(FrmGoods::Mode::Maintain, owner);
+    list.exec();
+}
+
+std::optional<GoodsPick> pickGoods(QWidget *owner)
+{
+    FrmGoods list(FrmGoods::Mode::Pick, owner);
+    list.exec();
+    return list.pick();
+}

@@ -1,7 +1,7 @@
 #include "TestMain.h"
 #include "TestUtil.h"
-#include "goods/GoodsInputWindow.h"
-#include "goods/GoodsLookupWindow.h"
+#include "goods/FrmGoodsInput.h"
+#include "goods/FrmGoodsLookup.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -54,7 +54,7 @@ private slots:
     void mnemonicFollowsTheName()
     {
         TestEnv env;
-        GoodsInputWindow w;
+        FrmGoodsInput w;
         set(&w, "TxtGoodsName", "商品");
         QCOMPARE(get(&w, "TxtGoodsCode"), QStringLiteral("SP"));
         set(&w, "TxtGoodsName", "A4纸");
@@ -73,7 +73,7 @@ private slots:
         TestEnv env;
         env.db().exec("INSERT INTO Qrx_YsyfGoodsType (FCode, FName) VALUES ('2', '食品'), ('1', '文具')");
         env.db().exec("INSERT INTO Qrx_YsyfGoodsUnit (FCode, FName) VALUES ('1', '个')");
-        GoodsInputWindow w;
+        FrmGoodsInput w;
         auto *type = child<QComboBox>(&w, "CmbGoodsType");
         QCOMPARE(type->count(), 2);
         QCOMPARE(type->itemText(0), QStringLiteral("食品")); // FID order
@@ -83,7 +83,7 @@ private slots:
 
         // "设置…" opens the category list; on return the combo is refilled and its text emptied
         type->setEditText(QStringLiteral("文具"));
-        onModal<GoodsLookupWindow>([](GoodsLookupWindow *lw) {
+        onModal<FrmGoodsLookup>([](FrmGoodsLookup *lw) {
             QCOMPARE(lw->objectName(), QStringLiteral("FrmGoodsType"));
             child<QPushButton>(lw, "CmdAdd")->click();
             child<QLineEdit>(lw, "TxtCode")->setText("3");
@@ -100,12 +100,12 @@ private slots:
     void enterMovesToTheNextField()
     {
         TestEnv env;
-        GoodsInputWindow w;
+        FrmGoodsInput w;
         w.setAddMode(true);
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QSignalSpy added(&w, &GoodsInputWindow::goodsAdded);
+        QSignalSpy added(&w, &FrmGoodsInput::goodsAdded);
         const QList<const char *> chain = {"TxtGoodsNoID", "TxtGoodsName", "CmbGoodsType", "CmbGoodsAdd",
                                            "CmbGoodsUnit", "TxtInPrice", "TxtOutPrice", "TxtRemark", "CmdOk"};
         child<QWidget>(&w, chain[0])->setFocus();
@@ -126,7 +126,7 @@ private slots:
     void validations()
     {
         TestEnv env;
-        GoodsInputWindow w;
+        FrmGoodsInput w;
         w.setAddMode(true);
         struct Case {
             const char *code, *name, *unit, *in, *out;
@@ -155,8 +155,8 @@ private slots:
     void addStoresCentsAndAsksAboutNamesakes()
     {
         TestEnv env;
-        GoodsInputWindow w;
-        QSignalSpy added(&w, &GoodsInputWindow::goodsAdded);
+        FrmGoodsInput w;
+        QSignalSpy added(&w, &FrmGoodsInput::goodsAdded);
         w.clearFields();
         w.setAddMode(true);
         set(&w, "TxtGoodsNoID", " G1 ");
@@ -212,8 +212,8 @@ private slots:
     {
         TestEnv env;
         seedLines(env);
-        GoodsInputWindow w;
-        QSignalSpy modified(&w, &GoodsInputWindow::goodsModified);
+        FrmGoodsInput w;
+        QSignalSpy modified(&w, &FrmGoodsInput::goodsModified);
         w.setFields({"G1", "铅笔", "QB", "文具", "上海", "支", "1.50", "", ""});
         w.setAddMode(false);
         QVERIFY(!child<QLineEdit>(&w, "TxtGoodsNoID")->isEnabled());
@@ -254,7 +254,7 @@ private slots:
         seedLines(env);
         env.db().exec("CREATE TRIGGER jz_refuses BEFORE UPDATE ON Qrx_YsyfJzItem "
                       "BEGIN SELECT RAISE(ABORT, '结帐明细不能修改'); END");
-        GoodsInputWindow w;
+        FrmGoodsInput w;
         w.setFields({"G1", "铅笔", "QB", "文具", "上海", "支", "1.50", "", ""});
         w.setAddMode(false);
         set(&w, "TxtGoodsName", "蜡笔");
@@ -272,7 +272,7 @@ private slots:
     void valuesWithQuotesAreStoredAsTyped()
     {
         TestEnv env;
-        GoodsInputWindow w;
+        FrmGoodsInput w;
         w.setAddMode(true);
         set(&w, "TxtGoodsNoID", "Q'1");
         set(&w, "TxtGoodsName", "O'Neil's 笔");

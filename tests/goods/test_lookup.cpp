@@ -1,6 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
-#include "goods/GoodsLookupWindow.h"
+#include "goods/FrmGoodsLookup.h"
 #include "goods/GoodsUi.h"
 #include "widgets/SheetGrid.h"
 
@@ -21,7 +21,7 @@ class GoodsLookupTest : public QObject {
         auto *e = child<QLineEdit>(w, name);
         e->setText(text);
     }
-    static void addEntry(GoodsLookupWindow &w, const QString &code, const QString &name)
+    static void addEntry(FrmGoodsLookup &w, const QString &code, const QString &name)
     {
         click(&w, "CmdAdd");
         type(&w, "TxtCode", code);
@@ -60,7 +60,7 @@ private slots:
         QFETCH(GoodsLookup, kind);
         TestEnv env;
         const QString table = goodsLookupSpec(kind).table;
-        GoodsLookupWindow w(kind);
+        FrmGoodsLookup w(kind);
         w.show();
         QCOMPARE(w.windowTitle(), goodsLookupSpec(kind).caption);
         QCOMPARE(w.grid()->GetRowCount(), 0);
@@ -80,14 +80,14 @@ private slots:
         type(&w, "TxtName", "  ");
         click(&w, "CmdAdd");
         QCOMPARE(env.prompts().lastMessage(), goodsLookupSpec(kind).emptyName);
-        QCOMPARE(w.state(), GoodsLookupWindow::State::Adding);
+        QCOMPARE(w.state(), FrmGoodsLookup::State::Adding);
         QCOMPARE(env.count(table), 0);
 
         type(&w, "TxtName", "  箱  ");
         click(&w, "CmdAdd");
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("添加成功"));
         QCOMPARE(env.value("SELECT FName FROM " + table + " WHERE FCode = '01'").toString(), QStringLiteral("箱"));
-        QCOMPARE(w.state(), GoodsLookupWindow::State::Browse);
+        QCOMPARE(w.state(), FrmGoodsLookup::State::Browse);
         QCOMPARE(w.grid()->GetRowCount(), 1);
         QCOMPARE(w.grid()->RowTexts(1).mid(0, 2), QStringList({"01", "箱"}));
         QCOMPARE(w.grid()->GetCurrentRow(), 1);
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(&w, "TxtName")->text(), QStringLiteral("个"));
 
         // a reopened window lists the entries in insertion order
-        GoodsLookupWindow again(kind);
+        FrmGoodsLookup again(kind);
         QCOMPARE(again.grid()->GetRowCount(), 2);
         QCOMPARE(again.grid()->GetText(2, 2), QStringLiteral("个"));
         QCOMPARE(goodsLookupNames(kind), QStringList({"箱", "个"}));
@@ -113,7 +113,7 @@ private slots:
         QFETCH(GoodsLookup, kind);
         TestEnv env;
         const GoodsLookupSpec &spec = goodsLookupSpec(kind);
-        GoodsLookupWindow w(kind);
+        FrmGoodsLookup w(kind);
         w.show();
         addEntry(w, "01", "甲");
         addEntry(w, "02", "乙");
@@ -122,7 +122,7 @@ private slots:
         addEntry(w, "01", "丙"); // same code
         QCOMPARE(env.prompts().lastMessage(), spec.addFailed);
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
-        QCOMPARE(w.state(), GoodsLookupWindow::State::Adding);
+        QCOMPARE(w.state(), FrmGoodsLookup::State::Adding);
         type(&w, "TxtCode", "03");
         type(&w, "TxtName", "甲"); // same name
         click(&w, "CmdAdd");
@@ -133,11 +133,11 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(env.count(spec.table), 2);
 
-        GoodsLookupWindow m(kind);
+        FrmGoodsLookup m(kind);
         m.show();
         m.grid()->FocusCell(1, 2);
         click(&m, "CmdEdit");
-        QCOMPARE(m.state(), GoodsLookupWindow::State::Modifying);
+        QCOMPARE(m.state(), FrmGoodsLookup::State::Modifying);
         QCOMPARE(child<QPushButton>(&m, "CmdEdit")->text(), QStringLiteral("保  存"));
         QVERIFY(!child<QPushButton>(&m, "CmdAdd")->isEnabled());
         QVERIFY(!child<QPushButton>(&m, "CmdDelete")->isEnabled());
@@ -146,7 +146,7 @@ private slots:
         click(&m, "CmdEdit");
         QCOMPARE(env.prompts().lastMessage(), spec.modifyFailed);
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QCOMPARE(m.state(), GoodsLookupWindow::State::Modifying);
+        QCOMPARE(m.state(), FrmGoodsLookup::State::Modifying);
         QCOMPARE(m.grid()->GetText(2, 2), QStringLiteral("乙"));
         type(&m, "TxtCode", "01");
         type(&m, "TxtName", "丁");
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(m.grid()->RowTexts(2).mid(0, 2), QStringList({"09", "丁"}));
         QCOMPARE(env.value("SELECT FCode FROM " + spec.table + " WHERE FName = '丁'").toString(), QStringLiteral("09"));
         QCOMPARE(env.count(spec.table), 2);
-        QCOMPARE(m.state(), GoodsLookupWindow::State::Browse);
+        QCOMPARE(m.state(), FrmGoodsLookup::State::Browse);
     }
 
     void deleteAskedAndUnusedByGoods_data() { kinds(); }
@@ -172,7 +172,7 @@ private slots:
         // goods keep the name as text: deleting the entry changes no goods record
         env.db().exec("INSERT INTO Qrx_YsyfGoods (FGoodsCode, FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit) "
                       "VALUES ('G1', '笔', '甲', '甲', '甲')");
-        GoodsLookupWindow w(kind);
+        FrmGoodsLookup w(kind);
         w.show();
         QCOMPARE(w.grid()->GetRowCount(), 2);
         w.grid()->FocusCell(1, 1);
@@ -204,7 +204,7 @@ private slots:
     {
         TestEnv env;
         for (GoodsLookup kind : {GoodsLookup::Type, GoodsLookup::Unit, GoodsLookup::Address}) {
-            GoodsLookupWindow w(kind);
+            FrmGoodsLookup w(kind);
             w.show();
             auto *frame = child<QGroupBox>(&w, "Frame1");
             if (!goodsLookupSpec(kind).hoverColours) {

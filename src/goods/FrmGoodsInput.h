@@ -12,10 +12,11 @@ namespace goodsui { class CaptionHover; }
 // "商品信息录入": adds or modifies one goods record. The opener fills the fields
 // (empty for an add, a list row for a modify) and chooses the mode; the window
 // stays open across saves and reports each saved row by a signal.
-class GoodsInputWindow : public QDialog {
+class FrmGoodsInput : public QDialog {
     Q_OBJECT
 public:
-    explicit GoodsInputWindow(QWidget *parent = nullptr);
+    // values: the nine cells of the list row to modify, or empty for an add.
+    explicit FrmGoodsInput(const QStringList &values = {}, bool addMode = true, QWidget *parent = nullptr);
 
     // Empties all nine fields.
     void clearFields();

@@ -1,4 +1,4 @@
-#include "goods/GoodsLookupWindow.h"
+#include "goods/FrmGoodsLookup.h"
 #include "app/AppState.h"
 #include "chrome/Caption.h"
 #include "goods/GoodsUi.h"
@@ -77,7 +77,7 @@ QStringList goodsLookupNames(GoodsLookup kind)
     return names;
 }
 
-GoodsLookupWindow::GoodsLookupWindow(GoodsLookup kind, QWidget *parent)
+FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
     : QDialog(parent), m_kind(kind), m_spec(goodsLookupSpec(kind))
 {
     setObjectName(QLatin1String(m_spec.windowName));
@@ -85,6 +85,7 @@ GoodsLookupWindow::GoodsLookupWindow(GoodsLookup kind, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetupFormCaption(this);
     setFixedSize(goodsui::px(m_spec.widthTwips), goodsui::px(m_spec.heightTwips));
+    goodsui::centreOnScreen(this);
 
     m_entryFrame = new QGroupBox(m_spec.entryFrame, this);
     m_entryFrame->setObjectName(QStringLiteral("Frame1"));
@@ -150,10 +151,10 @@ GoodsLookupWindow::GoodsLookupWindow(GoodsLookup kind, QWidget *parent)
     if (m_spec.hoverColours)
         m_hover = new goodsui::CaptionHover(this, m_entryFrame);
 
-    connect(m_grid, &SheetGrid::rowChanged, this, &GoodsLookupWindow::rowChanged);
-    connect(m_add, &QPushButton::clicked, this, &GoodsLookupWindow::onAdd);
-    connect(m_edit, &QPushButton::clicked, this, &GoodsLookupWindow::onEdit);
-    connect(m_delete, &QPushButton::clicked, this, &GoodsLookupWindow::onDelete);
+    connect(m_grid, &SheetGrid::rowChanged, this, &FrmGoodsLookup::rowChanged);
+    connect(m_add, &QPushButton::clicked, this, &FrmGoodsLookup::onAdd);
+    connect(m_edit, &QPushButton::clicked, this, &FrmGoodsLookup::onEdit);
+    connect(m_delete, &QPushButton::clicked, this, &FrmGoodsLookup::onDelete);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 
     setState(State::Browse);
@@ -162,9 +163,9 @@ GoodsLookupWindow::GoodsLookupWindow(GoodsLookup kind, QWidget *parent)
     loadList();
 }
 
-int GoodsLookupWindow::dataRows() const { return m_grid->GetDataRowCount(); }
+int FrmGoodsLookup::dataRows() const { return m_grid->GetDataRowCount(); }
 
-void GoodsLookupWindow::setState(State s)
+void FrmGoodsLookup::setState(State s)
 {
     m_state = s;
     m_add->setText(s == State::Adding ? QStringLiteral("保  存") : QStringLiteral("增  加"));
@@ -181,7 +182,7 @@ void GoodsLookupWindow::setState(State s)
         m_edit->setEnabled(false);
 }
 
-void GoodsLookupWindow::loadList()
+void FrmGoodsLookup::loadList()
 {
     QVector<QStringList> rows;
     try {
@@ -198,7 +199,7 @@ void GoodsLookupWindow::loadList()
     rowChanged(m_grid->GetCurrentRow());
 }
 
-void GoodsLookupWindow::rowChanged(int row)
+void FrmGoodsLookup::rowChanged(int row)
 {
     if (m_state != State::Browse)
         return;
@@ -212,7 +213,7 @@ void GoodsLookupWindow::rowChanged(int row)
     m_delete->setEnabled(valid);
 }
 
-void GoodsLookupWindow::onAdd()
+void FrmGoodsLookup::onAdd()
 {
     if (m_state == State::Browse) {
         setState(State::Adding);
@@ -261,7 +262,7 @@ void GoodsLookupWindow::onAdd()
     prompts().info(QStringLiteral("添加成功"));
 }
 
-void GoodsLookupWindow::onEdit()
+void FrmGoodsLookup::onEdit()
 {
     if (m_state == State::Browse) {
         setState(State::Modifying);
@@ -296,7 +297,7 @@ void GoodsLookupWindow::onEdit()
     prompts().info(QStringLiteral("修改成功!"));
 }
 
-void GoodsLookupWindow::onDelete()
+void FrmGoodsLookup::onDelete()
 {
     const int row = m_grid->GetCurrentRow();
     if (row <= 0 || row > dataRows()) {
@@ -320,6 +321,6 @@ void GoodsLookupWindow::onDelete()
 void openGoodsLookup(QWidget *owner, GoodsLookup kind)
 {
     Q_UNUSED(owner); // shown without an owner, like the other windows of the goods entry
-    GoodsLookupWindow w(kind);
+    FrmGoodsLookup w(kind);
     w.exec();
 }

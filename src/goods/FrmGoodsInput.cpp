@@ -1,8 +1,8 @@
-#include "goods/GoodsInputWindow.h"
+#include "goods/FrmGoodsInput.h"
 #include "app/AppState.h"
 #include "chrome/Caption.h"
 #include "goods/GoodsData.h"
-#include "goods/GoodsLookupWindow.h"
+#include "goods/FrmGoodsLookup.h"
 #include "goods/GoodsUi.h"
 #include "goods/PinyinInitial.h"
 #include "widgets/Prompt.h"
@@ -46,13 +46,14 @@ QFont boldBoxFont(const QFont &base)
 
 } // namespace
 
-GoodsInputWindow::GoodsInputWindow(QWidget *parent) : QDialog(parent)
+FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmGoodsInput"));
     setWindowTitle(QStringLiteral("商品信息录入"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetupFormCaption(this);
     setFixedSize(goodsui::px(6600), goodsui::px(4440));
+    goodsui::centreOnScreen(this);
 
     m_frame = new QGroupBox(QStringLiteral("商品信息录入（带*号的为必填项）"), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
@@ -151,15 +152,21 @@ GoodsInputWindow::GoodsInputWindow(QWidget *parent) : QDialog(parent)
     connect(typeButton, &QPushButton::clicked, this, [this] { openLookup(m_type, GoodsLookup::Type); });
     connect(addressButton, &QPushButton::clicked, this, [this] { openLookup(m_address, GoodsLookup::Address); });
     connect(unitButton, &QPushButton::clicked, this, [this] { openLookup(m_unit, GoodsLookup::Unit); });
-    connect(m_ok, &QPushButton::clicked, this, &GoodsInputWindow::save);
+    connect(m_ok, &QPushButton::clicked, this, &FrmGoodsInput::save);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 
     fillCombo(m_type, GoodsLookup::Type);
     fillCombo(m_address, GoodsLookup::Address);
     fillCombo(m_unit, GoodsLookup::Unit);
+
+    if (values.isEmpty())
+        clearFields();
+    else
+        setFields(values);
+    setAddMode(addMode);
 }
 
-bool GoodsInputWindow::eventFilter(QObject *watched, QEvent *event)
+bool FrmGoodsInput::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
@@ -182,7 +189,7 @@ bool GoodsInputWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void GoodsInputWindow::clearFields()
+void FrmGoodsInput::clearFields()
 {
     for (QLineEdit *e : {m_code, m_name, m_mnemonic, m_inPrice, m_outPrice, m_remark})
         e->clear();
@@ -190,7 +197,7 @@ void GoodsInputWindow::clearFields()
         c->setEditText(QString());
 }
 
-void GoodsInputWindow::setFields(const QStringList &cells)
+void FrmGoodsInput::setFields(const QStringList &cells)
 {
     auto cell = [&cells](int i) { return i < cells.size() ? cells[i] : QString(); };
     m_code->setText(cell(0));
@@ -204,11 +211,11 @@ void GoodsInputWindow::setFields(const QStringList &cells)
     m_remark->setText(cell(8));
 }
 
-void GoodsInputWindow::setAddMode(bool add) { m_code->setEnabled(add); }
+void FrmGoodsInput::setAddMode(bool add) { m_code->setEnabled(add); }
 
-bool GoodsInputWindow::isAddMode() const { return m_code->isEnabled(); }
+bool FrmGoodsInput::isAddMode() const { return m_code->isEnabled(); }
 
-void GoodsInputWindow::fillCombo(QComboBox *combo, GoodsLookup kind)
+void FrmGoodsInput::fillCombo(QComboBox *combo, GoodsLookup kind)
 {
     combo->clear();
     combo->setEditText(QString());
@@ -221,13 +228,13 @@ void GoodsInputWindow::fillCombo(QComboBox *combo, GoodsLookup kind)
     combo->setEditText(QString());
 }
 
-void GoodsInputWindow::openLookup(QComboBox *combo, GoodsLookup kind)
+void FrmGoodsInput::openLookup(QComboBox *combo, GoodsLookup kind)
 {
     openGoodsLookup(this, kind);
     fillCombo(combo, kind);
 }
 
-void GoodsInputWindow::save()
+void FrmGoodsInput::save()
 {
     const QString inText = m_inPrice->text().trimmed();
     const QString outText = m_outPrice->text().trimmed();

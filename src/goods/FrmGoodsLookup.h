@@ -36,10 +36,10 @@ QStringList goodsLookupNames(GoodsLookup kind);
 
 // Small window that adds, modifies and deletes the entries of one lookup list
 // through an entry frame above a read-only grid of exactly its rows.
-class GoodsLookupWindow : public QDialog {
+class FrmGoodsLookup : public QDialog {
     Q_OBJECT
 public:
-    explicit GoodsLookupWindow(GoodsLookup kind, QWidget *parent = nullptr);
+    explicit FrmGoodsLookup(GoodsLookup kind, QWidget *parent = nullptr);
 
     enum class State { Browse, Adding, Modifying };
     State state() const { return m_state; }
