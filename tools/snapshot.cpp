@@ -21,6 +21,9 @@
 #include "business/SettlementWindow.h"
 #include "business/Voucher.h"
 #include "chrome/ToolTip.h"
+#include "goods/FrmGoods.h"
+#include "goods/FrmGoodsInput.h"
+#include "goods/FrmGoodsLookup.h"
 #include "masterdata/CorpInput.h"
 #include "masterdata/CorpWindows.h"
 #include "widgets/ScriptedPrompts.h"
@@ -84,6 +87,15 @@ std::vector<Shot> shots()
                  w->startEdit(rows.first());
              return w;
          }},
+        {QStringLiteral("goods.png"), [] { return new FrmGoods(FrmGoods::Mode::Maintain); }},
+        {QStringLiteral("goods_pick.png"), [] { return new FrmGoods(FrmGoods::Mode::Pick); }},
+        {QStringLiteral("goods_input.png"), [] {
+             FrmGoods list(FrmGoods::Mode::Maintain);
+             return new FrmGoodsInput(list.grid()->RowTexts(1), false);
+         }},
+        {QStringLiteral("goods_type.png"), [] { return new FrmGoodsLookup(GoodsLookup::Type); }},
+        {QStringLiteral("goods_address.png"), [] { return new FrmGoodsLookup(GoodsLookup::Address); }},
+        {QStringLiteral("goods_unit.png"), [] { return new FrmGoodsLookup(GoodsLookup::Unit); }},
     };
 }
 

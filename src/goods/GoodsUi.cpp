@@ -33,7 +33,7 @@ void boldFrameCaption(QGroupBox *frame)
 void setColumnChars(SheetGrid *grid, int col, double chars)
 {
     const QFontMetrics fm(grid->view()->font());
-    grid->SetColumnWidth(col, qRound(chars * fm.averageCharWidth()) + 8);
+    grid->SetColumnWidth(col, qRound(chars * fm.horizontalAdvance(QLatin1Char('0'))) + 8);
 }
 
 CaptionHover::CaptionHover(QWidget *window, QGroupBox *frame) : QObject(window), m_window(window), m_frame(frame)
