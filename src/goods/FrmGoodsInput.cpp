@@ -132,7 +132,9 @@ FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *p
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setDefault(false);
         b->setAutoDefault(false);
+        goodsui::greyBackground(b);
     }
+    goodsui::greyBackground(m_frame);
     m_enterChain = {m_code, m_name, m_type, m_address, m_unit, m_inPrice, m_outPrice, m_remark, m_ok};
     for (int i = 0; i + 1 < m_enterChain.size(); ++i) {
         m_enterChain[i]->installEventFilter(this);

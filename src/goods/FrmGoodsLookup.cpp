@@ -115,8 +115,10 @@ FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
     m_delete->setObjectName(QStringLiteral("CmdDelete"));
     m_close = new QPushButton(this);
     m_close->setObjectName(QStringLiteral("CmdClose"));
-    for (QPushButton *b : {m_add, m_edit, m_delete, m_close})
+    for (QPushButton *b : {m_add, m_edit, m_delete, m_close}) {
         b->setAutoDefault(false);
+        goodsui::greyBackground(b);
+    }
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {m_add, m_edit, m_delete, m_close})
         buttons->addWidget(b, 1);
@@ -128,6 +130,8 @@ FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
     auto *listLay = new QVBoxLayout(listFrame);
     listLay->addWidget(m_grid);
     goodsui::boldFrameCaption(listFrame);
+    goodsui::greyBackground(m_entryFrame);
+    goodsui::greyBackground(listFrame);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(m_entryFrame);

@@ -30,6 +30,14 @@ void boldFrameCaption(QGroupBox *frame)
     frame->setFont(bold);
 }
 
+void greyBackground(QWidget *w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Button, QColor(207, 203, 207));
+    p.setColor(QPalette::Window, QColor(207, 203, 207));
+    w->setPalette(p);
+}
+
 void setColumnChars(SheetGrid *grid, int col, double chars)
 {
     const QFontMetrics fm(grid->view()->font());

@@ -17,6 +17,9 @@ void centreOnScreen(QWidget *window);
 // A frame caption in "宋体" 9 bold; the controls inside keep the window's own font.
 void boldFrameCaption(QGroupBox *frame);
 
+// The grey RGB(207,203,207) of the window behind buttons and frames.
+void greyBackground(QWidget *w);
+
 // Column width given in characters of the grid's font.
 void setColumnChars(SheetGrid *grid, int col, double chars);
 
