@@ -1,5 +1,6 @@
-// Partner ledger and document save on a large account set: 300,000 documents, one
-// partner holding 5,000 of them with 1,000 settlements.
+// Partner ledger and document save on a large account set: 300,000 documents (the
+// generated books and one partner holding 5,000 of them, with 1,000 settlements).
+#include "Generator.h"
 #include "app/AppState.h"
 #include "business/DocumentService.h"
 #include "business/FrmBusiness.h"
@@ -18,10 +19,9 @@
 namespace {
 
 constexpr int kDocuments = 300000;
-constexpr int kPartners = 1000;
 constexpr int kTargetDocuments = 5000;
 constexpr int kTargetSettlements = 1000;
-const QString kTarget = QStringLiteral("C0000");
+const QString kTarget = QStringLiteral("BENCH");
 
 struct BenchSet {
     QTemporaryDir dir;
@@ -36,68 +36,60 @@ struct BenchSet {
         Database::createAccountSet(s.paths.defaultAccountSet());
         s.dataDb = Database::openExisting(s.paths.defaultAccountSet(), Database::Kind::AccountSet);
         s.operatorRights = QStringLiteral("111111");
-        fill(*s.dataDb);
+        // The generated books, then one partner with 5,000 of the 300,000 documents.
+        gen::Sizes sizes = gen::Sizes::large();
+        sizes.documents = kDocuments - kTargetDocuments;
+        gen::fill(*s.dataDb, sizes);
+        addTarget(*s.dataDb);
+        s.dataDb->exec("ANALYZE");
     }
 
-    void fill(Database &db)
+    void addTarget(Database &db)
     {
         Transaction tx(db);
-        QSqlQuery corp(db.handle());
-        corp.prepare("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES (?, ?)");
-        for (int i = 0; i < kPartners; ++i) {
-            corp.addBindValue(QStringLiteral("C%1").arg(i, 4, 10, QChar(u'0')));
-            corp.addBindValue(QStringLiteral("往来单位%1").arg(i));
-            corp.exec();
-        }
+        db.exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES (?, '大客户')", {kTarget});
         QSqlQuery doc(db.handle());
         doc.prepare("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, "
                     "FEmployeeId, FEmployeeName, FReturnDate, FFinished, FFinishSum, FJzId, FShowItem) "
-                    "VALUES (?, ?, ?, ?, 'x', ?, ?, 'E1', '张三', ?, ?, ?, ?, '1')");
+                    "VALUES (?, ?, ?, ?, '大客户', ?, ?, '0001', '张三', ?, ?, ?, ?, '1')");
         const QDate first(2023, 1, 1);
-        int targetSeen = 0;
-        for (int i = 0; i < kDocuments; ++i) {
-            // Every 60th document belongs to the target partner.
-            const bool target = i % 60 == 0 && targetSeen < kTargetDocuments;
-            const QString corpCode = target ? kTarget : QStringLiteral("C%1").arg(1 + i % (kPartners - 1), 4, 10, QChar(u'0'));
+        for (int i = 0; i < kTargetDocuments; ++i) {
             const bool receivable = i % 3 != 0;
-            const QDate date = first.addDays(i % 1000);
+            const QDate date = first.addDays(i % 700);
             const qlonglong amount = 1000 + (i * 37) % 100000;
+            // Two documents per settlement: the first settled in full, the second in part.
             QString finished = QStringLiteral("0");
             qlonglong finish = 0;
             QVariant jz;
-            if (target) {
-                // Two documents per settlement: the first settled in full, the second in part.
-                if (targetSeen < 2 * kTargetSettlements) {
-                    const int s = targetSeen / 2 + 1;
-                    jz = QStringLiteral("JZ%1").arg(s, 8, 10, QChar(u'0'));
-                    finished = targetSeen % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0");
-                    finish = targetSeen % 2 == 0 ? amount : amount / 2;
-                }
-                ++targetSeen;
+            if (i < 2 * kTargetSettlements) {
+                jz = QStringLiteral("JZ9%1").arg(i / 2 + 1, 7, 10, QChar(u'0'));
+                finished = i % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0");
+                finish = i % 2 == 0 ? amount : amount / 2;
             }
-            doc.addBindValue(QStringLiteral("%1%2").arg(receivable ? "YS" : "YF").arg(i + 1, 8, 10, QChar(u'0')));
+            doc.addBindValue(QStringLiteral("%1%2").arg(receivable ? "YS9" : "YF9").arg(i + 1, 7, 10, QChar(u'0')));
             doc.addBindValue(date.toString(Qt::ISODate));
             doc.addBindValue(receivable ? QStringLiteral("出货") : QStringLiteral("进货"));
-            doc.addBindValue(corpCode);
+            doc.addBindValue(kTarget);
             doc.addBindValue(receivable ? amount : 0);
             doc.addBindValue(receivable ? 0 : amount);
             doc.addBindValue(date.addDays(30).toString(Qt::ISODate));
             doc.addBindValue(finished);
             doc.addBindValue(finish);
             doc.addBindValue(jz);
-            doc.exec();
+            if (!doc.exec())
+                qFatal("insert failed");
         }
         QSqlQuery jz(db.handle());
         jz.prepare("INSERT INTO Qrx_YsyfJz (FJzId, FJzDate, FJzMode, FJzCorpId, FJzCorpName, FJzYfSum, "
-                   "FJzEmployeeName, FShowItem) VALUES (?, ?, '现金', ?, 'x', 100, '李四', '1')");
+                   "FJzEmployeeName, FShowItem) VALUES (?, ?, '现金', ?, '大客户', 100, '李四', '1')");
         for (int s = 1; s <= kTargetSettlements; ++s) {
-            jz.addBindValue(QStringLiteral("JZ%1").arg(s, 8, 10, QChar(u'0')));
-            jz.addBindValue(first.addDays(s % 1000 + 1).toString(Qt::ISODate));
+            jz.addBindValue(QStringLiteral("JZ9%1").arg(s, 7, 10, QChar(u'0')));
+            jz.addBindValue(first.addDays(s % 700 + 1).toString(Qt::ISODate));
             jz.addBindValue(kTarget);
-            jz.exec();
+            if (!jz.exec())
+                qFatal("insert failed");
         }
         tx.commit();
-        db.exec("ANALYZE");
     }
 };
 
@@ -129,7 +121,7 @@ void BM_LedgerWindowLoad(benchmark::State &state)
     FrmBusiness w;
     w.findChild<QDateEdit *>(QStringLiteral("BeginDate"))->setDate(QDate(2020, 1, 1));
     for (auto _ : state)
-        w.setPartner(kTarget, QStringLiteral("往来单位0"));
+        w.setPartner(kTarget, QStringLiteral("大客户"));
     state.counters["rows"] = double(w.ledgerGrid()->GetRowCount());
 }
 BENCHMARK(BM_LedgerWindowLoad)->Unit(benchmark::kMillisecond);
@@ -143,7 +135,7 @@ void BM_SaveDocument20Lines(benchmark::State &state)
     d.payDate = QDate(2024, 3, 5);
     d.returnDate = QDate(2024, 4, 4);
     d.corpCode = kTarget;
-    d.corpName = QStringLiteral("往来单位0");
+    d.corpName = QStringLiteral("大客户");
     d.employeeCode = QStringLiteral("E1");
     d.employeeName = QStringLiteral("张三");
     for (int i = 1; i <= 20; ++i) {
@@ -156,13 +148,28 @@ void BM_SaveDocument20Lines(benchmark::State &state)
         d.lines.append(l);
     }
     for (auto _ : state) {
-        d.number = QStringLiteral("YS9%1").arg(s.nextNumber++, 7, 10, QChar(u'0'));
+        d.number = QStringLiteral("YS8%1").arg(s.nextNumber++, 7, 10, QChar(u'0'));
         const SaveResult r = saveDocument(db, d);
         if (!r.ok())
             state.SkipWithError(r.message.toUtf8().constData());
     }
 }
 BENCHMARK(BM_SaveDocument20Lines)->Unit(benchmark::kMillisecond);
+
+// The disk's share of a save: one committed one-row update (the journal's syncs).
+// Compare with the save: what the save adds is its own work.
+void BM_CommitOneUpdate(benchmark::State &state)
+{
+    set();
+    Database &db = dataDb();
+    int n = 0;
+    for (auto _ : state) {
+        Transaction tx(db);
+        db.exec("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum+? WHERE FCorpCode=?", {++n % 2 ? 1 : -1, kTarget});
+        tx.commit();
+    }
+}
+BENCHMARK(BM_CommitOneUpdate)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
