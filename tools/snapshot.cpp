@@ -18,6 +18,8 @@
 #include "app/AppState.h"
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "business/DocumentEntryWindow.h"
+#include "business/FrmBusiness.h"
 #include "business/SettlementWindow.h"
 #include "business/Voucher.h"
 #include "chrome/ToolTip.h"
@@ -30,6 +32,8 @@
 #include "widgets/SideBar.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -49,6 +53,24 @@ struct Shot {
     QString file;                         // PNG file name in the output folder
     std::function<QWidget *()> build;     // builds the window (the tool shows it)
 };
+
+// An open, unsettled document of the kind and entry form in its entry window for editing.
+QWidget *storedDocument(const QString &type, bool withLines)
+{
+    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FPayId, FCorpId, FCorpName FROM Qrx_YsyfPay WHERE FType = ? "
+                                               "AND FShowItem = ? AND FFinished = '0' AND coalesce(trim(FJzId), '') = '' "
+                                               "AND FQc = 0 ORDER BY FPayId LIMIT 1"),
+                                {type, withLines ? QStringLiteral("1") : QStringLiteral("0")});
+    DocumentEntryWindow::Params p;
+    p.kind = type == QStringLiteral("出货") ? DocKind::Receivable : DocKind::Payable;
+    p.mode = DocumentEntryWindow::Mode::Edit;
+    if (q.next()) {
+        p.number = q.value(0).toString();
+        p.corpCode = q.value(1).toString();
+        p.corpName = q.value(2).toString();
+    }
+    return new DocumentEntryWindow(p);
+}
 
 std::vector<Shot> shots()
 {
@@ -96,6 +118,33 @@ std::vector<Shot> shots()
         {QStringLiteral("goods_type.png"), [] { return new FrmGoodsLookup(GoodsLookup::Type); }},
         {QStringLiteral("goods_address.png"), [] { return new FrmGoodsLookup(GoodsLookup::Address); }},
         {QStringLiteral("goods_unit.png"), [] { return new FrmGoodsLookup(GoodsLookup::Unit); }},
+        {QStringLiteral("ledger.png"),
+         [] {
+             auto *w = new FrmBusiness;
+             QSqlQuery q = dataDb().exec(QStringLiteral(
+                 "SELECT c.FCorpCode, c.FCorpName FROM Qrx_YsyfCorp c JOIN Qrx_YsyfPay p ON p.FCorpId = c.FCorpCode "
+                 "GROUP BY c.FCorpCode ORDER BY count(*) DESC, c.FCorpCode LIMIT 1"));
+             if (q.next()) {
+                 w->findChild<QDateEdit *>(QStringLiteral("BeginDate"))->setDate(QDate(QDate::currentDate().year() - 1, 1, 1));
+                 w->findChild<QCheckBox *>(QStringLiteral("ChkShowPay"))->setChecked(true);
+                 w->setPartner(q.value(0).toString(), q.value(1).toString());
+             }
+             return w;
+         }},
+        {QStringLiteral("receivable_new.png"),
+         [] {
+             QSqlQuery q = dataDb().exec(QStringLiteral(
+                 "SELECT FCorpCode, FCorpName, FCorpEmployeeId FROM Qrx_YsyfCorp ORDER BY FCorpCode LIMIT 1"));
+             DocumentEntryWindow::Params p;
+             if (q.next()) {
+                 p.corpCode = q.value(0).toString();
+                 p.corpName = q.value(1).toString();
+                 p.defaultEmployeeCode = q.value(2).toString();
+             }
+             return new DocumentEntryWindow(p);
+         }},
+        {QStringLiteral("receivable_edit.png"), [] { return storedDocument(QStringLiteral("出货"), true); }},
+        {QStringLiteral("payable_amount.png"), [] { return storedDocument(QStringLiteral("进货"), false); }},
     };
 }
 

@@ -34,7 +34,8 @@ const QColor kGrey(207, 203, 207);
 // Line grid widths in character units: receivable, payable.
 const double kWidthsYs[9] = {7, 21.62, 8.33, 7.5, 7.37, 8.33, 11.75, 13.75, 8.58};
 const double kWidthsYf[9] = {7, 21.62, 8.25, 7.12, 7, 8.33, 11.75, 14.33, 8.58};
-int unitsToPx(double units) { return int(units * 9 + 0.5); }
+int unitsToPx(double units) { return int(units * 8 + 0.5); }
+constexpr int kRowHeaderWidth = 32;
 
 // Adds two exact decimals.
 Decimal addDecimal(const Decimal &a, const Decimal &b)
@@ -537,8 +538,9 @@ void DocumentEntryWindow::setUpSpread(bool totalsLabelInHeader)
         m_lines->SetColumnWidth(c, unitsToPx(widths[c - 1]));
         m_totals->SetColumnWidth(c, m_lines->view()->columnWidth(c - 1));
     }
-    // The totals grid's row header is as wide as the line grid's, so the columns line up.
-    m_totals->view()->verticalHeader()->setFixedWidth(m_lines->view()->verticalHeader()->sizeHint().width());
+    // Both row headers have one width, so the columns line up.
+    m_lines->view()->verticalHeader()->setFixedWidth(kRowHeaderWidth);
+    m_totals->view()->verticalHeader()->setFixedWidth(kRowHeaderWidth);
     if (totalsLabelInHeader)
         m_totals->SetRowHeaderText(1, QStringLiteral("合计"));
     else

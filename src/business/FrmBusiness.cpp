@@ -24,7 +24,11 @@
 namespace {
 
 int tw(int twips) { return twips / 15; }
-int unitsToPx(double units) { return int(units * 9 + 0.5); }
+// Column widths in characters of the grid's font.
+int charsToPx(const QWidget *w, double chars)
+{
+    return int(chars * QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) + 8.5);
+}
 
 const QColor kGrey(207, 203, 207);
 const QColor kOpen(192, 240, 192);
@@ -131,7 +135,9 @@ void FrmBusiness::buildUi()
     m_frame3->setGeometry(tw(120), tw(1400), tw(14760), tw(6255));
     m_main = new SheetGrid(m_frame3);
     m_main->setObjectName(QStringLiteral("FpSpreadMain"));
-    m_main->setFont(font());
+    QFont plain = font();
+    plain.setBold(false);
+    m_main->setFont(plain);
     m_main->setGeometry(tw(240), tw(300), tw(14295), tw(5775));
 
     m_frame4 = new QGroupBox(QStringLiteral("单位往来帐明细列表"), this);
@@ -140,7 +146,7 @@ void FrmBusiness::buildUi()
     m_frame4->setGeometry(tw(120), tw(7800), tw(14760), tw(2535));
     m_item = new SheetGrid(m_frame4);
     m_item->setObjectName(QStringLiteral("FpSpreadItem"));
-    m_item->setFont(font());
+    m_item->setFont(plain);
     m_item->setGeometry(tw(240), tw(285), tw(14295), tw(2055));
 
     for (QWidget *w : {static_cast<QWidget *>(m_frame3), static_cast<QWidget *>(m_frame4),
@@ -221,9 +227,10 @@ void FrmBusiness::setupLedgerGrid()
         m_main->SetHeaderText(c, headers[c - 1]);
     m_main->SetLocked(true);
     m_main->SetLockEnforced(true);
-    const double widths[ledger::ColumnCount] = {8, 8, 8, 8, 15, 15, 12, 10, 8, 8, 10, 10};
+    // Numbers and dates are ten characters wide and are shown whole.
+    const double widths[ledger::ColumnCount] = {10, 10, 10, 5, 11, 11, 11, 10, 6, 8, 10, 10};
     for (int c = 1; c <= ledger::ColumnCount; ++c)
-        m_main->SetColumnWidth(c, unitsToPx(widths[c - 1]));
+        m_main->SetColumnWidth(c, charsToPx(m_main, widths[c - 1]));
     for (int c : {ledger::ColYsSum, ledger::ColYfSum, ledger::ColBalance})
         m_main->SetCellType(c, CellType::Money);
     m_main->SetCellType(ledger::ColShowItem, CellType::Check);
@@ -295,10 +302,10 @@ void FrmBusiness::loadDocumentDetail(const QString &number, const QString &statu
     if (settlement) {
         for (int c : {6, 7, 8})
             m_item->SetCellType(c, CellType::Money);
-        m_item->SetColumnWidth(1, unitsToPx(8));
-        m_item->SetColumnWidth(6, unitsToPx(15));
-        m_item->SetColumnWidth(7, unitsToPx(15));
-        m_item->SetColumnWidth(8, unitsToPx(10));
+        m_item->SetColumnWidth(1, charsToPx(m_item, 8));
+        m_item->SetColumnWidth(6, charsToPx(m_item, 15));
+        m_item->SetColumnWidth(7, charsToPx(m_item, 15));
+        m_item->SetColumnWidth(8, charsToPx(m_item, 10));
     } else {
         m_item->SetCellType(7, CellType::Money);
     }

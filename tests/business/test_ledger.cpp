@@ -2,6 +2,7 @@
 // the real windows.
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "app/MainWindow.h"
 #include "business/BusinessWindows.h"
 #include "business/DocumentEntryWindow.h"
 #include "business/FrmBusiness.h"
@@ -9,6 +10,7 @@
 #include "test_ledger_fixture.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/SheetGrid.h"
+#include "widgets/SideBar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QToolButton>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -300,7 +303,7 @@ private slots:
 };
 QRX_TEST_CLASS(LedgerWindowTest)
 
-// The road of one typical request: the ledger, a partner, a new receivable with two
+// The road of one typical request: the side bar, the ledger, a partner, a new receivable with two
 // goods lines, its save, and the ledger requeried.
 class LedgerRoadTest : public QObject {
     Q_OBJECT
@@ -377,8 +380,14 @@ private slots:
             QCOMPARE(g->GetText(7, 2), QStringLiteral("42.05"));
             child<QAction>(ledger, "Button13")->trigger();
         });
-        openLedger(nullptr);
+        // The side-bar item "业务办理" of the main window opens the ledger.
+        FrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(main.sideBar()->itemCaption(0, 1), QStringLiteral("业务办理"));
+        QTest::mouseClick(main.sideBar()->itemButton(0, 1), Qt::LeftButton);
         QVERIFY(entryChecked);
+        main.hide();
 
         QCOMPARE(env.count("Qrx_YsyfPay"), 1);
         QCOMPARE(env.value("SELECT FYsSum FROM Qrx_YsyfPay WHERE FPayId='YS00000001'").toLongLong(), 4205);
