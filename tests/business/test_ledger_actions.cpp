@@ -1,0 +1,466 @@
+// The ledger's actions: new documents, settle, modify and delete with their refusals,
+// the delete service, and a random mix of saves, edits, deletes and settlements that
+// must keep every partner's running totals equal to what its documents still owe.
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "business/DocumentEntryWindow.h"
+#include "business/DocumentService.h"
+#include "business/FrmBusiness.h"
+#include "business/Settlement.h"
+#include "business/SettlementWindow.h"
+#include "test_ledger_fixture.h"
+#include "widgets/SheetGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// Partner C01 "甲公司" with one document or settlement of every kind since 2024-01-01.
+void seedActions()
+{
+    fx::addEmployee("E1", "张三");
+    fx::addCorp("C01", "甲公司", "0", "E1");
+    dataDb().exec("UPDATE Qrx_YsyfCorp SET FCorpQCJE=? WHERE FCorpCode='C01'", {fx::cents("50")});
+    fx::addDoc({.number = "YS00000001", .date = "2024-01-05", .amount = "50", .remark = "期初录入", .qc = true});
+    fx::addDoc({.number = "YS00000002", .date = "2024-02-01", .amount = "100"});
+    fx::addLine("YS00000002", "螺丝", "100");
+    fx::addDoc({.number = "YF00000001", .type = "进货", .date = "2024-02-02", .amount = "100"});
+    fx::addLine("YF00000001", "钢板", "100", true);
+    fx::addDoc({.number = "YS00000003", .date = "2024-02-03", .amount = "80", .finishSum = "30", .jzId = "JZ00000001"});
+    fx::addDoc({.number = "YS00000004", .date = "2024-02-04", .amount = "60", .finished = "1", .finishSum = "60",
+                .jzId = "JZ00000002"});
+    fx::addSettlement("JZ00000001", "C01", "2024-02-10", "0", "30", {{"YS00000003", "30"}});
+    fx::addSettlement("JZ00000002", "C01", "2024-02-11", "0", "60", {{"YS00000004", "60"}});
+}
+
+// The ledger of C01 since 2024-01-01, settled documents shown.
+void openLedger(FrmBusiness &w)
+{
+    child<QDateEdit>(&w, "BeginDate")->setDate(QDate(2024, 1, 1));
+    child<QCheckBox>(&w, "ChkShowPay")->setChecked(true);
+    w.setPartner("C01", "甲公司");
+}
+
+int rowOf(FrmBusiness &w, const QString &number)
+{
+    for (int r = 1; r <= w.ledgerGrid()->GetRowCount(); ++r)
+        if (w.ledgerGrid()->GetText(1, r) == number)
+            return r;
+    return 0;
+}
+
+// Everything the actions could change.
+QString books()
+{
+    QStringList parts;
+    QSqlQuery q = dataDb().exec("SELECT FPayId, FYsSum, FYfSum, FFinishSum FROM Qrx_YsyfPay ORDER BY FPayId");
+    while (q.next())
+        parts << QStringLiteral("%1:%2:%3:%4").arg(q.value(0).toString()).arg(q.value(1).toLongLong())
+                     .arg(q.value(2).toLongLong()).arg(q.value(3).toLongLong());
+    parts << dataDb().scalar("SELECT count(*) FROM Qrx_YsyfPayItem").toString();
+    QSqlQuery c = dataDb().exec("SELECT FCorpYssum, FCorpYfsum, FCorpQCJE FROM Qrx_YsyfCorp ORDER BY FCorpCode");
+    while (c.next())
+        parts << QStringLiteral("%1/%2/%3").arg(c.value(0).toLongLong()).arg(c.value(1).toLongLong()).arg(c.value(2).toLongLong());
+    return parts.join(u'|');
+}
+
+void doubleClickRow(FrmBusiness &w, int row)
+{
+    QTableView *v = w.ledgerGrid()->view();
+    const QRect rect = v->visualRect(w.ledgerGrid()->model()->index(row - 1, 0));
+    // A double click as the mouse delivers it: press, release, double click, release.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+} // namespace
+
+class LedgerActionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("modify");
+        QTest::addColumn<QString>("remove");
+        QTest::newRow("total row") << "合计" << "该行为金额合计，请点击其它行进行操作！"
+                                   << "该行为金额合计，请点击其它行进行操作！";
+        QTest::newRow("partly settled") << "YS00000003" << "结帐处理过的单据不允许修改！"
+                                        << "该单据部分结帐处理过，不允许删除！";
+        QTest::newRow("settled") << "YS00000004" << "结帐处理过的单据不允许修改！" << "该单据已结帐，不允许删除！";
+        QTest::newRow("settlement") << "JZ00000001" << "结帐单据不允许修改！" << "结帐处理过的单据不允许删除！";
+        QTest::newRow("opening balance")
+            << "YS00000001"
+            << "该项为期初录入，只能在往来单位里进行更改，请在往来单位里选择甲公司后对其期初金额进行修改！"
+            << "";
+    }
+    void refusals()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, modify);
+        QFETCH(QString, remove);
+        TestEnv env;
+        seedActions();
+        const QString before = books();
+        FrmBusiness w;
+        openLedger(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int row = rowOf(w, number);
+        QVERIFY(row > 0);
+
+        // Modify by double click and by toolbar button 5: the same refusal, no window.
+        env.prompts().clear();
+        doubleClickRow(w, row);
+        QCOMPARE(env.prompts().messages(), QStringList{modify});
+        w.ledgerGrid()->FocusCell(1, row);
+        child<QAction>(&w, "Button5")->trigger();
+        QCOMPARE(env.prompts().lastMessage(), modify);
+
+        if (!remove.isEmpty()) {
+            w.ledgerGrid()->FocusCell(1, row);
+            env.prompts().answer(PromptAnswer::Yes); // never asked
+            child<QAction>(&w, "Button6")->trigger();
+            QCOMPARE(env.prompts().lastMessage(), remove);
+            QCOMPARE(env.prompts().pendingAnswers(), 1);
+        }
+        QCOMPARE(books(), before);
+    }
+    void deleteOutsideTheRowsAndWithoutPartner()
+    {
+        TestEnv env;
+        seedActions();
+        FrmBusiness w;
+        child<QAction>(&w, "Button6")->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请先选择往来单位后再进行操作！"));
+        child<QAction>(&w, "Button5")->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请先选择往来单位后再进行操作！"));
+        // A typed name passes the partner check; no query ran, so there are no rows.
+        child<QLineEdit>(&w, "TxtCorpName")->setText(QStringLiteral("甲公司"));
+        child<QAction>(&w, "Button6")->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("没有可删除的数据！"));
+        child<QAction>(&w, "Button5")->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("没有数据！"));
+        child<QAction>(&w, "Button3")->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("甲公司没有要结帐的单据！"));
+    }
+    void deleteDocuments_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<qlonglong>("ys");
+        QTest::addColumn<qlonglong>("yf");
+        QTest::addColumn<qlonglong>("opening");
+        // C01 owes 100 (YS2) + 50 (YS1) + 50 (YS3: 80 less 30) = 200 and is owed 100.
+        QTest::newRow("receivable") << "YS00000002" << 10000LL << 10000LL << 5000LL;
+        QTest::newRow("payable") << "YF00000001" << 20000LL << 0LL << 5000LL;
+        QTest::newRow("opening balance") << "YS00000001" << 15000LL << 10000LL << 0LL;
+    }
+    void deleteDocuments()
+    {
+        QFETCH(QString, number);
+        QFETCH(qlonglong, ys);
+        QFETCH(qlonglong, yf);
+        QFETCH(qlonglong, opening);
+        TestEnv env;
+        seedActions();
+        QVERIFY(fx::totalsConsistent());
+        FrmBusiness w;
+        openLedger(w);
+        const int rows = w.ledgerGrid()->GetRowCount();
+        const int row = rowOf(w, number);
+        w.ledgerGrid()->FocusCell(1, row);
+        // The grid's text is not what the delete takes off the totals.
+        w.ledgerGrid()->SetText(5, row, QStringLiteral("999.00"));
+        w.ledgerGrid()->SetText(6, row, QStringLiteral("999.00"));
+
+        child<QAction>(&w, "Button6")->trigger(); // answered No
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("确定要永久删除单据：%1 吗？").arg(number));
+        QCOMPARE(env.prompts().shown().last().buttons, PromptButtons::YesNo);
+        QCOMPARE(env.count("Qrx_YsyfPay", "FPayId=?", {number}), 1);
+        QCOMPARE(w.selectedNumber(), number); // the detail follows the active row
+
+        env.prompts().answer(PromptAnswer::Yes);
+        child<QAction>(&w, "Button6")->trigger();
+        QCOMPARE(env.count("Qrx_YsyfPay", "FPayId=?", {number}), 0);
+        QCOMPARE(env.count("Qrx_YsyfPayItem", "FPayId=?", {number}), 0);
+        QCOMPARE(fx::corpValue("C01", "FCorpYssum"), ys);
+        QCOMPARE(fx::corpValue("C01", "FCorpYfsum"), yf);
+        QCOMPARE(fx::corpValue("C01", "FCorpQCJE"), opening);
+        QVERIFY(fx::totalsConsistent());
+        QCOMPARE(w.ledgerGrid()->GetRowCount(), rows - 1); // requeried
+        QCOMPARE(rowOf(w, number), 0);
+    }
+    void failedDeleteLeavesEverything()
+    {
+        TestEnv env;
+        seedActions();
+        const QString before = books();
+        env.db().exec("CREATE TEMP TRIGGER boom BEFORE UPDATE ON Qrx_YsyfCorp BEGIN SELECT RAISE(ABORT, '数据库已锁定'); END");
+        FrmBusiness w;
+        openLedger(w);
+        const int rows = w.ledgerGrid()->GetRowCount();
+        w.ledgerGrid()->FocusCell(1, rowOf(w, "YS00000002"));
+        env.prompts().answer(PromptAnswer::Yes);
+        child<QAction>(&w, "Button6")->trigger();
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库已锁定")));
+        QCOMPARE(books(), before);
+        QCOMPARE(w.ledgerGrid()->GetRowCount(), rows);
+        QVERIFY(!env.db().inTransaction());
+    }
+    void deleteServiceChecksTheStoredDocument()
+    {
+        TestEnv env;
+        seedActions();
+        const QString before = books();
+        QCOMPARE(deleteDocument(env.db(), "YS00000004").status, DeleteStatus::Settled);
+        QCOMPARE(deleteDocument(env.db(), "YS00000003").status, DeleteStatus::PartlySettled);
+        QCOMPARE(deleteDocument(env.db(), "YS00000099").status, DeleteStatus::Missing);
+        QCOMPARE(books(), before);
+        QVERIFY(deleteDocument(env.db(), "ys00000002").ok());
+        QVERIFY(fx::totalsConsistent());
+    }
+    void modifyOpensTheEntryWindow()
+    {
+        TestEnv env;
+        seedActions();
+        FrmBusiness w;
+        openLedger(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        bool seen = false;
+        onModal<DocumentEntryWindow>([&](DocumentEntryWindow *e) {
+            seen = true;
+            QCOMPARE(e->objectName(), QStringLiteral("FrmYfDetail"));
+            QCOMPARE(e->mode(), DocumentEntryWindow::Mode::Edit);
+            QCOMPARE(child<QLineEdit>(e, "txtCode")->text(), QStringLiteral("YF00000001"));
+            QVERIFY(!child<QLineEdit>(e, "txtCode")->isEnabled());
+            QCOMPARE(e->lineGrid()->GetText(DocumentEntryWindow::ColName, 1), QStringLiteral("钢板"));
+            QCOMPARE(e->employeeName(), QStringLiteral("张三"));
+            QCOMPARE(e->corpName(), QStringLiteral("甲公司"));
+            e->lineGrid()->SetText(DocumentEntryWindow::ColAmount, 1, QStringLiteral("120.00"));
+            e->recalcTotals();
+            e->save();
+            QCOMPARE(env.prompts().lastMessage(), QStringLiteral("修改成功！"));
+        });
+        doubleClickRow(w, rowOf(w, "YF00000001"));
+        QVERIFY(seen);
+        QCOMPARE(fx::corpValue("C01", "FCorpYfsum"), 12000);
+        QVERIFY(fx::totalsConsistent());
+        QCOMPARE(w.ledgerGrid()->GetText(6, rowOf(w, "YF00000001")), QStringLiteral("120.00")); // requeried
+
+        // Button 5 on the active row does the same; closing without a save changes nothing.
+        seen = false;
+        onModal<DocumentEntryWindow>([&](DocumentEntryWindow *e) {
+            seen = true;
+            QCOMPARE(e->objectName(), QStringLiteral("FrmYsDetail"));
+            e->reject();
+        });
+        w.ledgerGrid()->FocusCell(1, rowOf(w, "YS00000002"));
+        child<QAction>(&w, "Button5")->trigger();
+        QVERIFY(seen);
+        QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 20000);
+    }
+    void newDocumentsFromTheLedger()
+    {
+        TestEnv env;
+        seedActions();
+        fx::addCorp("C02", "乙公司"); // no responsible employee
+        FrmBusiness w;
+        w.setPartner("C02", "乙公司");
+        bool seen = false;
+        onModal<DocumentEntryWindow>([&](DocumentEntryWindow *e) {
+            seen = true;
+            QCOMPARE(e->objectName(), QStringLiteral("FrmYfDetail"));
+            QCOMPARE(e->mode(), DocumentEntryWindow::Mode::New);
+            QCOMPARE(e->corpCode(), QStringLiteral("C02"));
+            QCOMPARE(child<QComboBox>(e, "cboEmployeeName")->currentIndex(), -1);
+            QCOMPARE(child<QLineEdit>(e, "txtCode")->text(), QStringLiteral("YF00000002"));
+            child<QComboBox>(e, "cboEmployeeName")->setCurrentIndex(0);
+            child<QCheckBox>(e, "ChkShowFpspread")->click(); // amount only
+            child<QLineEdit>(e, "TxtSun")->setText("25");
+            e->save();
+            e->reject();
+        });
+        child<QAction>(&w, "Button2")->trigger();
+        QVERIFY(seen);
+        QCOMPARE(w.ledgerGrid()->GetText(1, 1), QStringLiteral("YF00000002"));
+        QCOMPARE(w.ledgerGrid()->GetText(6, 1), QStringLiteral("25.00"));
+        QCOMPARE(fx::corpValue("C02", "FCorpYfsum"), 2500);
+    }
+    void settleOpensTheSettlementWindow()
+    {
+        TestEnv env;
+        seedActions();
+        FrmBusiness w;
+        openLedger(w);
+        bool seen = false;
+        onModal<FrmJzDetail>([&](FrmJzDetail *s) {
+            seen = true;
+            QCOMPARE(s->corpCode(), QStringLiteral("C01"));
+            QCOMPARE(s->corpName(), QStringLiteral("甲公司"));
+            s->reject();
+        });
+        child<QAction>(&w, "Button3")->trigger();
+        QVERIFY(seen);
+        // With the switch ticked the settle opens even before any query.
+        FrmBusiness typed;
+        child<QCheckBox>(&typed, "ChkShowPay")->setChecked(true);
+        child<QLineEdit>(&typed, "TxtCorpName")->setText(QStringLiteral("甲公司"));
+        seen = false;
+        onModal<FrmJzDetail>([&](FrmJzDetail *s) {
+            seen = true;
+            s->reject();
+        });
+        child<QAction>(&typed, "Button3")->trigger();
+        QVERIFY(seen);
+    }
+};
+QRX_TEST_CLASS(LedgerActionsTest)
+
+// A random mix of saves, edits, deletes and settlements on a few partners, checking
+// the books after every step.
+class LedgerRandomTest : public QObject {
+    Q_OBJECT
+private slots:
+    void booksStayConsistent_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("seed 1") << 1u;
+        QTest::newRow("seed 4711") << 4711u;
+    }
+    void booksStayConsistent()
+    {
+        QFETCH(quint32, seed);
+        TestEnv env;
+        Database &db = env.db();
+        QRandomGenerator rng(seed);
+        const QStringList corps = {"C01", "C02", "C03"};
+        for (const QString &c : corps)
+            fx::addCorp(c, c, rng.bounded(3) == 0 ? "3000" : "0");
+        int docNumber = 0, jzNumber = 0, saved = 0, edited = 0, deleted = 0, settled = 0;
+
+        auto randomLines = [&](int n) {
+            QVector<DocumentLine> lines;
+            for (int i = 0; i < n; ++i) {
+                DocumentLine l;
+                l.goodsCode = QStringLiteral("G%1").arg(rng.bounded(50));
+                l.goodsName = QStringLiteral("货品");
+                l.quantity = QString::number(rng.bounded(1, 20)) + (rng.bounded(2) ? QStringLiteral(".5") : QString());
+                l.price = QStringLiteral("%1.%2").arg(rng.bounded(0, 300)).arg(rng.bounded(0, 100), 2, 10, QChar(u'0'));
+                l.amount = lineAmount(l.quantity, l.price)->format();
+                lines << l;
+            }
+            return lines;
+        };
+        auto openDocs = [&](bool untouched) {
+            QStringList out;
+            QSqlQuery q = db.exec(QStringLiteral("SELECT FPayId FROM Qrx_YsyfPay WHERE FFinished='0'%1 ORDER BY FPayId")
+                                      .arg(untouched ? " AND coalesce(trim(FJzId),'')=''" : ""));
+            while (q.next())
+                out << q.value(0).toString();
+            return out;
+        };
+
+        for (int step = 0; step < 300; ++step) {
+            const int action = rng.bounded(10);
+            if (action < 4 || openDocs(false).isEmpty()) {
+                DocumentDraft d;
+                d.kind = rng.bounded(2) ? DocKind::Receivable : DocKind::Payable;
+                d.number = kindInfo(d.kind).prefix + QString::number(++docNumber).rightJustified(8, u'0');
+                d.payDate = QDate(2024, 1, 1).addDays(rng.bounded(300));
+                d.returnDate = d.payDate.addDays(30);
+                d.corpCode = corps[rng.bounded(corps.size())];
+                d.employeeName = QStringLiteral("张三");
+                d.withLines = rng.bounded(3) != 0;
+                if (d.withLines)
+                    d.lines = randomLines(rng.bounded(1, 6));
+                else
+                    d.amountText = QStringLiteral("%1.%2").arg(rng.bounded(1, 2000)).arg(rng.bounded(100), 2, 10, QChar(u'0'));
+                const SaveResult r = saveDocument(db, d);
+                QVERIFY2(r.ok() || r.status == SaveStatus::CreditRefused, qPrintable(r.message));
+                saved += r.ok();
+            } else if (action < 6) {
+                const QStringList docs = openDocs(true);
+                if (docs.isEmpty())
+                    continue;
+                const std::optional<StoredDocument> doc = loadDocument(db, docs[rng.bounded(docs.size())]);
+                DocKind kind;
+                QVERIFY(kindOfType(doc->type, &kind));
+                DocumentDraft d;
+                d.kind = kind;
+                d.isNew = false;
+                d.number = doc->number;
+                d.payDate = QDate::fromString(doc->payDate, Qt::ISODate);
+                d.returnDate = d.payDate.addDays(10);
+                d.corpCode = doc->corpCode;
+                d.employeeName = QStringLiteral("李四");
+                d.withLines = doc->showItem;
+                if (d.withLines)
+                    d.lines = randomLines(rng.bounded(1, 4));
+                else
+                    d.amountText = QString::number(rng.bounded(1, 900));
+                const SaveResult r = saveDocument(db, d);
+                QVERIFY2(r.ok() || r.status == SaveStatus::CreditRefused, qPrintable(r.message));
+                edited += r.ok();
+            } else if (action < 7) {
+                const QStringList docs = openDocs(true);
+                if (docs.isEmpty())
+                    continue;
+                const DeleteResult r = deleteDocument(db, docs[rng.bounded(docs.size())]);
+                QVERIFY2(r.ok(), qPrintable(r.message));
+                ++deleted;
+            } else {
+                // Settle one or two open documents of a partner, fully or in part.
+                const QString corp = corps[rng.bounded(corps.size())];
+                const std::vector<OpenDocument> open = queryOpenDocuments(db, corp);
+                if (open.empty())
+                    continue;
+                std::vector<PendingLine> lines;
+                for (size_t i = 0; i < open.size() && lines.size() < 2; i += 1 + rng.bounded(3)) {
+                    const OpenDocument &o = open[i];
+                    const Money balance = o.balance();
+                    if (balance.isZero())
+                        continue;
+                    Money amount = balance;
+                    if (rng.bounded(2))
+                        amount = Money::fromCents(balance.cents() / 2);
+                    if (amount.isZero())
+                        amount = balance;
+                    lines.push_back(PendingLine{o.payId, o.payDate, o.type, o.ysSum, o.yfSum, amount,
+                                                QStringLiteral("现金"), QString()});
+                }
+                if (lines.empty())
+                    continue;
+                SettlementHeader h;
+                h.number = QStringLiteral("JZ%1").arg(++jzNumber, 8, 10, QChar(u'0'));
+                h.date = QDate(2024, 11, 1);
+                h.mode = QStringLiteral("现金");
+                h.corpCode = corp;
+                h.corpName = corp;
+                h.employeeName = QStringLiteral("张三");
+                SaveSettlement(db, h, lines);
+                ++settled;
+            }
+            QString why;
+            QVERIFY2(fx::totalsConsistent(&why), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(why)));
+            // A goods-lines document's amount is the sum of its lines.
+            QCOMPARE(db.scalar("SELECT count(*) FROM Qrx_YsyfPay p WHERE FShowItem='1' AND FYsSum + FYfSum <> "
+                               "(SELECT coalesce(sum(FYsSum + FYfSum), 0) FROM Qrx_YsyfPayItem i WHERE i.FPayId = p.FPayId)")
+                         .toInt(),
+                     0);
+        }
+        QVERIFY(saved > 50 && edited > 10 && deleted > 5 && settled > 20);
+    }
+};
+QRX_TEST_CLASS(LedgerRandomTest)
+
+#include "test_ledger_actions.moc"
