@@ -4,6 +4,8 @@
 #include "TestUtil.h"
 #include "app/MainWindow.h"
 #include "business/BusinessWindows.h"
+#include "goods/FrmGoods.h"
+#include "masterdata/CorpWindows.h"
 #include "business/DocumentEntryWindow.h"
 #include "business/FrmBusiness.h"
 #include "business/LedgerQuery.h"
@@ -319,9 +321,24 @@ private slots:
         QStringList goodsToPick{"G01", "G02"};
         bool entryChecked = false;
 
+        // Chooses the row whose first column holds code in a list window, by its pick button.
+        auto pickIn = [](ListWindow *list, const QString &code) {
+            for (int r = 1; r <= list->grid()->GetDataRowCount(); ++r) {
+                if (list->grid()->GetText(1, r) == code) {
+                    list->grid()->FocusCell(1, r);
+                    list->buttonFor(ListWindow::Action::Pick)->trigger();
+                    return;
+                }
+            }
+            list->reject();
+        };
+
         onModal<FrmBusiness>([&](FrmBusiness *ledger) {
             QCOMPARE(child<QLineEdit>(ledger, "TxtCorpName")->text(), QString());
-            ledger->setPartner("C01", "甲公司");
+            onModal<FrmCorp>([&](FrmCorp *list) { pickIn(list, QStringLiteral("C01")); });
+            child<QPushButton>(ledger, "CmdGetCorp")->click();
+            QCOMPARE(child<QLineEdit>(ledger, "TxtCorpName")->text(), QStringLiteral("甲公司"));
+            QCOMPARE(ledger->corpCode(), QStringLiteral("C01"));
             QCOMPARE(ledger->ledgerGrid()->GetText(1, 1), QStringLiteral("合计"));
 
             onModal<DocumentEntryWindow>([&](DocumentEntryWindow *entry) {
@@ -330,21 +347,14 @@ private slots:
                 const QString number = child<QLineEdit>(entry, "txtCode")->text();
                 QVERIFY(QRegularExpression(QStringLiteral("^YS\\d{8}$")).match(number).hasMatch());
                 QCOMPARE(number, QStringLiteral("YS00000001"));
-                entry->setGoodsPicker([&](QWidget *) -> std::optional<GoodsPick> {
-                    const QString code = goodsToPick.takeFirst();
-                    QSqlQuery q = dataDb().exec("SELECT FGoodsCode, FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit "
-                                                "FROM Qrx_YsyfGoods WHERE FGoodsCode=?",
-                                                {code});
-                    q.next();
-                    return GoodsPick{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                     q.value(3).toString(), q.value(4).toString()};
-                });
                 SheetGrid *lines = entry->lineGrid();
                 const char *qty[] = {"3", "10"};
                 const char *price[] = {"12.35", "0.5"};
                 for (int r = 1; r <= 2; ++r) {
+                    onModal<FrmGoods>([&](FrmGoods *list) { pickIn(list, goodsToPick.takeFirst()); });
                     lines->FocusCell(DocumentEntryWindow::ColName, r);
                     QTest::keyClick(lines->view(), Qt::Key_Return);
+                    QCOMPARE(lines->GetText(DocumentEntryWindow::ColCode, r), r == 1 ? QStringLiteral("G01") : QStringLiteral("G02"));
                     for (auto [col, text] : {std::pair{int(DocumentEntryWindow::ColQuantity), qty[r - 1]},
                                              std::pair{int(DocumentEntryWindow::ColPrice), price[r - 1]}}) {
                         lines->FocusCell(col, r);
@@ -359,6 +369,12 @@ private slots:
                         QCoreApplication::processEvents();
                     }
                 }
+                // A goods list closed without a choice leaves the line as it was.
+                onModal<FrmGoods>([&](FrmGoods *list) { list->reject(); });
+                lines->FocusCell(DocumentEntryWindow::ColName, 2);
+                QTest::keyClick(lines->view(), Qt::Key_Return);
+                QCOMPARE(lines->GetText(DocumentEntryWindow::ColName, 2), QStringLiteral("垫圈"));
+                QCOMPARE(lines->GetText(DocumentEntryWindow::ColUnit, 2), QStringLiteral("包"));
                 QCOMPARE(lines->GetText(DocumentEntryWindow::ColAmount, 1), QStringLiteral("37.05"));
                 QCOMPARE(lines->GetText(DocumentEntryWindow::ColAmount, 2), QStringLiteral("5.00"));
                 QCOMPARE(entry->totalsGrid()->GetText(DocumentEntryWindow::ColAmount, 1), QStringLiteral("42.05"));
