@@ -1,11 +1,14 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "app/AppState.h"
+#include "app/MainWindow.h"
 #include "business/Numbering.h"
 #include "db/Money.h"
 #include "masterdata/CorpInput.h"
 #include "masterdata/CorpService.h"
 #include "masterdata/CorpWindows.h"
 #include "spreadsheet/Xls.h"
+#include "widgets/SideBar.h"
 
 #include <QAction>
 #include <QTableView>
@@ -1192,6 +1195,60 @@ private slots:
         openCorpList(nullptr);
         QVERIFY(closed);
         QCOMPARE(env.count("Qrx_YsyfCorp"), 2);
+    }
+
+    void sideBarItemOpensTheListInMaintainMode()
+    {
+        TestEnv env;
+        addCorp(env.db(), corpData("A1", "甲"));
+        FrmMain main;
+        QCOMPARE(main.sideBar()->itemCaption(2, 2), QStringLiteral("往来单位设置"));
+        bool shown = false;
+        onModal<FrmCorp>([&](FrmCorp *list) {
+            shown = true;
+            QCOMPARE(list->windowTitle(), QStringLiteral("往来单位资料"));
+            QCOMPARE(list->mode(), FrmCorp::Mode::Maintain);
+            QVERIFY(!list->button(Pick)->isVisible());
+            QCOMPARE(list->parentWidget(), &main);
+            QCOMPARE(list->grid()->GetText(1, 1), QStringLiteral("A1"));
+            list->button(Exit)->trigger();
+        });
+        main.itemClicked(2, 2);
+        QVERIFY(shown);
+    }
+
+    void printAndImportEntryPoints()
+    {
+        TestEnv env;
+        addCorp(env.db(), corpData("A1", "甲"));
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        // With data rows the print goes to the partner list's print source.
+        appState().printSource = 0;
+        list.button(Print)->trigger();
+        QCOMPARE(appState().printSource, 5);
+        QVERIFY(env.prompts().messages().isEmpty());
+        // The list reloads when the import returns.
+        addCorp(env.db(), corpData("B1", "乙"));
+        list.button(Import)->trigger();
+        QCOMPARE(column(list, 1), (QStringList{"B1", "A1"}));
+    }
+
+    void failedDeleteKeepsPartnerAndOpeningDocument()
+    {
+        // The partner's delete fails after its opening-balance document went: both stay.
+        TestEnv env;
+        addCorp(env.db(), corpData("A1", "甲", m("100")));
+        env.db().exec("CREATE TRIGGER test_refuse BEFORE DELETE ON Qrx_YsyfCorp BEGIN SELECT RAISE(ABORT, '数据库被锁定'); END");
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        env.prompts().answer(PromptAnswer::Yes);
+        list.button(Delete)->trigger();
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库被锁定")));
+        QVERIFY(!env.prompts().wasShown(QStringLiteral("删除记录成功!")));
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 1);
+        QCOMPARE(env.count("Qrx_YsyfPay", "FCorpId='A1' AND FQc=1"), 1);
+        QCOMPARE(column(list, 1), QStringList{"A1"});
+        QCOMPARE(invariantBroken(env.db()), QString());
     }
 
     void exportAndGuide()
