@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -399,6 +402,44 @@ private slots:
         first.reset();
         Startup third(dir.path());
         QVERIFY(third.acquireInstanceLock());
+    }
+
+    void secondProgramEndsSilentlyBesideTheFirst()
+    {
+        // The real program twice on one data folder: the first waits in the
+        // chooser, the second ends at once with exit code 0 and the first goes on.
+        const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/../qrx");
+        QVERIFY2(QFileInfo::exists(exe), qPrintable(exe));
+        QTemporaryDir home;
+        const QString data = home.path() + QStringLiteral("/qrx");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(exe, {});
+        QVERIFY(first.waitForStarted());
+        // The first run has made both databases and shows the chooser.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + QStringLiteral("/SYSDB.mdb"))
+                                     && QFile::exists(data + QStringLiteral("/qrx.lock")),
+                                 20000);
+        QTest::qWait(300);
+        const QByteArray sysBefore = fileDigest(data + QStringLiteral("/SYSDB.mdb"));
+        const QByteArray setBefore = fileDigest(data + QStringLiteral("/QrxData/Qrxdata.mdb"));
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(exe, {});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(fileDigest(data + QStringLiteral("/SYSDB.mdb")), sysBefore);
+        QCOMPARE(fileDigest(data + QStringLiteral("/QrxData/Qrxdata.mdb")), setBefore);
+        first.kill();
+        first.waitForFinished(5000);
     }
 
     void lockOfAnEndedProcessIsTakenOver()

@@ -4,6 +4,8 @@
 #include "db/Money.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 
 class MoneyTest : public QObject {
@@ -91,6 +93,73 @@ private slots:
             QVERIFY(e.isUniqueViolation());
         }
         QCOMPARE(env.value("SELECT FCorpYssum FROM Qrx_YsyfCorp WHERE FCorpCode='a1'").toLongLong(), 0LL);
+    }
+    void everyKeyRefusesASecondRow_data()
+    {
+        // An insert of the table with one bound value for the key column; the
+        // second insert differs only in letter case.
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("partner code") << "INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES (?, 'n')" << "c1" << "C1";
+        QTest::newRow("employee code") << "INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES (?, 'n')" << "e1" << "E1";
+        QTest::newRow("operator code") << "INSERT INTO Qrx_YsyfLogin (FCode, FName) VALUES (?, 'n')" << "op" << "OP";
+        QTest::newRow("goods code") << "INSERT INTO Qrx_YsyfGoods (FGoodsCode, FGoodsName) VALUES (?, 'n')" << "g1" << "G1";
+        QTest::newRow("category code") << "INSERT INTO Qrx_YsyfGoodsType (FCode, FName) VALUES (?, random())" << "t1" << "T1";
+        QTest::newRow("category name") << "INSERT INTO Qrx_YsyfGoodsType (FCode, FName) VALUES (random(), ?)" << "ab" << "AB";
+        QTest::newRow("origin code") << "INSERT INTO Qrx_YsyfGoodsAddress (FCode, FName) VALUES (?, random())" << "a1" << "A1";
+        QTest::newRow("origin name") << "INSERT INTO Qrx_YsyfGoodsAddress (FCode, FName) VALUES (random(), ?)" << "ab" << "aB";
+        QTest::newRow("unit code") << "INSERT INTO Qrx_YsyfGoodsUnit (FCode, FName) VALUES (?, random())" << "u1" << "U1";
+        QTest::newRow("unit name") << "INSERT INTO Qrx_YsyfGoodsUnit (FCode, FName) VALUES (random(), ?)" << "kg" << "KG";
+        QTest::newRow("document number") << "INSERT INTO Qrx_YsyfPay (FPayId, FType) VALUES (?, '出货')"
+                                         << "ys00000001" << "YS00000001";
+        QTest::newRow("settlement number") << "INSERT INTO Qrx_YsyfJz (FJzId) VALUES (?)" << "jz00000001" << "JZ00000001";
+        QTest::newRow("print source") << "INSERT INTO Qrx_YsyfPrint (FPrintType) VALUES (?)" << "11" << "11";
+        QTest::newRow("seeded print row") << "INSERT INTO Qrx_YsyfPrint (FPrintType) VALUES (?)" << "" << "3";
+        QTest::newRow("seeded administrator") << "INSERT INTO Qrx_YsyfLogin (FCode, FName) VALUES (?, 'n')" << ""
+                                              << "001";
+    }
+    void everyKeyRefusesASecondRow()
+    {
+        QFETCH(QString, insert);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        TestEnv env;
+        if (!first.isEmpty())
+            env.db().exec(insert, {first});
+        try {
+            env.db().exec(insert, {second});
+            QFAIL("a second row with the same key was accepted");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.isUniqueViolation(), qPrintable(e.message()));
+        }
+    }
+    void printSettingsRows()
+    {
+        // Ten rows "1" to "10", each read and updated in place by its number.
+        TestEnv env;
+        QSqlQuery q = env.db().exec("SELECT FPrintType FROM Qrx_YsyfPrint ORDER BY CAST(FPrintType AS INTEGER)");
+        QStringList types;
+        while (q.next())
+            types << q.value(0).toString();
+        QCOMPARE(types, QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+        for (const QString &t : types) {
+            QSqlQuery r = env.db().exec("SELECT FPrintMarginLeft, FPrintMarginRight, FPrintMarginTop, FPrintMarginBottom, "
+                                        "FPrintOrientation, FPrintZoom FROM Qrx_YsyfPrint WHERE FPrintType = ?",
+                                        {t});
+            QVERIFY(r.next());
+            for (int c = 0; c < 4; ++c)
+                QVERIFY(QRegularExpression("^[0-9]\\.[0-9]{2}$").match(r.value(c).toString()).hasMatch());
+        }
+        QSqlQuery u = env.db().exec("UPDATE Qrx_YsyfPrint SET FPrintMarginTop = ?, FPrintMarginBottom = ?, "
+                                    "FPrintMarginLeft = ?, FPrintMarginRight = ?, FPrintOrientation = ?, FPrintZoom = ? "
+                                    "WHERE FPrintType = ?",
+                                    {"1.25", "0.75", "0.30", "0.40", "0", "13", "10"});
+        QCOMPARE(u.numRowsAffected(), 1);
+        QCOMPARE(env.value("SELECT FPrintMarginTop || FPrintOrientation || FPrintZoom FROM Qrx_YsyfPrint "
+                           "WHERE FPrintType = '10'").toString(),
+                 QStringLiteral("1.25013"));
+        QCOMPARE(env.count("Qrx_YsyfPrint", "FPrintMarginTop = '1.25'"), 1);
     }
     void textLimitsAreEnforced()
     {
