@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -252,6 +253,35 @@ private slots:
         QCOMPARE(w.totalsGrid()->GetText(W::ColAmount, 1), QStringLiteral("9.50"));
         QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 950);
     }
+    void openPriceEditorCountsInCreditCheckAndSave()
+    {
+        TestEnv env;
+        seed();
+        env.db().exec("UPDATE Qrx_YsyfCorp SET FCorpXYED=999"); // 9.99
+        W w(newParams());
+        FakePicker picker;
+        w.setGoodsPicker(picker.fn());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        pickInto(w, picker, 1, goods("G01", "螺丝"));
+        typeCell(w.lineGrid(), W::ColQuantity, 1, "2");
+        // The price is still being typed when save is pressed: the credit check sees 2 x 5.
+        typeCell(w.lineGrid(), W::ColPrice, 1, "5", false);
+        QVERIFY(w.lineGrid()->IsEditing());
+        w.save();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("出货总金额超过该公司的信用额度[9.99]，不能再出货！"));
+        QCOMPARE(w.lineGrid()->GetText(W::ColAmount, 1), QStringLiteral("10.00"));
+        QCOMPARE(w.totalsGrid()->GetText(W::ColAmount, 1), QStringLiteral("10.00"));
+        QCOMPARE(env.count("Qrx_YsyfPay"), 0);
+        // Again with a price within the limit, the editor still open: what is shown is stored.
+        typeCell(w.lineGrid(), W::ColPrice, 1, "4.99", false);
+        w.save();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("保存成功，请点击新增应收增加新的单据！"));
+        QCOMPARE(w.totalsGrid()->GetText(W::ColAmount, 1), QStringLiteral("9.98"));
+        QCOMPARE(env.value("SELECT FYsSum FROM Qrx_YsyfPay").toLongLong(), 998);
+        QCOMPARE(env.value("SELECT FGoodsPrice || ':' || FYsSum FROM Qrx_YsyfPayItem").toString(), QStringLiteral("499:998"));
+        QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 998);
+    }
     void deleteLine()
     {
         TestEnv env;
@@ -461,16 +491,33 @@ private slots:
     {
         TestEnv env;
         seed();
-        W w(newParams(DocKind::Payable));
-        action(&w, "ToolBarGuide")->trigger();
-        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("操作指南，建议仔细阅读！"));
-        const QStringList items = env.prompts().lastMessage().split(u'\n');
-        QCOMPARE(items.size(), 4);
-        QCOMPARE(items[0], QStringLiteral("　　第一、应付款（进货）提供两种录入形式，一是不录入产品明细直接录入进货金额，另一种是录入产品明细，此两种形式通过显示录入产品明细界面控制转换；"));
-        QCOMPARE(items[2], QStringLiteral("　　第三、保存后点击新增应付，单号会在原单号的基础上自动加1；"));
-        QTest::mouseClick(child<QLabel>(&w, "labCorpName"), Qt::LeftButton);
-        QCOMPARE(env.prompts().lastMessage(),
-                 QStringLiteral("您正在办理业务的往来单位是：甲公司！如需办理其它单位的业务请退出此界面然后在办理业务界面的单位名称处进行选择！"));
+        const QString sp = QStringLiteral("　　");
+        const QString fourth = sp + QStringLiteral("第四、录入产品明细时在商品名称栏回车自动进入商品资料库进行选择商品，然后在数量和单价处录入数据后回车，系统自动计算出金额！");
+        const QStringList receivable = {
+            sp + QStringLiteral("第一、应收款（出货）提供两种录入形式，一是不录入产品明细直接录入出货金额，另一种是录入产品明细，此两种形式通过显示录入产品明细界面控制转换；"),
+            sp + QStringLiteral("第二、系统默认收款期限是在开票日期的基础上后延30天时间，开票时请根据实际收款期限进行选择调整收款期限的日期；"),
+            sp + QStringLiteral("第三、保存后点击新增应收，单号会在原单号的基础上自动加1；"), fourth};
+        const QStringList payable = {
+            sp + QStringLiteral("第一、应付款（进货）提供两种录入形式，一是不录入产品明细直接录入进货金额，另一种是录入产品明细，此两种形式通过显示录入产品明细界面控制转换；"),
+            sp + QStringLiteral("第二、系统默认付款期限是在开票日期的基础上后延30天时间，开票时请根据实际付款期限进行选择调整付款期限的日期；"),
+            sp + QStringLiteral("第三、保存后点击新增应付，单号会在原单号的基础上自动加1；"), fourth};
+        for (DocKind kind : {DocKind::Receivable, DocKind::Payable}) {
+            W w(newParams(kind));
+            // Toolbar captions in order, separators after delete line, print and guide.
+            QStringList buttons;
+            for (QAction *a : child<QToolBar>(&w, "YsToolbar")->actions())
+                buttons << (a->isSeparator() ? QStringLiteral("|") : a->text());
+            const QString word = kind == DocKind::Receivable ? QStringLiteral("应收") : QStringLiteral("应付");
+            QCOMPARE(buttons, (QStringList{"新增" + word, "保存" + word, "删除记录", "|", "打印" + word, "|", "操作指南",
+                                           "|", "关  闭"}));
+            action(&w, "ToolBarGuide")->trigger();
+            QCOMPARE(env.prompts().lastTitle(), QStringLiteral("操作指南，建议仔细阅读！"));
+            QCOMPARE(env.prompts().shown().last().icon, PromptIcon::Information);
+            QCOMPARE(env.prompts().lastMessage().split(u'\n'), kind == DocKind::Receivable ? receivable : payable);
+            QTest::mouseClick(child<QLabel>(&w, "labCorpName"), Qt::LeftButton);
+            QCOMPARE(env.prompts().lastMessage(),
+                     QStringLiteral("您正在办理业务的往来单位是：甲公司！如需办理其它单位的业务请退出此界面然后在办理业务界面的单位名称处进行选择！"));
+        }
     }
 };
 QRX_TEST_CLASS(DocumentWindowTest)
