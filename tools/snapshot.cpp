@@ -28,6 +28,7 @@
 #include "goods/FrmGoodsLookup.h"
 #include "masterdata/CorpInput.h"
 #include "masterdata/CorpWindows.h"
+#include "masterdata/EmployeeWindows.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SideBar.h"
 
@@ -108,6 +109,11 @@ std::vector<Shot> shots()
              else
                  w->startEdit(rows.first());
              return w;
+         }},
+        {QStringLiteral("employee.png"), [] { return new FrmEmployee; }},
+        {QStringLiteral("employee_input.png"), [] {
+             FrmEmployee list;
+             return new FrmEmployeeInput(list.grid()->RowTexts(1), false);
          }},
         {QStringLiteral("goods.png"), [] { return new FrmGoods(FrmGoods::Mode::Maintain); }},
         {QStringLiteral("goods_pick.png"), [] { return new FrmGoods(FrmGoods::Mode::Pick); }},
