@@ -158,11 +158,13 @@ void FrmEmployeeInput::onOk()
         return;
     }
     // A stored name that the database takes for the same (letter case aside)
-    // replaces the typed one.
+    // replaces the typed one. Names are stored trimmed, so the trimmed name is
+    // looked up: blanks around a name do not hide a namesake.
     bool namesake = false;
     try {
         const QVariant stored = dataDb().scalar(
-            QStringLiteral("SELECT FName FROM Qrx_YsyfEmployee WHERE FName = ? COLLATE NOCASE"), {m_name->text()});
+            QStringLiteral("SELECT FName FROM Qrx_YsyfEmployee WHERE FName = ? COLLATE NOCASE ORDER BY FID"),
+            {m_name->text().trimmed()});
         if (stored.isValid() && !stored.isNull()) {
             m_name->setText(stored.toString());
             namesake = true;
@@ -251,7 +253,7 @@ FrmEmployee::FrmEmployee(QWidget *owner) : ListWindow(owner)
     setFrameCaption(QStringLiteral("员工信息列表"));
     setColumns({{QStringLiteral("员工编号")},
                 {QStringLiteral("员工姓名")},
-                {QStringLiteral("联系电话")},
+                {QStringLiteral("联系电话"), 12}, // wide enough for a mobile number
                 {QStringLiteral("家庭地址"), 18.12},
                 {QStringLiteral("备　　注"), 13.83}});
     using A = Action;

@@ -1,7 +1,10 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "app/AppState.h"
+#include "app/MainWindow.h"
 #include "masterdata/EmployeeWindows.h"
 #include "spreadsheet/Xls.h"
+#include "widgets/SideBar.h"
 
 #include <QAction>
 #include <QFile>
@@ -156,8 +159,12 @@ private slots:
             QCOMPARE(gridRow(list, 1), QStringList({"001", "张三", "138 0000", "上海市", "老员工"}));
             QCOMPARE(child<QLineEdit>(w, "TxtYGName")->text(), QStringLiteral(" 张三 "));
             QCOMPARE(list.grid()->GetCurrentRow(), 1);
-            // Pressing OK again tries the same code a second time.
+            // Pressing OK again asks about the namesake (the blanks around the
+            // typed name do not hide it) and then tries the same code a second time.
+            env.prompts().answer(PromptAnswer::Yes);
             ok(w);
+            QVERIFY(env.prompts().wasShown(QStringLiteral("公司员工档案中已经存在员工名称为：张三的信息，是否要增加？")));
+            QCOMPARE(child<QLineEdit>(w, "TxtYGName")->text(), QStringLiteral("张三"));
             QCOMPARE(env.prompts().lastMessage(), QStringLiteral("公司员工中已存在此编号，请重新输入新的编号！"));
             fill(w, "002", "O'Neil 李四");
             ok(w);
@@ -193,7 +200,8 @@ private slots:
         addEmployeeRow(QStringLiteral("001"), QStringLiteral("Zhang San"));
         FrmEmployee list;
         withEntry(list, Add, [&](FrmEmployeeInput *w) {
-            fill(w, "002", "zhang san");
+            // Letter case and surrounding blanks do not hide a namesake.
+            fill(w, "002", " zhang san ");
             env.prompts().answer(PromptAnswer::No);
             ok(w);
             QCOMPARE(env.prompts().shown().last().title, QStringLiteral("询问"));
@@ -346,6 +354,67 @@ private slots:
         QCOMPARE(env.count("Qrx_YsyfEmployee"), 0);
         QCOMPARE(list.grid()->GetDataRowCount(), 0);
         QCOMPARE(list.grid()->GetRowCount(), 50);
+    }
+
+    void failedAddShowsItsOwnDescription()
+    {
+        TestEnv env;
+        env.db().exec("CREATE TRIGGER test_refuse BEFORE INSERT ON Qrx_YsyfEmployee BEGIN SELECT RAISE(ABORT, '磁盘已满'); END");
+        FrmEmployee list;
+        withEntry(list, Add, [&](FrmEmployeeInput *w) {
+            fill(w, "001", "张三");
+            ok(w);
+            QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+            QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("磁盘已满")));
+            QVERIFY(!env.prompts().wasShown(QStringLiteral("公司员工中已存在此编号，请重新输入新的编号！")));
+            QVERIFY(!env.prompts().wasShown(QStringLiteral("添加成功")));
+            QCOMPARE(list.grid()->GetDataRowCount(), 0);
+        });
+        QCOMPARE(env.count("Qrx_YsyfEmployee"), 0);
+    }
+
+    void doubleClickEditsTheActiveRowAndPrintNeedsData()
+    {
+        TestEnv env;
+        addEmployeeRow(QStringLiteral("001"), QStringLiteral("张三"));
+        addEmployeeRow(QStringLiteral("002"), QStringLiteral("李四"), QStringLiteral("021-1"));
+        FrmEmployee list;
+        list.grid()->FocusCell(3, 2);
+        bool shown = false;
+        onModal<FrmEmployeeInput>([&](FrmEmployeeInput *w) {
+            shown = true;
+            QVERIFY(!child<QLineEdit>(w, "TxtYGCode")->isEnabled());
+            QCOMPARE(child<QLineEdit>(w, "TxtYGCode")->text(), QStringLiteral("002"));
+            QCOMPARE(child<QLineEdit>(w, "TxtYGPhone")->text(), QStringLiteral("021-1"));
+            child<QPushButton>(w, "CmdClose")->click();
+        });
+        emit list.grid()->cellDoubleClicked(3, 2);
+        QVERIFY(shown);
+        QVERIFY(env.prompts().messages().isEmpty());
+
+        // With data rows the print goes to the employee preview's source.
+        appState().printSource = 0;
+        list.button(Print)->trigger();
+        QCOMPARE(appState().printSource, 6);
+        QVERIFY(!env.prompts().wasShown(QStringLiteral("没有需要打印的数据！")));
+    }
+
+    void sideBarItemOpensTheList()
+    {
+        TestEnv env;
+        addEmployeeRow(QStringLiteral("001"), QStringLiteral("张三"));
+        FrmMain main;
+        QCOMPARE(main.sideBar()->itemCaption(2, 0), QStringLiteral("公司员工管理"));
+        bool shown = false;
+        onModal<FrmEmployee>([&](FrmEmployee *list) {
+            shown = true;
+            QCOMPARE(list->windowTitle(), QStringLiteral("公司员工设置"));
+            QCOMPARE(list->parentWidget(), &main);
+            QCOMPARE(list->grid()->GetText(2, 1), QStringLiteral("张三"));
+            list->button(Exit)->trigger();
+        });
+        main.itemClicked(2, 0);
+        QVERIFY(shown);
     }
 
     void failedDeleteIsReported()
