@@ -1,8 +1,10 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "app/MainWindow.h"
 #include "goods/FrmGoods.h"
 #include "goods/FrmGoodsInput.h"
 #include "spreadsheet/Xls.h"
+#include "widgets/SideBar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -423,6 +425,26 @@ private slots:
                  QStringLiteral("　　第一、使用系统时如保存有商品信息的电子表格，为提高效率可将已有的商品信息按数据导入的要求导入！\n"
                                 "　　第二、在添加商品信息时带*号的为必填项，输入商品名称后系统自动取其每个汉字的头一个拼音作为助记码。"
                                 "添加商品类别、产地、计量单位直接点击旁边的设置然后增加即可！"));
+    }
+
+    void sideBarItemOpensTheMaintainedList()
+    {
+        TestEnv env;
+        seedGoods();
+        FrmMain main;
+        QCOMPARE(main.sideBar()->itemCaption(2, 1), QStringLiteral("商品资料设置"));
+        bool shown = false;
+        onModal<FrmGoods>([&](FrmGoods *list) {
+            shown = true;
+            QCOMPARE(list->mode(), FrmGoods::Mode::Maintain);
+            QCOMPARE(list->windowTitle(), QStringLiteral("商品资料设置"));
+            QVERIFY(!list->button(Pick)->isVisible());
+            QCOMPARE(list->parentWidget(), &main);
+            QCOMPARE(list->grid()->GetText(1, 1), QStringLiteral("G1"));
+            list->button(Exit)->trigger();
+        });
+        main.itemClicked(2, 1);
+        QVERIFY(shown);
     }
 
     void manyGoodsAreAllShown()
