@@ -175,6 +175,31 @@ private slots:
         QCOMPARE(nextNumber(env.db(), "YF"), QStringLiteral("YF00000009"));
     }
 
+    // The tail of the text maximum is read as a number from its start, like a
+    // hand-typed number that is not eight plain digits.
+    void numberingReadsTheTailAsANumber_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("plain") << "YS00000041" << "YS00000042";
+        QTest::newRow("leading blanks") << "YS  41" << "YS00000042";
+        QTest::newRow("trailing letters") << "YS41A" << "YS00000042";
+        QTest::newRow("fraction rounds half up") << "YS1.5" << "YS00000003";
+        QTest::newRow("fraction rounds down") << "YS1.25" << "YS00000002";
+        QTest::newRow("negative") << "YS-5" << "YS-00000004";
+        QTest::newRow("ten digits") << "YS9999999999" << "YS10000000000";
+        QTest::newRow("lower-case prefix counts") << "ys00000007" << "YS00000008";
+    }
+    void numberingReadsTheTailAsANumber()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, next);
+        TestEnv env;
+        env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfPay (FPayId, FType) VALUES (?, '出货')"), {stored});
+        env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfPay (FPayId, FType) VALUES ('YF00000090', '进货')"));
+        QCOMPARE(nextNumber(env.db(), "YS"), next);
+    }
+
     void numberTakenByHandTypedTailIsSkipped()
     {
         // "YS123" is the text maximum, its tail gives YS00000124, which is stored already.
