@@ -200,6 +200,38 @@ private slots:
         QVERIFY(!child<QPushButton>(&w, "CmdDelete")->isEnabled());
     }
 
+    void otherFailuresShowTheirOwnDescription()
+    {
+        TestEnv env;
+        const GoodsLookupSpec &spec = goodsLookupSpec(GoodsLookup::Unit);
+        env.db().exec("INSERT INTO Qrx_YsyfGoodsUnit (FCode, FName) VALUES ('01', '个')");
+        env.db().exec("CREATE TRIGGER unit_no_insert BEFORE INSERT ON Qrx_YsyfGoodsUnit "
+                      "BEGIN SELECT RAISE(ABORT, '单位表只读'); END");
+        env.db().exec("CREATE TRIGGER unit_no_delete BEFORE DELETE ON Qrx_YsyfGoodsUnit "
+                      "BEGIN SELECT RAISE(ABORT, '单位表不能删除'); END");
+        FrmGoodsLookup w(GoodsLookup::Unit);
+        w.show();
+        addEntry(w, "02", "箱");
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("单位表只读")));
+        QVERIFY(!env.prompts().wasShown(spec.addFailed));
+        QCOMPARE(w.state(), FrmGoodsLookup::State::Adding);
+        QCOMPARE(w.grid()->GetRowCount(), 1);
+        click(&w, "CmdClose");
+
+        FrmGoodsLookup d(GoodsLookup::Unit);
+        d.show();
+        d.grid()->FocusCell(1, 1);
+        env.prompts().clear();
+        env.prompts().answer(PromptAnswer::Yes);
+        click(&d, "CmdDelete");
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("单位表不能删除")));
+        QVERIFY(!env.prompts().wasShown(QStringLiteral("删除记录成功!")));
+        QCOMPARE(d.grid()->GetRowCount(), 1);
+        QCOMPARE(env.count(spec.table), 1);
+    }
+
     void hoverColoursOnlyForCategoriesAndUnits()
     {
         TestEnv env;
