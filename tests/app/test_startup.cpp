@@ -420,11 +420,17 @@ private slots:
         first.setProcessEnvironment(env);
         first.start(exe, {});
         QVERIFY(first.waitForStarted());
-        // The first run has made both databases and shows the chooser.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + QStringLiteral("/SYSDB.mdb"))
-                                     && QFile::exists(data + QStringLiteral("/qrx.lock")),
-                                 20000);
-        QTest::qWait(300);
+        // The first run has made both databases (the default set first, then the
+        // list with its row 1 in one transaction) and shows the chooser.
+        auto listed = [&data] {
+            try {
+                auto sys = Database::openExisting(data + QStringLiteral("/SYSDB.mdb"), Database::Kind::System);
+                return sys->scalar(QStringLiteral("SELECT count(*) FROM Qrx_YsyfSystem")).toInt() == 1;
+            } catch (const SqlError &) {
+                return false;
+            }
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + QStringLiteral("/qrx.lock")) && listed(), 20000);
         const QByteArray sysBefore = fileDigest(data + QStringLiteral("/SYSDB.mdb"));
         const QByteArray setBefore = fileDigest(data + QStringLiteral("/QrxData/Qrxdata.mdb"));
 
