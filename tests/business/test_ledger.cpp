@@ -301,6 +301,18 @@ private slots:
         QCOMPARE(sheet->rows[6][0].text, QStringLiteral("合计"));
         // The grid stays read-only after the export.
         QVERIFY(w.ledgerGrid()->IsLockEnforced());
+
+        // A ledger of the total row alone is exported with that one row.
+        child<QDateEdit>(&w, "BeginDate")->setDate(QDate(2030, 1, 1));
+        w.setPartner("C01", "甲公司");
+        const QString totalOnly = env.root() + QStringLiteral("/total.xls");
+        env.prompts().file(totalOnly);
+        child<QAction>(&w, "Button7")->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据导出成功！"));
+        const std::optional<xls::Sheet> one = xls::readFirstSheet(totalOnly);
+        QVERIFY(one);
+        QCOMPARE(one->rows.size(), 2);
+        QCOMPARE(one->rows[1][0].text, QStringLiteral("合计"));
     }
 };
 QRX_TEST_CLASS(LedgerWindowTest)
