@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolBar>
+#include <QGroupBox>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -160,7 +162,17 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("办理业务"));
         QCOMPARE(child<QDateEdit>(&w, "BeginDate")->date(), QDate(QDate::currentDate().year(), 1, 1));
         QVERIFY(!child<QCheckBox>(&w, "ChkShowPay")->isChecked());
-        QCOMPARE(child<QAction>(&w, "Button1")->text(), QStringLiteral("出货(应收款)"));
+        // Captions and tool tips in toolbar order ("|" a separator).
+        QStringList buttons;
+        for (QAction *a : child<QToolBar>(&w, "Toolbar1")->actions())
+            buttons << (a->isSeparator() ? QStringLiteral("|") : a->text() + u'/' + a->toolTip());
+        QCOMPARE(buttons, (QStringList{"出货(应收款)/新增应收款记录", "进货(应付款)/新增应付款记录", "往来结帐/新增结帐记录",
+                                       "|", "修改单据/修改选中单据", "删除单据/删除选中单据", "数据导出/数据导出", "|",
+                                       "操作指南/操作指南", "|", "退出/退出当前窗口"}));
+        QCOMPARE(child<QLineEdit>(&w, "TxtCorpName")->text(), QString());
+        QCOMPARE(child<QCheckBox>(&w, "ChkShowPay")->text(), QStringLiteral("显示已结帐单据"));
+        QCOMPARE(child<QGroupBox>(&w, "Frame3")->title(), QStringLiteral("单位往来帐列表"));
+        QCOMPARE(child<QGroupBox>(&w, "Frame4")->title(), QStringLiteral("单位往来帐明细列表"));
         QVERIFY(!child<QAction>(&w, "Button1")->isEnabled());
         QVERIFY(child<QAction>(&w, "Button2")->isEnabled());
         QVERIFY(!child<QAction>(&w, "Button3")->isEnabled());
