@@ -33,22 +33,16 @@ QString groupText(const QString &digits)
     return text;
 }
 
-// Unit of the group g counted from the right: "", 万, 亿, 万亿, 亿亿, ...
-QString groupUnit(int g)
-{
-    QString unit = (g % 2 == 1) ? QStringLiteral("万") : QString();
-    for (int i = 0; i < g / 2; ++i)
-        unit += QStringLiteral("亿");
-    return unit;
-}
-
 bool allZero(QStringView digits)
 {
     return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c == u'0'; });
 }
 
-// Integer digits in groups of four from the right; a group of zeros between
-// non-zero groups leaves one 零 before the next group that does not begin with one.
+// The integer digits. Up to eight digits: the upper group of four with 万, then the
+// lower group (which brings its own 零 when it begins with zeros). Longer integer
+// parts are written as a count of 亿 followed by the lowest eight digits, the way
+// amounts are written out by hand: 1,234,500,000,000 -> 壹万贰仟叁佰肆拾伍亿, and
+// 零 where the lowest eight digits begin with a zero (100,010,000 -> 壹亿零壹万).
 QString integerText(QString digits)
 {
     while (!digits.isEmpty() && digits.front() == u'0')
@@ -56,24 +50,23 @@ QString integerText(QString digits)
     if (digits.isEmpty())
         return QString();
     const int n = int(digits.size());
-    const int groups = (n + 3) / 4;
-    QString result;
-    bool pendingZero = false;
-    for (int g = groups - 1; g >= 0; --g) {
-        const int end = n - 4 * g;              // exclusive
-        const int begin = std::max(0, end - 4);
-        const QString group = digits.mid(begin, end - begin);
-        if (allZero(group)) {
-            if (!result.isEmpty())
-                pendingZero = true;
-            continue;
+    if (n > 8) {
+        const QString low = digits.right(8);
+        QString result = integerText(digits.left(n - 8)) + QStringLiteral("亿");
+        const QString lowText = integerText(low);
+        if (!lowText.isEmpty()) {
+            if (low.front() == u'0' && !lowText.startsWith(kZero))
+                result += kZero;
+            result += lowText;
         }
-        QString text = groupText(group);
-        if (pendingZero && !text.startsWith(kZero))
-            text.prepend(kZero);
-        pendingZero = false;
-        result += text + groupUnit(g);
+        return result;
     }
+    QString result;
+    if (n > 4)
+        result = groupText(digits.left(n - 4)) + QStringLiteral("万");
+    const QString lower = digits.right(std::min(n, 4));
+    if (!allZero(lower))
+        result += groupText(lower);
     return result;
 }
 

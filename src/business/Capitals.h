@@ -9,7 +9,8 @@
 // 1234.56 -> 壹仟贰佰叁拾肆元伍角陆分, -12 -> 负壹拾贰元, 0 -> " " (one blank).
 // Only the first two decimals are read and the rest is cut, never rounded
 // (1.236 -> 壹元贰角叁分, 1.001 -> 壹元零分). Integer parts of more than eight
-// digits go on with 亿 (and 万亿, 亿亿) groups, so no digit is ever dropped.
+// digits are written with 亿 (123,456,789 -> 壹亿贰仟叁佰肆拾伍万陆仟柒佰捌拾玖元),
+// so no digit is ever dropped.
 // The functions keep no state and never fail.
 
 // The capital numeral of one decimal digit (0 -> 零 ... 9 -> 玖); any other value

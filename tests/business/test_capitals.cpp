@@ -44,16 +44,25 @@ private slots:
         QTest::newRow("settlement that pays") << "-1500" << "负壹仟伍佰元" << "(大写)负壹仟伍佰元整";
         QTest::newRow("below one fen") << "0.001" << "零分" << "";
         QTest::newRow("0.1 + 0.2") << "0.1+0.2" << "叁角" << "(大写)叁角";
-        // Beyond eight integer digits the groups go on with 亿; no digit is dropped.
+        // Beyond eight integer digits: a count of 亿, then the lowest eight digits; no digit is dropped.
         QTest::newRow("100,000,000") << "100000000" << "壹亿元" << "(大写)壹亿元整";
         QTest::newRow("123,456,789") << "123456789" << "壹亿贰仟叁佰肆拾伍万陆仟柒佰捌拾玖元"
                                      << "(大写)壹亿贰仟叁佰肆拾伍万陆仟柒佰捌拾玖元整";
         QTest::newRow("empty 万 group") << "100001000" << "壹亿零壹仟元" << "(大写)壹亿零壹仟元整";
         QTest::newRow("zero thousands in 万 group") << "102000000" << "壹亿零贰佰万元" << "(大写)壹亿零贰佰万元整";
+        QTest::newRow("empty lower group") << "100010000" << "壹亿零壹万元" << "(大写)壹亿零壹万元整";
+        QTest::newRow("1,100,000,000") << "1100000000" << "壹拾壹亿元" << "(大写)壹拾壹亿元整";
+        QTest::newRow("1,000,000,001.5") << "1000000001.5" << "壹拾亿零壹元伍角" << "(大写)壹拾亿零壹元伍角";
         QTest::newRow("10^12") << "1000000000000" << "壹万亿元" << "(大写)壹万亿元整";
+        QTest::newRow("亿 not repeated") << "1234500000000" << "壹万贰仟叁佰肆拾伍亿元" << "(大写)壹万贰仟叁佰肆拾伍亿元整";
+        QTest::newRow("zero inside the 亿 count") << "1000100000000" << "壹万零壹亿元" << "(大写)壹万零壹亿元整";
+        QTest::newRow("10^16") << "10000000000000000" << "壹亿亿元" << "(大写)壹亿亿元整";
         QTest::newRow("largest Money") << "92233720368547758.07"
-                                       << "玖亿亿贰仟贰佰叁拾叁万亿柒仟贰佰零叁亿陆仟捌佰伍拾肆万柒仟柒佰伍拾捌元柒分"
-                                       << "(大写)玖亿亿贰仟贰佰叁拾叁万亿柒仟贰佰零叁亿陆仟捌佰伍拾肆万柒仟柒佰伍拾捌元柒分";
+                                       << "玖亿贰仟贰佰叁拾叁万柒仟贰佰零叁亿陆仟捌佰伍拾肆万柒仟柒佰伍拾捌元柒分"
+                                       << "(大写)玖亿贰仟贰佰叁拾叁万柒仟贰佰零叁亿陆仟捌佰伍拾肆万柒仟柒佰伍拾捌元柒分";
+        QTest::newRow("smallest Money") << "-92233720368547758.08"
+                                        << "负玖亿贰仟贰佰叁拾叁万柒仟贰佰零叁亿陆仟捌佰伍拾肆万柒仟柒佰伍拾捌元捌分"
+                                        << "(大写)负玖亿贰仟贰佰叁拾叁万柒仟贰佰零叁亿陆仟捌佰伍拾肆万柒仟柒佰伍拾捌元捌分";
     }
     void amountToCapitals()
     {
