@@ -311,6 +311,35 @@ private slots:
         });
         child<QAction>(&w, "Button3")->trigger();
         QVERIFY(seen);
+
+        // A saved settlement shows in the ledger once the window closes.
+        seen = false;
+        onModal<FrmJzDetail>([&](FrmJzDetail *s) {
+            seen = true;
+            SheetGrid *open = child<SheetGrid>(s, "FpSpreadMain");
+            for (int r = 1; r <= open->GetDataRowCount(); ++r)
+                if (open->GetText(1, r) == QStringLiteral("YS00000002"))
+                    open->FocusCell(1, r);
+            env.prompts().answer(PromptAnswer::Yes); // the whole balance
+            env.prompts().answer(PromptAnswer::Yes); // cash
+            child<QAction>(s, "ToolBarJzOnly")->trigger();
+            child<QComboBox>(s, "cboEmployeeName")->setCurrentIndex(0);
+            env.prompts().answer(PromptAnswer::Yes);
+            child<QAction>(s, "ToolBarSave")->trigger();
+        });
+        child<QAction>(&w, "Button3")->trigger();
+        QVERIFY(seen);
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("保存成功！"));
+        const int settledRow = rowOf(w, "YS00000002");
+        QVERIFY(settledRow > 0);
+        QCOMPARE(w.ledgerGrid()->GetText(11, settledRow), QStringLiteral("1"));
+        QCOMPARE(w.ledgerGrid()->GetText(8, settledRow), QStringLiteral("JZ00000003"));
+        const int jzRow = rowOf(w, "JZ00000003");
+        QVERIFY(jzRow > 0);
+        QCOMPARE(w.ledgerGrid()->GetText(11, jzRow), QStringLiteral("J"));
+        QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 10000LL); // 50 opening + 50 left of YS00000003
+        QVERIFY(fx::totalsConsistent());
+
         // With the switch ticked the settle opens even before any query.
         FrmBusiness typed;
         child<QCheckBox>(&typed, "ChkShowPay")->setChecked(true);
