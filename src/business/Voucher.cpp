@@ -187,6 +187,7 @@ VoucherSheet settlementVoucherSheet(const SettlementVoucher &v, const QVector<QS
 
 bool voucherSheetToPdf(const VoucherSheet &sheet, const QString &pdfPath, QString *error)
 {
+    QFile::remove(pdfPath); // a file left from before must not pass for this one
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);

@@ -98,21 +98,14 @@ class Painter {
 public:
     Painter(QPainter &p, const VoucherSheet &s, const Geometry &g) : m_p(p), m_s(s), m_g(g) {}
 
-    // Text in a rectangle, shrunk (down to 60 %) to fit its width, then clipped.
-    void text(const QRectF &r, const QString &t, Qt::Alignment align, QFont font)
+    void text(const QRectF &r, const QString &t, Qt::Alignment align, const QFont &font)
     {
         if (t.isEmpty())
             return;
         const QRectF inner = r.adjusted(kPad, 0, -kPad, 0);
-        const int full = font.pixelSize();
-        for (;;) {
-            const QFontMetricsF fm(font, m_p.device());
-            if (fm.horizontalAdvance(t) <= inner.width() || font.pixelSize() <= full * 6 / 10)
-                break;
-            font.setPixelSize(std::max(full * 6 / 10, font.pixelSize() * 95 / 100));
-        }
-        m_p.setFont(font);
-        m_p.drawText(inner, int(align | Qt::AlignVCenter | Qt::TextSingleLine), t);
+        const VoucherTextFit fit = fitVoucherText(inner, t, align, font, m_p.device());
+        m_p.setFont(fit.font);
+        m_p.drawText(inner, fit.flags, t);
     }
     void box(const QRectF &r, const QString &t = QString(), Qt::Alignment align = Qt::AlignLeft)
     {
@@ -226,6 +219,33 @@ private:
 };
 
 } // namespace
+
+VoucherTextFit fitVoucherText(const QRectF &box, const QString &text, Qt::Alignment align, QFont font,
+                              QPaintDevice *device)
+{
+    const int full = font.pixelSize();
+    // one line, shrunk down to 60 %
+    const int singleFloor = std::max(1, full * 6 / 10);
+    for (;;) {
+        const QFontMetricsF fm(font, device);
+        if (fm.horizontalAdvance(text) <= box.width())
+            return {font, int(align | Qt::AlignVCenter | Qt::TextSingleLine)};
+        if (font.pixelSize() <= singleFloor)
+            break;
+        font.setPixelSize(std::max(singleFloor, font.pixelSize() * 95 / 100));
+    }
+    // still too long: wrapped over the lines the box height holds, shrinking on, so that
+    // a long amount in words or a long name is shown whole rather than cut off
+    const int flags = int(align | Qt::AlignVCenter | Qt::TextWrapAnywhere);
+    const int floor = std::max(1, full / 5);
+    for (;;) {
+        const QFontMetricsF fm(font, device);
+        const QRectF need = fm.boundingRect(box, flags, text);
+        if ((need.height() <= box.height() && need.width() <= box.width()) || font.pixelSize() <= floor)
+            return {font, flags};
+        font.setPixelSize(std::max(floor, font.pixelSize() * 95 / 100));
+    }
+}
 
 void setUpVoucherPrinter(QPrinter *printer)
 {

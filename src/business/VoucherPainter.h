@@ -1,6 +1,10 @@
 #pragma once
 #include "business/Voucher.h"
 
+#include <QFont>
+#include <QRectF>
+
+class QPaintDevice;
 class QPrinter;
 
 // Draws a voucher on the printer's pages (A4 portrait by default). Positions are
@@ -14,3 +18,13 @@ int voucherPageCount(const VoucherSheet &sheet, int paperHeightTwips);
 
 // Prepares a printer for vouchers: A4 portrait, whole paper as paint area.
 void setUpVoucherPrinter(QPrinter *printer);
+
+// How a text is drawn into a box of the voucher: on one line, shrunk down to 60 % of
+// its size when it is too wide; a text that is wider still is wrapped over the lines
+// that the box height holds, shrinking further, so that nothing is cut off.
+struct VoucherTextFit {
+    QFont font;
+    int flags = 0; // for QPainter::drawText
+};
+VoucherTextFit fitVoucherText(const QRectF &box, const QString &text, Qt::Alignment align, QFont font,
+                              QPaintDevice *device);

@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QFontMetricsF>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -486,6 +488,43 @@ private slots:
         QCOMPARE(s.totalSum, QStringLiteral("2500.50"));
     }
 
+    // A text too wide for its box is shrunk and, past 60 %, wrapped inside the box:
+    // every character stays within the box, none is cut off.
+    void longTextsFitTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wrapped");
+        QTest::newRow("heading") << "商品名称" << 2625 << false;
+        QTest::newRow("widest eight-digit amount, receivable box")
+            << voucherCapitalsLine(*Money::parse("99999999.99")) << 4635 << false;
+        QTest::newRow("twelve-digit amount, receivable box")
+            << voucherCapitalsLine(*Money::parse("999999999999.99")) << 4635 << false;
+        QTest::newRow("largest amount, receivable box")
+            << voucherCapitalsLine(Money::fromCents(std::numeric_limits<int64_t>::min())) << 4635 << true;
+        QTest::newRow("long goods name") << QString(40, QChar(u'螺')) << 2625 << true;
+    }
+    void longTextsFitTheirBoxes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, wrapped);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("fit.pdf"));
+        QFont font(QStringLiteral("Noto Serif CJK SC"));
+        font.setPixelSize(240); // 12 pt in twips
+        const QRectF box(0, 0, width - 120, 330);
+        const VoucherTextFit fit = fitVoucherText(box, text, Qt::AlignLeft, font, &printer);
+        QCOMPARE(bool(fit.flags & Qt::TextWrapAnywhere), wrapped);
+        const QRectF need = QFontMetricsF(fit.font, &printer).boundingRect(box, fit.flags, text);
+        QVERIFY2(need.width() <= box.width(), qPrintable(text));
+        if (wrapped) // one line of 12 pt is a little taller than its 330-twip box by its leading alone
+            QVERIFY2(need.height() <= box.height(), qPrintable(text));
+        QVERIFY(fit.font.pixelSize() >= 48);
+    }
+
     // Long vouchers go on over pages; the footer never lands on a page of its own
     // unless the lines fill the page before it.
     void pagination()
@@ -597,6 +636,15 @@ private slots:
         QVERIFY(documentVoucherToPdf(v, pdf));
         checkPng(pdf);
         checkTexts(pdf, {"(大写)玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"});
+
+        // beyond eight integer digits the words wrap inside their box
+        v.totalAmount = Money::fromCents(std::numeric_limits<int64_t>::max());
+        v.lines[0].goodsName = QStringLiteral("特级不锈钢内六角圆柱头螺钉M6x20加长型出口包装");
+        const QString huge = outDir() + "/voucher-yf-huge.pdf";
+        QFile::remove(huge);
+        QVERIFY(documentVoucherToPdf(v, huge));
+        checkPng(huge);
+        checkTexts(huge, {"玖亿贰仟贰佰叁拾叁万柒仟贰佰零叁亿", "92233720368547758.07"});
     }
 
     void settlementVoucher()
