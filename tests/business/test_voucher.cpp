@@ -223,6 +223,22 @@ private slots:
         env.db().exec("drop trigger refuse");
         fillDocumentWorkTable(env.db(), v);
         QCOMPARE(env.count("Qrx_YsyfReportYS"), 3);
+
+        // the settlement voucher the same way
+        env.db().exec("create trigger refuseJz before insert on Qrx_YsyfReportJZ when new.id = 'YS00000004' "
+                      "begin select raise(abort, '写入结帐打印数据失败'); end");
+        env.prompts().clear();
+        {
+            PreviewWatcher watcher;
+            printSettlementVoucher(nullptr, settlement());
+            QTest::qWait(50);
+            QVERIFY(watcher.titles.isEmpty());
+        }
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("写入结帐打印数据失败")));
+        QCOMPARE(env.count("Qrx_YsyfReportJZ"), 0);
+        QCOMPARE(env.count("Qrx_YsyfReportYS"), 3);
+        QVERIFY(!env.db().inTransaction());
         setPrinterProbe(nullptr);
     }
 
