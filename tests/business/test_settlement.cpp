@@ -90,6 +90,8 @@ private slots:
         QTest::newRow("letters are asked again") << "100" << "abc" << invalid << "0.00";
         QTest::newRow("trailing letters are asked again") << "100" << "12kg" << invalid << "0.00";
         QTest::newRow("thousands separator is asked again") << "5000" << "1,234" << invalid << "0.00";
+        QTest::newRow("too large for an amount is asked again") << "100" << "184467440737095566.16" << invalid
+                                                                << "0.00";
     }
     void partialAmountEntries()
     {
