@@ -1,5 +1,7 @@
 #include "db/Money.h"
 
+#include <limits>
+
 namespace {
 
 constexpr int kMaxScale = 18;
@@ -127,7 +129,12 @@ std::optional<Money> Money::parse(const QString &text)
     auto d = Decimal::parse(text);
     if (!d)
         return std::nullopt;
-    return d->toMoney();
+    // A number too large for int64 cents is no amount: refuse it rather than wrap round.
+    const __int128 cents = d->scale <= 2 ? d->mantissa * pow10i(2 - d->scale)
+                                         : roundDiv(d->mantissa, pow10i(d->scale - 2));
+    if (cents > std::numeric_limits<int64_t>::max() || cents < std::numeric_limits<int64_t>::min())
+        return std::nullopt;
+    return Money::fromCents(int64_t(cents));
 }
 
 Money Money::leading(const QString &text)

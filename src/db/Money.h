@@ -13,7 +13,8 @@ public:
 
     // Strict parse: the whole trimmed text must be a decimal number
     // ("12", "-3.5", "+0.125"); more than two decimals round half away from zero.
-    // Empty text, thousands separators or trailing letters give nothing.
+    // Empty text, thousands separators, trailing letters or a value beyond the
+    // int64 range of cents give nothing.
     static std::optional<Money> parse(const QString &text);
 
     // Lenient reading: the decimal number at the start of the text (leading

@@ -42,13 +42,13 @@ AmountCheck checkAmount(const QString &trimmed)
     AmountCheck c;
     if (trimmed.isEmpty())
         return c;
-    const auto v = Money::parse(trimmed);
-    if (!v) {
+    // Checked on the exact decimal, before the conversion to cents could overflow.
+    const std::optional<Decimal> exact = Decimal::parse(trimmed);
+    if (!exact) {
         c.numeric = false;
         return c;
     }
-    // Checked on the exact decimal, before the conversion to cents could overflow.
-    const Decimal d = *Decimal::parse(trimmed);
+    const Decimal d = *exact;
     __int128 whole = d.mantissa < 0 ? -d.mantissa : d.mantissa;
     for (int i = 0; i < d.scale; ++i)
         whole /= 10;
@@ -56,7 +56,7 @@ AmountCheck checkAmount(const QString &trimmed)
         c.inRange = false;
         return c;
     }
-    c.value = *v;
+    c.value = *Money::parse(trimmed);
     return c;
 }
 

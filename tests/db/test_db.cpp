@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <limits>
 
 class MoneyTest : public QObject {
     Q_OBJECT
@@ -37,6 +38,17 @@ private slots:
         QCOMPARE(Money::isNumeric(text), numeric);
         QCOMPARE(Money::leading(text).format(), leading);
         QCOMPARE(Money::parse(text).has_value(), numeric);
+    }
+    void parseKeepsTheInt64RangeAndRefusesBeyond()
+    {
+        QCOMPARE(Money::parse("92233720368547758.07")->cents(), std::numeric_limits<int64_t>::max());
+        QCOMPARE(Money::parse("-92233720368547758.08")->cents(), std::numeric_limits<int64_t>::min());
+        // One cent more, or a long run of digits, would wrap round into a small or negative amount.
+        for (const char *t : {"92233720368547758.08", "-92233720368547758.09", "184467440737095566.16",
+                              "1000000000000000000000000000000000000000"}) {
+            QVERIFY2(Money::isNumeric(t), t);
+            QVERIFY2(!Money::parse(t).has_value(), t);
+        }
     }
     void arithmeticIsExact()
     {
