@@ -100,11 +100,18 @@ std::optional<Decimal> Decimal::parse(const QString &text)
     return d;
 }
 
+__int128 Decimal::toCents() const
+{
+    return scale <= 2 ? mantissa * pow10i(2 - scale) : roundDiv(mantissa, pow10i(scale - 2));
+}
+
 Money Decimal::toMoney() const
 {
-    if (scale <= 2)
-        return Money::fromCents(int64_t(mantissa * pow10i(2 - scale)));
-    return Money::fromCents(int64_t(roundDiv(mantissa, pow10i(scale - 2))));
+    // Beyond the range of cents the value stops at the nearest end, so that range
+    // checks further on still see a huge amount instead of a wrapped small one.
+    constexpr int64_t hi = std::numeric_limits<int64_t>::max(), lo = std::numeric_limits<int64_t>::min();
+    const __int128 cents = toCents();
+    return Money::fromCents(cents > hi ? hi : cents < lo ? lo : int64_t(cents));
 }
 
 QString Decimal::plain() const
@@ -130,8 +137,7 @@ std::optional<Money> Money::parse(const QString &text)
     if (!d)
         return std::nullopt;
     // A number too large for int64 cents is no amount: refuse it rather than wrap round.
-    const __int128 cents = d->scale <= 2 ? d->mantissa * pow10i(2 - d->scale)
-                                         : roundDiv(d->mantissa, pow10i(d->scale - 2));
+    const __int128 cents = d->toCents();
     if (cents > std::numeric_limits<int64_t>::max() || cents < std::numeric_limits<int64_t>::min())
         return std::nullopt;
     return Money::fromCents(int64_t(cents));

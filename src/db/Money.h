@@ -20,7 +20,8 @@ public:
     // Lenient reading: the decimal number at the start of the text (leading
     // blanks skipped, optional sign, digits and one point), up to the first
     // character that cannot continue it; text without a leading number is 0.
-    // "12.5kg" -> 12.50, "1,234" -> 1.00, "abc" -> 0.00.
+    // "12.5kg" -> 12.50, "1,234" -> 1.00, "abc" -> 0.00. A value beyond the int64
+    // range of cents stops at the nearest end of that range.
     static Money leading(const QString &text);
 
     // True when the whole trimmed text reads as a number (empty text is not numeric).
@@ -56,6 +57,7 @@ struct Decimal {
     static Decimal leading(const QString &text);
     static std::optional<Decimal> parse(const QString &text);
     // value rounded half away from zero to cents
+    __int128 toCents() const;
     Money toMoney() const;
     QString plain() const;
 };

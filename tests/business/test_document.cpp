@@ -120,6 +120,7 @@ private slots:
         QTest::newRow("unit after the number") << "12.5kg" << "2" << "25.00";
         QTest::newRow("large but fine") << "1000000" << "99999.99" << "99999990000.00";
         QTest::newRow("out of range") << "99999999999999" << "99999999" << "";
+        QTest::newRow("price beyond the cents range") << "1" << "184467440737095566.16" << "";
     }
     void amount()
     {

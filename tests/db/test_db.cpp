@@ -49,6 +49,8 @@ private slots:
             QVERIFY2(Money::isNumeric(t), t);
             QVERIFY2(!Money::parse(t).has_value(), t);
         }
+        QCOMPARE(Money::leading("184467440737095566.16 元").cents(), std::numeric_limits<int64_t>::max());
+        QCOMPARE(Money::leading("-184467440737095566.16").cents(), std::numeric_limits<int64_t>::min());
     }
     void arithmeticIsExact()
     {
