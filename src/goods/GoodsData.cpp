@@ -11,18 +11,6 @@ const QString kSelectColumns = QStringLiteral(
 
 QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
-QString escapeLike(const QString &t)
-{
-    QString out;
-    out.reserve(t.size() + 2);
-    for (QChar c : t) {
-        if (c == u'%' || c == u'_' || c == u'\\')
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 QStringList GoodsRecord::cells() const
@@ -76,8 +64,9 @@ GoodsQuery goodsFilterQuery(const QString &column, const QString &text)
             col = f.column;
     if (text.isEmpty())
         return {kSelectColumns + QStringLiteral(" ORDER BY FGoodsID"), {}};
-    return {kSelectColumns + QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\' ORDER BY FGoodsID").arg(col),
-            {QStringLiteral("%") + escapeLike(text) + QStringLiteral("%")}};
+    // The text is bound: "%" and "_" in it stay pattern wildcards, a quote is just a character.
+    return {kSelectColumns + QStringLiteral(" WHERE %1 LIKE ? ORDER BY FGoodsID").arg(col),
+            {QStringLiteral("%") + text + QStringLiteral("%")}};
 }
 
 QStringList goodsRowTexts(const QSqlQuery &q)

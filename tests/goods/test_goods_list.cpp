@@ -368,13 +368,14 @@ private slots:
         QCOMPARE(::column(list, 1).mid(0, 3), QStringList({"G1", "G2", "G3"}));
         QCOMPARE(list.grid()->GetDataRowCount(), 60);
 
-        // quotes and wildcard characters are plain text
+        // "%" and "_" are pattern wildcards; a quote is just a character
         env.prompts().clear();
         addGoods("Q'1", "50%棉_布", "", "", "", "米");
+        addGoods("Q2", "50棉布", "", "", "", "米");
         chooseFilter(list, 1);
-        box->setText("%");
-        QCOMPARE(::column(list, 1), QStringList({"Q'1"}));
-        box->setText("_");
+        box->setText("50%布");
+        QCOMPARE(::column(list, 1), QStringList({"Q'1", "Q2"}));
+        box->setText("棉_布");
         QCOMPARE(::column(list, 1), QStringList({"Q'1"}));
         chooseFilter(list, 0);
         box->setText("'");
