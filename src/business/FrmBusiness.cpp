@@ -227,10 +227,11 @@ void FrmBusiness::setupLedgerGrid()
         m_main->SetHeaderText(c, headers[c - 1]);
     m_main->SetLocked(true);
     m_main->SetLockEnforced(true);
-    // Numbers and dates are ten characters wide and are shown whole.
+    // Numbers and dates are ten characters wide and are shown whole, and so is every heading.
     const double widths[ledger::ColumnCount] = {10, 10, 10, 5, 11, 11, 11, 10, 6, 8, 10, 10};
+    const QFontMetrics fm(m_main->font());
     for (int c = 1; c <= ledger::ColumnCount; ++c)
-        m_main->SetColumnWidth(c, charsToPx(m_main, widths[c - 1]));
+        m_main->SetColumnWidth(c, qMax(charsToPx(m_main, widths[c - 1]), fm.horizontalAdvance(headers[c - 1]) + 12));
     for (int c : {ledger::ColYsSum, ledger::ColYfSum, ledger::ColBalance})
         m_main->SetCellType(c, CellType::Money);
     m_main->SetCellType(ledger::ColShowItem, CellType::Check);
