@@ -3,6 +3,7 @@
 #include "chrome/Caption.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
+#include "widgets/Geometry.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -82,8 +83,7 @@ FrmCreatDB::FrmCreatDB(QWidget *parent) : QDialog(parent), m_grid(new SheetGrid(
     const int gridHeight = m_grid->view()->horizontalHeader()->sizeHint().height() + 10 * 20 + 4;
     m_grid->setFixedSize(gridWidth, gridHeight);
     setFixedSize(sizeHint());
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 int FrmCreatDB::listedCount() const { return m_grid->GetDataRowCount(); }

@@ -34,12 +34,12 @@ void loadSystemSettings()
             QStringLiteral("SELECT FCorpName, FShowItem, FIsConnectNet, FSoftVer FROM Qrx_YsyfSystem ORDER BY FID"));
         if (!q.next())
             throw SqlError(QStringLiteral("帐套的系统设置记录不存在。"));
-        s.corpName = q.value(0).isNull() ? QString() : q.value(0).toString();
-        s.showItem = q.value(1).isNull() ? QString() : q.value(1).toString();
+        s.corpName = textOf(q.value(0));
+        s.showItem = textOf(q.value(1));
         if (q.value(2).isNull())
             throw SqlError(QStringLiteral("系统设置中的联网状态为空。"));
         s.isConnectNet = q.value(2).toInt() != 0;
-        s.softVer = q.value(3).isNull() ? QString() : q.value(3).toString();
+        s.softVer = textOf(q.value(3));
     } catch (const SqlError &e) {
         prompts().error(e.message());
     }

@@ -3,6 +3,7 @@
 #include "chrome/ToolTip.h"
 #include "chrome/Transparent.h"
 #include "widgets/Prompt.h"
+#include "widgets/Geometry.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -261,8 +262,7 @@ frmLogin::frmLogin(QWidget *parent)
     m_pwdTip->CreateBalloon(m_txtPwd, QStringLiteral("初始登录名为管理员,密码为空！建议首次使用后设置登录密码！"),
                             BalloonTip::kBalloonStyle, false, kTipTitle, BalloonTip::InfoIcon);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     m_txtPwd->setFocus();
 }
 

@@ -8,6 +8,7 @@
 #include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
+#include "widgets/Geometry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,7 +28,6 @@
 
 namespace {
 
-int tw(int twips) { return twips / 15; }
 
 const QColor kGrey(207, 203, 207);
 
@@ -173,12 +173,12 @@ void DocumentEntryWindow::buildUi()
 {
     const bool ys = m_kind == DocKind::Receivable;
     const DocKindInfo &info = kindInfo(m_kind);
-    setFixedWidth(tw(11775 + 600));
+    setFixedWidth(twipsToPx(11775 + 600));
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("YsToolbar"));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolbar->setGeometry(0, 0, tw(11775 + 600), 48);
+    m_toolbar->setGeometry(0, 0, twipsToPx(11775 + 600), 48);
     auto addButton = [this](const QString &text, const char *name, void (DocumentEntryWindow::*slot)()) {
         QAction *a = m_toolbar->addAction(text);
         a->setObjectName(QLatin1String(name));
@@ -201,14 +201,14 @@ void DocumentEntryWindow::buildUi()
         auto *l = new QLabel(text, this);
         if (name)
             l->setObjectName(QLatin1String(name));
-        l->move(tw(x), tw(y));
+        l->move(twipsToPx(x), twipsToPx(y));
         l->adjustSize();
         return l;
     };
     auto underline = [this](int x1, int x2, int y) {
         auto *line = new QFrame(this);
         line->setFrameShape(QFrame::HLine);
-        line->setGeometry(tw(x1), tw(y), tw(x2 - x1), 1);
+        line->setGeometry(twipsToPx(x1), twipsToPx(y), twipsToPx(x2 - x1), 1);
     };
 
     m_title = label(ys ? QStringLiteral("应收款(出货)") : QStringLiteral("应付款(进货)"), 5040, 960, "Label3");
@@ -223,7 +223,7 @@ void DocumentEntryWindow::buildUi()
     label(QStringLiteral("往来单位："), 240, 1785, "Label2");
     m_corpNameLabel = new QLabel(this);
     m_corpNameLabel->setObjectName(QStringLiteral("labCorpName"));
-    m_corpNameLabel->setGeometry(tw(1200), tw(1740), tw(3615), 20);
+    m_corpNameLabel->setGeometry(twipsToPx(1200), twipsToPx(1740), twipsToPx(3615), 20);
     m_corpNameLabel->installEventFilter(this);
     underline(1200, 4680, 2040);
 
@@ -232,20 +232,20 @@ void DocumentEntryWindow::buildUi()
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
     m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_beginDate->setCalendarPopup(true);
-    m_beginDate->setGeometry(tw(6000), tw(1755), tw(1695), 22);
+    m_beginDate->setGeometry(twipsToPx(6000), twipsToPx(1755), twipsToPx(1695), 22);
 
     label(QStringLiteral("单  号："), 8520, 1785);
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("txtCode"));
     m_code->setFrame(false);
     m_code->setMaxLength(10);
-    m_code->setGeometry(tw(9360), tw(1680), tw(1935), 22);
+    m_code->setGeometry(twipsToPx(9360), twipsToPx(1680), twipsToPx(1935), 22);
     underline(9360, 11400, 2040);
 
     label(QStringLiteral("业务办理人"), 240, 2385);
     m_employeeName = new QComboBox(this);
     m_employeeName->setObjectName(QStringLiteral("cboEmployeeName"));
-    m_employeeName->setGeometry(tw(1320), tw(2370), tw(1815), 22);
+    m_employeeName->setGeometry(twipsToPx(1320), twipsToPx(2370), twipsToPx(1815), 22);
     m_employeeId = new QComboBox(this);
     m_employeeId->setObjectName(QStringLiteral("cboEmployeeID"));
     m_employeeId->setEnabled(false);
@@ -257,13 +257,13 @@ void DocumentEntryWindow::buildUi()
     m_returnDate->setObjectName(QStringLiteral("ReturnDate"));
     m_returnDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_returnDate->setCalendarPopup(true);
-    m_returnDate->setGeometry(tw(6000), tw(2370), tw(1695), 22);
+    m_returnDate->setGeometry(twipsToPx(6000), twipsToPx(2370), twipsToPx(1695), 22);
 
     m_amountLabel = label(QStringLiteral("金  额："), 8520, 2385);
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(QStringLiteral("TxtSun"));
     m_amount->setFrame(false);
-    m_amount->setGeometry(tw(9360), tw(2340), tw(1935), 22);
+    m_amount->setGeometry(twipsToPx(9360), twipsToPx(2340), twipsToPx(1935), 22);
     if (ys)
         m_amount->installEventFilter(this);
 
@@ -272,19 +272,19 @@ void DocumentEntryWindow::buildUi()
     m_remark->setObjectName(ys ? QStringLiteral("txtYSRemark") : QStringLiteral("txtYfRemark"));
     m_remark->setFrame(false);
     m_remark->setMaxLength(50);
-    m_remark->setGeometry(tw(1260), tw(2940), tw(6435), 22);
+    m_remark->setGeometry(twipsToPx(1260), twipsToPx(2940), twipsToPx(6435), 22);
     underline(1260, 7695, 3200);
 
     m_showItem = new QCheckBox(QStringLiteral("显示录入产品明细界面"), this);
     m_showItem->setObjectName(QStringLiteral("ChkShowFpspread"));
-    m_showItem->move(tw(8520), tw(2940));
+    m_showItem->move(twipsToPx(8520), twipsToPx(2940));
     m_showItem->adjustSize();
     m_showItem->setChecked(true);
     connect(m_showItem, &QCheckBox::clicked, this, &DocumentEntryWindow::onShowItemClicked);
 
     m_frame = new QGroupBox(QStringLiteral("录入商品明细（请在商品名称处回车选择商品）"), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
-    m_frame->setGeometry(tw(120), tw(3480), tw(11775), tw(4095));
+    m_frame->setGeometry(twipsToPx(120), twipsToPx(3480), twipsToPx(11775), twipsToPx(4095));
     QPalette fp = m_frame->palette();
     fp.setColor(QPalette::Window, kGrey);
     m_frame->setPalette(fp);
@@ -295,11 +295,11 @@ void DocumentEntryWindow::buildUi()
     m_totals = new SheetGrid(m_frame);
     m_totals->setObjectName(ys ? QStringLiteral("YsFpspreadSum") : QStringLiteral("YfFpspreadSum"));
     if (ys) {
-        m_lines->setGeometry(tw(180), tw(300), tw(11445), tw(3570));
-        m_totals->setGeometry(tw(180), tw(3610), tw(11090), 24);
+        m_lines->setGeometry(twipsToPx(180), twipsToPx(300), twipsToPx(11445), twipsToPx(3570));
+        m_totals->setGeometry(twipsToPx(180), twipsToPx(3610), twipsToPx(11090), 24);
     } else {
-        m_lines->setGeometry(tw(160), tw(280), tw(11445), tw(3570));
-        m_totals->setGeometry(tw(160), tw(3620), tw(11080), 24);
+        m_lines->setGeometry(twipsToPx(160), twipsToPx(280), twipsToPx(11445), twipsToPx(3570));
+        m_totals->setGeometry(twipsToPx(160), twipsToPx(3620), twipsToPx(11080), 24);
     }
     m_lines->SetColumnCount(kLineColumns);
     m_lines->SetRowCount(kLineRows);
@@ -347,8 +347,8 @@ void DocumentEntryWindow::loadHandlerList()
     try {
         QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FName"));
         while (q.next()) {
-            m_employeeId->addItem(q.value(0).isNull() ? QString() : q.value(0).toString().trimmed());
-            m_employeeName->addItem(q.value(1).isNull() ? QString() : q.value(1).toString().trimmed());
+            m_employeeId->addItem(textOf(q.value(0)).trimmed());
+            m_employeeName->addItem(textOf(q.value(1)).trimmed());
         }
     } catch (const SqlError &e) {
         prompts().error(e.message());
@@ -466,7 +466,7 @@ void DocumentEntryWindow::applyEntryMode()
     m_frame->setVisible(lines);
     m_amountLabel->setVisible(!lines);
     m_amount->setVisible(!lines);
-    setFixedHeight(tw(lines ? 8800 : 4600));
+    setFixedHeight(twipsToPx(lines ? 8800 : 4600));
 }
 
 void DocumentEntryWindow::onShowItemClicked()

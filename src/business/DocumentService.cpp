@@ -82,7 +82,6 @@ bool addToPartnerTotal(Database &db, DocKind kind, const QString &corpCode, Mone
     return q.numRowsAffected() == 1;
 }
 
-QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
 } // namespace
 
@@ -95,8 +94,8 @@ CreditResult checkCreditLimit(Database &db, DocKind kind, const QString &corpCod
         result.status = CreditStatus::PartnerMissing;
         return result;
     }
-    const Money limit = Money::fromCents(q.value(0).toLongLong());
-    const Money total = Money::fromCents(q.value(1).toLongLong());
+    const Money limit = moneyOf(q.value(0));
+    const Money total = moneyOf(q.value(1));
     if (limit <= Money()) {
         result.status = CreditStatus::Passed;
         return result;
@@ -260,21 +259,21 @@ std::optional<StoredDocument> loadDocument(Database &db, const QString &number)
     if (!q.next())
         return std::nullopt;
     StoredDocument s;
-    s.number = text(q.value(0));
-    s.type = text(q.value(1));
-    s.payDate = text(q.value(2)).left(10);
-    s.returnDate = text(q.value(3)).left(10);
-    s.corpCode = text(q.value(4));
-    s.corpName = text(q.value(5));
-    s.employeeCode = text(q.value(6));
-    s.employeeName = text(q.value(7));
-    s.remark = text(q.value(8));
-    s.ysSum = Money::fromCents(q.value(9).toLongLong());
-    s.yfSum = Money::fromCents(q.value(10).toLongLong());
-    s.finishSum = Money::fromCents(q.value(11).toLongLong());
-    s.finished = text(q.value(12));
-    s.jzIds = text(q.value(13)).trimmed();
-    s.showItem = text(q.value(14)).trimmed() == QStringLiteral("1");
+    s.number = textOf(q.value(0));
+    s.type = textOf(q.value(1));
+    s.payDate = textOf(q.value(2)).left(10);
+    s.returnDate = textOf(q.value(3)).left(10);
+    s.corpCode = textOf(q.value(4));
+    s.corpName = textOf(q.value(5));
+    s.employeeCode = textOf(q.value(6));
+    s.employeeName = textOf(q.value(7));
+    s.remark = textOf(q.value(8));
+    s.ysSum = moneyOf(q.value(9));
+    s.yfSum = moneyOf(q.value(10));
+    s.finishSum = moneyOf(q.value(11));
+    s.finished = textOf(q.value(12));
+    s.jzIds = textOf(q.value(13)).trimmed();
+    s.showItem = textOf(q.value(14)).trimmed() == QStringLiteral("1");
     s.opening = q.value(15).toInt() != 0;
     return s;
 }
@@ -289,15 +288,15 @@ QVector<DocumentLine> loadDocumentLines(Database &db, const QString &number, Doc
     QVector<DocumentLine> lines;
     while (q.next()) {
         DocumentLine l;
-        l.goodsCode = text(q.value(0));
-        l.goodsName = text(q.value(1));
-        l.goodsType = text(q.value(2));
-        l.goodsAdd = text(q.value(3));
-        l.goodsUnit = text(q.value(4));
-        l.quantity = text(q.value(5));
-        l.price = Money::fromCents(q.value(6).toLongLong()).plain();
-        l.amount = Money::fromCents(q.value(7).toLongLong()).format();
-        l.remark = text(q.value(8));
+        l.goodsCode = textOf(q.value(0));
+        l.goodsName = textOf(q.value(1));
+        l.goodsType = textOf(q.value(2));
+        l.goodsAdd = textOf(q.value(3));
+        l.goodsUnit = textOf(q.value(4));
+        l.quantity = textOf(q.value(5));
+        l.price = moneyOf(q.value(6)).plain();
+        l.amount = moneyOf(q.value(7)).format();
+        l.remark = textOf(q.value(8));
         lines.append(l);
     }
     return lines;

@@ -9,6 +9,7 @@
 #include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
+#include "widgets/Geometry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,12 +24,6 @@
 
 namespace {
 
-int tw(int twips) { return twips / 15; }
-// Column widths in characters of the grid's font.
-int charsToPx(const QWidget *w, double chars)
-{
-    return int(chars * QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) + 8.5);
-}
 
 const QColor kGrey(207, 203, 207);
 const QColor kOpen(192, 240, 192);
@@ -66,12 +61,12 @@ FrmBusiness::FrmBusiness(QWidget *parent) : QDialog(parent), m_pickCorp(pickCorp
 
 void FrmBusiness::buildUi()
 {
-    resize(tw(15240), tw(11010));
+    resize(twipsToPx(15240), twipsToPx(11010));
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolbar->setGeometry(0, 0, tw(15240), tw(795));
+    m_toolbar->setGeometry(0, 0, twipsToPx(15240), twipsToPx(795));
     auto addButton = [this](const QString &text, const QString &tip, const char *name, void (FrmBusiness::*slot)()) {
         QAction *a = m_toolbar->addAction(text);
         a->setObjectName(QLatin1String(name));
@@ -96,27 +91,27 @@ void FrmBusiness::buildUi()
     connect(m_actExit, &QAction::triggered, this, &QDialog::reject);
 
     auto *l7 = new QLabel(QStringLiteral("单位名称："), this);
-    l7->setGeometry(tw(360), tw(1000), tw(975), tw(300));
+    l7->setGeometry(twipsToPx(360), twipsToPx(1000), twipsToPx(975), twipsToPx(300));
     m_corpName = new QLineEdit(this);
     m_corpName->setObjectName(QStringLiteral("TxtCorpName"));
-    m_corpName->setGeometry(tw(1300), tw(980), tw(3255), tw(300));
+    m_corpName->setGeometry(twipsToPx(1300), twipsToPx(980), twipsToPx(3255), twipsToPx(300));
     m_corpName->installEventFilter(this);
     m_getCorp = new QPushButton(QStringLiteral("…"), this);
     m_getCorp->setObjectName(QStringLiteral("CmdGetCorp"));
-    m_getCorp->setGeometry(tw(4300), tw(990), tw(300), tw(275));
+    m_getCorp->setGeometry(twipsToPx(4300), twipsToPx(990), twipsToPx(300), twipsToPx(275));
     connect(m_getCorp, &QPushButton::clicked, this, &FrmBusiness::pickPartner);
 
     auto *l0 = new QLabel(QStringLiteral("起始日期："), this);
-    l0->setGeometry(tw(4800), tw(1000), tw(975), tw(300));
+    l0->setGeometry(twipsToPx(4800), twipsToPx(1000), twipsToPx(975), twipsToPx(300));
     m_beginDate = new QDateEdit(this);
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
     m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_beginDate->setCalendarPopup(true);
-    m_beginDate->setGeometry(tw(5800), tw(960), tw(1815), tw(300));
+    m_beginDate->setGeometry(twipsToPx(5800), twipsToPx(960), twipsToPx(1815), twipsToPx(300));
 
     m_showPay = new QCheckBox(QStringLiteral("显示已结帐单据"), this);
     m_showPay->setObjectName(QStringLiteral("ChkShowPay"));
-    m_showPay->setGeometry(tw(8000), tw(980), tw(1575) + 20, tw(255) + 4);
+    m_showPay->setGeometry(twipsToPx(8000), twipsToPx(980), twipsToPx(1575) + 20, twipsToPx(255) + 4);
     connect(m_showPay, &QCheckBox::clicked, this, [this] {
         if (corpName().trimmed().isEmpty()) {
             prompts().info(kChoosePartner);
@@ -132,22 +127,22 @@ void FrmBusiness::buildUi()
     m_frame3 = new QGroupBox(QStringLiteral("单位往来帐列表"), this);
     m_frame3->setObjectName(QStringLiteral("Frame3"));
     m_frame3->setFont(bold);
-    m_frame3->setGeometry(tw(120), tw(1400), tw(14760), tw(6255));
+    m_frame3->setGeometry(twipsToPx(120), twipsToPx(1400), twipsToPx(14760), twipsToPx(6255));
     m_main = new SheetGrid(m_frame3);
     m_main->setObjectName(QStringLiteral("FpSpreadMain"));
     QFont plain = font();
     plain.setBold(false);
     m_main->setFont(plain);
-    m_main->setGeometry(tw(240), tw(300), tw(14295), tw(5775));
+    m_main->setGeometry(twipsToPx(240), twipsToPx(300), twipsToPx(14295), twipsToPx(5775));
 
     m_frame4 = new QGroupBox(QStringLiteral("单位往来帐明细列表"), this);
     m_frame4->setObjectName(QStringLiteral("Frame4"));
     m_frame4->setFont(bold);
-    m_frame4->setGeometry(tw(120), tw(7800), tw(14760), tw(2535));
+    m_frame4->setGeometry(twipsToPx(120), twipsToPx(7800), twipsToPx(14760), twipsToPx(2535));
     m_item = new SheetGrid(m_frame4);
     m_item->setObjectName(QStringLiteral("FpSpreadItem"));
     m_item->setFont(plain);
-    m_item->setGeometry(tw(240), tw(285), tw(14295), tw(2055));
+    m_item->setGeometry(twipsToPx(240), twipsToPx(285), twipsToPx(14295), twipsToPx(2055));
 
     for (QWidget *w : {static_cast<QWidget *>(m_frame3), static_cast<QWidget *>(m_frame4),
                        static_cast<QWidget *>(m_showPay), static_cast<QWidget *>(m_getCorp)}) {
@@ -303,10 +298,10 @@ void FrmBusiness::loadDocumentDetail(const QString &number, const QString &statu
     if (settlement) {
         for (int c : {6, 7, 8})
             m_item->SetCellType(c, CellType::Money);
-        m_item->SetColumnWidth(1, charsToPx(m_item, 8));
-        m_item->SetColumnWidth(6, charsToPx(m_item, 15));
-        m_item->SetColumnWidth(7, charsToPx(m_item, 15));
-        m_item->SetColumnWidth(8, charsToPx(m_item, 10));
+        m_item->SetColumnWidthChars(1, 8);
+        m_item->SetColumnWidthChars(6, 15);
+        m_item->SetColumnWidthChars(7, 15);
+        m_item->SetColumnWidthChars(8, 10);
     } else {
         m_item->SetCellType(7, CellType::Money);
     }

@@ -34,8 +34,7 @@ QStringList settlementDetailHeaders()
 
 namespace {
 
-QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-QString money(const QVariant &v) { return Money::fromCents(v.toLongLong()).format(); }
+QString money(const QVariant &v) { return moneyOf(v).format(); }
 
 struct Row {
     QString date;
@@ -59,30 +58,30 @@ QVector<QStringList> queryLedger(Database &db, const QString &corpCode, const QD
         {corpCode, from, showSettled ? 1 : 0});
     while (docs.next()) {
         Row r;
-        r.number = text(docs.value(0));
-        r.date = text(docs.value(1)).left(10);
-        const QString type = text(docs.value(3));
-        r.ys = Money::fromCents(docs.value(4).toLongLong());
-        r.yf = Money::fromCents(docs.value(5).toLongLong());
-        const Money finish = Money::fromCents(docs.value(6).toLongLong());
+        r.number = textOf(docs.value(0));
+        r.date = textOf(docs.value(1)).left(10);
+        const QString type = textOf(docs.value(3));
+        r.ys = moneyOf(docs.value(4));
+        r.yf = moneyOf(docs.value(5));
+        const Money finish = moneyOf(docs.value(6));
         r.balance = type == QStringLiteral("出货") ? r.ys - r.yf - finish : r.ys - r.yf + finish;
-        const QString jz = text(docs.value(7)).trimmed();
-        const QString status = text(docs.value(10));
+        const QString jz = textOf(docs.value(7)).trimmed();
+        const QString status = textOf(docs.value(10));
         if (status == QStringLiteral("0") && !jz.isEmpty())
             for (const QString &id : jz.split(u' ', Qt::SkipEmptyParts))
                 touching.insert(id.toLower());
         r.cells = {r.number,
                    r.date,
-                   text(docs.value(2)).left(10),
+                   textOf(docs.value(2)).left(10),
                    type,
                    r.ys.format(),
                    r.yf.format(),
                    r.balance.format(),
                    jz,
-                   text(docs.value(8)),
-                   text(docs.value(9)),
+                   textOf(docs.value(8)),
+                   textOf(docs.value(9)),
                    status,
-                   text(docs.value(11))};
+                   textOf(docs.value(11))};
         rows.append(std::move(r));
     }
 
@@ -91,14 +90,14 @@ QVector<QStringList> queryLedger(Database &db, const QString &corpCode, const QD
                                               "FShowItem FROM Qrx_YsyfJz WHERE FJzCorpId=? AND FJzDate>=?"),
                                {corpCode, from});
         while (jz.next()) {
-            const QString id = text(jz.value(0));
+            const QString id = textOf(jz.value(0));
             if (!showSettled && !touching.contains(id.trimmed().toLower()))
                 continue;
             Row r;
             r.number = id;
-            r.date = text(jz.value(1)).left(10);
-            r.ys = Money::fromCents(jz.value(2).toLongLong());
-            r.yf = Money::fromCents(jz.value(3).toLongLong());
+            r.date = textOf(jz.value(1)).left(10);
+            r.ys = moneyOf(jz.value(2));
+            r.yf = moneyOf(jz.value(3));
             r.cells = {id,
                        r.date,
                        QString(),
@@ -107,10 +106,10 @@ QVector<QStringList> queryLedger(Database &db, const QString &corpCode, const QD
                        r.yf.format(),
                        QString(),
                        id.trimmed(),
-                       text(jz.value(4)),
-                       text(jz.value(5)),
+                       textOf(jz.value(4)),
+                       textOf(jz.value(5)),
                        QStringLiteral("J"),
-                       text(jz.value(6))};
+                       textOf(jz.value(6))};
             rows.append(std::move(r));
         }
     }
@@ -148,8 +147,8 @@ QVector<QStringList> queryDocumentDetail(Database &db, const QString &number)
                                          "FROM Qrx_YsyfPayItem WHERE FPayId=? ORDER BY FID"),
                           {number});
     while (q.next())
-        out.append({text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3)), text(q.value(4)),
-                    Money::fromCents(q.value(5).toLongLong()).plain(), money(q.value(6)), text(q.value(7))});
+        out.append({textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), textOf(q.value(3)), textOf(q.value(4)),
+                    moneyOf(q.value(5)).plain(), money(q.value(6)), textOf(q.value(7))});
     return out;
 }
 
@@ -164,15 +163,15 @@ QVector<QStringList> querySettlementDetail(Database &db, const QString &number)
                                          "WHERE i.FJzId=? ORDER BY i.FID"),
                           {number});
     while (q.next())
-        out.append({text(q.value(0)), text(q.value(1)), text(q.value(2)).left(10), text(q.value(3)),
-                    text(q.value(4)), money(q.value(5)), money(q.value(6)), money(q.value(7)), text(q.value(8))});
+        out.append({textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)).left(10), textOf(q.value(3)),
+                    textOf(q.value(4)), money(q.value(5)), money(q.value(6)), money(q.value(7)), textOf(q.value(8))});
     return out;
 }
 
 QString partnerEmployeeId(Database &db, const QString &corpCode)
 {
     const QVariant v = db.scalar(QStringLiteral("SELECT FCorpEmployeeId FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {corpCode});
-    return v.isNull() ? QString() : v.toString().trimmed();
+    return textOf(v).trimmed();
 }
 
 } // namespace ledger

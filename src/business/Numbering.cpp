@@ -9,7 +9,7 @@ QString nextNumber(Database &db, const QString &prefix)
                             ? QStringLiteral("SELECT max(FJzId) FROM Qrx_YsyfJz WHERE substr(FJzId,1,2)=? COLLATE NOCASE")
                             : QStringLiteral("SELECT max(FPayId) FROM Qrx_YsyfPay WHERE substr(FPayId,1,2)=? COLLATE NOCASE");
     const QVariant v = db.scalar(sql, {prefix});
-    const QString last = v.isNull() ? QString() : v.toString().trimmed();
+    const QString last = textOf(v).trimmed();
     if (last.isEmpty())
         return prefix + QStringLiteral("00000001");
     // The tail: from the third character on, at most 10 characters; its leading number

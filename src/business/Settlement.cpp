@@ -3,11 +3,6 @@
 
 #include <QSqlQuery>
 
-namespace {
-Money centsOf(const QVariant &v) { return Money::fromCents(v.isNull() ? 0 : v.toLongLong()); }
-QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-} // namespace
-
 Money documentBalance(const QString &type, Money ysSum, Money yfSum, Money finishSum)
 {
     return type == kReceivableType ? ysSum - yfSum - finishSum : ysSum - yfSum + finishSum;
@@ -25,9 +20,9 @@ std::vector<OpenDocument> queryOpenDocuments(Database &db, const QString &corpCo
         d.payId = textOf(q.value(0));
         d.payDate = textOf(q.value(1));
         d.type = textOf(q.value(2));
-        d.ysSum = centsOf(q.value(3));
-        d.yfSum = centsOf(q.value(4));
-        d.finishSum = centsOf(q.value(5));
+        d.ysSum = moneyOf(q.value(3));
+        d.yfSum = moneyOf(q.value(4));
+        d.finishSum = moneyOf(q.value(5));
         d.returnDate = textOf(q.value(6));
         d.employeeName = textOf(q.value(7));
         d.remark = textOf(q.value(8));
@@ -194,9 +189,9 @@ void SaveSettlement(Database &db, const SettlementHeader &header, const std::vec
             throw SqlError(QStringLiteral("找不到单据%1，它可能已被删除，请关闭结帐窗口后重新办理结帐！").arg(l.payId));
         const QString payId = textOf(doc.value(0));
         const QString type = textOf(doc.value(1));
-        const Money ys = centsOf(doc.value(2));
-        const Money yf = centsOf(doc.value(3));
-        const Money finish = centsOf(doc.value(4));
+        const Money ys = moneyOf(doc.value(2));
+        const Money yf = moneyOf(doc.value(3));
+        const Money finish = moneyOf(doc.value(4));
         if (textOf(doc.value(6)).compare(header.corpCode, Qt::CaseInsensitive) != 0)
             throw SqlError(QStringLiteral("单据%1不属于结帐单位%2，不能在此结帐！").arg(payId, header.corpName));
         if (textOf(doc.value(5)) != QLatin1String("0"))

@@ -6,6 +6,7 @@
 #include "chrome/Caption.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
+#include "widgets/Geometry.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -49,10 +50,6 @@ QLabel *caption(const QString &text, QWidget *parent)
     return new QLabel(text, parent);
 }
 
-int charsWidth(const QWidget *w, int chars)
-{
-    return QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) * chars + 8;
-}
 } // namespace
 
 FrmJzDetail::FrmJzDetail(const QString &corpCode, const QString &corpName, QWidget *parent)
@@ -62,9 +59,8 @@ FrmJzDetail::FrmJzDetail(const QString &corpCode, const QString &corpName, QWidg
     SetupFormCaption(this);
     setWindowTitle(QStringLiteral("结帐  [") + corpName + QStringLiteral("]"));
     buildUi();
-    resize(12375 / 15, 10155 / 15);
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    resize(twipsToPx(12375), twipsToPx(10155));
+    centreOnScreen(this);
 
     try {
         m_txtCode->setText(nextNumber(dataDb(), QStringLiteral("JZ")));
@@ -144,7 +140,7 @@ void FrmJzDetail::buildUi()
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
     m_beginDate->setCalendarPopup(true);
     m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_beginDate->setMinimumWidth(charsWidth(m_beginDate, 10) + 36);
+    m_beginDate->setMinimumWidth(charsToPx(m_beginDate, 10) + 36);
     top->addWidget(m_beginDate);
     top->addSpacing(12);
     top->addWidget(caption(QStringLiteral("单  号："), this));
@@ -152,7 +148,7 @@ void FrmJzDetail::buildUi()
     m_txtCode->setObjectName(QStringLiteral("txtCode"));
     m_txtCode->setMaxLength(10);
     m_txtCode->setAlignment(Qt::AlignCenter);
-    m_txtCode->setFixedWidth(charsWidth(m_txtCode, 13));
+    m_txtCode->setFixedWidth(charsToPx(m_txtCode, 13));
     top->addWidget(m_txtCode);
     root->addLayout(top);
 
@@ -250,9 +246,9 @@ void FrmJzDetail::SetupOpenGrid()
                                  QStringLiteral("备注")};
     for (int c = 0; c < headers.size(); ++c)
         m_main->SetHeaderText(c + 1, headers[c]);
-    m_main->SetColumnWidth(4, charsWidth(m_main, 15));
-    m_main->SetColumnWidth(5, charsWidth(m_main, 15));
-    m_main->SetColumnWidth(6, charsWidth(m_main, 14));
+    m_main->SetColumnWidthChars(4, 15);
+    m_main->SetColumnWidthChars(5, 15);
+    m_main->SetColumnWidthChars(6, 14);
     m_main->SetRowSelection(true);
     m_main->SetShadeColor(kGrey);
     m_main->SetSurroundColor(kGrey);
@@ -270,9 +266,9 @@ void FrmJzDetail::SetupPendingGrid()
                                  QStringLiteral("结算方式"),          QStringLiteral("结算票号")};
     for (int c = 0; c < headers.size(); ++c)
         m_item->SetHeaderText(c + 1, headers[c]);
-    m_item->SetColumnWidth(4, charsWidth(m_item, 15));
-    m_item->SetColumnWidth(5, charsWidth(m_item, 15));
-    m_item->SetColumnWidth(6, charsWidth(m_item, 14));
+    m_item->SetColumnWidthChars(4, 15);
+    m_item->SetColumnWidthChars(5, 15);
+    m_item->SetColumnWidthChars(6, 14);
     for (int c = 4; c <= 6; ++c)
         m_item->SetCellType(c, CellType::Money);
     m_item->SetRowSelection(true);
@@ -288,8 +284,8 @@ void FrmJzDetail::LoadHandlerList()
     m_cboEmployeeID->clear();
     QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FName"));
     while (q.next()) {
-        m_cboEmployeeID->addItem(q.value(0).isNull() ? QString() : q.value(0).toString().trimmed());
-        m_cboEmployeeName->addItem(q.value(1).isNull() ? QString() : q.value(1).toString().trimmed());
+        m_cboEmployeeID->addItem(textOf(q.value(0)).trimmed());
+        m_cboEmployeeName->addItem(textOf(q.value(1)).trimmed());
     }
     m_cboEmployeeName->setCurrentIndex(-1);
     m_cboEmployeeID->setCurrentIndex(-1);

@@ -83,5 +83,8 @@ private:
     bool m_done = false;
 };
 
+// A column value as text; SQL NULL reads as empty text.
+inline QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+
 // Turns a failed query into a SqlError (unique-key violations recognised).
 SqlError toSqlError(const QSqlError &error);

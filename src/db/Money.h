@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <optional>
 
@@ -48,6 +49,9 @@ public:
 private:
     int64_t m_cents = 0;
 };
+
+// An amount column (INTEGER cents); SQL NULL reads as 0.00.
+inline Money moneyOf(const QVariant &v) { return Money::fromCents(v.isNull() ? 0 : v.toLongLong()); }
 
 // An exact decimal read from text: value = mantissa / 10^scale.
 struct Decimal {

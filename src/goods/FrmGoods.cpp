@@ -3,6 +3,7 @@
 #include "goods/FrmGoodsInput.h"
 #include "goods/GoodsData.h"
 #include "widgets/Prompt.h"
+#include "widgets/Geometry.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -51,7 +52,7 @@ FrmGoods::FrmGoods(Mode mode, QWidget *owner) : ListWindow(owner), m_mode(mode)
         m_conditions->addItem(f.entry);
     m_filterText = new QLineEdit(this);
     m_filterText->setObjectName(QStringLiteral("TxtConditions"));
-    m_filterText->setFixedWidth(10455 / 15);
+    m_filterText->setFixedWidth(twipsToPx(10455));
     QHBoxLayout *bar = filterBar();
     bar->addWidget(m_conditions);
     bar->addWidget(m_filterText);

@@ -6,6 +6,7 @@
 #include "goods/GoodsUi.h"
 #include "goods/PinyinInitial.h"
 #include "widgets/Prompt.h"
+#include "widgets/Geometry.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -52,8 +53,8 @@ FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *p
     setWindowTitle(QStringLiteral("商品信息录入"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetupFormCaption(this);
-    setFixedSize(goodsui::px(6600), goodsui::px(4440));
-    goodsui::centreOnScreen(this);
+    setFixedSize(twipsToPx(6600), twipsToPx(4440));
+    centreOnScreen(this);
 
     m_frame = new QGroupBox(QStringLiteral("商品信息录入（带*号的为必填项）"), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));

@@ -4,6 +4,7 @@
 #include "goods/GoodsUi.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
+#include "widgets/Geometry.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -84,8 +85,8 @@ FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
     setWindowTitle(m_spec.caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetupFormCaption(this);
-    setFixedSize(goodsui::px(m_spec.widthTwips), goodsui::px(m_spec.heightTwips));
-    goodsui::centreOnScreen(this);
+    setFixedSize(twipsToPx(m_spec.widthTwips), twipsToPx(m_spec.heightTwips));
+    centreOnScreen(this);
 
     m_entryFrame = new QGroupBox(m_spec.entryFrame, this);
     m_entryFrame->setObjectName(QStringLiteral("Frame1"));
@@ -142,8 +143,8 @@ FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
     m_grid->SetHeaderText(1, m_spec.codeHeader);
     m_grid->SetHeaderText(2, m_spec.nameHeader);
     m_grid->SetHeaderText(3, QStringLiteral("FID"));
-    goodsui::setColumnChars(m_grid, 1, m_spec.codeWidth);
-    goodsui::setColumnChars(m_grid, 2, 17.87);
+    m_grid->SetColumnWidthChars(1, m_spec.codeWidth);
+    m_grid->SetColumnWidthChars(2, 17.87);
     m_grid->SetColumnHidden(3, true);
     m_grid->SetRowSelection(true);
     const QColor grey(207, 203, 207);

@@ -9,7 +9,6 @@ const QString kSelectColumns = QStringLiteral(
     "SELECT FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsInprice, FGoodsOutprice, "
     "FGoodsRemark FROM Qrx_YsyfGoods");
 
-QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
 } // namespace
 
@@ -74,9 +73,9 @@ QStringList goodsRowTexts(const QSqlQuery &q)
     QStringList r;
     r.reserve(9);
     for (int c = 0; c < 6; ++c)
-        r << text(q.value(c));
-    r << goodsPriceCell(Money::fromCents(q.value(6).toLongLong()))
-      << goodsPriceCell(Money::fromCents(q.value(7).toLongLong())) << text(q.value(8));
+        r << textOf(q.value(c));
+    r << goodsPriceCell(moneyOf(q.value(6)))
+      << goodsPriceCell(moneyOf(q.value(7))) << textOf(q.value(8));
     return r;
 }
 
@@ -89,15 +88,15 @@ std::optional<GoodsRecord> readGoods(Database &db, const QString &code)
     if (!q.next())
         return std::nullopt;
     GoodsRecord g;
-    g.code = text(q.value(0));
-    g.name = text(q.value(1));
-    g.mnemonic = text(q.value(2));
-    g.type = text(q.value(3));
-    g.address = text(q.value(4));
-    g.unit = text(q.value(5));
-    g.inPrice = Money::fromCents(q.value(6).toLongLong());
-    g.outPrice = Money::fromCents(q.value(7).toLongLong());
-    g.remark = text(q.value(8));
+    g.code = textOf(q.value(0));
+    g.name = textOf(q.value(1));
+    g.mnemonic = textOf(q.value(2));
+    g.type = textOf(q.value(3));
+    g.address = textOf(q.value(4));
+    g.unit = textOf(q.value(5));
+    g.inPrice = moneyOf(q.value(6));
+    g.outPrice = moneyOf(q.value(7));
+    g.remark = textOf(q.value(8));
     return g;
 }
 
@@ -108,7 +107,7 @@ std::optional<QString> storedGoodsName(Database &db, const QString &name)
         {name});
     if (!v.isValid())
         return std::nullopt;
-    return text(v);
+    return textOf(v);
 }
 
 void insertGoods(Database &db, const GoodsRecord &g)

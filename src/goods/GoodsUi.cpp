@@ -11,12 +11,6 @@
 
 namespace goodsui {
 
-void centreOnScreen(QWidget *window)
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - QPoint(window->width() / 2, window->height() / 2));
-}
-
 void boldFrameCaption(QGroupBox *frame)
 {
     const QFont normal = frame->font();
@@ -36,12 +30,6 @@ void greyBackground(QWidget *w)
     p.setColor(QPalette::Button, QColor(207, 203, 207));
     p.setColor(QPalette::Window, QColor(207, 203, 207));
     w->setPalette(p);
-}
-
-void setColumnChars(SheetGrid *grid, int col, double chars)
-{
-    const QFontMetrics fm(grid->view()->font());
-    grid->SetColumnWidth(col, qRound(chars * fm.horizontalAdvance(QLatin1Char('0'))) + 8);
 }
 
 CaptionHover::CaptionHover(QWidget *window, QGroupBox *frame) : QObject(window), m_window(window), m_frame(frame)

@@ -4,6 +4,7 @@
 #include "chrome/Caption.h"
 #include "db/Database.h"
 #include "widgets/Prompt.h"
+#include "widgets/Geometry.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -67,7 +68,7 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmCorpInput"));
     setWindowTitle(QStringLiteral("往来单位信息录入"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(7635 / 15, 5670 / 15);
+    setFixedSize(twipsToPx(7635), twipsToPx(5670));
     SetupFormCaption(this);
 
     auto *frame = new QGroupBox(QStringLiteral("往来单位信息录入（带*的为必填项）"), this);

@@ -49,9 +49,9 @@ QList<OpeningDoc> openingDocs(Database &db, const QString &code)
         d.fid = q.value(0).toLongLong();
         d.payId = q.value(1).toString();
         d.type = q.value(2).toString();
-        d.ysSum = Money::fromCents(q.value(3).toLongLong());
-        d.yfSum = Money::fromCents(q.value(4).toLongLong());
-        d.finishSum = Money::fromCents(q.value(5).toLongLong());
+        d.ysSum = moneyOf(q.value(3));
+        d.yfSum = moneyOf(q.value(4));
+        d.finishSum = moneyOf(q.value(5));
         d.finished = q.value(6).toString().trimmed();
         d.jzId = q.value(7).toString().trimmed();
         docs << d;
@@ -252,7 +252,7 @@ QStringList listRowFrom(const QSqlQuery &q)
             row << (cents == 0 ? QString() : Money::fromCents(cents).format());
         } else {
             const QVariant v = q.value(i);
-            row << (v.isNull() ? QString() : v.toString());
+            row << textOf(v);
         }
     }
     return row;

@@ -3,6 +3,7 @@
 #include "chrome/Caption.h"
 #include "masterdata/MasterDataWindows.h"
 #include "widgets/Prompt.h"
+#include "widgets/Geometry.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -19,18 +20,6 @@
 namespace {
 const QColor kBackColour(207, 203, 207);
 constexpr int kRemarkLimit = 100;
-
-void centreOnScreen(QWidget *w)
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
-}
-
-QString textOf(const QSqlQuery &q, int i)
-{
-    const QVariant v = q.value(i);
-    return v.isNull() ? QString() : v.toString();
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -42,7 +31,7 @@ FrmEmployeeInput::FrmEmployeeInput(const QStringList &values, bool addMode, QWid
     setWindowTitle(QStringLiteral("员工信息录入"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     SetupFormCaption(this);
-    setFixedSize(6510 / 15, 4515 / 15);
+    setFixedSize(twipsToPx(6510), twipsToPx(4515));
     centreOnScreen(this);
 
     auto *frame = new QGroupBox(QStringLiteral("公司员工信息录入"), this);
@@ -203,7 +192,7 @@ void FrmEmployeeInput::addEmployee(bool namesake)
             QStringLiteral("SELECT FCode,FName,FPhone,FAddress,FRemark FROM Qrx_YsyfEmployee WHERE FCode = ?"), {code});
         if (q.next())
             for (int i = 0; i < 5; ++i)
-                cells << textOf(q, i);
+                cells << textOf(q.value(i));
         t.commit();
     } catch (const SqlError &e) {
         reportSaveFailure(e);

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "printing/GridPrint.h"
 #include "widgets/Prompt.h"
+#include "widgets/Geometry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,23 +102,19 @@ ListWindow::ListWindow(QWidget *owner) : QDialog(owner)
 
 void ListWindow::setTwipsSize(int widthTwips, int heightTwips)
 {
-    setFixedSize(widthTwips / 15, heightTwips / 15);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - QPoint(width() / 2, height() / 2));
-    }
+    setFixedSize(twipsToPx(widthTwips), twipsToPx(heightTwips));
+    centreOnScreen(this);
 }
 
 void ListWindow::setColumns(const QVector<Column> &columns)
 {
     m_grid->SetColumnCount(int(columns.size()));
-    const int charPx = QFontMetrics(m_grid->font()).horizontalAdvance(QLatin1Char('0'));
     for (int i = 0; i < columns.size(); ++i) {
         const Column &c = columns[i];
         m_grid->SetHeaderText(i + 1, c.header);
         m_grid->SetCellType(i + 1, c.type);
         const double w = c.widthChars > 0 ? c.widthChars : kDefaultWidthChars;
-        m_grid->SetColumnWidth(i + 1, int(w * charPx + 8));
+        m_grid->SetColumnWidthChars(i + 1, w);
     }
 }
 
@@ -195,7 +192,7 @@ QStringList ListWindow::rowTexts(const QSqlQuery &query) const
     out.reserve(n);
     for (int i = 0; i < n; ++i) {
         const QVariant v = query.value(i);
-        out << (v.isNull() ? QString() : v.toString());
+        out << textOf(v);
     }
     return out;
 }

@@ -1,6 +1,8 @@
 #include "widgets/SheetGrid.h"
+#include "db/Database.h"
 #include "db/Money.h"
 #include "spreadsheet/Xls.h"
+#include "widgets/Geometry.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -381,7 +383,7 @@ void SheetGrid::LoadQuery(QSqlQuery &query, const QStringList &headers)
         r.reserve(n);
         for (int c = 0; c < n; ++c) {
             const QVariant v = query.value(c);
-            r << (v.isNull() ? QString() : v.toString());
+            r << textOf(v);
         }
         rows.append(std::move(r));
     }
@@ -436,6 +438,8 @@ void SheetGrid::SetCellType(int col, CellType type) { m_model->setColumnType(col
 CellType SheetGrid::GetCellType(int col) const { return m_model->columnType(col - 1); }
 
 void SheetGrid::SetColumnWidth(int col, int px) { m_view->setColumnWidth(col - 1, px); }
+
+void SheetGrid::SetColumnWidthChars(int col, double chars) { SetColumnWidth(col, charsToPx(m_view, chars)); }
 
 void SheetGrid::SetColumnHidden(int col, bool hidden) { m_view->setColumnHidden(col - 1, hidden); }
 

@@ -122,6 +122,8 @@ public:
     CellType GetCellType(int col) const;
     void SetPasswordCell(int col) { SetCellType(col, CellType::Password); }
     void SetColumnWidth(int col, int px);
+    // Width in digits of the grid's font (cell margins included).
+    void SetColumnWidthChars(int col, double chars);
     void SetColumnHidden(int col, bool hidden);
     bool IsColumnHidden(int col) const;
     void SetSelectionColor(const QColor &c);

@@ -1,0 +1,12 @@
+#pragma once
+class QWidget;
+
+// Window layouts are designed in twips; 15 twips make one pixel.
+constexpr int twipsToPx(int twips) { return twips / 15; }
+
+// The width of `chars` digits in the widget's font, with 8 pixels for the margins
+// of a grid cell or an edit box.
+int charsToPx(const QWidget *w, double chars);
+
+// Centres a window on the primary screen.
+void centreOnScreen(QWidget *window);
