@@ -78,15 +78,6 @@ PartialAmount readPartialAmount(const QString &entry, Money limit)
     const QString text = entry.trimmed();
     if (text.isEmpty())
         return r; // Stop
-    // The entry must be a number that fits an amount; a longer one would be read wrapped round.
-    const std::optional<Decimal> exact = Decimal::parse(text);
-    __int128 whole = exact ? exact->mantissa : 0;
-    for (int i = 0; exact && i < exact->scale; ++i)
-        whole /= 10;
-    if (whole > __int128(1000000000000000LL) || whole < -__int128(1000000000000000LL)) {
-        r.status = PartialAmount::Invalid;
-        return r;
-    }
     const std::optional<Money> parsed = Money::parse(text);
     if (!parsed || *parsed < Money()) {
         r.status = PartialAmount::Invalid;

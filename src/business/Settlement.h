@@ -88,8 +88,8 @@ struct PartialAmount {
     Money amount;    // signed in the direction of the limit (a payment is negative)
 };
 // The entry is the absolute amount; it must be a whole number text (two decimals
-// at most are kept, rounded half away from zero), not negative and not beyond any
-// amount (more than 10^15 yuan). Zero is allowed.
+// at most are kept, rounded half away from zero), not negative and within the
+// range of an amount (Money::parse). Zero is allowed.
 PartialAmount readPartialAmount(const QString &entry, Money limit);
 // The limit check alone, for an amount already signed in the limit's direction.
 bool withinLimit(Money amount, Money limit);
