@@ -5,11 +5,9 @@
 #include "widgets/SheetGrid.h"
 #include "widgets/Geometry.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -31,9 +29,8 @@ FrmCreatDB::FrmCreatDB(QWidget *parent) : QDialog(parent), m_grid(new SheetGrid(
     m_grid->SetColumnCount(2);
     m_grid->SetHeaderText(1, QStringLiteral("帐套名称"));
     m_grid->SetHeaderText(2, QStringLiteral("帐套所在位置"));
-    const int unit = m_grid->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    m_grid->SetColumnWidth(1, qRound(16.25 * unit));
-    m_grid->SetColumnWidth(2, qRound(54.75 * unit));
+    m_grid->SetColumnWidthChars(1, 16.25);
+    m_grid->SetColumnWidthChars(2, 54.75);
     m_grid->SetMinimumRows(kListRows);
     m_grid->SetRowSelection(true);
     m_grid->SetLocked(true);
@@ -79,7 +76,8 @@ FrmCreatDB::FrmCreatDB(QWidget *parent) : QDialog(parent), m_grid(new SheetGrid(
     m_grid->SetSurroundColor(kGrey);
 
     // Room for the two columns and about ten rows; the size is fixed.
-    const int gridWidth = m_grid->view()->verticalHeader()->sizeHint().width() + qRound(71.0 * unit) + 4;
+    const int gridWidth =
+        m_grid->view()->verticalHeader()->sizeHint().width() + m_grid->view()->horizontalHeader()->length() + 4;
     const int gridHeight = m_grid->view()->horizontalHeader()->sizeHint().height() + 10 * 20 + 4;
     m_grid->setFixedSize(gridWidth, gridHeight);
     setFixedSize(sizeHint());
