@@ -45,10 +45,10 @@ struct GoodsQuery {
 };
 // Every goods record, ordered by code; the columns in list order.
 GoodsQuery goodsListQuery();
-// The records whose filter column contains text (letter case ignored for Latin letters;
-// the text is matched literally, % and _ included), in the table's own order; every
-// record in the table's own order when text is empty. A column that is not one of
-// goodsFilters() filters by code.
+// The records whose filter column is LIKE %text% (letter case ignored for Latin letters;
+// the text is bound, so a quote is an ordinary character while % and _ in it stay
+// pattern wildcards), in the table's own order; every record in the table's own order
+// when text is empty. A column that is not one of goodsFilters() filters by code.
 GoodsQuery goodsFilterQuery(const QString &column, const QString &text);
 // The nine cell texts of the current record of a goods list statement.
 QStringList goodsRowTexts(const QSqlQuery &q);
