@@ -38,6 +38,12 @@ QString columnsOf(VoucherKind kind)
     return kind == VoucherKind::Settlement ? kSettlementColumns : kDocumentColumns;
 }
 
+// A document voucher is a receivable one unless it says payable.
+VoucherKind documentKind(const DocumentVoucher &v)
+{
+    return v.kind == VoucherKind::Payable ? VoucherKind::Payable : VoucherKind::Receivable;
+}
+
 void emptyWorkTable(Database &db, VoucherKind kind)
 {
     Transaction t(db);
@@ -70,7 +76,9 @@ void showPreview(QWidget *owner, const VoucherSheet &sheet)
     preview.exec();
 }
 
-QVector<DocumentVoucherLine> documentLinesOf(const SheetGrid &grid)
+} // namespace
+
+QVector<DocumentVoucherLine> documentVoucherLines(const SheetGrid &grid)
 {
     QVector<DocumentVoucherLine> lines;
     // the data-row count is read again before each row, as the grid may change
@@ -79,10 +87,6 @@ QVector<DocumentVoucherLine> documentLinesOf(const SheetGrid &grid)
                          grid.GetText(6, r), grid.GetText(7, r), grid.GetText(8, r), grid.GetText(9, r)});
     return lines;
 }
-
-} // namespace
-
-QVector<DocumentVoucherLine> documentVoucherLines(const SheetGrid &lineGrid) { return documentLinesOf(lineGrid); }
 
 QVector<SettlementVoucherLine> settlementVoucherLines(const SheetGrid &grid)
 {
@@ -95,7 +99,7 @@ QVector<SettlementVoucherLine> settlementVoucherLines(const SheetGrid &grid)
 
 void fillDocumentWorkTable(Database &db, const DocumentVoucher &voucher)
 {
-    const VoucherKind kind = voucher.kind == VoucherKind::Payable ? VoucherKind::Payable : VoucherKind::Receivable;
+    const VoucherKind kind = documentKind(voucher);
     emptyWorkTable(db, kind);
     Transaction t(db);
     const QString sql = QStringLiteral("insert into %1(%2) values(?,?,?,?,?,?,?,?)").arg(workTable(kind), kDocumentColumns);
@@ -132,9 +136,9 @@ QVector<QStringList> readWorkTable(Database &db, VoucherKind kind)
 
 VoucherSheet documentVoucherSheet(const DocumentVoucher &v, const QVector<QStringList> &rows)
 {
-    const bool payable = v.kind == VoucherKind::Payable;
     VoucherSheet s;
-    s.kind = payable ? VoucherKind::Payable : VoucherKind::Receivable;
+    s.kind = documentKind(v);
+    const bool payable = s.kind == VoucherKind::Payable;
     s.previewTitle = payable ? QStringLiteral("打印应付款(进货)单据") : QStringLiteral("打印应收款(出货)单据");
     s.corpNameUp = appState().corpName;
     s.title = payable ? QStringLiteral("应付款(进货)单") : QStringLiteral("应收款(出货)单");
@@ -202,70 +206,68 @@ bool voucherSheetToPdf(const VoucherSheet &sheet, const QString &pdfPath, QStrin
     return true;
 }
 
-bool documentVoucherToPdf(const DocumentVoucher &voucher, const QString &pdfPath, QString *error)
+namespace {
+
+// Fills the voucher's work table and builds the sheet from the rows read back from it.
+// Throws SqlError.
+VoucherSheet filledSheet(const DocumentVoucher &v)
+{
+    fillDocumentWorkTable(dataDb(), v);
+    return documentVoucherSheet(v, readWorkTable(dataDb(), documentKind(v)));
+}
+
+VoucherSheet filledSheet(const SettlementVoucher &v)
+{
+    fillSettlementWorkTable(dataDb(), v);
+    return settlementVoucherSheet(v, readWorkTable(dataDb(), VoucherKind::Settlement));
+}
+
+template <class Voucher>
+bool toPdf(const Voucher &v, const QString &pdfPath, QString *error)
 {
     try {
-        fillDocumentWorkTable(dataDb(), voucher);
-        const VoucherKind kind = voucher.kind == VoucherKind::Payable ? VoucherKind::Payable : VoucherKind::Receivable;
-        return voucherSheetToPdf(documentVoucherSheet(voucher, readWorkTable(dataDb(), kind)), pdfPath, error);
+        return voucherSheetToPdf(filledSheet(v), pdfPath, error);
     } catch (const SqlError &e) {
         if (error)
             *error = e.message();
         return false;
     }
+}
+
+template <class Voucher>
+void print(QWidget *owner, const Voucher &v)
+{
+    if (!printerInstalled()) {
+        showNoPrinter();
+        return;
+    }
+    VoucherSheet sheet;
+    try {
+        letEventsRun();
+        sheet = filledSheet(v);
+        letEventsRun();
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return;
+    }
+    showPreview(owner, sheet);
+}
+
+} // namespace
+
+bool documentVoucherToPdf(const DocumentVoucher &voucher, const QString &pdfPath, QString *error)
+{
+    return toPdf(voucher, pdfPath, error);
 }
 
 bool settlementVoucherToPdf(const SettlementVoucher &voucher, const QString &pdfPath, QString *error)
 {
-    try {
-        fillSettlementWorkTable(dataDb(), voucher);
-        return voucherSheetToPdf(settlementVoucherSheet(voucher, readWorkTable(dataDb(), VoucherKind::Settlement)),
-                                 pdfPath, error);
-    } catch (const SqlError &e) {
-        if (error)
-            *error = e.message();
-        return false;
-    }
+    return toPdf(voucher, pdfPath, error);
 }
 
-void printDocumentVoucher(QWidget *owner, const DocumentVoucher &voucher)
-{
-    if (!printerInstalled()) {
-        showNoPrinter();
-        return;
-    }
-    VoucherSheet sheet;
-    try {
-        letEventsRun();
-        fillDocumentWorkTable(dataDb(), voucher);
-        letEventsRun();
-        const VoucherKind kind = voucher.kind == VoucherKind::Payable ? VoucherKind::Payable : VoucherKind::Receivable;
-        sheet = documentVoucherSheet(voucher, readWorkTable(dataDb(), kind));
-    } catch (const SqlError &e) {
-        prompts().error(e.message());
-        return;
-    }
-    showPreview(owner, sheet);
-}
+void printDocumentVoucher(QWidget *owner, const DocumentVoucher &voucher) { print(owner, voucher); }
 
-void printSettlementVoucher(QWidget *owner, const SettlementVoucher &voucher)
-{
-    if (!printerInstalled()) {
-        showNoPrinter();
-        return;
-    }
-    VoucherSheet sheet;
-    try {
-        letEventsRun();
-        fillSettlementWorkTable(dataDb(), voucher);
-        letEventsRun();
-        sheet = settlementVoucherSheet(voucher, readWorkTable(dataDb(), VoucherKind::Settlement));
-    } catch (const SqlError &e) {
-        prompts().error(e.message());
-        return;
-    }
-    showPreview(owner, sheet);
-}
+void printSettlementVoucher(QWidget *owner, const SettlementVoucher &voucher) { print(owner, voucher); }
 
 bool printerInstalled()
 {
