@@ -292,8 +292,8 @@ void FrmGoodsInput::save()
                                                                + QStringLiteral("的信息，是否要增加？")))
                 return;
             insertGoods(db, g);
-            const auto stored = readGoods(db, g.code);
-            emit goodsAdded(stored ? stored->cells() : g.cells());
+            const auto stored = goodsRow(db, g.code);
+            emit goodsAdded(stored ? *stored : g.cells());
             prompts().info(QStringLiteral("添加成功"));
         } else {
             updateGoods(db, g);

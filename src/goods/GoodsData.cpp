@@ -79,25 +79,12 @@ QStringList goodsRowTexts(const QSqlQuery &q)
     return r;
 }
 
-std::optional<GoodsRecord> readGoods(Database &db, const QString &code)
+std::optional<QStringList> goodsRow(Database &db, const QString &code)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, FGoodsUnit, "
-                                         "FGoodsInprice, FGoodsOutprice, FGoodsRemark FROM Qrx_YsyfGoods "
-                                         "WHERE FGoodsCode = ?"),
-                          {code});
+    QSqlQuery q = db.exec(kSelectColumns + QStringLiteral(" WHERE FGoodsCode = ?"), {code});
     if (!q.next())
         return std::nullopt;
-    GoodsRecord g;
-    g.code = textOf(q.value(0));
-    g.name = textOf(q.value(1));
-    g.mnemonic = textOf(q.value(2));
-    g.type = textOf(q.value(3));
-    g.address = textOf(q.value(4));
-    g.unit = textOf(q.value(5));
-    g.inPrice = moneyOf(q.value(6));
-    g.outPrice = moneyOf(q.value(7));
-    g.remark = textOf(q.value(8));
-    return g;
+    return goodsRowTexts(q);
 }
 
 std::optional<QString> storedGoodsName(Database &db, const QString &name)

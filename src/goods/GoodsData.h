@@ -53,7 +53,8 @@ GoodsQuery goodsFilterQuery(const QString &column, const QString &text);
 // The nine cell texts of the current record of a goods list statement.
 QStringList goodsRowTexts(const QSqlQuery &q);
 
-std::optional<GoodsRecord> readGoods(Database &db, const QString &code);
+// The nine list cell texts of the record of a goods code, when it exists.
+std::optional<QStringList> goodsRow(Database &db, const QString &code);
 // The stored form of a goods name that equals name (letter case ignored), when one exists.
 std::optional<QString> storedGoodsName(Database &db, const QString &name);
 
