@@ -49,13 +49,10 @@ QFont voucherFont(Face face, double points, bool bold)
     return f;
 }
 
+// Where the table lies across the paper, in twips.
 struct Geometry {
-    int paperWidth = 0;
-    int paperHeight = 0;
     int left = 0;
     int width = 0;
-    int headerHeight = 0;
-    int footerHeight = 0;
 };
 
 int tableWidth(const VoucherSheet &s)
@@ -267,11 +264,11 @@ void paintVoucher(QPrinter *printer, const VoucherSheet &sheet)
     const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
     const QRectF page = printer->pageRect(QPrinter::DevicePixel);
 
+    const int paperWidth = int(paper.width() / res * 1440);
+    const int paperHeight = int(paper.height() / res * 1440);
     Geometry g;
-    g.paperWidth = int(paper.width() / res * 1440);
-    g.paperHeight = int(paper.height() / res * 1440);
     g.width = tableWidth(sheet);
-    g.left = std::max(0, (g.paperWidth - g.width) / 2);
+    g.left = std::max(0, (paperWidth - g.width) / 2);
 
     QPainter p;
     if (!p.begin(printer))
@@ -285,7 +282,7 @@ void paintVoucher(QPrinter *printer, const VoucherSheet &sheet)
     p.setBrush(Qt::NoBrush);
 
     Painter painter(p, sheet, g);
-    const QVector<int> pages = pageBreaks(sheet, g.paperHeight);
+    const QVector<int> pages = pageBreaks(sheet, paperHeight);
     int next = 0;
     for (int pg = 0; pg < pages.size(); ++pg) {
         if (pg > 0)
