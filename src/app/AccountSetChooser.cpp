@@ -71,7 +71,7 @@ FrmCreatDB::FrmCreatDB(QWidget *parent) : QDialog(parent), m_grid(new SheetGrid(
 
     LoadAccountSetList();
 
-    setHighlight(QColor(255, 255, 255));
+    m_grid->SetSelectionColor(QColor(255, 255, 255));
     m_grid->SetShadeColor(kGrey);
     m_grid->SetSurroundColor(kGrey);
 
@@ -85,15 +85,6 @@ FrmCreatDB::FrmCreatDB(QWidget *parent) : QDialog(parent), m_grid(new SheetGrid(
 }
 
 int FrmCreatDB::listedCount() const { return m_grid->GetDataRowCount(); }
-
-void FrmCreatDB::setHighlight(const QColor &c)
-{
-    m_grid->SetSelectionColor(c);
-    // Dark text on the light highlight colours of this list.
-    QPalette p = m_grid->view()->palette();
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    m_grid->view()->setPalette(p);
-}
 
 void FrmCreatDB::LoadAccountSetList()
 {
@@ -118,7 +109,7 @@ void FrmCreatDB::RowClicked(int /*col*/, int row)
 {
     if (!m_clickedOnce) {
         m_clickedOnce = true;
-        setHighlight(QColor(255, 255, 192));
+        m_grid->SetSelectionColor(QColor(255, 255, 192));
     }
     const int n = listedCount();
     if (row > n || row <= 0) {

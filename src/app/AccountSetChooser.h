@@ -39,7 +39,6 @@ private:
     void onNewAccountSet();
     void onOk();
     void onCancel();
-    void setHighlight(const QColor &c);
     int listedCount() const;
 
     SheetGrid *m_grid;

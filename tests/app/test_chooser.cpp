@@ -104,6 +104,7 @@ private slots:
         clickCell(w.grid(), 1, 2);
         QCOMPARE(w.chosenPath(), env.root() + QStringLiteral("/set2.mdb"));
         QCOMPARE(w.grid()->view()->palette().color(QPalette::Highlight), yellow);
+        QCOMPARE(w.grid()->view()->palette().color(QPalette::HighlightedText), QColor(Qt::black));
         // an empty row below the data and the header row keep the choice
         clickCell(w.grid(), 2, 5);
         QTest::mouseClick(w.grid()->view()->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
