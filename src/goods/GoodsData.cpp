@@ -1,14 +1,12 @@
 #include "goods/GoodsData.h"
 #include "db/Database.h"
 
-#include <cstdio>
 
 namespace {
 
 const QString kSelectColumns = QStringLiteral(
     "SELECT FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsInprice, FGoodsOutprice, "
     "FGoodsRemark FROM Qrx_YsyfGoods");
-
 
 } // namespace
 
@@ -17,18 +15,7 @@ QStringList GoodsRecord::cells() const
     return {code, name, mnemonic, type, address, unit, goodsPriceCell(inPrice), goodsPriceCell(outPrice), remark};
 }
 
-QString goodsPriceCell(Money price)
-{
-    // Written out by hand: the list formats two prices per row for every record.
-    const int64_t cents = price.cents();
-    if (cents == 0)
-        return QString();
-    const uint64_t a = cents < 0 ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%s%llu.%02llu", cents < 0 ? "-" : "",
-                                static_cast<unsigned long long>(a / 100), static_cast<unsigned long long>(a % 100));
-    return QString::fromLatin1(buf, n);
-}
+QString goodsPriceCell(Money price) { return price.isZero() ? QString() : price.format(); }
 
 const QVector<GoodsFilter> &goodsFilters()
 {
