@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "chrome/Caption.h"
 #include "db/Database.h"
+#include "masterdata/RemarkBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/Geometry.h"
 
@@ -113,22 +114,7 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     txtRemark = new QPlainTextEdit(frame);
     txtRemark->setObjectName(QStringLiteral("txtRemark"));
     txtRemark->setFont(boldFont(9));
-    txtRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtRemark->setTabChangesFocus(true);
     txtRemark->setFixedHeight(40);
-    txtRemark->installEventFilter(this);
-    // The remark column holds at most 100 characters.
-    connect(txtRemark, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = txtRemark->toPlainText();
-        if (t.size() > 100) {
-            QTextCursor c = txtRemark->textCursor();
-            const int pos = std::min(c.position(), 100);
-            txtRemark->setPlainText(t.left(100));
-            c = txtRemark->textCursor();
-            c.setPosition(pos);
-            txtRemark->setTextCursor(c);
-        }
-    });
 
     auto label = [&](const QString &text, double points = 9.75) {
         auto *l = new QLabel(text, frame);
@@ -185,6 +171,8 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     CmdOk->setDefault(true);
     CmdClose = new QPushButton(QStringLiteral("退  出"), this);
     CmdClose->setObjectName(QStringLiteral("CmdClose"));
+    // The remark column holds at most 100 characters.
+    setupRemarkBox(txtRemark, 100, CmdOk);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(CmdOk);
@@ -307,19 +295,9 @@ QStringList FrmCorpInput::listRow(const QString &code) { return corp::listRow(da
 
 bool FrmCorpInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-        if (enter && watched == txtRemark) {
-            // Ctrl+Enter types a line break; Enter alone saves.
-            if (ke->modifiers() & Qt::ControlModifier) {
-                txtRemark->insertPlainText(QStringLiteral("\n"));
-                return true;
-            }
-            CmdOk->click();
-            return true;
-        }
-        if (enter && watched == cboEmployeeName->lineEdit()) {
+    if (watched == cboEmployeeName->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             CmdOk->click();
             return true;
         }

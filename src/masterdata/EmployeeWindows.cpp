@@ -2,6 +2,7 @@
 #include "app/AppState.h"
 #include "chrome/Caption.h"
 #include "masterdata/MasterDataWindows.h"
+#include "masterdata/RemarkBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/Geometry.h"
 
@@ -9,7 +10,6 @@
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,17 +55,6 @@ FrmEmployeeInput::FrmEmployeeInput(const QStringList &values, bool addMode, QWid
     m_address->setMaxLength(100);
     m_remark = new QPlainTextEdit(frame);
     m_remark->setObjectName(QStringLiteral("TxtYGRemark"));
-    m_remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_remark->setTabChangesFocus(true);
-    m_remark->installEventFilter(this);
-    connect(m_remark, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = m_remark->toPlainText();
-        if (t.size() > kRemarkLimit) {
-            QSignalBlocker block(m_remark);
-            m_remark->setPlainText(t.left(kRemarkLimit));
-            m_remark->moveCursor(QTextCursor::End);
-        }
-    });
     addRow(0, QStringLiteral("员工编码："), m_code);
     addRow(1, QStringLiteral("员工姓名："), m_name);
     addRow(2, QStringLiteral("联系电话"), m_phone);
@@ -77,6 +66,7 @@ FrmEmployeeInput::FrmEmployeeInput(const QStringList &values, bool addMode, QWid
     m_ok->setDefault(true);
     m_close = new QPushButton(QStringLiteral("退  出"), this);
     m_close->setObjectName(QStringLiteral("CmdClose"));
+    setupRemarkBox(m_remark, kRemarkLimit, m_ok);
     for (QPushButton *b : {m_ok, m_close}) {
         QPalette p = b->palette();
         p.setColor(QPalette::Button, kBackColour);
@@ -114,22 +104,6 @@ void FrmEmployeeInput::setValues(const QStringList &values)
 void FrmEmployeeInput::setAddMode(bool addMode) { m_code->setEnabled(addMode); }
 
 bool FrmEmployeeInput::isAddMode() const { return m_code->isEnabledTo(this); }
-
-bool FrmEmployeeInput::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter in the remark box saves like in every other box; Ctrl+Enter types a line break.
-    if (watched == m_remark && event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            if (ke->modifiers() & Qt::ControlModifier)
-                m_remark->insertPlainText(QStringLiteral("\n"));
-            else
-                m_ok->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void FrmEmployeeInput::reportSaveFailure(const SqlError &e)
 {

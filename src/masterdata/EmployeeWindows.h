@@ -30,7 +30,6 @@ private:
     void addEmployee(bool namesake);
     void editEmployee();
     void reportSaveFailure(const class SqlError &e);
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QLineEdit *m_code;
     QLineEdit *m_name;

@@ -815,6 +815,10 @@ private slots:
         QCOMPARE(env.prompts().messages().size(), 2);
         QCOMPARE(env.count("Qrx_YsyfCorp"), 1);
         QVERIFY(w.isVisible());
+
+        // The remark box holds at most 100 characters.
+        remark->setPlainText(QString(101, u'x'));
+        QCOMPARE(remark->toPlainText(), QString(100, u'x'));
     }
 };
 QRX_TEST_CLASS(CorpInputTest)
