@@ -89,10 +89,7 @@ int FrmCreatDB::listedCount() const { return m_grid->GetDataRowCount(); }
 void FrmCreatDB::LoadAccountSetList()
 {
     try {
-        AppState &s = appState();
-        if (!s.sysDb || !s.sysDb->isOpen())
-            throw SqlError(QStringLiteral("系统数据库没有打开。"));
-        QSqlQuery q = s.sysDb->exec(QStringLiteral("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem ORDER BY FID"));
+        QSqlQuery q = systemDb().exec(QStringLiteral("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem ORDER BY FID"));
         QVector<QStringList> rows;
         while (q.next())
             rows.append({q.value(0).toString(), q.value(1).toString()});
@@ -133,10 +130,7 @@ void FrmCreatDB::RemoveAccountSet()
                              + name + QStringLiteral("的帐套记录!")))
         return;
     try {
-        AppState &s = appState();
-        if (!s.sysDb || !s.sysDb->isOpen())
-            throw SqlError(QStringLiteral("系统数据库没有打开。"));
-        s.sysDb->exec(QStringLiteral("DELETE FROM Qrx_YsyfSystem WHERE FDbName = ?"), {name});
+        systemDb().exec(QStringLiteral("DELETE FROM Qrx_YsyfSystem WHERE FDbName = ?"), {name});
     } catch (const SqlError &e) {
         // The list keeps the row: the set is still registered.
         prompts().error(QStringLiteral("移除帐套失败：") + e.message());

@@ -20,6 +20,14 @@ Database &dataDb()
     return *s.dataDb;
 }
 
+Database &systemDb()
+{
+    AppState &s = appState();
+    if (!s.sysDb || !s.sysDb->isOpen())
+        throw SqlError(QStringLiteral("系统数据库没有打开。"));
+    return *s.sysDb;
+}
+
 void resetAppState(const QString &dataRoot)
 {
     g_state = std::make_unique<AppState>();

@@ -32,6 +32,8 @@ struct AppState {
 AppState &appState();
 // The open account set; throws SqlError when none is open.
 Database &dataDb();
+// The system database (list of account sets); throws SqlError when it is not open.
+Database &systemDb();
 // Replaces the whole state (tests start each case from a fresh one).
 void resetAppState(const QString &dataRoot = QString());
 
