@@ -388,6 +388,7 @@ std::optional<FrmJzDetail::ModeAndBill> FrmJzDetail::chooseModeAndBill()
 {
     ModeAndBill mb;
     mb.mode = selectedMode();
+    m_lastMode = mb.mode; // the settlement's mode is that of its last settle action
     if (mb.mode == QStringLiteral("现金")) {
         if (prompts().message(PromptService::kInfoTitle,
                               QStringLiteral("您确定本单据采用 [") + mb.mode + QStringLiteral("] 结帐方式吗？"),
@@ -418,8 +419,7 @@ void FrmJzDetail::appendLine(const OpenDocument &doc, Money amount, const ModeAn
     l.amount = amount;
     l.mode = mb.mode;
     l.bill = mb.bill;
-    if (m_pending.append(l))
-        m_lastMode = mb.mode;
+    m_pending.append(l);
     showPendingList();
     SumPendingAmounts();
 }

@@ -440,12 +440,16 @@ private slots:
         QCOMPARE(pendingRows(w), QStringList({"YS00000001|2024-03-05|出货|100.00|0.00|60.00|现金|",
                                               "YF00000001|2024-03-05|进货|0.00|30.00|-30.00|现金|",
                                               "YS00000002|2024-03-05|出货|20.00|0.00|20.00|现金|"}));
-        // A second batch finds nothing left to spread.
+        // A second batch finds nothing left to spread; its mode and bill number are
+        // still the last ones chosen, which the save stores together.
+        child<QRadioButton>(&w, "optDian")->setChecked(true);
         p.answer(PromptAnswer::Yes);
-        p.answer(PromptAnswer::Yes);
+        p.text("55");
         press(w, "ToolBarJzPart");
         QCOMPARE(w.pending().size(), 3);
         QCOMPARE(payLabel(w), QStringLiteral("收款总金额：50.00 元"));
+        QCOMPARE(w.lastSettlementMode(), QStringLiteral("电汇"));
+        QCOMPARE(child<QLineEdit>(&w, "txtInvoiceID")->text(), QStringLiteral("55"));
     }
 
     void batchWithoutDocumentsAddsNothing()
