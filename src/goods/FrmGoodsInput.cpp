@@ -239,8 +239,11 @@ void FrmGoodsInput::openLookup(QComboBox *combo, GoodsLookup kind)
 
 void FrmGoodsInput::save()
 {
+    // An empty price box is 0; any other text must read as an amount.
     const QString inText = m_inPrice->text().trimmed();
     const QString outText = m_outPrice->text().trimmed();
+    const std::optional<Money> inPrice = inText.isEmpty() ? Money() : Money::parse(inText);
+    const std::optional<Money> outPrice = outText.isEmpty() ? Money() : Money::parse(outText);
     if (m_name->text().trimmed().isEmpty()) {
         prompts().info(QStringLiteral("请填写商品名称！"));
         m_name->setFocus();
@@ -251,12 +254,12 @@ void FrmGoodsInput::save()
         m_unit->setFocus();
         return;
     }
-    if (!inText.isEmpty() && !Money::isNumeric(inText)) {
+    if (!inPrice) {
         prompts().info(QStringLiteral("参考进价必须为数字请重新填写参考进价！"));
         m_inPrice->setFocus();
         return;
     }
-    if (!outText.isEmpty() && !Money::isNumeric(outText)) {
+    if (!outPrice) {
         prompts().info(QStringLiteral("参考销价必须为数字请重新填写参考销价！"));
         m_outPrice->setFocus();
         return;
@@ -278,8 +281,8 @@ void FrmGoodsInput::save()
         g.type = m_type->currentText().trimmed();
         g.address = m_address->currentText().trimmed();
         g.unit = m_unit->currentText().trimmed();
-        g.inPrice = inText.isEmpty() ? Money() : *Money::parse(inText);
-        g.outPrice = outText.isEmpty() ? Money() : *Money::parse(outText);
+        g.inPrice = *inPrice;
+        g.outPrice = *outPrice;
         g.remark = m_remark->text().trimmed();
         if (add) {
             if (g.code.isEmpty()) {
