@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 
 FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner), m_mode(mode)
