@@ -197,17 +197,13 @@ SaveResult saveDocument(Database &db, const DocumentDraft &d)
             return refuse(SaveStatus::BadAmount, QStringLiteral("系统不允许输入非金额内容，请重新输入正确的金额！"));
         }
 
-        const QString duplicate =
-            QStringLiteral("单据号码为%1数据信息已经保存过，请更改单据号码后再进行保存！").arg(number);
-        if (d.isNew) {
-            if (number.isEmpty())
-                return refuse(SaveStatus::EmptyNumber, QStringLiteral("单据号码不能为空！"));
-            if (db.scalar(QStringLiteral("SELECT FPayId FROM Qrx_YsyfPay WHERE FPayId=?"), {number}).isValid())
-                return refuse(SaveStatus::DuplicateNumber, duplicate);
-        }
+        if (d.isNew && number.isEmpty())
+            return refuse(SaveStatus::EmptyNumber, QStringLiteral("单据号码不能为空！"));
 
         Transaction tx(db);
         if (d.isNew) {
+            // The document row goes first: a number already stored (in any letter case)
+            // is refused by its unique key before anything is written.
             try {
                 db.exec(QStringLiteral("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, %1, "
                                        "FEmployeeId, FEmployeeName, FRemark, FReturnDate, FFinished, FFinishSum, "
@@ -219,7 +215,8 @@ SaveResult saveDocument(Database &db, const DocumentDraft &d)
                          d.withLines ? QStringLiteral("1") : QStringLiteral("0")});
             } catch (const SqlError &e) {
                 if (e.isUniqueViolation())
-                    return refuse(SaveStatus::DuplicateNumber, duplicate);
+                    return refuse(SaveStatus::DuplicateNumber,
+                                  QStringLiteral("单据号码为%1数据信息已经保存过，请更改单据号码后再进行保存！").arg(number));
                 throw;
             }
             if (!addToPartnerTotal(db, d.kind, corpCode, amount))
