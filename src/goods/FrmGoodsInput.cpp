@@ -149,7 +149,6 @@ FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *p
     m_hover = new goodsui::CaptionHover(this, m_frame);
 
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString &name) {
-        m_mnemonic->clear();
         m_mnemonic->setText(goodsMnemonic(name));
     });
     connect(typeButton, &QPushButton::clicked, this, [this] { openLookup(m_type, GoodsLookup::Type); });
@@ -221,7 +220,6 @@ bool FrmGoodsInput::isAddMode() const { return m_code->isEnabled(); }
 void FrmGoodsInput::fillCombo(QComboBox *combo, GoodsLookup kind)
 {
     combo->clear();
-    combo->setEditText(QString());
     try {
         combo->addItems(goodsLookupNames(kind));
     } catch (const SqlError &) {
@@ -233,7 +231,7 @@ void FrmGoodsInput::fillCombo(QComboBox *combo, GoodsLookup kind)
 
 void FrmGoodsInput::openLookup(QComboBox *combo, GoodsLookup kind)
 {
-    openGoodsLookup(this, kind);
+    openGoodsLookup(kind);
     fillCombo(combo, kind);
 }
 

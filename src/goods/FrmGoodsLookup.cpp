@@ -79,7 +79,7 @@ QStringList goodsLookupNames(GoodsLookup kind)
 }
 
 FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
-    : QDialog(parent), m_kind(kind), m_spec(goodsLookupSpec(kind))
+    : QDialog(parent), m_spec(goodsLookupSpec(kind))
 {
     setObjectName(QLatin1String(m_spec.windowName));
     setWindowTitle(m_spec.caption);
@@ -163,9 +163,7 @@ FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 
     setState(State::Browse);
-    m_edit->setEnabled(false);
-    m_delete->setEnabled(false);
-    loadList();
+    loadList(); // its row change enables or disables modify and delete
 }
 
 int FrmGoodsLookup::dataRows() const { return m_grid->GetDataRowCount(); }
@@ -323,9 +321,8 @@ void FrmGoodsLookup::onDelete()
     prompts().info(QStringLiteral("删除记录成功!"));
 }
 
-void openGoodsLookup(QWidget *owner, GoodsLookup kind)
+void openGoodsLookup(GoodsLookup kind)
 {
-    Q_UNUSED(owner); // shown without an owner, like the other windows of the goods entry
     FrmGoodsLookup w(kind);
     w.exec();
 }

@@ -55,7 +55,6 @@ private:
     void setState(State s);
     int dataRows() const;
 
-    GoodsLookup m_kind;
     const GoodsLookupSpec &m_spec;
     State m_state = State::Browse;
     QGroupBox *m_entryFrame;
@@ -70,5 +69,6 @@ private:
     goodsui::CaptionHover *m_hover = nullptr;
 };
 
-// Opens the lookup window modally; what it leaves behind is the changed table.
-void openGoodsLookup(QWidget *owner, GoodsLookup kind);
+// Opens the lookup window modally, without an owner; what it leaves behind is the
+// changed table.
+void openGoodsLookup(GoodsLookup kind);

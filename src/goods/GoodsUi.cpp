@@ -1,13 +1,9 @@
 #include "goods/GoodsUi.h"
-#include "widgets/SheetGrid.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QMouseEvent>
-#include <QScreen>
-#include <QTableView>
 
 namespace goodsui {
 

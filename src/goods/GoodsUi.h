@@ -4,7 +4,6 @@
 
 class QGroupBox;
 class QWidget;
-class SheetGrid;
 
 namespace goodsui {
 

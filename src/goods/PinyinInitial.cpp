@@ -1,6 +1,5 @@
 #include "goods/PinyinInitial.h"
 
-#include <cerrno>
 #include <iconv.h>
 
 namespace {
