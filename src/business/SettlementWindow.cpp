@@ -45,6 +45,27 @@ QAction *addToolAction(QToolBar *bar, const QString &caption, const char *name)
     return a;
 }
 
+// Both grids: the document's number, date, kind and amounts in columns 1 to 5, then
+// their own columns; columns 4 to 6 in their widths; whole rows selected; read-only.
+void setUpGrid(SheetGrid *grid, const QStringList &ownHeaders)
+{
+    const QStringList headers = QStringList{QStringLiteral("单据编号"), QStringLiteral("制单日期"),
+                                            QStringLiteral("类型"), QStringLiteral("应收款（出货）金额"),
+                                            QStringLiteral("应付款（进货）金额")}
+                                + ownHeaders;
+    grid->SetColumnCount(int(headers.size()));
+    for (int c = 0; c < headers.size(); ++c)
+        grid->SetHeaderText(c + 1, headers[c]);
+    grid->SetColumnWidthChars(4, 15);
+    grid->SetColumnWidthChars(5, 15);
+    grid->SetColumnWidthChars(6, 14);
+    grid->SetRowSelection(true);
+    grid->SetShadeColor(kGrey);
+    grid->SetSurroundColor(kGrey);
+    grid->SetLocked(true);
+    grid->SetLockEnforced(true);
+}
+
 QLabel *caption(const QString &text, QWidget *parent)
 {
     return new QLabel(text, parent);
@@ -238,44 +259,16 @@ void FrmJzDetail::buildUi()
 
 void FrmJzDetail::SetupOpenGrid()
 {
-    m_main->SetColumnCount(9);
-    const QStringList headers = {QStringLiteral("单据编号"),         QStringLiteral("制单日期"),
-                                 QStringLiteral("类型"),             QStringLiteral("应收款（出货）金额"),
-                                 QStringLiteral("应付款（进货）金额"), QStringLiteral("应收款余额"),
-                                 QStringLiteral("收款期限"),         QStringLiteral("办理人"),
-                                 QStringLiteral("备注")};
-    for (int c = 0; c < headers.size(); ++c)
-        m_main->SetHeaderText(c + 1, headers[c]);
-    m_main->SetColumnWidthChars(4, 15);
-    m_main->SetColumnWidthChars(5, 15);
-    m_main->SetColumnWidthChars(6, 14);
-    m_main->SetRowSelection(true);
-    m_main->SetShadeColor(kGrey);
-    m_main->SetSurroundColor(kGrey);
-    m_main->SetLocked(true);
-    m_main->SetLockEnforced(true);
+    setUpGrid(m_main, {QStringLiteral("应收款余额"), QStringLiteral("收款期限"), QStringLiteral("办理人"),
+                       QStringLiteral("备注")});
 }
 
 void FrmJzDetail::SetupPendingGrid()
 {
-    m_item->SetColumnCount(8);
     m_item->SetRowCount(1);
-    const QStringList headers = {QStringLiteral("单据编号"),          QStringLiteral("制单日期"),
-                                 QStringLiteral("类型"),              QStringLiteral("应收款（出货）金额"),
-                                 QStringLiteral("应付款（进货）金额"), QStringLiteral("本次结帐金额"),
-                                 QStringLiteral("结算方式"),          QStringLiteral("结算票号")};
-    for (int c = 0; c < headers.size(); ++c)
-        m_item->SetHeaderText(c + 1, headers[c]);
-    m_item->SetColumnWidthChars(4, 15);
-    m_item->SetColumnWidthChars(5, 15);
-    m_item->SetColumnWidthChars(6, 14);
+    setUpGrid(m_item, {QStringLiteral("本次结帐金额"), QStringLiteral("结算方式"), QStringLiteral("结算票号")});
     for (int c = 4; c <= 6; ++c)
         m_item->SetCellType(c, CellType::Money);
-    m_item->SetRowSelection(true);
-    m_item->SetShadeColor(kGrey);
-    m_item->SetSurroundColor(kGrey);
-    m_item->SetLocked(true);
-    m_item->SetLockEnforced(true);
 }
 
 void FrmJzDetail::LoadHandlerList()
