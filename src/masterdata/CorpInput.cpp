@@ -70,6 +70,7 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("往来单位信息录入"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(twipsToPx(7635), twipsToPx(5670));
+    centreOnScreen(this);
     SetupFormCaption(this);
 
     auto *frame = new QGroupBox(QStringLiteral("往来单位信息录入（带*的为必填项）"), this);
@@ -171,6 +172,11 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     CmdOk->setDefault(true);
     CmdClose = new QPushButton(QStringLiteral("退  出"), this);
     CmdClose->setObjectName(QStringLiteral("CmdClose"));
+    for (QPushButton *b : {CmdOk, CmdClose}) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::Button, kBack);
+        b->setPalette(p);
+    }
     // The remark column holds at most 100 characters.
     setupRemarkBox(txtRemark, 100, CmdOk);
     auto *buttons = new QHBoxLayout;

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTest>
 #include <map>
 
@@ -788,6 +789,12 @@ private slots:
     {
         TestEnv env;
         FrmCorpInput w;
+        // Its size, centred on the screen, with grey buttons.
+        QCOMPARE(w.size(), QSize(7635 / 15, 5670 / 15));
+        QCOMPARE(w.pos() + QPoint(w.width() / 2, w.height() / 2),
+                 QGuiApplication::primaryScreen()->availableGeometry().center());
+        for (const char *b : {"CmdOk", "CmdClose"})
+            QCOMPARE(child<QPushButton>(&w, b)->palette().color(QPalette::Button), QColor(207, 203, 207));
         w.startAdd();
         w.show();
         QApplication::setActiveWindow(&w);
