@@ -36,15 +36,6 @@ QComboBox *freeCombo(const char *name, QWidget *parent)
     return c;
 }
 
-QFont boldBoxFont(const QFont &base)
-{
-    QFont f = base;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPointSize(9);
-    f.setBold(true);
-    return f;
-}
-
 } // namespace
 
 FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *parent) : QDialog(parent)
@@ -107,7 +98,7 @@ FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *p
     g->addWidget(m_remark, 6, 1, 1, 4);
     goodsui::boldFrameCaption(m_frame);
 
-    const QFont bold = boldBoxFont(font());
+    const QFont bold = goodsui::boldSongFont(font());
     for (QLineEdit *e : {m_inPrice, m_outPrice}) {
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         e->setFont(bold);

@@ -7,17 +7,22 @@
 
 namespace goodsui {
 
+QFont boldSongFont(const QFont &base)
+{
+    QFont f = base;
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
+    f.setPointSize(9);
+    f.setBold(true);
+    return f;
+}
+
 void boldFrameCaption(QGroupBox *frame)
 {
     const QFont normal = frame->font();
-    QFont bold = normal;
-    bold.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    bold.setPointSize(9);
-    bold.setBold(true);
     // Children set explicitly so that they do not inherit the caption's weight.
     for (QWidget *w : frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         w->setFont(normal);
-    frame->setFont(bold);
+    frame->setFont(boldSongFont(normal));
 }
 
 void greyBackground(QWidget *w)

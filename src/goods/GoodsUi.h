@@ -1,11 +1,15 @@
 #pragma once
 #include <QColor>
+#include <QFont>
 #include <QObject>
 
 class QGroupBox;
 class QWidget;
 
 namespace goodsui {
+
+// base in "宋体" 9 bold.
+QFont boldSongFont(const QFont &base);
 
 // A frame caption in "宋体" 9 bold; the controls inside keep the window's own font.
 void boldFrameCaption(QGroupBox *frame);
