@@ -5,6 +5,10 @@
 #include <QString>
 #include <memory>
 
+// True when character n (1-based) of a rights string is exactly "1"; a missing
+// character is no right.
+inline bool rightGranted(const QString &rights, int n) { return n >= 1 && rights.size() >= n && rights.at(n - 1) == u'1'; }
+
 // The process-wide run-time state that windows share. Text values start empty,
 // flags false, PrintSource 0. Nothing of it is saved between runs.
 struct AppState {
@@ -26,7 +30,7 @@ struct AppState {
     int previewZoomIndex = 0;
 
     // True when character n (1-based) of the operator's rights is exactly "1".
-    bool hasRight(int n) const { return operatorRights.size() >= n && operatorRights.at(n - 1) == u'1'; }
+    bool hasRight(int n) const { return rightGranted(operatorRights, n); }
 };
 
 AppState &appState();

@@ -127,7 +127,7 @@ FrmMain::~FrmMain() = default;
 void FrmMain::ApplyOperatorRights(const QString &rights)
 {
     for (int c = 4; c <= 6; ++c)
-        m_sideBar->setGroupEnabled(c - 3, rights.size() >= c && rights.at(c - 1) == u'1');
+        m_sideBar->setGroupEnabled(c - 3, rightGranted(rights, c));
 }
 
 void FrmMain::itemClicked(int group, int item)
