@@ -117,14 +117,9 @@ std::optional<Money> lineAmount(const QString &quantity, const QString &price)
     const __int128 pc = p.cents() < 0 ? -__int128(p.cents()) : __int128(p.cents());
     if (qm > pow10(20) || pc > kMaxCents)
         return std::nullopt;
-    const __int128 num = q.mantissa * __int128(p.cents());
-    const __int128 den = pow10(q.scale);
-    __int128 cents = num / den;
-    __int128 rest = num % den;
-    if (rest < 0)
-        rest = -rest;
-    if (2 * rest >= den)
-        cents += num < 0 ? -1 : 1;
+    // The exact product as a decimal (the price counts in cents: two more decimal
+    // places), rounded half away from zero to cents.
+    const __int128 cents = Decimal{q.mantissa * __int128(p.cents()), q.scale + 2}.toCents();
     if (cents > kMaxCents || cents < -kMaxCents)
         return std::nullopt;
     return Money::fromCents(int64_t(cents));
