@@ -13,14 +13,12 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSqlQuery>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -115,27 +113,27 @@ void FrmJzDetail::buildUi()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(6, 0, 6, 6);
 
-    m_toolbar = new QToolBar(this);
-    m_toolbar->setObjectName(QStringLiteral("JzToolbar"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(addToolAction(m_toolbar, QStringLiteral("结  帐"), "ToolBarJzOnly"), &QAction::triggered, this,
+    auto *toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("JzToolbar"));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(addToolAction(toolbar, QStringLiteral("结  帐"), "ToolBarJzOnly"), &QAction::triggered, this,
             &FrmJzDetail::SettleSelectedDocument);
-    connect(addToolAction(m_toolbar, QStringLiteral("批量结帐"), "ToolBarJzPart"), &QAction::triggered, this,
+    connect(addToolAction(toolbar, QStringLiteral("批量结帐"), "ToolBarJzPart"), &QAction::triggered, this,
             &FrmJzDetail::SettleAllDocuments);
-    connect(addToolAction(m_toolbar, QStringLiteral("保存结帐"), "ToolBarSave"), &QAction::triggered, this,
+    connect(addToolAction(toolbar, QStringLiteral("保存结帐"), "ToolBarSave"), &QAction::triggered, this,
             &FrmJzDetail::confirmAndSave);
-    connect(addToolAction(m_toolbar, QStringLiteral("删除结帐"), "ToolBarDelJzRow"), &QAction::triggered, this,
+    connect(addToolAction(toolbar, QStringLiteral("删除结帐"), "ToolBarDelJzRow"), &QAction::triggered, this,
             &FrmJzDetail::RemovePendingRow);
-    m_toolbar->addSeparator();
-    connect(addToolAction(m_toolbar, QStringLiteral("打印结帐"), "ToolBarPrint"), &QAction::triggered, this,
+    toolbar->addSeparator();
+    connect(addToolAction(toolbar, QStringLiteral("打印结帐"), "ToolBarPrint"), &QAction::triggered, this,
             &FrmJzDetail::printSettlement);
-    m_toolbar->addSeparator();
-    connect(addToolAction(m_toolbar, QStringLiteral("操作指南"), "ToolBarGuide"), &QAction::triggered, this,
+    toolbar->addSeparator();
+    connect(addToolAction(toolbar, QStringLiteral("操作指南"), "ToolBarGuide"), &QAction::triggered, this,
             &FrmJzDetail::showGuide);
-    m_toolbar->addSeparator();
-    connect(addToolAction(m_toolbar, QStringLiteral("关  闭"), "ToolBarClose"), &QAction::triggered, this,
+    toolbar->addSeparator();
+    connect(addToolAction(toolbar, QStringLiteral("关  闭"), "ToolBarClose"), &QAction::triggered, this,
             &QDialog::reject);
-    root->addWidget(m_toolbar);
+    root->addWidget(toolbar);
 
     auto *heading = new QLabel(QStringLiteral("往来结帐"), this);
     heading->setObjectName(QStringLiteral("Label3"));
@@ -298,10 +296,6 @@ void FrmJzDetail::LoadOpenDocuments()
 }
 
 QString FrmJzDetail::settlementNumber() const { return m_txtCode->text().trimmed(); }
-
-QDate FrmJzDetail::settlementDate() const { return m_beginDate->date(); }
-
-QString FrmJzDetail::handlerName() const { return m_cboEmployeeName->currentText(); }
 
 QString FrmJzDetail::selectedMode() const
 {

@@ -11,7 +11,6 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QToolBar;
 class SheetGrid;
 
 // "往来结帐": settles the open documents of one partner. The upper grid lists the
@@ -28,16 +27,12 @@ public:
     // True once a settlement has been saved.
     bool saved() const { return m_saved; }
 
-    // What the settlement voucher prints.
     const PendingList &pending() const { return m_pending; }
     Money pendingTotal() const { return m_pending.total(); }
     QString settlementNumber() const;
-    QDate settlementDate() const;
     const QString &corpCode() const { return m_corpCode; }
     const QString &corpName() const { return m_corpName; }
-    QString handlerName() const;
     const QString &lastSettlementMode() const { return m_lastMode; }
-    const std::vector<OpenDocument> &openDocuments() const { return m_docs; }
 
 public slots:
     void SettleSelectedDocument();   // toolbar "结  帐" and a double click on an open document
@@ -86,7 +81,6 @@ private:
     std::vector<OpenDocument> m_docs;
     PendingList m_pending;
 
-    QToolBar *m_toolbar = nullptr;
     QLabel *m_labCorpName = nullptr;
     QDateEdit *m_beginDate = nullptr;
     QLineEdit *m_txtCode = nullptr;
