@@ -6,7 +6,6 @@
 #include "widgets/Geometry.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -14,14 +13,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
-#include <QScreen>
 
 namespace {
 
-constexpr int kTwips = 15;
 QRect twips(int left, int top, int width, int height)
 {
-    return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
+    return QRect(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
 }
 
 const QRgb kCutAway = qRgb(255, 0, 0);
@@ -96,7 +93,7 @@ QPixmap titlePicture(const QSize &size)
 
 QPixmap frmLogin::backgroundPicture()
 {
-    const QSize size(7380 / kTwips, 3345 / kTwips);
+    const QSize size(twipsToPx(7380), twipsToPx(3345));
     QImage img(size, QImage::Format_RGB32);
     img.fill(kCutAway); // everything not painted below is cut away
     QPainter p(&img);

@@ -4,6 +4,7 @@
 #include "chrome/Caption.h"
 #include "goods/GoodsWindows.h"
 #include "masterdata/MasterDataWindows.h"
+#include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/SideBar.h"
 
@@ -17,11 +18,10 @@
 
 namespace {
 
-constexpr int kTwips = 15;
-constexpr int kMinWidth = (3790 + kTwips - 1) / kTwips;  // 3790 twips
-constexpr int kMinHeight = 9000 / kTwips;
-constexpr int kSideBarMarginWidth = 300 / kTwips;
-constexpr int kSideBarMarginHeight = 1800 / kTwips;
+constexpr int kMinWidth = twipsToPx(3790 + 14); // at least 3790 twips: rounded up
+constexpr int kMinHeight = twipsToPx(9000);
+constexpr int kSideBarMarginWidth = twipsToPx(300);
+constexpr int kSideBarMarginHeight = twipsToPx(1800);
 constexpr int kBannerHeight = 80;
 
 // A side-bar item's picture: a rounded tile with one character.
@@ -118,7 +118,7 @@ FrmMain::FrmMain(QWidget *parent) : QWidget(parent, Qt::Window), m_sideBar(new S
     }
 
     setMinimumSize(kMinWidth, kMinHeight);
-    move(270 / kTwips, 540 / kTwips);
+    move(twipsToPx(270), twipsToPx(540));
     resize(kMinWidth, kMinHeight);
 }
 
