@@ -248,11 +248,10 @@ QStringList listRowFrom(const QSqlQuery &q)
     row.reserve(13);
     for (int i = 0; i < 13; ++i) {
         if (i == 5 || i == 6) {
-            const qint64 cents = q.value(i).toLongLong();
-            row << (cents == 0 ? QString() : Money::fromCents(cents).format());
+            const Money amount = moneyOf(q.value(i));
+            row << (amount.isZero() ? QString() : amount.format());
         } else {
-            const QVariant v = q.value(i);
-            row << textOf(v);
+            row << textOf(q.value(i));
         }
     }
     return row;
