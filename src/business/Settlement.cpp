@@ -112,25 +112,10 @@ std::vector<BatchLine> planBatchSettlement(const std::vector<OpenDocument> &docs
     for (int k = 0; k < int(docs.size()) && !rest.isZero(); ++k) {
         const Money b = docs[k].balance();
         const Money after = rest - b;
-        Money line;
-        if (rest < Money()) {
-            if (after > Money()) {
-                line = rest;
-                rest = Money();
-            } else {
-                line = b;
-                rest = after;
-            }
-        } else {
-            if (after < Money()) {
-                line = rest;
-                rest = Money();
-            } else {
-                line = b;
-                rest = after;
-            }
-        }
-        out.push_back({k, line});
+        // A document that would carry what is left past zero takes the rest and ends the batch.
+        const bool crossesZero = rest < Money() ? after > Money() : after < Money();
+        out.push_back({k, crossesZero ? rest : b});
+        rest = crossesZero ? Money() : after;
     }
     return out;
 }
