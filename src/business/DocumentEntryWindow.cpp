@@ -110,14 +110,7 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
                                       .arg(kindInfo(m_kind).shortWord);
     if (m_mode == Mode::Browse) {
         if (stored) {
-            loadStoredLines(stored->number);
-            m_code->setText(stored->number);
-            m_beginDate->setDate(QDate::fromString(stored->payDate, Qt::ISODate));
-            m_returnDate->setDate(QDate::fromString(stored->returnDate, Qt::ISODate));
-            selectHandlerByCode(stored->employeeCode);
-            if (m_employeeName->currentIndex() < 0)
-                selectHandlerByName(stored->employeeName);
-            m_remark->setText(stored->remark);
+            showStored(*stored);
             m_corpNameLabel->setText(stored->corpName);
             m_corpCode = stored->corpCode;
         }
@@ -144,24 +137,13 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
         if (ys && !m_showItem->isChecked())
             m_actDeleteLine->setEnabled(false);
         m_showItem->setEnabled(false);
-        applyEntryMode();
         if (stored) {
-            loadStoredLines(stored->number);
-            m_code->setText(stored->number);
-            m_beginDate->setDate(QDate::fromString(stored->payDate, Qt::ISODate));
-            m_returnDate->setDate(QDate::fromString(stored->returnDate, Qt::ISODate));
-            m_amountBefore = stored->amount();
-            m_amount->setText(m_amountBefore.format());
-            m_remark->setText(stored->remark);
+            showStored(*stored);
+            m_amount->setText(stored->amount().format());
             if (m_corpCode.isEmpty())
                 m_corpCode = stored->corpCode;
             if (params.corpName.isEmpty())
                 m_corpNameLabel->setText(stored->corpName);
-            // The document's own handler replaces the default one.
-            selectHandlerByCode(stored->employeeCode);
-            if (m_employeeName->currentIndex() < 0
-                || m_employeeName->currentText() != stored->employeeName.trimmed())
-                selectHandlerByName(stored->employeeName);
         } else {
             setUpSpread(true);
         }
@@ -391,6 +373,20 @@ void DocumentEntryWindow::selectDefaultHandler()
 
 // ---------------------------------------------------------------------------
 // Fields
+
+void DocumentEntryWindow::showStored(const StoredDocument &doc)
+{
+    loadStoredLines(doc.number);
+    m_code->setText(doc.number);
+    m_beginDate->setDate(QDate::fromString(doc.payDate, Qt::ISODate));
+    m_returnDate->setDate(QDate::fromString(doc.returnDate, Qt::ISODate));
+    m_remark->setText(doc.remark);
+    // The document's own handler: by its code, or by its name where the code is
+    // unknown or now belongs to someone else.
+    selectHandlerByCode(doc.employeeCode);
+    if (m_employeeName->currentIndex() < 0 || m_employeeName->currentText() != doc.employeeName.trimmed())
+        selectHandlerByName(doc.employeeName);
+}
 
 QString DocumentEntryWindow::number() const { return m_code->text(); }
 QDate DocumentEntryWindow::payDate() const { return m_beginDate->date(); }

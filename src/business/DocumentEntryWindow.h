@@ -91,6 +91,8 @@ private:
     void selectHandlerByName(const QString &name);
     void selectDefaultHandler();
     void onHandlerChosen(int index);
+    // The stored document's number, dates, remark, handler and lines (edit and browse).
+    void showStored(const StoredDocument &doc);
     void proposeNumber();
     void setUpSpread(bool totalsLabelInHeader);
     void loadStoredLines(const QString &number);
@@ -104,7 +106,6 @@ private:
     Mode m_mode;
     QString m_corpCode;
     QString m_defaultEmployeeCode;
-    Money m_amountBefore; // edit: the stored amount when the window opened
     Decimal m_totalQuantity;
     Money m_totalAmount;
     GoodsPicker m_pickGoods;
