@@ -44,21 +44,12 @@ AmountCheck checkAmount(const QString &trimmed)
     AmountCheck c;
     if (trimmed.isEmpty())
         return c;
-    // Checked on the exact decimal, before the conversion to cents could overflow.
-    const std::optional<Decimal> exact = Decimal::parse(trimmed);
-    if (!exact) {
-        c.numeric = false;
-        return c;
-    }
-    const Decimal d = *exact;
-    __int128 whole = d.mantissa < 0 ? -d.mantissa : d.mantissa;
-    for (int i = 0; i < d.scale; ++i)
-        whole /= 10;
-    if (whole * 100 > kMaxAmountCents) {
-        c.inRange = false;
-        return c;
-    }
-    c.value = *Money::parse(trimmed);
+    c.numeric = Money::isNumeric(trimmed);
+    // Checked on the rounded cents; a number beyond the range of cents parses to nothing.
+    const std::optional<Money> amount = Money::parse(trimmed);
+    c.inRange = amount && amount->cents() <= kMaxAmountCents && amount->cents() >= -kMaxAmountCents;
+    if (c.inRange)
+        c.value = *amount;
     return c;
 }
 
