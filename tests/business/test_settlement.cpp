@@ -23,6 +23,17 @@ OpenDocument openDoc(const QString &id, const QString &type, const char *amount,
     return d;
 }
 
+// Open documents from "R:100" (receivable) and "P:30" (payable) items, numbered D0, D1, ...
+std::vector<OpenDocument> docsOf(const QStringList &balances)
+{
+    std::vector<OpenDocument> docs;
+    for (int i = 0; i < balances.size(); ++i) {
+        const QStringList kv = balances[i].split(u':');
+        docs.push_back(openDoc(QStringLiteral("D%1").arg(i), kv[0] == "R" ? R : P, kv[1].toUtf8().constData()));
+    }
+    return docs;
+}
+
 // Stored settlement line amounts of a settlement, "FJzPayId:FJzYsSum/FJzYfSum" in table order.
 QStringList storedLines(const QString &jzId)
 {
@@ -128,11 +139,7 @@ private slots:
         QFETCH(QStringList, balances);
         QFETCH(QString, spread);
         QFETCH(QStringList, lines);
-        std::vector<OpenDocument> docs;
-        for (int i = 0; i < balances.size(); ++i) {
-            const QStringList kv = balances[i].split(u':');
-            docs.push_back(openDoc(QStringLiteral("D%1").arg(i), kv[0] == "R" ? R : P, kv[1].toUtf8().constData()));
-        }
+        const std::vector<OpenDocument> docs = docsOf(balances);
         QStringList got;
         Money sum;
         int last = -1;
@@ -187,11 +194,7 @@ private slots:
     void fullBatchSettlesEveryDocument()
     {
         QFETCH(QStringList, balances);
-        std::vector<OpenDocument> docs;
-        for (int i = 0; i < balances.size(); ++i) {
-            const QStringList kv = balances[i].split(u':');
-            docs.push_back(openDoc(QStringLiteral("D%1").arg(i), kv[0] == "R" ? R : P, kv[1].toUtf8().constData()));
-        }
+        const std::vector<OpenDocument> docs = docsOf(balances);
         const auto plan = planFullBatchSettlement(docs);
         QCOMPARE(plan.size(), docs.size());
         Money sum;
