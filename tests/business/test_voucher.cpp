@@ -101,6 +101,22 @@ private:
     QTimer m_timer;
 };
 
+// Headings and widths of a voucher's columns, in order.
+QStringList headingsOf(const VoucherSheet &s)
+{
+    QStringList out;
+    for (const VoucherColumn &c : s.columns)
+        out << c.heading;
+    return out;
+}
+QList<int> widthsOf(const VoucherSheet &s)
+{
+    QList<int> out;
+    for (const VoucherColumn &c : s.columns)
+        out << c.widthTwips;
+    return out;
+}
+
 QString tool(const char *name) { return QStandardPaths::findExecutable(QLatin1String(name)); }
 
 } // namespace
@@ -460,20 +476,11 @@ private slots:
         QCOMPARE(yf.title, QStringLiteral("应付款(进货)单"));
         QCOMPARE(ys.previewTitle, QStringLiteral("打印应收款(出货)单据"));
         QCOMPARE(yf.previewTitle, QStringLiteral("打印应付款(进货)单据"));
-        QStringList ysHeads, yfHeads;
-        QList<int> ysWidths, yfWidths;
-        for (const auto &c : ys.columns) {
-            ysHeads << c.heading;
-            ysWidths << c.widthTwips;
-        }
-        for (const auto &c : yf.columns) {
-            yfHeads << c.heading;
-            yfWidths << c.widthTwips;
-        }
-        QCOMPARE(ysHeads, (QStringList{"商品名称", "类别", "产地", "单位", "数量", "单价", "金额", "备注"}));
-        QCOMPARE(yfHeads, (QStringList{"商品名称", "商品类别", "商品产地", "计量单位", "数量", "单价", "金额", "备注"}));
-        QCOMPARE(ysWidths, (QList<int>{2625, 1005, 1005, 1005, 1155, 1455, 1455, 1300}));
-        QCOMPARE(yfWidths, (QList<int>{1990, 1050, 1305, 1005, 1455, 1455, 1455, 1300}));
+        QCOMPARE(headingsOf(ys), (QStringList{"商品名称", "类别", "产地", "单位", "数量", "单价", "金额", "备注"}));
+        QCOMPARE(headingsOf(yf),
+                 (QStringList{"商品名称", "商品类别", "商品产地", "计量单位", "数量", "单价", "金额", "备注"}));
+        QCOMPARE(widthsOf(ys), (QList<int>{2625, 1005, 1005, 1005, 1155, 1455, 1455, 1300}));
+        QCOMPARE(widthsOf(yf), (QList<int>{1990, 1050, 1305, 1005, 1455, 1455, 1455, 1300}));
         for (int i : {4, 5, 6})
             QCOMPARE(ys.columns[i].align, Qt::AlignRight);
     }
@@ -490,14 +497,9 @@ private slots:
         QCOMPARE(s.date, QStringLiteral("2024-04-01"));
         QCOMPARE(s.id, QStringLiteral("JZ00000007"));
         QCOMPARE(s.handlerName, QStringLiteral("王五"));
-        QStringList heads;
-        QList<int> widths;
-        for (const auto &c : s.columns) {
-            heads << c.heading;
-            widths << c.widthTwips;
-        }
-        QCOMPARE(heads, (QStringList{"办理日期", "类别", "单据编号", "应收款金额(出货)", "应付款金额(进货)", "本次结帐金额"}));
-        QCOMPARE(widths, (QList<int>{1700, 1170, 1470, 1995, 1995, 1710}));
+        QCOMPARE(headingsOf(s),
+                 (QStringList{"办理日期", "类别", "单据编号", "应收款金额(出货)", "应付款金额(进货)", "本次结帐金额"}));
+        QCOMPARE(widthsOf(s), (QList<int>{1700, 1170, 1470, 1995, 1995, 1710}));
         v.pendingTotal = *Money::parse("2500.5");
         s = settlementVoucherSheet(v, {});
         QCOMPARE(s.bigSum, QStringLiteral("(大写)贰仟伍佰元伍角"));
