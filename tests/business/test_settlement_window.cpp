@@ -663,7 +663,8 @@ private slots:
         QCOMPARE(p.shown().last().icon, PromptIcon::Warning);
 
         p.clear();
-        press(w, "ToolBarPrint"); // the voucher is not wired here yet
+        press(w, "ToolBarPrint"); // no handler chosen yet: refused, the window stays
+        QCOMPARE(p.lastMessage(), QStringLiteral("请选择经办人后再进行打印！"));
         QVERIFY(w.isVisible());
     }
 };
