@@ -9,13 +9,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QSqlRecord>
 #include <QStyle>
-#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -217,13 +214,7 @@ bool ListWindow::loadList()
     }
     const bool first = !m_loadedOnce;
     m_loadedOnce = true;
-    quietly([&] {
-        const int col = qMax(1, m_grid->GetCurrentCol());
-        const int row = first ? 1 : m_grid->GetCurrentRow();
-        m_grid->SetRows(std::move(rows));
-        if (row >= 1)
-            m_grid->FocusCell(col, qMin(row, m_grid->GetRowCount()));
-    });
+    replaceRows(std::move(rows), first ? 1 : m_grid->GetCurrentRow());
     if (m_grid->GetDataRowCount() > 0)
         rowChangedHandling(m_grid->GetCurrentRow());
     return true;
@@ -243,14 +234,18 @@ int ListWindow::showRecords(const ListQuery &query, QString *error)
     const int rowCount = m_grid->GetRowCount();
     if (rows.size() < rowCount)
         rows.resize(rowCount);
+    replaceRows(std::move(rows), m_grid->GetCurrentRow());
+    return n;
+}
+
+void ListWindow::replaceRows(QVector<QStringList> rows, int row)
+{
     quietly([&] {
         const int col = qMax(1, m_grid->GetCurrentCol());
-        const int row = m_grid->GetCurrentRow();
         m_grid->SetRows(std::move(rows));
         if (row >= 1)
             m_grid->FocusCell(col, qMin(row, m_grid->GetRowCount()));
     });
-    return n;
 }
 
 void ListWindow::applyFilter(const ListQuery &query, const QString &noMatchMessage)

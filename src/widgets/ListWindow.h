@@ -157,6 +157,9 @@ protected:
 private:
     void onRowChangedSignal(int row);
     QVector<QStringList> readRecords(const ListQuery &query);
+    // Shows new rows (signals quiet) and puts the current cell back on row `row`
+    // of its column, within the new row count; row 0 leaves no current cell.
+    void replaceRows(QVector<QStringList> rows, int row);
 
     SheetGrid *m_grid = nullptr;
     QToolBar *m_toolbar = nullptr;
