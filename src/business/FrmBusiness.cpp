@@ -113,10 +113,8 @@ void FrmBusiness::buildUi()
     m_showPay->setObjectName(QStringLiteral("ChkShowPay"));
     m_showPay->setGeometry(twipsToPx(8000), twipsToPx(980), twipsToPx(1575) + 20, twipsToPx(255) + 4);
     connect(m_showPay, &QCheckBox::clicked, this, [this] {
-        if (corpName().trimmed().isEmpty()) {
-            prompts().info(kChoosePartner);
+        if (!partnerChosen())
             return;
-        }
         loadPartnerLedger();
         rowClicked(1);
         colourFromSelectedStatus();
@@ -371,22 +369,23 @@ void FrmBusiness::modifyDocument()
         return;
     }
     const int row = m_main->GetCurrentRow();
-    const QString number = row > 0 ? m_main->GetText(ledger::ColNumber, row) : QString();
+    // No active data row: there is nothing to open; the ledger is shown afresh.
+    if (row <= 0 || row > m_main->GetDataRowCount()) {
+        loadPartnerLedger();
+        return;
+    }
+    const QString number = m_main->GetText(ledger::ColNumber, row);
     if (number == ledger::kTotalText) {
         prompts().info(kTotalRow);
         return;
     }
-    const QString type = row > 0 ? m_main->GetText(ledger::ColType, row).trimmed() : QString();
-    const QString jzIds = row > 0 ? m_main->GetText(ledger::ColJzIds, row).trimmed() : QString();
-    const QString remark = row > 0 ? m_main->GetText(ledger::ColRemark, row) : QString();
-    const QString status = row > 0 ? m_main->GetText(ledger::ColStatus, row) : QString();
+    const QString type = m_main->GetText(ledger::ColType, row).trimmed();
+    const QString jzIds = m_main->GetText(ledger::ColJzIds, row).trimmed();
+    const QString remark = m_main->GetText(ledger::ColRemark, row);
+    const QString status = m_main->GetText(ledger::ColStatus, row);
     if (remark == QStringLiteral("期初录入")) {
         prompts().info(QStringLiteral("该项为期初录入，只能在往来单位里进行更改，请在往来单位里选择") + corpName()
                        + QStringLiteral("后对其期初金额进行修改！"));
-        return;
-    }
-    if (row <= 0 || row > m_main->GetDataRowCount()) {
-        loadPartnerLedger();
         return;
     }
     if (type == QStringLiteral("结帐")) {
@@ -469,10 +468,8 @@ void FrmBusiness::deleteDocument()
 
 void FrmBusiness::exportLedger()
 {
-    if (corpName().trimmed().isEmpty()) {
-        prompts().info(kChoosePartner);
+    if (!partnerChosen())
         return;
-    }
     exportGridToSheetFile(m_main, corpName().trimmed() + QStringLiteral("没有可导出的数据！"));
 }
 
