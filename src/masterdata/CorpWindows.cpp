@@ -64,9 +64,6 @@ FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner), m_mode(mode)
     bar->addWidget(m_conditions);
     bar->addWidget(m_conditionText, 1);
     bar->addStretch(1);
-    connect(m_conditions, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_filterColumn = index == 1 ? corp::FilterColumn::Name : corp::FilterColumn::Code;
-    });
     connect(m_conditionText, &QLineEdit::textChanged, this, &FrmCorp::runFilter);
     connect(grid(), &SheetGrid::keyPressed, this, &FrmCorp::onKey);
 
@@ -84,7 +81,10 @@ QStringList FrmCorp::rowTexts(const QSqlQuery &query) const { return corp::listR
 
 void FrmCorp::runFilter()
 {
-    const corp::ListStatement st = corp::listStatement(m_filterColumn, m_conditionText->text().trimmed());
+    // The chosen entry of the combo box is the column searched; choosing alone does not filter.
+    const corp::FilterColumn column =
+        m_conditions->currentIndex() == 1 ? corp::FilterColumn::Name : corp::FilterColumn::Code;
+    const corp::ListStatement st = corp::listStatement(column, m_conditionText->text().trimmed());
     applyFilter({st.sql, st.binds}, QStringLiteral("没有找到符合过滤条件的往来单位！"));
 }
 

@@ -38,7 +38,6 @@ private:
     void onKey(int key, const QString &text);
 
     Mode m_mode;
-    corp::FilterColumn m_filterColumn = corp::FilterColumn::Code;
     std::optional<CorpPick> m_picked;
     QComboBox *m_conditions = nullptr;
     QLineEdit *m_conditionText = nullptr;
