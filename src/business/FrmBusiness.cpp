@@ -242,7 +242,6 @@ void FrmBusiness::loadPartnerLedger()
         return;
     }
     const int before = m_main->GetCurrentRow();
-    m_main->SetColumnCount(ledger::ColumnCount);
     m_main->SetRows(std::move(rows));
     setupLedgerGrid();
     m_main->SetSelectionColor(statusColour(m_main->GetText(ledger::ColStatus, 1)));
