@@ -207,13 +207,6 @@ void SheetModel::setRowColor(int r, const QColor &color)
         emit dataChanged(index(r, 0), index(r, m_cols - 1), {Qt::BackgroundRole});
 }
 
-void SheetModel::clearRowColors()
-{
-    m_rowColors.clear();
-    if (!m_rows.isEmpty() && m_cols > 0)
-        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, m_cols - 1), {Qt::BackgroundRole});
-}
-
 void SheetModel::setRowHeader(int r, const QString &text)
 {
     if (r < 0)

@@ -41,7 +41,6 @@ public:
     bool columnLocked(int c) const { return c < m_colLocked.size() && m_colLocked[c]; }
     // Back colour of a whole row (invalid colour = none); cleared by setRows.
     void setRowColor(int r, const QColor &color);
-    void clearRowColors();
     // Text of a row header (empty = the row number).
     void setRowHeader(int r, const QString &text);
     void setRows(QVector<QStringList> rows, int minRows);
