@@ -175,10 +175,10 @@ std::optional<DocumentVoucher> demoDocument(const QString &type)
                                              "WHERE FPayId = ? ORDER BY FID"), {v.number});
     double quantity = 0;
     while (items.next()) {
-        const Money amount = Money::fromCents(items.value(6).toLongLong());
+        const Money amount = moneyOf(items.value(6));
         v.lines.push_back({items.value(0).toString(), items.value(1).toString(), items.value(2).toString(),
                            items.value(3).toString(), items.value(4).toString(),
-                           Money::fromCents(items.value(5).toLongLong()).plain(), amount.format(),
+                           moneyOf(items.value(5)).plain(), amount.format(),
                            items.value(7).toString()});
         v.totalAmount += amount;
         quantity += Decimal::leading(items.value(4).toString()).plain().toDouble();
@@ -206,10 +206,10 @@ std::optional<SettlementVoucher> demoSettlement()
         "FROM Qrx_YsyfJzItem i LEFT JOIN Qrx_YsyfPay p ON p.FPayId = i.FJzPayId WHERE i.FJzId = ? ORDER BY i.FID"),
         {v.number});
     while (items.next()) {
-        const Money amount = Money::fromCents(items.value(5).toLongLong());
+        const Money amount = moneyOf(items.value(5));
         v.lines.push_back({items.value(0).toString(), items.value(1).toString(), items.value(2).toString(),
-                           Money::fromCents(items.value(3).toLongLong()).format(),
-                           Money::fromCents(items.value(4).toLongLong()).format(), amount.format()});
+                           moneyOf(items.value(3)).format(),
+                           moneyOf(items.value(4)).format(), amount.format()});
         v.pendingTotal += amount;
     }
     return v;

@@ -333,9 +333,8 @@ QString checkRunningTotals(Database &db)
     if (!q.next())
         return QString();
     return QStringLiteral("往来单位%1的余额不符：应收%2/%3，应付%4/%5")
-        .arg(q.value(0).toString(), Money::fromCents(q.value(1).toLongLong()).format(),
-             Money::fromCents(q.value(3).toLongLong()).format(), Money::fromCents(q.value(2).toLongLong()).format(),
-             Money::fromCents(q.value(4).toLongLong()).format());
+        .arg(q.value(0).toString(), moneyOf(q.value(1)).format(), moneyOf(q.value(3)).format(),
+             moneyOf(q.value(2)).format(), moneyOf(q.value(4)).format());
 }
 
 } // namespace gen
