@@ -41,23 +41,6 @@ void seed()
 
 QAction *action(QWidget *w, const char *name) { return child<QAction>(w, name); }
 
-// Types text into a cell through the grid's own editor; Enter commits it unless told not to.
-void typeCell(SheetGrid *g, int col, int row, const QString &text, bool commit = true)
-{
-    g->FocusCell(col, row);
-    g->view()->edit(g->model()->index(row - 1, col - 1));
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : g->view()->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
-    QVERIFY2(editor, "no cell editor opened");
-    editor->setText(text);
-    if (commit) {
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the delegate commits on the next turn of the loop
-    }
-}
-
 // A picker that hands over the given goods (or nothing) and counts its calls.
 struct FakePicker {
     std::optional<GoodsPick> next;
@@ -185,13 +168,13 @@ private slots:
         QCOMPARE(picker.calls, 1);
         QCOMPARE(w.lineGrid()->RowTexts(1).mid(0, 5),
                  (QStringList{"G01", "螺丝", "五金", "上海", "个"}));
-        typeCell(w.lineGrid(), W::ColQuantity, 1, "2");
-        typeCell(w.lineGrid(), W::ColPrice, 1, "3.5");
+        fx::typeCell(w.lineGrid(), W::ColQuantity, 1, "2");
+        fx::typeCell(w.lineGrid(), W::ColPrice, 1, "3.5");
         QCOMPARE(w.lineGrid()->GetText(W::ColAmount, 1), QStringLiteral("7.00"));
 
         pickInto(w, picker, 2, goods("G02", "垫圈"));
-        typeCell(w.lineGrid(), W::ColQuantity, 2, "1.5");
-        typeCell(w.lineGrid(), W::ColPrice, 2, "0.33");
+        fx::typeCell(w.lineGrid(), W::ColQuantity, 2, "1.5");
+        fx::typeCell(w.lineGrid(), W::ColPrice, 2, "0.33");
         QCOMPARE(w.lineGrid()->GetText(W::ColAmount, 2), QStringLiteral("0.50"));
 
         // A cancelled pick leaves the line as it was.
@@ -241,11 +224,11 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         pickInto(w, picker, 1, goods("G01", "螺丝"));
-        typeCell(w.lineGrid(), W::ColQuantity, 1, "2");
-        typeCell(w.lineGrid(), W::ColPrice, 1, "5");
+        fx::typeCell(w.lineGrid(), W::ColQuantity, 1, "2");
+        fx::typeCell(w.lineGrid(), W::ColPrice, 1, "5");
         QCOMPARE(w.lineGrid()->GetText(W::ColAmount, 1), QStringLiteral("10.00"));
         // The user types a new amount and saves without leaving the cell.
-        typeCell(w.lineGrid(), W::ColAmount, 1, "9.50", false);
+        fx::typeCell(w.lineGrid(), W::ColAmount, 1, "9.50", false);
         QVERIFY(w.lineGrid()->IsEditing());
         w.save();
         QCOMPARE(env.value("SELECT FYsSum FROM Qrx_YsyfPay").toLongLong(), 950);
@@ -264,9 +247,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         pickInto(w, picker, 1, goods("G01", "螺丝"));
-        typeCell(w.lineGrid(), W::ColQuantity, 1, "2");
+        fx::typeCell(w.lineGrid(), W::ColQuantity, 1, "2");
         // The price is still being typed when save is pressed: the credit check sees 2 x 5.
-        typeCell(w.lineGrid(), W::ColPrice, 1, "5", false);
+        fx::typeCell(w.lineGrid(), W::ColPrice, 1, "5", false);
         QVERIFY(w.lineGrid()->IsEditing());
         w.save();
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("出货总金额超过该公司的信用额度[9.99]，不能再出货！"));
@@ -274,7 +257,7 @@ private slots:
         QCOMPARE(w.totalsGrid()->GetText(W::ColAmount, 1), QStringLiteral("10.00"));
         QCOMPARE(env.count("Qrx_YsyfPay"), 0);
         // Again with a price within the limit, the editor still open: what is shown is stored.
-        typeCell(w.lineGrid(), W::ColPrice, 1, "4.99", false);
+        fx::typeCell(w.lineGrid(), W::ColPrice, 1, "4.99", false);
         w.save();
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("保存成功，请点击新增应收增加新的单据！"));
         QCOMPARE(w.totalsGrid()->GetText(W::ColAmount, 1), QStringLiteral("9.98"));
@@ -293,8 +276,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         for (int r = 1; r <= 3; ++r) {
             pickInto(w, picker, r, goods(QStringLiteral("G%1").arg(r), QStringLiteral("货%1").arg(r)));
-            typeCell(w.lineGrid(), W::ColQuantity, r, QString::number(r));
-            typeCell(w.lineGrid(), W::ColPrice, r, "10");
+            fx::typeCell(w.lineGrid(), W::ColQuantity, r, QString::number(r));
+            fx::typeCell(w.lineGrid(), W::ColPrice, r, "10");
         }
         QCOMPARE(w.totalsGrid()->GetText(W::ColAmount, 1), QStringLiteral("60.00"));
         w.lineGrid()->FocusCell(W::ColName, 2);
@@ -404,8 +387,8 @@ private slots:
             QVERIFY(action(&w, "ToolBarDeleteLine")->isEnabled());
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            typeCell(w.lineGrid(), W::ColQuantity, 2, "3");
-            typeCell(w.lineGrid(), W::ColPrice, 2, "20");
+            fx::typeCell(w.lineGrid(), W::ColQuantity, 2, "3");
+            fx::typeCell(w.lineGrid(), W::ColPrice, 2, "20");
             env.prompts().answer(PromptAnswer::Yes);
             w.lineGrid()->FocusCell(W::ColName, 1);
             w.deleteActiveLine();
@@ -444,14 +427,14 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         pickInto(w, picker, 1, goods("G01", "螺丝"));
-        typeCell(w.lineGrid(), W::ColQuantity, 1, "1");
-        typeCell(w.lineGrid(), W::ColPrice, 1, "995.01");
+        fx::typeCell(w.lineGrid(), W::ColQuantity, 1, "1");
+        fx::typeCell(w.lineGrid(), W::ColPrice, 1, "995.01");
         w.save();
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("出货总金额超过该公司的信用额度[1000]，不能再出货！"));
         QVERIFY(w.isVisible());
         QVERIFY(action(&w, "ToolBarSave")->isEnabled());
 
-        typeCell(w.lineGrid(), W::ColPrice, 1, "995");
+        fx::typeCell(w.lineGrid(), W::ColPrice, 1, "995");
         child<QLineEdit>(&w, "txtCode")->setText("YS00000001");
         w.save();
         const ScriptedPrompts::Shown dup = env.prompts().shown().last();

@@ -379,19 +379,8 @@ private slots:
                     lines->FocusCell(DocumentEntryWindow::ColName, r);
                     QTest::keyClick(lines->view(), Qt::Key_Return);
                     QCOMPARE(lines->GetText(DocumentEntryWindow::ColCode, r), r == 1 ? QStringLiteral("G01") : QStringLiteral("G02"));
-                    for (auto [col, text] : {std::pair{int(DocumentEntryWindow::ColQuantity), qty[r - 1]},
-                                             std::pair{int(DocumentEntryWindow::ColPrice), price[r - 1]}}) {
-                        lines->FocusCell(col, r);
-                        lines->view()->edit(lines->model()->index(r - 1, col - 1));
-                        QLineEdit *editor = nullptr;
-                        for (QLineEdit *e : lines->view()->viewport()->findChildren<QLineEdit *>())
-                            if (e->isVisible())
-                                editor = e;
-                        QVERIFY(editor);
-                        editor->setText(QString::fromUtf8(text));
-                        QTest::keyClick(editor, Qt::Key_Return);
-                        QCoreApplication::processEvents();
-                    }
+                    fx::typeCell(lines, DocumentEntryWindow::ColQuantity, r, QString::fromUtf8(qty[r - 1]));
+                    fx::typeCell(lines, DocumentEntryWindow::ColPrice, r, QString::fromUtf8(price[r - 1]));
                 }
                 // A goods list closed without a choice leaves the line as it was.
                 onModal<FrmGoods>([&](FrmGoods *list) { list->reject(); });
