@@ -1,12 +1,11 @@
 // The ledger's actions: new documents, settle, modify and delete with their refusals,
-// the delete service, and a random mix of saves, edits, deletes and settlements that
-// must keep every partner's running totals equal to what its documents still owe.
+// and the delete service. The random mix of saves, edits, deletes and settlements that
+// must keep the books sound is in test_settlement_random.cpp.
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "business/DocumentEntryWindow.h"
 #include "business/DocumentService.h"
 #include "business/FrmBusiness.h"
-#include "business/Settlement.h"
 #include "business/SettlementWindow.h"
 #include "test_ledger_fixture.h"
 #include "widgets/SheetGrid.h"
@@ -16,7 +15,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QRandomGenerator>
 #include <QTableView>
 #include <QTest>
 
@@ -354,142 +352,5 @@ private slots:
     }
 };
 QRX_TEST_CLASS(LedgerActionsTest)
-
-// A random mix of saves, edits, deletes and settlements on a few partners, checking
-// the books after every step.
-class LedgerRandomTest : public QObject {
-    Q_OBJECT
-private slots:
-    void booksStayConsistent_data()
-    {
-        QTest::addColumn<quint32>("seed");
-        QTest::newRow("seed 1") << 1u;
-        QTest::newRow("seed 4711") << 4711u;
-    }
-    void booksStayConsistent()
-    {
-        QFETCH(quint32, seed);
-        TestEnv env;
-        Database &db = env.db();
-        QRandomGenerator rng(seed);
-        const QStringList corps = {"C01", "C02", "C03"};
-        for (const QString &c : corps)
-            fx::addCorp(c, c, rng.bounded(3) == 0 ? "3000" : "0");
-        int docNumber = 0, jzNumber = 0, saved = 0, edited = 0, deleted = 0, settled = 0;
-
-        auto randomLines = [&](int n) {
-            QVector<DocumentLine> lines;
-            for (int i = 0; i < n; ++i) {
-                DocumentLine l;
-                l.goodsCode = QStringLiteral("G%1").arg(rng.bounded(50));
-                l.goodsName = QStringLiteral("货品");
-                l.quantity = QString::number(rng.bounded(1, 20)) + (rng.bounded(2) ? QStringLiteral(".5") : QString());
-                l.price = QStringLiteral("%1.%2").arg(rng.bounded(0, 300)).arg(rng.bounded(0, 100), 2, 10, QChar(u'0'));
-                l.amount = lineAmount(l.quantity, l.price)->format();
-                lines << l;
-            }
-            return lines;
-        };
-        auto openDocs = [&](bool untouched) {
-            QStringList out;
-            QSqlQuery q = db.exec(QStringLiteral("SELECT FPayId FROM Qrx_YsyfPay WHERE FFinished='0'%1 ORDER BY FPayId")
-                                      .arg(untouched ? " AND coalesce(trim(FJzId),'')=''" : ""));
-            while (q.next())
-                out << q.value(0).toString();
-            return out;
-        };
-
-        for (int step = 0; step < 300; ++step) {
-            const int action = rng.bounded(10);
-            if (action < 4 || openDocs(false).isEmpty()) {
-                DocumentDraft d;
-                d.kind = rng.bounded(2) ? DocKind::Receivable : DocKind::Payable;
-                d.number = kindInfo(d.kind).prefix + QString::number(++docNumber).rightJustified(8, u'0');
-                d.payDate = QDate(2024, 1, 1).addDays(rng.bounded(300));
-                d.returnDate = d.payDate.addDays(30);
-                d.corpCode = corps[rng.bounded(corps.size())];
-                d.employeeName = QStringLiteral("张三");
-                d.withLines = rng.bounded(3) != 0;
-                if (d.withLines)
-                    d.lines = randomLines(rng.bounded(1, 6));
-                else
-                    d.amountText = QStringLiteral("%1.%2").arg(rng.bounded(1, 2000)).arg(rng.bounded(100), 2, 10, QChar(u'0'));
-                const SaveResult r = saveDocument(db, d);
-                QVERIFY2(r.ok() || r.status == SaveStatus::CreditRefused, qPrintable(r.message));
-                saved += r.ok();
-            } else if (action < 6) {
-                const QStringList docs = openDocs(true);
-                if (docs.isEmpty())
-                    continue;
-                const std::optional<StoredDocument> doc = loadDocument(db, docs[rng.bounded(docs.size())]);
-                DocKind kind;
-                QVERIFY(kindOfType(doc->type, &kind));
-                DocumentDraft d;
-                d.kind = kind;
-                d.isNew = false;
-                d.number = doc->number;
-                d.payDate = QDate::fromString(doc->payDate, Qt::ISODate);
-                d.returnDate = d.payDate.addDays(10);
-                d.corpCode = doc->corpCode;
-                d.employeeName = QStringLiteral("李四");
-                d.withLines = doc->showItem;
-                if (d.withLines)
-                    d.lines = randomLines(rng.bounded(1, 4));
-                else
-                    d.amountText = QString::number(rng.bounded(1, 900));
-                const SaveResult r = saveDocument(db, d);
-                QVERIFY2(r.ok() || r.status == SaveStatus::CreditRefused, qPrintable(r.message));
-                edited += r.ok();
-            } else if (action < 7) {
-                const QStringList docs = openDocs(true);
-                if (docs.isEmpty())
-                    continue;
-                const DeleteResult r = deleteDocument(db, docs[rng.bounded(docs.size())]);
-                QVERIFY2(r.ok(), qPrintable(r.message));
-                ++deleted;
-            } else {
-                // Settle one or two open documents of a partner, fully or in part.
-                const QString corp = corps[rng.bounded(corps.size())];
-                const std::vector<OpenDocument> open = queryOpenDocuments(db, corp);
-                if (open.empty())
-                    continue;
-                std::vector<PendingLine> lines;
-                for (size_t i = 0; i < open.size() && lines.size() < 2; i += 1 + rng.bounded(3)) {
-                    const OpenDocument &o = open[i];
-                    const Money balance = o.balance();
-                    if (balance.isZero())
-                        continue;
-                    Money amount = balance;
-                    if (rng.bounded(2))
-                        amount = Money::fromCents(balance.cents() / 2);
-                    if (amount.isZero())
-                        amount = balance;
-                    lines.push_back(PendingLine{o.payId, o.payDate, o.type, o.ysSum, o.yfSum, amount,
-                                                QStringLiteral("现金"), QString()});
-                }
-                if (lines.empty())
-                    continue;
-                SettlementHeader h;
-                h.number = QStringLiteral("JZ%1").arg(++jzNumber, 8, 10, QChar(u'0'));
-                h.date = QDate(2024, 11, 1);
-                h.mode = QStringLiteral("现金");
-                h.corpCode = corp;
-                h.corpName = corp;
-                h.employeeName = QStringLiteral("张三");
-                SaveSettlement(db, h, lines);
-                ++settled;
-            }
-            QString why;
-            QVERIFY2(fx::totalsConsistent(&why), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(why)));
-            // A goods-lines document's amount is the sum of its lines.
-            QCOMPARE(db.scalar("SELECT count(*) FROM Qrx_YsyfPay p WHERE FShowItem='1' AND FYsSum + FYfSum <> "
-                               "(SELECT coalesce(sum(FYsSum + FYfSum), 0) FROM Qrx_YsyfPayItem i WHERE i.FPayId = p.FPayId)")
-                         .toInt(),
-                     0);
-        }
-        QVERIFY(saved > 50 && edited > 10 && deleted > 5 && settled > 20);
-    }
-};
-QRX_TEST_CLASS(LedgerRandomTest)
 
 #include "test_ledger_actions.moc"

@@ -71,7 +71,8 @@ inline Money docFinish(const QString &payId)
 // - a partner's FCorpYssum/FCorpYfsum differ from what its open documents still owe;
 // - a settled document still has a balance;
 // - a document's settled sum differs from the net of the settlement lines on it;
-// - a settlement header's amounts differ from the net of its lines.
+// - a settlement header's amounts differ from the net of its lines;
+// - a document entered with goods lines has an amount other than the sum of its lines.
 inline QStringList booksProblems()
 {
     QStringList problems;
@@ -119,6 +120,11 @@ inline QStringList booksProblems()
                             .arg(jz.value(0).toString())
                             .arg(jz.value(1).toLongLong())
                             .arg(jz.value(2).toLongLong());
+    QSqlQuery lines = db.exec(QStringLiteral(
+        "SELECT p.FPayId FROM Qrx_YsyfPay p WHERE p.FShowItem='1' AND p.FYsSum + p.FYfSum <> "
+        "(SELECT COALESCE(SUM(i.FYsSum + i.FYfSum), 0) FROM Qrx_YsyfPayItem i WHERE i.FPayId=p.FPayId)"));
+    while (lines.next())
+        problems << QStringLiteral("document %1: amount differs from its lines").arg(lines.value(0).toString());
     return problems;
 }
 

@@ -15,6 +15,8 @@ using namespace settletest;
 
 namespace {
 const QStringList kCorps = {"C01", "C02", "C03", "C04"};
+// One partner has a credit limit, so that saves over it are refused on the way.
+const QString kLimitedCorp = QStringLiteral("C02");
 
 // Everything a settlement may touch, to prove that a refused one touched nothing.
 QString state()
@@ -66,12 +68,15 @@ corp::CorpData partner(const QString &code, Money opening)
     d.employeeId = QStringLiteral("E01");
     d.employeeName = QStringLiteral("张三");
     d.opening = opening;
+    d.creditLimit = code == kLimitedCorp ? Money::fromCents(800000) : Money();
     return d;
 }
 
 // A new or edited document as the entry window hands it over: an amount alone,
-// or goods lines whose amounts are quantity x price.
-DocumentDraft draft(QRandomGenerator &rng, DocKind kind, const QString &number, const QString &corp, bool isNew)
+// or goods lines whose amounts are quantity x price. An edit keeps the document's
+// form (the entry window locks the switch while editing).
+DocumentDraft draft(QRandomGenerator &rng, DocKind kind, const QString &number, const QString &corp, bool isNew,
+                    bool withLines)
 {
     DocumentDraft d;
     d.kind = kind;
@@ -83,14 +88,15 @@ DocumentDraft draft(QRandomGenerator &rng, DocKind kind, const QString &number, 
     d.corpName = QStringLiteral("单位") + corp;
     d.employeeCode = QStringLiteral("E01");
     d.employeeName = QStringLiteral("张三");
-    d.withLines = rng.bounded(2) == 0;
+    d.withLines = withLines;
     if (d.withLines) {
         const int n = 1 + rng.bounded(3);
         for (int i = 0; i < n; ++i) {
             DocumentLine l;
             l.goodsCode = QStringLiteral("G%1").arg(i);
             l.goodsName = QStringLiteral("商品%1").arg(i);
-            l.quantity = QString::number(rng.bounded(1, 50) * (rng.bounded(12) == 0 ? -1 : 1));
+            l.quantity = QString::number(rng.bounded(1, 50) * (rng.bounded(12) == 0 ? -1 : 1))
+                         + (rng.bounded(2) == 0 ? QStringLiteral(".5") : QString()); // half units round the amount
             l.price = Money::fromCents(rng.bounded(1, 100000)).format();
             l.amount = lineAmount(l.quantity, l.price)->format();
             d.lines.append(l);
@@ -102,11 +108,12 @@ DocumentDraft draft(QRandomGenerator &rng, DocKind kind, const QString &number, 
 }
 } // namespace
 
-// Random mixes of document saves, edits and deletes (through the document service),
-// opening-balance changes (through the partner service) and settlements (single,
-// partial, batch, refused) on a few partners. After every step the books must agree
-// with themselves: running totals equal what the open documents still owe, settled
-// sums equal the settlement lines, settled documents have nothing left.
+// Random mixes of document saves, edits and deletes (through the document service;
+// one partner's credit limit refuses some), opening-balance changes (through the
+// partner service) and settlements (single, partial, batch, refused) on a few
+// partners. After every step the books must agree with themselves: running totals
+// equal what the open documents still owe, settled sums equal the settlement lines,
+// settled documents have nothing left, goods-lines documents equal their lines.
 class SettlementRandomTest : public QObject {
     Q_OBJECT
 private slots:
@@ -127,19 +134,30 @@ private slots:
         for (const QString &c : kCorps)
             corp::addCorp(db, partner(c, rng.bounded(3) == 0 ? Money() : randomAmount(rng)));
         QCOMPARE(booksProblems(), QStringList());
-        int saves = 0, edits = 0, deletes = 0, refusedDeletes = 0, openings = 0, settlements = 0, refused = 0;
+        int saves = 0, edits = 0, deletes = 0, refusedDeletes = 0, openings = 0, settlements = 0, refused = 0,
+            overLimit = 0;
+        // A save is stored, or refused only for going over the limited partner's credit.
+        auto saveOk = [&](const SaveResult &r, const QString &corp, int step) {
+            if (r.status == SaveStatus::CreditRefused && corp == kLimitedCorp) {
+                ++overLimit;
+                return true;
+            }
+            if (!r.ok())
+                qWarning("step %d: %s", step, qPrintable(r.message));
+            return r.ok();
+        };
 
-        for (int step = 0; step < 150; ++step) {
+        for (int step = 0; step < 300; ++step) {
             const QString corp = kCorps[rng.bounded(kCorps.size())];
             const int op = rng.bounded(100);
             QString what;
             if (op < 30) {
                 const DocKind kind = rng.bounded(2) == 0 ? DocKind::Receivable : DocKind::Payable;
                 const QString id = nextNumber(db, kindInfo(kind).prefix);
-                const SaveResult r = saveDocument(db, draft(rng, kind, id, corp, true));
-                QVERIFY2(r.ok(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(r.message)));
+                const SaveResult r = saveDocument(db, draft(rng, kind, id, corp, true, rng.bounded(2) == 0));
+                QVERIFY(saveOk(r, corp, step));
                 what = "save " + id;
-                ++saves;
+                saves += r.ok();
             } else if (op < 40) {
                 // an edit of an open document that no settlement touched
                 const QStringList ids = column("SELECT FPayId FROM Qrx_YsyfPay WHERE FFinished='0' AND FQc=0 "
@@ -150,13 +168,17 @@ private slots:
                 const std::optional<StoredDocument> doc = loadDocument(db, id);
                 DocKind kind;
                 QVERIFY(doc && kindOfType(doc->type, &kind));
-                const SaveResult r = saveDocument(db, draft(rng, kind, id, doc->corpCode, false));
-                QVERIFY2(r.ok(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(r.message)));
+                const SaveResult r = saveDocument(db, draft(rng, kind, id, doc->corpCode, false, doc->showItem));
+                QVERIFY(saveOk(r, doc->corpCode, step));
                 what = "edit " + id;
-                ++edits;
+                edits += r.ok();
             } else if (op < 52) {
-                // a delete of any document: refused for one a settlement touched
-                const QStringList ids = column("SELECT FPayId FROM Qrx_YsyfPay ORDER BY FPayId");
+                // a delete of any document (or, half the time, of one no settlement touched):
+                // refused for one a settlement touched
+                const QStringList ids =
+                    column(rng.bounded(2) == 0 ? "SELECT FPayId FROM Qrx_YsyfPay ORDER BY FPayId"
+                                               : "SELECT FPayId FROM Qrx_YsyfPay WHERE FFinishSum=0 "
+                                                 "AND trim(COALESCE(FJzId,''))='' ORDER BY FPayId");
                 if (ids.isEmpty())
                     continue;
                 const QString id = ids[rng.bounded(ids.size())];
@@ -236,13 +258,14 @@ private slots:
                                                                                           problems.join("; "))));
         }
         // The mix really exercised every kind of step.
-        QVERIFY(saves > 20);
-        QVERIFY(edits > 3);
-        QVERIFY(deletes > 3);
+        QVERIFY(saves > 50);
+        QVERIFY(edits > 10);
+        QVERIFY(deletes > 5);
         QVERIFY(refusedDeletes > 0);
         QVERIFY(openings > 0);
-        QVERIFY(settlements > 10);
+        QVERIFY(settlements > 20);
         QVERIFY(refused > 0);
+        QVERIFY(overLimit > 0);
         QVERIFY(env.count("Qrx_YsyfPay", "FFinished='1'") > 0);
     }
 };
