@@ -6,20 +6,19 @@
 enum class DocKind { Receivable, Payable };
 
 struct DocKindInfo {
-    QString type;        // FType: "出货" / "进货"
+    QString type;        // FType: "出货" / "进货", also the word of the credit message
     QString prefix;      // number prefix: "YS" / "YF"
     QString amountCol;   // amount column of Qrx_YsyfPay and Qrx_YsyfPayItem: FYsSum / FYfSum
     QString corpTotal;   // running total of the partner: FCorpYssum / FCorpYfsum
-    QString word;        // "出货" / "进货" as used in the credit message
     QString shortWord;   // "应收" / "应付" as used in button captions
 };
 
 inline const DocKindInfo &kindInfo(DocKind kind)
 {
     static const DocKindInfo receivable{QStringLiteral("出货"), QStringLiteral("YS"), QStringLiteral("FYsSum"),
-                                        QStringLiteral("FCorpYssum"), QStringLiteral("出货"), QStringLiteral("应收")};
+                                        QStringLiteral("FCorpYssum"), QStringLiteral("应收")};
     static const DocKindInfo payable{QStringLiteral("进货"), QStringLiteral("YF"), QStringLiteral("FYfSum"),
-                                     QStringLiteral("FCorpYfsum"), QStringLiteral("进货"), QStringLiteral("应付")};
+                                     QStringLiteral("FCorpYfsum"), QStringLiteral("应付")};
     return kind == DocKind::Receivable ? receivable : payable;
 }
 

@@ -57,7 +57,7 @@ std::optional<SaveResult> checkLines(const QVector<DocumentLine> &lines)
 
 QString creditMessage(DocKind kind, Money limit)
 {
-    const QString w = kindInfo(kind).word;
+    const QString w = kindInfo(kind).type;
     return QStringLiteral("%1总金额超过该公司的信用额度[%2]，不能再%3！").arg(w, limit.plain(), w);
 }
 
