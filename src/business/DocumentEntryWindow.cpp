@@ -11,7 +11,6 @@
 #include "widgets/Geometry.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
