@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -25,18 +24,10 @@ QString outFile(const char *name) { return g_dir->filePath(QString::fromLatin1(n
 // books around them), open in appState().
 void openAccountSet()
 {
-    resetAppState(g_dir->path());
-    AppState &s = appState();
-    QDir().mkpath(g_dir->path() + QStringLiteral("/QrxData"));
-    Database::createAccountSet(s.paths.defaultAccountSet());
-    s.dataDb = Database::openExisting(s.paths.defaultAccountSet(), Database::Kind::AccountSet);
-    s.operatorCode = QStringLiteral("001");
-    s.operatorName = QStringLiteral("管理员");
-    s.operatorRights = QStringLiteral("111111");
     gen::Sizes sizes;
     sizes.employees = kRows;
     sizes.goods = kRows;
-    gen::fill(*s.dataDb, sizes);
+    gen::fill(gen::openNewDefaultSet(g_dir->path()), sizes);
 }
 
 // Answers every message with OK and every save dialog with the file to write.

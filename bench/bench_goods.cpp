@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -21,17 +20,9 @@ class GoodsFixture {
 public:
     GoodsFixture()
     {
-        resetAppState(m_dir.path());
-        AppState &s = appState();
-        QDir().mkpath(m_dir.path() + QStringLiteral("/QrxData"));
-        Database::createAccountSet(s.paths.defaultAccountSet());
-        s.dataDb = Database::openExisting(s.paths.defaultAccountSet(), Database::Kind::AccountSet);
-        s.operatorCode = QStringLiteral("001");
-        s.operatorName = QStringLiteral("管理员");
-        s.operatorRights = QStringLiteral("111111");
         gen::Sizes sizes;
         sizes.goods = kGoods;
-        gen::fill(*s.dataDb, sizes);
+        gen::fill(gen::openNewDefaultSet(m_dir.path()), sizes);
     }
     ~GoodsFixture() { resetAppState(); }
 

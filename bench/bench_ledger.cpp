@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -30,18 +29,13 @@ struct BenchSet {
 
     BenchSet()
     {
-        resetAppState(dir.path());
-        AppState &s = appState();
-        QDir().mkpath(dir.path() + QStringLiteral("/QrxData"));
-        Database::createAccountSet(s.paths.defaultAccountSet());
-        s.dataDb = Database::openExisting(s.paths.defaultAccountSet(), Database::Kind::AccountSet);
-        s.operatorRights = QStringLiteral("111111");
+        Database &db = gen::openNewDefaultSet(dir.path());
         // The generated books, then one partner with 5,000 of the 300,000 documents.
         gen::Sizes sizes = gen::Sizes::large();
         sizes.documents = kDocuments - kTargetDocuments;
-        gen::fill(*s.dataDb, sizes);
-        addTarget(*s.dataDb);
-        s.dataDb->exec("ANALYZE");
+        gen::fill(db, sizes);
+        addTarget(db);
+        db.exec("ANALYZE");
     }
 
     void addTarget(Database &db)

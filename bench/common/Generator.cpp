@@ -1,4 +1,5 @@
 #include "Generator.h"
+#include "app/AppState.h"
 #include "db/Database.h"
 #include "db/Money.h"
 
@@ -301,6 +302,20 @@ Counts createAccountSet(const QString &path, const Sizes &sizes)
     Database::createAccountSet(path);
     auto db = Database::openExisting(path, Database::Kind::AccountSet);
     return fill(*db, sizes);
+}
+
+Database &openNewDefaultSet(const QString &root)
+{
+    resetAppState(root);
+    AppState &s = appState();
+    s.currentDbPath = s.paths.defaultAccountSet();
+    QDir().mkpath(QFileInfo(s.currentDbPath).absolutePath());
+    Database::createAccountSet(s.currentDbPath);
+    s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
+    s.operatorCode = QStringLiteral("001");
+    s.operatorName = QStringLiteral("管理员");
+    s.operatorRights = QStringLiteral("111111");
+    return *s.dataDb;
 }
 
 void createDataFolder(const QString &root, const Sizes &sizes, int extraSets)

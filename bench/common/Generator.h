@@ -49,6 +49,11 @@ Counts fill(Database &db, const Sizes &sizes);
 // Creates a new account-set file at path (its folder is created) and fills it.
 Counts createAccountSet(const QString &path, const Sizes &sizes);
 
+// Resets appState() onto the data folder root, creates an empty default account
+// set QrxData/Qrxdata.mdb there and opens it as the open set, the administrator
+// logged in. Returns the open set. Throws SqlError.
+Database &openNewDefaultSet(const QString &root);
+
 // A data folder as a first run leaves it (SYSDB.mdb and QrxData/Qrxdata.mdb),
 // the default set filled with sizes, and extraSets more sets registered in the
 // list (named "帐套1".. and pointing at files under <root>/Sets that are not created).
