@@ -48,21 +48,6 @@ QStringList storedLines(const QString &jzId)
     return out;
 }
 
-// Row counts of every table a settlement writes, and the partners' totals.
-QString snapshot()
-{
-    QStringList parts;
-    for (const char *t : {"Qrx_YsyfJz", "Qrx_YsyfJzItem"})
-        parts << QString::number(dataDb().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt());
-    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FPayId, FFinished, FFinishSum, COALESCE(FJzId,'<null>') "
-                                               "FROM Qrx_YsyfPay ORDER BY FPayId"));
-    while (q.next())
-        parts << q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + q.value(3).toString();
-    QSqlQuery c = dataDb().exec(QStringLiteral("SELECT FCorpCode, FCorpYssum, FCorpYfsum FROM Qrx_YsyfCorp ORDER BY FCorpCode"));
-    while (c.next())
-        parts << c.value(0).toString() + c.value(1).toString() + c.value(2).toString();
-    return parts.join(u'|');
-}
 } // namespace
 
 // The planning rules of the settlement window, without the window.
@@ -439,7 +424,7 @@ private slots:
         addDocument("YF00000001", P, "C01", yuan("80"));
         addDocument("YS00000003", R, "C02", yuan("9"));
         SaveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS00000002", yuan("5"))});
-        const QString before = snapshot();
+        const QString before = settlementSnapshot();
 
         std::vector<PendingLine> pending;
         for (const QString &l : lines) {
@@ -461,7 +446,7 @@ private slots:
         }
         QVERIFY(threw);
         QVERIFY(!env.db().inTransaction());
-        QCOMPARE(snapshot(), before);
+        QCOMPARE(settlementSnapshot(), before);
         QCOMPARE(booksProblems(), QStringList());
         // The connection is usable afterwards: the same settlement under a fresh number goes through.
         SaveSettlement(env.db(), headerFor("JZ00000009", "C01"), {lineFor("YS00000001", yuan("100"))});

@@ -67,6 +67,24 @@ inline Money docFinish(const QString &payId)
     return cents(QStringLiteral("SELECT FFinishSum FROM Qrx_YsyfPay WHERE FPayId=?"), {payId});
 }
 
+// Everything a settlement may touch, as text, to prove that a refused one touched
+// nothing: the row counts of the settlement tables, every document's settled flag,
+// settled sum and settlement numbers, and the partners' totals.
+inline QString settlementSnapshot()
+{
+    QStringList parts;
+    for (const char *t : {"Qrx_YsyfJz", "Qrx_YsyfJzItem"})
+        parts << dataDb().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toString();
+    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FPayId, FFinished, FFinishSum, COALESCE(FJzId,'<null>') "
+                                               "FROM Qrx_YsyfPay ORDER BY FPayId"));
+    while (q.next())
+        parts << q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + q.value(3).toString();
+    QSqlQuery c = dataDb().exec(QStringLiteral("SELECT FCorpCode, FCorpYssum, FCorpYfsum FROM Qrx_YsyfCorp ORDER BY FCorpCode"));
+    while (c.next())
+        parts << c.value(0).toString() + c.value(1).toString() + c.value(2).toString();
+    return parts.join(u'|');
+}
+
 // Every way the stored books can disagree with themselves, as text; empty when sound:
 // - a partner's FCorpYssum/FCorpYfsum differ from what its open documents still owe;
 // - a settled document still has a balance;

@@ -18,20 +18,6 @@ const QStringList kCorps = {"C01", "C02", "C03", "C04"};
 // One partner has a credit limit, so that saves over it are refused on the way.
 const QString kLimitedCorp = QStringLiteral("C02");
 
-// Everything a settlement may touch, to prove that a refused one touched nothing.
-QString state()
-{
-    QStringList parts;
-    parts << dataDb().scalar("SELECT count(*) FROM Qrx_YsyfJz").toString()
-          << dataDb().scalar("SELECT count(*) FROM Qrx_YsyfJzItem").toString();
-    QSqlQuery q = dataDb().exec("SELECT FPayId, FFinished, FFinishSum, COALESCE(FJzId,'') FROM Qrx_YsyfPay ORDER BY FPayId");
-    while (q.next())
-        parts << q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + q.value(3).toString();
-    QSqlQuery c = dataDb().exec("SELECT FCorpCode, FCorpYssum, FCorpYfsum FROM Qrx_YsyfCorp ORDER BY FCorpCode");
-    while (c.next())
-        parts << c.value(0).toString() + c.value(1).toString() + c.value(2).toString();
-    return parts.join(u'|');
-}
 
 Money randomPart(QRandomGenerator &rng, Money limit)
 {
@@ -184,11 +170,11 @@ private slots:
                 const QString id = ids[rng.bounded(ids.size())];
                 const bool touched = loadDocument(db, id)->finishSum != Money()
                                      || !loadDocument(db, id)->jzIds.isEmpty();
-                const QString before = state();
+                const QString before = settlementSnapshot();
                 const DeleteResult r = deleteDocument(db, id);
                 QCOMPARE(r.ok(), !touched);
                 if (!r.ok()) {
-                    QCOMPARE(state(), before);
+                    QCOMPARE(settlementSnapshot(), before);
                     ++refusedDeletes;
                 } else {
                     ++deletes;
@@ -238,7 +224,7 @@ private slots:
                     lines.push_back(lines.front());
                     expectFailure = true;
                 }
-                const QString before = state();
+                const QString before = settlementSnapshot();
                 try {
                     SaveSettlement(db, headerFor(number, corp, "电汇", QString::number(step)), lines);
                     QVERIFY2(!expectFailure, qPrintable(QStringLiteral("step %1: a faulty settlement was stored").arg(step)));
@@ -247,7 +233,7 @@ private slots:
                 } catch (const SqlError &e) {
                     QVERIFY2(expectFailure, qPrintable(QStringLiteral("step %1: %2").arg(step).arg(e.message())));
                     QVERIFY(!db.inTransaction());
-                    QCOMPARE(state(), before);
+                    QCOMPARE(settlementSnapshot(), before);
                     ++refused;
                     what = "refused settlement";
                 }
