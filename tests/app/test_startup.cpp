@@ -206,38 +206,19 @@ private slots:
         QVERIFY(prompts.messages().isEmpty());
     }
 
-    void chosenSetFileDeleted()
-    {
-        QTemporaryDir dir;
-        firstRunFolder(dir.path());
-        const QString gone = dir.path() + QStringLiteral("/gone.mdb");
-        Database::createAccountSet(gone);
-        registerSet(dir.path(), QStringLiteral("已删除"), gone);
-        QVERIFY(QFile::remove(gone));
-
-        ScriptedPrompts prompts;
-        WindowWatcher watcher({QStringLiteral("frmLogin"), QStringLiteral("FrmMain")});
-        Startup s(dir.path());
-        chooseRow(2);
-        QCOMPARE(s.run(), 1);
-        QCOMPARE(prompts.messages().size(), 1);
-        QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(prompts.lastMessage().contains(QDir::toNativeSeparators(gone)));
-        QVERIFY(!watcher.wasShown(QStringLiteral("frmLogin")));
-        QVERIFY(!QFile::exists(gone));
-        QVERIFY(appState().operatorCode.isEmpty());
-    }
-
-    void fileThatIsNoAccountSet_data()
+    // A chosen set whose file is gone or is no account set: the error under
+    // "错误提示", no log-in window, and no file made or changed.
+    void chosenFileCannotBeOpened_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::newRow("file deleted after it was listed") << "deleted";
         QTest::newRow("text file") << "text";
         QTest::newRow("empty file") << "empty";
         QTest::newRow("sqlite without our tables") << "sqlite";
         QTest::newRow("the system database") << "system";
         QTest::newRow("a folder") << "folder";
     }
-    void fileThatIsNoAccountSet()
+    void chosenFileCannotBeOpened()
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
@@ -261,6 +242,9 @@ private slots:
             QSqlDatabase::removeDatabase(conn);
         } else if (kind == QLatin1String("system")) {
             path = dir.path() + QStringLiteral("/SYSDB.mdb");
+        } else if (kind == QLatin1String("deleted")) {
+            Database::createAccountSet(path);
+            QVERIFY(QFile::remove(path));
         } else {
             QVERIFY(QDir().mkpath(path));
         }
@@ -276,7 +260,10 @@ private slots:
         QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
         QVERIFY2(prompts.lastMessage().contains(QDir::toNativeSeparators(path)), qPrintable(prompts.lastMessage()));
         QVERIFY(!watcher.wasShown(QStringLiteral("frmLogin")));
-        if (kind != QLatin1String("system"))
+        QVERIFY(appState().operatorCode.isEmpty());
+        if (kind == QLatin1String("deleted"))
+            QVERIFY(!QFile::exists(path));
+        else if (kind != QLatin1String("system"))
             QCOMPARE(fileDigest(path), before);
     }
 
