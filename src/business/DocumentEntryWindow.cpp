@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QToolBar>
 
 namespace {
@@ -320,22 +321,30 @@ void DocumentEntryWindow::buildUi()
 // ---------------------------------------------------------------------------
 // Handlers
 
+void fillHandlerLists(QComboBox *names, QComboBox *codes)
+{
+    names->clear();
+    codes->clear();
+    // Nothing selected afterwards, also when the query fails half-way.
+    const auto unselect = qScopeGuard([&] {
+        names->setCurrentIndex(-1);
+        codes->setCurrentIndex(-1);
+    });
+    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FName"));
+    while (q.next()) {
+        codes->addItem(textOf(q.value(0)).trimmed());
+        names->addItem(textOf(q.value(1)).trimmed());
+    }
+}
+
 void DocumentEntryWindow::loadHandlerList()
 {
     const QSignalBlocker block(m_employeeName);
-    m_employeeName->clear();
-    m_employeeId->clear();
     try {
-        QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FName"));
-        while (q.next()) {
-            m_employeeId->addItem(textOf(q.value(0)).trimmed());
-            m_employeeName->addItem(textOf(q.value(1)).trimmed());
-        }
+        fillHandlerLists(m_employeeName, m_employeeId);
     } catch (const SqlError &e) {
         prompts().error(e.message());
     }
-    m_employeeName->setCurrentIndex(-1);
-    m_employeeId->setCurrentIndex(-1);
 }
 
 void DocumentEntryWindow::onHandlerChosen(int index)
