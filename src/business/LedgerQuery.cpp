@@ -1,4 +1,5 @@
 #include "business/LedgerQuery.h"
+#include "business/Settlement.h"
 #include "db/Database.h"
 #include "db/Money.h"
 
@@ -63,8 +64,7 @@ QVector<QStringList> queryLedger(Database &db, const QString &corpCode, const QD
         const QString type = textOf(docs.value(3));
         r.ys = moneyOf(docs.value(4));
         r.yf = moneyOf(docs.value(5));
-        const Money finish = moneyOf(docs.value(6));
-        r.balance = type == QStringLiteral("出货") ? r.ys - r.yf - finish : r.ys - r.yf + finish;
+        r.balance = documentBalance(type, r.ys, r.yf, moneyOf(docs.value(6)));
         const QString jz = textOf(docs.value(7)).trimmed();
         const QString status = textOf(docs.value(10));
         if (status == QStringLiteral("0") && !jz.isEmpty())
