@@ -33,7 +33,8 @@ bool readNumber(const QString &s, int &pos, Decimal &out)
             if (!seenPoint) {
                 if (mant < pow10i(30))
                     mant = mant * 10 + (c.unicode() - u'0');
-            } else if (scale < kMaxScale) {
+            } else if (scale < kMaxScale && mant < pow10i(36)) {
+                // further decimals of a huge number are dropped: the mantissa must not wrap round
                 mant = mant * 10 + (c.unicode() - u'0');
                 ++scale;
             }

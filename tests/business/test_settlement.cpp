@@ -88,6 +88,8 @@ private slots:
         QTest::newRow("thousands separator is asked again") << "5000" << "1,234" << invalid << "0.00";
         QTest::newRow("too large for an amount is asked again") << "100" << "184467440737095566.16" << invalid
                                                                 << "0.00";
+        QTest::newRow("too many digits for the reader is asked again")
+            << "5000" << "340282366920938464463.374607431768211456" << invalid << "0.00";
     }
     void partialAmountEntries()
     {
