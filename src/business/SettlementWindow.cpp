@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -271,15 +270,7 @@ void FrmJzDetail::SetupPendingGrid()
 
 void FrmJzDetail::LoadHandlerList()
 {
-    m_cboEmployeeName->clear();
-    m_cboEmployeeID->clear();
-    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FName"));
-    while (q.next()) {
-        m_cboEmployeeID->addItem(textOf(q.value(0)).trimmed());
-        m_cboEmployeeName->addItem(textOf(q.value(1)).trimmed());
-    }
-    m_cboEmployeeName->setCurrentIndex(-1);
-    m_cboEmployeeID->setCurrentIndex(-1);
+    fillHandlerLists(m_cboEmployeeName, m_cboEmployeeID);
 }
 
 void FrmJzDetail::LoadOpenDocuments()
