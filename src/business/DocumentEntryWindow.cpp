@@ -396,15 +396,9 @@ void DocumentEntryWindow::showStored(const StoredDocument &doc)
         selectHandlerByName(doc.employeeName);
 }
 
-QString DocumentEntryWindow::number() const { return m_code->text(); }
-QDate DocumentEntryWindow::payDate() const { return m_beginDate->date(); }
-QDate DocumentEntryWindow::returnDate() const { return m_returnDate->date(); }
 QString DocumentEntryWindow::corpName() const { return m_corpNameLabel->text(); }
 QString DocumentEntryWindow::employeeCode() const { return m_employeeId->currentIndex() >= 0 ? m_employeeId->currentText() : QString(); }
 QString DocumentEntryWindow::employeeName() const { return m_employeeName->currentIndex() >= 0 ? m_employeeName->currentText() : QString(); }
-QString DocumentEntryWindow::remark() const { return m_remark->text(); }
-bool DocumentEntryWindow::withLines() const { return m_showItem->isChecked(); }
-QString DocumentEntryWindow::amountText() const { return m_amount->text(); }
 
 QVector<DocumentLine> DocumentEntryWindow::screenLines() const
 {

@@ -41,19 +41,12 @@ public:
 
     explicit DocumentEntryWindow(const Params &params, QWidget *parent = nullptr);
 
-    DocKind kind() const { return m_kind; }
     Mode mode() const { return m_mode; }
-    // The fields of the document on screen (the voucher print reads them).
-    QString number() const;
-    QDate payDate() const;
-    QDate returnDate() const;
+    // The partner and the chosen handler of the document on screen.
     QString corpCode() const { return m_corpCode; }
     QString corpName() const;
     QString employeeCode() const;
     QString employeeName() const;
-    QString remark() const;
-    bool withLines() const;
-    QString amountText() const;
     SheetGrid *lineGrid() const { return m_lines; }
     SheetGrid *totalsGrid() const { return m_totals; }
     // Totals of the last recalculation.
