@@ -22,12 +22,11 @@ QString lineEmpty(int r) { return QStringLiteral("第%1行信息不能为空！"
 QString lineBadNumber(int r) { return QStringLiteral("第%1行数量或单价输入有误，请检查后重新输入！").arg(r); }
 QString lineBadAmount(int r) { return QStringLiteral("第%1行金额输入有误，请检查后重新输入！").arg(r); }
 
-SaveResult refuse(SaveStatus status, const QString &message, int row = 0)
+SaveResult refuse(SaveStatus status, const QString &message)
 {
     SaveResult r;
     r.status = status;
     r.message = message;
-    r.row = row;
     return r;
 }
 
@@ -39,18 +38,17 @@ std::optional<SaveResult> checkLines(const QVector<DocumentLine> &lines)
         const int r = i + 1;
         const bool noAmount = l.amount.isEmpty();
         const bool noCode = l.goodsCode.isEmpty();
-        if (noAmount && !noCode)
-            return refuse(SaveStatus::LineRefused, lineIncomplete(r), r);
-        if (!noAmount && noCode)
-            return refuse(SaveStatus::LineRefused, lineIncomplete(r), r);
-        if (noAmount && noCode)
-            return refuse(SaveStatus::LineRefused, lineEmpty(r), r);
+        // Goods without an amount or an amount without goods; then neither.
+        if (noAmount != noCode)
+            return refuse(SaveStatus::LineRefused, lineIncomplete(r));
+        if (noAmount)
+            return refuse(SaveStatus::LineRefused, lineEmpty(r));
         // The price and the amount are stored in cents: a text with more decimals or
         // no number at all would be stored as something else than the grid shows.
         if (!Money::isNumeric(l.quantity) || !exactMoney(l.price) || !lineAmount(l.quantity, l.price))
-            return refuse(SaveStatus::LineRefused, lineBadNumber(r), r);
+            return refuse(SaveStatus::LineRefused, lineBadNumber(r));
         if (!exactMoney(l.amount))
-            return refuse(SaveStatus::LineRefused, lineBadAmount(r), r);
+            return refuse(SaveStatus::LineRefused, lineBadAmount(r));
     }
     return std::nullopt;
 }

@@ -58,7 +58,6 @@ enum class SaveStatus {
 struct SaveResult {
     SaveStatus status = SaveStatus::Failed;
     QString message;   // the text to show (empty for Saved and PartnerMissing)
-    int row = 0;       // the refused line (LineRefused), 1-based
     Money amount;      // the document amount that was (or would have been) stored
     bool ok() const { return status == SaveStatus::Saved; }
 };
