@@ -118,6 +118,7 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
         m_actNew->setEnabled(false);
         m_actSave->setEnabled(false);
         m_showItem->setEnabled(false);
+        centreOnScreen(this);
         return;
     }
 
@@ -149,6 +150,8 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
         }
         setWindowTitle(ys ? QStringLiteral("修改应收款（出货）") : QStringLiteral("修改应付款（进货）"));
     }
+    // Centred in the height of the entry form it opens with.
+    centreOnScreen(this);
 }
 
 void DocumentEntryWindow::buildUi()

@@ -47,6 +47,7 @@ FrmBusiness::FrmBusiness(QWidget *parent) : QDialog(parent), m_pickCorp(pickCorp
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
     buildUi();
+    centreOnScreen(this);
     SetupFormCaption(this);
 
     // 1 January of the current year.

@@ -10,8 +10,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -97,6 +99,8 @@ private slots:
         QVERIFY(w.lineGrid()->isVisibleTo(&w));
         QVERIFY(!child<QLineEdit>(&w, "TxtSun")->isVisibleTo(&w));
         QCOMPARE(w.height(), 8800 / 15);
+        QCOMPARE(w.pos() + QPoint(w.width() / 2, w.height() / 2),
+                 QGuiApplication::primaryScreen()->availableGeometry().center());
         QCOMPARE(w.lineGrid()->GetRowCount(), 20);
         QCOMPARE(w.lineGrid()->GetColumnCount(), 9);
         QVERIFY(w.lineGrid()->IsColumnHidden(1));
@@ -149,6 +153,8 @@ private slots:
         QVERIFY(child<QLineEdit>(&w, "TxtSun")->isVisibleTo(&w));
         QVERIFY(!w.lineGrid()->isVisibleTo(&w));
         QCOMPARE(w.height(), 4600 / 15);
+        QCOMPARE(w.pos() + QPoint(w.width() / 2, w.height() / 2),
+                 QGuiApplication::primaryScreen()->availableGeometry().center());
         child<QCheckBox>(&w, "ChkShowFpspread")->click();
         QCOMPARE(env.value("SELECT FShowItem FROM Qrx_YsyfSystem").toInt(), 1);
         QCOMPARE(w.height(), 8800 / 15);

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QToolBar>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -160,6 +162,8 @@ private slots:
         appState().operatorRights = QStringLiteral("010000");
         FrmBusiness w;
         QCOMPARE(w.windowTitle(), QStringLiteral("办理业务"));
+        QCOMPARE(w.pos() + QPoint(w.width() / 2, w.height() / 2),
+                 QGuiApplication::primaryScreen()->availableGeometry().center());
         QCOMPARE(child<QDateEdit>(&w, "BeginDate")->date(), QDate(QDate::currentDate().year(), 1, 1));
         QVERIFY(!child<QCheckBox>(&w, "ChkShowPay")->isChecked());
         // Captions and tool tips in toolbar order ("|" a separator).
