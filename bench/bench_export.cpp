@@ -1,8 +1,8 @@
 // Exporting list grids of 20,000 rows to a .xls file.
 #include "Generator.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "goods/FrmGoods.h"
-#include "masterdata/EmployeeWindows.h"
+#include "masterdata/FrmEmployee.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/Prompt.h"
 

@@ -1,6 +1,6 @@
 // Opening and filtering the goods list with 20,000 goods.
 #include "Generator.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "goods/FrmGoods.h"
 #include "widgets/Prompt.h"
 

@@ -1,10 +1,10 @@
 // Partner ledger and document save on a large account set: 300,000 documents (the
 // generated books and one partner holding 5,000 of them, with 1,000 settlements).
 #include "Generator.h"
-#include "app/AppState.h"
-#include "business/DocumentService.h"
+#include "core/AppState.h"
+#include "business/services/DocumentService.h"
 #include "business/FrmBusiness.h"
-#include "business/LedgerQuery.h"
+#include "business/services/LedgerQuery.h"
 #include "db/Database.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SheetGrid.h"

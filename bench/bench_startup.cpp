@@ -2,9 +2,9 @@
 // a large account set (5,000 partners, 20,000 goods, 300,000 documents) up to
 // the log-in window with its operator list.
 #include "Generator.h"
-#include "app/AccountSetChooser.h"
-#include "app/AppState.h"
-#include "app/LoginWindow.h"
+#include "app/FrmCreatDB.h"
+#include "core/AppState.h"
+#include "app/frmLogin.h"
 #include "app/Startup.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SheetGrid.h"

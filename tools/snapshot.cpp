@@ -14,21 +14,21 @@
 // voucher_jz.pdf) from demo documents and a demo settlement, and turned into PNG
 // files of their first page with pdftoppm when it is installed.
 #include "Generator.h"
-#include "app/AccountSetChooser.h"
-#include "app/AppState.h"
-#include "app/LoginWindow.h"
-#include "app/MainWindow.h"
+#include "app/FrmCreatDB.h"
+#include "core/AppState.h"
+#include "app/frmLogin.h"
+#include "app/FrmMain.h"
 #include "business/DocumentEntryWindow.h"
 #include "business/FrmBusiness.h"
-#include "business/SettlementWindow.h"
+#include "business/FrmJzDetail.h"
 #include "business/Voucher.h"
 #include "chrome/ToolTip.h"
 #include "goods/FrmGoods.h"
 #include "goods/FrmGoodsInput.h"
-#include "goods/FrmGoodsLookup.h"
-#include "masterdata/CorpInput.h"
-#include "masterdata/CorpWindows.h"
-#include "masterdata/EmployeeWindows.h"
+#include "goods/GoodsLookupWindow.h"
+#include "masterdata/FrmCorpInput.h"
+#include "masterdata/FrmCorp.h"
+#include "masterdata/FrmEmployee.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SideBar.h"
 
@@ -288,7 +288,7 @@ void openDemoSet(const QString &root)
     s.operatorCode = QStringLiteral("001");
     s.operatorName = QStringLiteral("管理员");
     s.operatorRights = QStringLiteral("111111");
-    loadSystemSettings();
+    showingErrors(loadSystemSettings);
 }
 
 // The window as the screen shows it: parts cut away by its mask are transparent.

@@ -1,5 +1,5 @@
 #include "Generator.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "db/Database.h"
 #include "db/Money.h"
 

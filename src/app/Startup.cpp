@@ -1,8 +1,8 @@
 #include "app/Startup.h"
-#include "app/AccountSetChooser.h"
-#include "app/AppState.h"
-#include "app/LoginWindow.h"
-#include "app/MainWindow.h"
+#include "app/FrmCreatDB.h"
+#include "core/AppState.h"
+#include "app/frmLogin.h"
+#include "app/FrmMain.h"
 #include "app/Network.h"
 #include "widgets/Prompt.h"
 
@@ -72,7 +72,7 @@ void Startup::openAccountSet()
     s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
     const bool online = m_onlineTest ? m_onlineTest() : false;
     s.dataDb->exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
-    loadSystemSettings();
+    showingErrors(loadSystemSettings);
 }
 
 bool Startup::logIn()

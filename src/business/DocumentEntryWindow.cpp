@@ -1,8 +1,8 @@
 #include "business/DocumentEntryWindow.h"
 #include "business/Voucher.h"
 #include "business/BusinessWindows.h"
-#include "app/AppState.h"
-#include "business/Numbering.h"
+#include "core/AppState.h"
+#include "core/Numbering.h"
 #include "chrome/Caption.h"
 #include "db/Database.h"
 #include "widgets/ListWindow.h"
@@ -100,7 +100,7 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
     }
 
     loadHandlerList();
-    loadSystemSettings();
+    showingErrors(loadSystemSettings);
 
     // Default entry form, stored in the account set.
     m_showItem->setChecked(appState().showItem.trimmed() != QStringLiteral("0"));

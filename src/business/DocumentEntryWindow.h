@@ -1,6 +1,6 @@
 #pragma once
-#include "business/DocumentKind.h"
-#include "business/DocumentService.h"
+#include "core/DocKind.h"
+#include "business/services/DocumentService.h"
 #include "goods/GoodsWindows.h"
 
 #include <QDialog>

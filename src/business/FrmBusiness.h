@@ -1,5 +1,5 @@
 #pragma once
-#include "business/DocumentKind.h"
+#include "core/DocKind.h"
 #include "masterdata/MasterDataWindows.h"
 
 #include <QDialog>

@@ -1,5 +1,5 @@
 #include "business/BusinessWindows.h"
-#include "business/SettlementWindow.h"
+#include "business/FrmJzDetail.h"
 #include "widgets/Prompt.h"
 
 bool openSettlement(QWidget *owner, const QString &corpCode, const QString &corpName)

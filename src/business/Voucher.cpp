@@ -1,7 +1,7 @@
 #include "business/Voucher.h"
 
-#include "app/AppState.h"
-#include "business/Capitals.h"
+#include "core/AppState.h"
+#include "business/services/Capitals.h"
 #include "business/VoucherPainter.h"
 #include "db/Database.h"
 #include "widgets/Prompt.h"

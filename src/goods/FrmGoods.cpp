@@ -1,7 +1,7 @@
 #include "goods/FrmGoods.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "goods/FrmGoodsInput.h"
-#include "goods/GoodsData.h"
+#include "goods/services/GoodsService.h"
 #include "widgets/Prompt.h"
 #include "widgets/Geometry.h"
 

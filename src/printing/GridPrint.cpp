@@ -1,5 +1,5 @@
 #include "printing/GridPrint.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 

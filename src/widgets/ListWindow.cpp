@@ -1,5 +1,5 @@
 #include "widgets/ListWindow.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "chrome/Caption.h"
 #include "db/Database.h"
 #include "printing/GridPrint.h"

@@ -1,4 +1,6 @@
 #pragma once
+#include "db/Database.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -58,3 +60,17 @@ public:
 
 // Converts "描述(*.xls)|*.xls|..." into Qt's "描述 (*.xls);;..." form.
 QString toQtFilter(const QString &filter);
+
+// Runs fn; a database failure it throws is shown under "错误提示". True when fn
+// finished without one.
+template <class Fn>
+bool showingErrors(Fn &&fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const SqlError &e) {
+        prompts().error(e.message());
+        return false;
+    }
+}

@@ -1,7 +1,7 @@
 #include "AppTestUtil.h"
 #include "TestMain.h"
 #include "TestUtil.h"
-#include "app/AccountSetChooser.h"
+#include "app/FrmCreatDB.h"
 
 #include <QFile>
 #include <QHeaderView>

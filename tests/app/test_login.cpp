@@ -1,7 +1,7 @@
 #include "AppTestUtil.h"
 #include "TestMain.h"
 #include "TestUtil.h"
-#include "app/LoginWindow.h"
+#include "app/frmLogin.h"
 #include "chrome/ToolTip.h"
 #include "chrome/Transparent.h"
 

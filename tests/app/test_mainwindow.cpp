@@ -1,7 +1,7 @@
 #include "AppTestUtil.h"
 #include "TestMain.h"
 #include "TestUtil.h"
-#include "app/MainWindow.h"
+#include "app/FrmMain.h"
 #include "widgets/SideBar.h"
 
 #include <QFile>

@@ -3,6 +3,7 @@
 #include "TestUtil.h"
 #include "business/BusinessWindows.h"
 #include "business/DocumentEntryWindow.h"
+#include "GridTyping.h"
 #include "test_ledger_fixture.h"
 #include "widgets/SheetGrid.h"
 

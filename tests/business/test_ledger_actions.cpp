@@ -4,9 +4,9 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "business/DocumentEntryWindow.h"
-#include "business/DocumentService.h"
+#include "business/services/DocumentService.h"
 #include "business/FrmBusiness.h"
-#include "business/SettlementWindow.h"
+#include "business/FrmJzDetail.h"
 #include "test_ledger_fixture.h"
 #include "widgets/SheetGrid.h"
 

@@ -3,14 +3,10 @@
 // document tests. Rows are written directly, so each test states exactly what is stored.
 #include "TestUtil.h"
 #include "db/Money.h"
-#include "widgets/SheetGrid.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QLineEdit>
 #include <QSqlQuery>
-#include <QTableView>
-#include <QTest>
 
 namespace fx {
 
@@ -79,23 +75,6 @@ inline void addSettlement(const QString &id, const QString &corp, const QString 
         dataDb().exec("INSERT INTO Qrx_YsyfJzItem (FJzId, FJzMode, FJzDanJuHao, FJzPayId, FJzYfSum) "
                       "VALUES (?, '现金', 'P1', ?, ?)",
                       {id, l.first, cents(l.second)});
-}
-
-// Types text into a cell through the grid's own editor; Enter commits it unless told not to.
-inline void typeCell(SheetGrid *g, int col, int row, const QString &text, bool commit = true)
-{
-    g->FocusCell(col, row);
-    g->view()->edit(g->model()->index(row - 1, col - 1));
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : g->view()->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
-    QVERIFY2(editor, "no cell editor opened");
-    editor->setText(text);
-    if (commit) {
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the delegate commits on the next turn of the loop
-    }
 }
 
 inline qlonglong corpValue(const QString &code, const char *column)

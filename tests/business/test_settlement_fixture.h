@@ -3,7 +3,7 @@
 // with plain bound SQL that keeps the partners' running totals, as the document
 // save does, and a check of those totals against the documents.
 #include "TestUtil.h"
-#include "business/Settlement.h"
+#include "business/services/SettlementService.h"
 #include "db/Database.h"
 
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 #include "test_settlement_fixture.h"
 
 #include "business/BusinessWindows.h"
-#include "business/SettlementWindow.h"
+#include "business/FrmJzDetail.h"
 #include "widgets/SheetGrid.h"
 
 #include <QAction>

@@ -16,12 +16,16 @@ TestEnv::TestEnv()
     s.operatorName = QStringLiteral("管理员");
     s.operatorRights = QStringLiteral("111111");
     loadSystemSettings();
+#ifndef QRX_TEST_ENGINE
     m_prompts = std::make_unique<ScriptedPrompts>();
+#endif
 }
 
 TestEnv::~TestEnv()
 {
+#ifndef QRX_TEST_ENGINE
     m_prompts.reset();
+#endif
     resetAppState();
 }
 

@@ -1,22 +1,29 @@
 #pragma once
-#include "app/AppState.h"
-#include "widgets/ScriptedPrompts.h"
+#include "core/AppState.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 #include <functional>
 #include <memory>
 
+#ifndef QRX_TEST_ENGINE
+#include "widgets/ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#endif
+
 // A fresh data folder with a system database and the default account set, both
-// open in appState(), the administrator logged in and scripted prompts installed.
+// open in appState(), the administrator logged in; in the window tests also
+// scripted prompts installed.
 class TestEnv {
 public:
     TestEnv();
     ~TestEnv();
     QString root() const { return m_dir.path(); }
+#ifndef QRX_TEST_ENGINE
     ScriptedPrompts &prompts() { return *m_prompts; }
+#endif
     Database &db() { return dataDb(); }
 
     // Helpers to read the database in assertions.
@@ -25,8 +32,12 @@ public:
 
 private:
     QTemporaryDir m_dir;
+#ifndef QRX_TEST_ENGINE
     std::unique_ptr<ScriptedPrompts> m_prompts;
+#endif
 };
+
+#ifndef QRX_TEST_ENGINE
 
 // Runs fn on the next modal dialog of type T that is shown after this call
 // (polling the event loop), so that a test can drive a window opened with exec().
@@ -61,3 +72,4 @@ T *child(QWidget *parent, const char *name)
         qFatal("child widget %s not found", name);
     return w;
 }
+#endif

@@ -1,6 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
-#include "business/Numbering.h"
+#include "core/Numbering.h"
 #include "db/Money.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
-#include "app/MainWindow.h"
+#include "app/FrmMain.h"
 #include "goods/FrmGoods.h"
 #include "goods/FrmGoodsInput.h"
 #include "spreadsheet/Xls.h"

@@ -1,7 +1,7 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "goods/FrmGoodsInput.h"
-#include "goods/FrmGoodsLookup.h"
+#include "goods/GoodsLookupWindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>

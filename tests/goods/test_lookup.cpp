@@ -1,6 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
-#include "goods/FrmGoodsLookup.h"
+#include "goods/GoodsLookupWindow.h"
 #include "goods/GoodsUi.h"
 #include "widgets/SheetGrid.h"
 

@@ -1,8 +1,8 @@
 #include "TestMain.h"
 #include "TestUtil.h"
-#include "app/AppState.h"
-#include "app/MainWindow.h"
-#include "masterdata/EmployeeWindows.h"
+#include "core/AppState.h"
+#include "app/FrmMain.h"
+#include "masterdata/FrmEmployee.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/SideBar.h"
 

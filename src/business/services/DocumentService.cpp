@@ -1,0 +1,330 @@
+#include "business/services/DocumentService.h"
+#include "db/Database.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kOpeningRemark = QStringLiteral("期初录入");
+// Amounts beyond ten trillion are refused as out of range.
+constexpr int64_t kMaxCents = 1000000000000000LL;
+
+__int128 pow10(int n)
+{
+    __int128 r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return r;
+}
+
+QString lineIncomplete(int r) { return QStringLiteral("请将第%1行信息录入完整再进行保存！").arg(r); }
+QString lineEmpty(int r) { return QStringLiteral("第%1行信息不能为空！").arg(r); }
+QString lineBadNumber(int r) { return QStringLiteral("第%1行数量或单价输入有误，请检查后重新输入！").arg(r); }
+QString lineBadAmount(int r) { return QStringLiteral("第%1行金额输入有误，请检查后重新输入！").arg(r); }
+
+SaveResult refuse(SaveStatus status, const QString &message)
+{
+    SaveResult r;
+    r.status = status;
+    r.message = message;
+    return r;
+}
+
+// The line check, rows in grid order. Empty optional when every line passes.
+std::optional<SaveResult> checkLines(const QVector<DocumentLine> &lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const DocumentLine &l = lines[i];
+        const int r = i + 1;
+        const bool noAmount = l.amount.isEmpty();
+        const bool noCode = l.goodsCode.isEmpty();
+        // Goods without an amount or an amount without goods; then neither.
+        if (noAmount != noCode)
+            return refuse(SaveStatus::LineRefused, lineIncomplete(r));
+        if (noAmount)
+            return refuse(SaveStatus::LineRefused, lineEmpty(r));
+        // The price and the amount are stored in cents: a text with more decimals or
+        // no number at all would be stored as something else than the grid shows.
+        if (!Money::isNumeric(l.quantity) || !exactMoney(l.price) || !lineAmount(l.quantity, l.price))
+            return refuse(SaveStatus::LineRefused, lineBadNumber(r));
+        if (!exactMoney(l.amount))
+            return refuse(SaveStatus::LineRefused, lineBadAmount(r));
+    }
+    return std::nullopt;
+}
+
+QString creditMessage(DocKind kind, Money limit)
+{
+    const QString w = kindInfo(kind).type;
+    return QStringLiteral("%1总金额超过该公司的信用额度[%2]，不能再%3！").arg(w, limit.plain(), w);
+}
+
+void insertLines(Database &db, const QString &number, DocKind kind, const QVector<DocumentLine> &lines)
+{
+    const QString sql = QStringLiteral("INSERT INTO Qrx_YsyfPayItem (FPayId, FGoodsId, FGoodsName, FGoodsType, "
+                                       "FGoodsAdd, FGoodsUnit, FGoodsCount, FGoodsPrice, %1, FRemark) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                            .arg(kindInfo(kind).amountCol);
+    for (const DocumentLine &l : lines) {
+        db.exec(sql, {number, l.goodsCode, l.goodsName, l.goodsType, l.goodsAdd, l.goodsUnit, l.quantity.trimmed(),
+                      qlonglong(exactMoney(l.price)->cents()), qlonglong(exactMoney(l.amount)->cents()),
+                      l.remark});
+    }
+}
+
+// Adds delta to the partner's running total of this kind; false when the partner row is gone.
+bool addToPartnerTotal(Database &db, DocKind kind, const QString &corpCode, Money delta)
+{
+    QSqlQuery q = db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET %1=%1+? WHERE FCorpCode=?").arg(kindInfo(kind).corpTotal),
+                          {qlonglong(delta.cents()), corpCode});
+    return q.numRowsAffected() == 1;
+}
+
+
+} // namespace
+
+CreditResult checkCreditLimit(Database &db, DocKind kind, const QString &corpCode, Money amount, Money oldAmount)
+{
+    CreditResult result;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FCorpXYED, %1 FROM Qrx_YsyfCorp WHERE FCorpCode=?").arg(kindInfo(kind).corpTotal),
+                          {corpCode.trimmed()});
+    if (!q.next()) {
+        result.status = CreditStatus::PartnerMissing;
+        return result;
+    }
+    const Money limit = moneyOf(q.value(0));
+    const Money total = moneyOf(q.value(1));
+    if (limit <= Money()) {
+        result.status = CreditStatus::Passed;
+        return result;
+    }
+    if (total - oldAmount + amount > limit) {
+        result.status = CreditStatus::Refused;
+        result.message = creditMessage(kind, limit);
+        return result;
+    }
+    result.status = CreditStatus::Passed;
+    return result;
+}
+
+std::optional<Money> lineAmount(const QString &quantity, const QString &price)
+{
+    const Decimal q = Decimal::leading(quantity);
+    const Money p = Money::leading(price);
+    const __int128 qm = q.mantissa < 0 ? -q.mantissa : q.mantissa;
+    const __int128 pc = p.cents() < 0 ? -__int128(p.cents()) : __int128(p.cents());
+    if (qm > pow10(20) || pc > kMaxCents)
+        return std::nullopt;
+    // The exact product as a decimal (the price counts in cents: two more decimal
+    // places), rounded half away from zero to cents.
+    const __int128 cents = Decimal{q.mantissa * __int128(p.cents()), q.scale + 2}.toCents();
+    if (cents > kMaxCents || cents < -kMaxCents)
+        return std::nullopt;
+    return Money::fromCents(int64_t(cents));
+}
+
+std::optional<Money> exactMoney(const QString &text)
+{
+    const std::optional<Decimal> d = Decimal::parse(text);
+    if (!d)
+        return std::nullopt;
+    __int128 m = d->mantissa;
+    int scale = d->scale;
+    while (scale > 2 && m % 10 == 0) {
+        m /= 10;
+        --scale;
+    }
+    if (scale > 2)
+        return std::nullopt;
+    const __int128 cents = m * pow10(2 - scale);
+    if (cents > kMaxCents || cents < -kMaxCents)
+        return std::nullopt;
+    return Money::fromCents(int64_t(cents));
+}
+
+Money draftAmount(const DocumentDraft &draft)
+{
+    if (!draft.withLines)
+        return Money::leading(draft.amountText);
+    Money sum;
+    for (const DocumentLine &l : draft.lines)
+        sum += Money::leading(l.amount);
+    return sum;
+}
+
+SaveResult saveDocument(Database &db, const DocumentDraft &d)
+{
+    const DocKindInfo &info = kindInfo(d.kind);
+    const QString number = d.number.trimmed();
+    const Money amount = draftAmount(d);
+    try {
+        // An edit works on the stored row: its old amount and its partner.
+        std::optional<StoredDocument> stored;
+        if (!d.isNew) {
+            stored = loadDocument(db, number);
+            if (!stored)
+                return refuse(SaveStatus::NotEditable,
+                              QStringLiteral("单据%1已不存在，无法保存修改！").arg(number));
+            if (stored->finished.trimmed() != QStringLiteral("0") || !stored->jzIds.isEmpty()
+                || !stored->finishSum.isZero())
+                return refuse(SaveStatus::NotEditable, QStringLiteral("结帐处理过的单据不允许修改！"));
+        }
+        const QString corpCode = stored ? stored->corpCode : d.corpCode;
+
+        const CreditResult credit =
+            checkCreditLimit(db, d.kind, corpCode, amount, stored ? stored->amount() : Money());
+        if (credit.status == CreditStatus::PartnerMissing)
+            return refuse(SaveStatus::PartnerMissing, QString());
+        if (credit.status == CreditStatus::Refused)
+            return refuse(SaveStatus::CreditRefused, credit.message);
+
+        if (d.employeeName.trimmed().isEmpty())
+            return refuse(SaveStatus::NoHandler, QStringLiteral("请选择经办人后再进行保存！"));
+
+        if (d.withLines) {
+            if (auto refused = checkLines(d.lines))
+                return *refused;
+            if (d.lines.isEmpty())
+                return refuse(SaveStatus::NoLines, QStringLiteral("请录入单据信息后再进行保存！"));
+        } else if (!exactMoney(d.amountText)) {
+            return refuse(SaveStatus::BadAmount, QStringLiteral("系统不允许输入非金额内容，请重新输入正确的金额！"));
+        }
+
+        if (d.isNew && number.isEmpty())
+            return refuse(SaveStatus::EmptyNumber, QStringLiteral("单据号码不能为空！"));
+
+        Transaction tx(db);
+        if (d.isNew) {
+            // The document row goes first: a number already stored (in any letter case)
+            // is refused by its unique key before anything is written.
+            try {
+                db.exec(QStringLiteral("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, %1, "
+                                       "FEmployeeId, FEmployeeName, FRemark, FReturnDate, FFinished, FFinishSum, "
+                                       "FShowItem) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', 0, ?)")
+                            .arg(info.amountCol),
+                        {number, d.payDate.toString(Qt::ISODate), info.type, d.corpCode, d.corpName,
+                         qlonglong(amount.cents()), d.employeeCode.trimmed(), d.employeeName.trimmed(),
+                         d.remark.trimmed(), d.returnDate.toString(Qt::ISODate),
+                         d.withLines ? QStringLiteral("1") : QStringLiteral("0")});
+            } catch (const SqlError &e) {
+                if (e.isUniqueViolation())
+                    return refuse(SaveStatus::DuplicateNumber,
+                                  QStringLiteral("单据号码为%1数据信息已经保存过，请更改单据号码后再进行保存！").arg(number));
+                throw;
+            }
+            if (!addToPartnerTotal(db, d.kind, corpCode, amount))
+                return refuse(SaveStatus::PartnerMissing, QString());
+        } else {
+            QSqlQuery q = db.exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FPayDate=?, %1=?, FEmployeeId=?, "
+                                                 "FEmployeeName=?, FRemark=?, FReturnDate=? WHERE FPayId=?")
+                                      .arg(info.amountCol),
+                                  {d.payDate.toString(Qt::ISODate), qlonglong(amount.cents()),
+                                   d.employeeCode.trimmed(), d.employeeName.trimmed(), d.remark.trimmed(),
+                                   d.returnDate.toString(Qt::ISODate), stored->number});
+            if (q.numRowsAffected() != 1)
+                return refuse(SaveStatus::NotEditable, QStringLiteral("单据%1已不存在，无法保存修改！").arg(number));
+            if (!addToPartnerTotal(db, d.kind, corpCode, amount - stored->amount()))
+                return refuse(SaveStatus::PartnerMissing, QString());
+            if (d.withLines)
+                db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem WHERE FPayId=?"), {stored->number});
+        }
+        if (d.withLines)
+            insertLines(db, d.isNew ? number : stored->number, d.kind, d.lines);
+        tx.commit();
+        SaveResult ok;
+        ok.status = SaveStatus::Saved;
+        ok.amount = amount;
+        return ok;
+    } catch (const SqlError &e) {
+        return refuse(SaveStatus::Failed, e.message());
+    }
+}
+
+std::optional<StoredDocument> loadDocument(Database &db, const QString &number)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FPayId, FType, FPayDate, FReturnDate, FCorpId, FCorpName, "
+                                         "FEmployeeId, FEmployeeName, FRemark, FYsSum, FYfSum, FFinishSum, "
+                                         "FFinished, FJzId, FShowItem, FQc FROM Qrx_YsyfPay WHERE FPayId=?"),
+                          {number.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    StoredDocument s;
+    s.number = textOf(q.value(0));
+    s.type = textOf(q.value(1));
+    s.payDate = textOf(q.value(2)).left(10);
+    s.returnDate = textOf(q.value(3)).left(10);
+    s.corpCode = textOf(q.value(4));
+    s.corpName = textOf(q.value(5));
+    s.employeeCode = textOf(q.value(6));
+    s.employeeName = textOf(q.value(7));
+    s.remark = textOf(q.value(8));
+    s.ysSum = moneyOf(q.value(9));
+    s.yfSum = moneyOf(q.value(10));
+    s.finishSum = moneyOf(q.value(11));
+    s.finished = textOf(q.value(12));
+    s.jzIds = textOf(q.value(13)).trimmed();
+    s.showItem = textOf(q.value(14)).trimmed() == QStringLiteral("1");
+    s.opening = q.value(15).toInt() != 0;
+    return s;
+}
+
+QVector<DocumentLine> loadDocumentLines(Database &db, const QString &number, DocKind kind)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FGoodsId, FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit, "
+                                         "FGoodsCount, FGoodsPrice, %1, FRemark FROM Qrx_YsyfPayItem "
+                                         "WHERE FPayId=? ORDER BY FID")
+                              .arg(kindInfo(kind).amountCol),
+                          {number.trimmed()});
+    QVector<DocumentLine> lines;
+    while (q.next()) {
+        DocumentLine l;
+        l.goodsCode = textOf(q.value(0));
+        l.goodsName = textOf(q.value(1));
+        l.goodsType = textOf(q.value(2));
+        l.goodsAdd = textOf(q.value(3));
+        l.goodsUnit = textOf(q.value(4));
+        l.quantity = textOf(q.value(5));
+        l.price = moneyOf(q.value(6)).plain();
+        l.amount = moneyOf(q.value(7)).format();
+        l.remark = textOf(q.value(8));
+        lines.append(l);
+    }
+    return lines;
+}
+
+DeleteResult deleteDocument(Database &db, const QString &number)
+{
+    DeleteResult result;
+    try {
+        Transaction tx(db);
+        const std::optional<StoredDocument> doc = loadDocument(db, number);
+        if (!doc) {
+            result.status = DeleteStatus::Missing;
+            result.message = QStringLiteral("单据%1已不存在！").arg(number.trimmed());
+            return result;
+        }
+        if (doc->finished.trimmed() == QStringLiteral("1")) {
+            result.status = DeleteStatus::Settled;
+            result.message = QStringLiteral("该单据已结帐，不允许删除！");
+            return result;
+        }
+        if (!doc->jzIds.isEmpty() || !doc->finishSum.isZero()) {
+            result.status = DeleteStatus::PartlySettled;
+            result.message = QStringLiteral("该单据部分结帐处理过，不允许删除！");
+            return result;
+        }
+        db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay WHERE FPayId=?"), {doc->number});
+        db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem WHERE FPayId=?"), {doc->number});
+        const bool opening = doc->opening || doc->remark.trimmed() == kOpeningRemark;
+        db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum-?, FCorpYfsum=FCorpYfsum-?%1 "
+                               "WHERE FCorpCode=?")
+                    .arg(opening ? QStringLiteral(", FCorpQCJE=0") : QString()),
+                {qlonglong(doc->ysSum.cents()), qlonglong(doc->yfSum.cents()), doc->corpCode});
+        tx.commit();
+        result.status = DeleteStatus::Deleted;
+    } catch (const SqlError &e) {
+        result.status = DeleteStatus::Failed;
+        result.message = e.message();
+    }
+    return result;
+}

@@ -1,0 +1,177 @@
+#include "business/services/LedgerQuery.h"
+#include "business/services/SettlementService.h"
+#include "db/Database.h"
+#include "db/Money.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace ledger {
+
+const QString kTotalText = QStringLiteral("合计");
+
+QStringList ledgerHeaders()
+{
+    return {QStringLiteral("单据编号"), QStringLiteral("制单日期"), QStringLiteral("收款期限"),
+            QStringLiteral("单据类型"), QStringLiteral("应收款（出货）金额"), QStringLiteral("应付款（进货）金额"),
+            QStringLiteral("应收款余额"), QStringLiteral("结帐单据"), QStringLiteral("办理人"),
+            QStringLiteral("备注"), QStringLiteral("已结帐标志"), QStringLiteral("是否显示明细")};
+}
+
+QStringList documentDetailHeaders()
+{
+    return {QStringLiteral("商品名称"), QStringLiteral("商品类别"), QStringLiteral("商品产地"),
+            QStringLiteral("计量单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"),
+            QStringLiteral("备注")};
+}
+
+QStringList settlementDetailHeaders()
+{
+    return {QStringLiteral("结帐方式"), QStringLiteral("结帐票号"), QStringLiteral("制单日期"), QStringLiteral("类型"),
+            QStringLiteral("单据编号"), QStringLiteral("应收款（出货）金额"), QStringLiteral("应付款（进货）金额"),
+            QStringLiteral("本次结帐金额"), QStringLiteral("备注")};
+}
+
+namespace {
+
+QString money(const QVariant &v) { return moneyOf(v).format(); }
+
+struct Row {
+    QString date;
+    QString number;
+    QStringList cells;
+    Money ys, yf, balance;
+};
+
+} // namespace
+
+QVector<QStringList> queryLedger(Database &db, const QString &corpCode, const QDate &begin, bool showSettled)
+{
+    const QString from = begin.toString(Qt::ISODate);
+    QVector<Row> rows;
+    QSet<QString> touching; // settlement numbers named by the listed open documents (lower case)
+
+    QSqlQuery docs = db.exec(
+        QStringLiteral("SELECT FPayId, FPayDate, FReturnDate, FType, FYsSum, FYfSum, FFinishSum, FJzId, "
+                       "FEmployeeName, FRemark, FFinished, FShowItem FROM Qrx_YsyfPay "
+                       "WHERE FCorpId=? AND FPayDate>=? AND (FFinished='0' OR (? AND FFinished='1'))"),
+        {corpCode, from, showSettled ? 1 : 0});
+    while (docs.next()) {
+        Row r;
+        r.number = textOf(docs.value(0));
+        r.date = textOf(docs.value(1)).left(10);
+        const QString type = textOf(docs.value(3));
+        r.ys = moneyOf(docs.value(4));
+        r.yf = moneyOf(docs.value(5));
+        r.balance = documentBalance(type, r.ys, r.yf, moneyOf(docs.value(6)));
+        const QString jz = textOf(docs.value(7)).trimmed();
+        const QString status = textOf(docs.value(10));
+        if (status == QStringLiteral("0") && !jz.isEmpty())
+            for (const QString &id : jz.split(u' ', Qt::SkipEmptyParts))
+                touching.insert(id.toLower());
+        r.cells = {r.number,
+                   r.date,
+                   textOf(docs.value(2)).left(10),
+                   type,
+                   r.ys.format(),
+                   r.yf.format(),
+                   r.balance.format(),
+                   jz,
+                   textOf(docs.value(8)),
+                   textOf(docs.value(9)),
+                   status,
+                   textOf(docs.value(11))};
+        rows.append(std::move(r));
+    }
+
+    if (showSettled || !touching.isEmpty()) {
+        QSqlQuery jz = db.exec(QStringLiteral("SELECT FJzId, FJzDate, FJzYsSum, FJzYfSum, FJzEmployeeName, FRemark, "
+                                              "FShowItem FROM Qrx_YsyfJz WHERE FJzCorpId=? AND FJzDate>=?"),
+                               {corpCode, from});
+        while (jz.next()) {
+            const QString id = textOf(jz.value(0));
+            if (!showSettled && !touching.contains(id.trimmed().toLower()))
+                continue;
+            Row r;
+            r.number = id;
+            r.date = textOf(jz.value(1)).left(10);
+            r.ys = moneyOf(jz.value(2));
+            r.yf = moneyOf(jz.value(3));
+            r.cells = {id,
+                       r.date,
+                       QString(),
+                       QStringLiteral("结帐"),
+                       r.ys.format(),
+                       r.yf.format(),
+                       QString(),
+                       id.trimmed(),
+                       textOf(jz.value(4)),
+                       textOf(jz.value(5)),
+                       QStringLiteral("J"),
+                       textOf(jz.value(6))};
+            rows.append(std::move(r));
+        }
+    }
+
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        return a.number < b.number;
+    });
+
+    QVector<QStringList> out;
+    out.reserve(rows.size() + 1);
+    Money ys, yf, balance;
+    for (Row &r : rows) {
+        ys += r.ys;
+        yf += r.yf;
+        balance += r.balance;
+        out.append(std::move(r.cells));
+    }
+    // Over no rows at all the sums stay empty.
+    const bool any = !out.isEmpty();
+    out.append({kTotalText, QString(), QString(), QString(), any ? ys.format() : QString(),
+                any ? yf.format() : QString(), any ? balance.format() : QString(), QString(), QString(), QString(),
+                QString(), QString()});
+    return out;
+}
+
+QVector<QStringList> queryDocumentDetail(Database &db, const QString &number)
+{
+    QVector<QStringList> out;
+    if (number.isEmpty())
+        return out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsCount, "
+                                         "FGoodsPrice, CASE WHEN FYsSum=0 THEN FYfSum ELSE FYsSum END, FRemark "
+                                         "FROM Qrx_YsyfPayItem WHERE FPayId=? ORDER BY FID"),
+                          {number});
+    while (q.next())
+        out.append({textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), textOf(q.value(3)), textOf(q.value(4)),
+                    moneyOf(q.value(5)).plain(), money(q.value(6)), textOf(q.value(7))});
+    return out;
+}
+
+QVector<QStringList> querySettlementDetail(Database &db, const QString &number)
+{
+    QVector<QStringList> out;
+    if (number.isEmpty())
+        return out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT i.FJzMode, i.FJzDanJuHao, p.FPayDate, p.FType, p.FPayId, p.FYsSum, "
+                                         "p.FYfSum, i.FJzYsSum + i.FJzYfSum, p.FRemark "
+                                         "FROM Qrx_YsyfJzItem i JOIN Qrx_YsyfPay p ON i.FJzPayId=p.FPayId "
+                                         "WHERE i.FJzId=? ORDER BY i.FID"),
+                          {number});
+    while (q.next())
+        out.append({textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)).left(10), textOf(q.value(3)),
+                    textOf(q.value(4)), money(q.value(5)), money(q.value(6)), money(q.value(7)), textOf(q.value(8))});
+    return out;
+}
+
+QString partnerEmployeeId(Database &db, const QString &corpCode)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT FCorpEmployeeId FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {corpCode});
+    return textOf(v).trimmed();
+}
+
+} // namespace ledger

@@ -1,0 +1,121 @@
+#include "goods/services/GoodsService.h"
+#include "db/Database.h"
+
+
+namespace {
+
+const QString kSelectColumns = QStringLiteral(
+    "SELECT FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsInprice, FGoodsOutprice, "
+    "FGoodsRemark FROM Qrx_YsyfGoods");
+
+} // namespace
+
+QStringList GoodsRecord::cells() const
+{
+    return {code, name, mnemonic, type, address, unit, goodsPriceCell(inPrice), goodsPriceCell(outPrice), remark};
+}
+
+QString goodsPriceCell(Money price) { return price.isZero() ? QString() : price.format(); }
+
+const QVector<GoodsFilter> &goodsFilters()
+{
+    static const QVector<GoodsFilter> filters = {
+        {QStringLiteral("按商品编码过滤"), QStringLiteral("FGoodsCode")},
+        {QStringLiteral("按商品名称过滤"), QStringLiteral("FGoodsName")},
+        {QStringLiteral("按助记符过滤"), QStringLiteral("FGoodsZJF")},
+        {QStringLiteral("按商品类别过滤"), QStringLiteral("FGoodsType")},
+        {QStringLiteral("按商品产地过滤"), QStringLiteral("FGoodsAdd")},
+        {QStringLiteral("按计量单位过滤"), QStringLiteral("FGoodsUnit")},
+    };
+    return filters;
+}
+
+QString goodsFilterColumn(const QString &entry)
+{
+    const QString t = entry.trimmed();
+    for (const GoodsFilter &f : goodsFilters())
+        if (f.entry == t)
+            return f.column;
+    return QString();
+}
+
+GoodsQuery goodsListQuery() { return {kSelectColumns + QStringLiteral(" ORDER BY FGoodsCode"), {}}; }
+
+GoodsQuery goodsFilterQuery(const QString &column, const QString &text)
+{
+    // The column name comes from the fixed filter table, never from user text.
+    QString col = goodsFilters().first().column;
+    for (const GoodsFilter &f : goodsFilters())
+        if (f.column == column)
+            col = f.column;
+    if (text.isEmpty())
+        return {kSelectColumns + QStringLiteral(" ORDER BY FGoodsID"), {}};
+    // The text is bound: "%" and "_" in it stay pattern wildcards, a quote is just a character.
+    return {kSelectColumns + QStringLiteral(" WHERE %1 LIKE ? ORDER BY FGoodsID").arg(col),
+            {QStringLiteral("%") + text + QStringLiteral("%")}};
+}
+
+QStringList goodsRowTexts(const QSqlQuery &q)
+{
+    QStringList r;
+    r.reserve(9);
+    for (int c = 0; c < 6; ++c)
+        r << textOf(q.value(c));
+    r << goodsPriceCell(moneyOf(q.value(6)))
+      << goodsPriceCell(moneyOf(q.value(7))) << textOf(q.value(8));
+    return r;
+}
+
+std::optional<QStringList> goodsRow(Database &db, const QString &code)
+{
+    QSqlQuery q = db.exec(kSelectColumns + QStringLiteral(" WHERE FGoodsCode = ?"), {code});
+    if (!q.next())
+        return std::nullopt;
+    return goodsRowTexts(q);
+}
+
+std::optional<QString> storedGoodsName(Database &db, const QString &name)
+{
+    const QVariant v = db.scalar(
+        QStringLiteral("SELECT FGoodsName FROM Qrx_YsyfGoods WHERE FGoodsName = ? COLLATE NOCASE ORDER BY FGoodsID"),
+        {name});
+    if (!v.isValid())
+        return std::nullopt;
+    return textOf(v);
+}
+
+void insertGoods(Database &db, const GoodsRecord &g)
+{
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfGoods (FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, "
+                           "FGoodsUnit, FGoodsInprice, FGoodsOutprice, FGoodsRemark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {g.code, g.name, g.mnemonic, g.type, g.address, g.unit, qlonglong(g.inPrice.cents()),
+             qlonglong(g.outPrice.cents()), g.remark});
+}
+
+void updateGoods(Database &db, const GoodsRecord &g)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfGoods SET FGoodsName = ?, FGoodsZJF = ?, FGoodsType = ?, FGoodsAdd = ?, "
+                           "FGoodsUnit = ?, FGoodsInprice = ?, FGoodsOutprice = ?, FGoodsRemark = ? "
+                           "WHERE FGoodsCode = ?"),
+            {g.name, g.mnemonic, g.type, g.address, g.unit, qlonglong(g.inPrice.cents()), qlonglong(g.outPrice.cents()),
+             g.remark, g.code});
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfPayItem SET FGoodsName = ?, FGoodsType = ?, FGoodsAdd = ?, FGoodsUnit = ? "
+                           "WHERE FGoodsId = ?"),
+            {g.name, g.type, g.address, g.unit, g.code});
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfJzItem SET FGoodsName = ?, FGoodType = ?, FGoodAddress = ?, FGoodUnit = ? "
+                           "WHERE FGoodsId = ?"),
+            {g.name, g.type, g.address, g.unit, g.code});
+    t.commit();
+}
+
+bool goodsInUse(Database &db, const QString &code)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfPayItem WHERE FGoodsId = ? LIMIT 1"), {code}).isValid();
+}
+
+int deleteGoods(Database &db, const QString &code)
+{
+    QSqlQuery q = db.exec(QStringLiteral("DELETE FROM Qrx_YsyfGoods WHERE FGoodsCode = ?"), {code});
+    return q.numRowsAffected();
+}

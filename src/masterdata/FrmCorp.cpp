@@ -1,0 +1,172 @@
+#include "masterdata/FrmCorp.h"
+
+#include "core/AppState.h"
+#include "masterdata/FrmCorpInput.h"
+#include "widgets/Prompt.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner), m_mode(mode)
+{
+    setObjectName(QStringLiteral("FrmCorp"));
+    setWindowTitle(mode == Mode::Maintain ? QStringLiteral("往来单位资料") : QStringLiteral("选择往来单位"));
+    setTwipsSize(13215, 10065);
+    setFrameCaption(QStringLiteral("往来单位信息列表"));
+    setColumns({{QStringLiteral("单位编号"), 9},
+                {QStringLiteral("单位名称"), 19.75},
+                {QStringLiteral("开户银行"), 13.5},
+                {QStringLiteral("银行帐号"), 12.75},
+                {QStringLiteral("税　　号"), 14.08},
+                {QStringLiteral("期初金额"), 17.12, CellType::Money},
+                {QStringLiteral("信用额度"), 10.08, CellType::Money},
+                {QStringLiteral("联系人"), 7},
+                {QStringLiteral("联系电话"), 9.33},
+                {QStringLiteral("单位地址"), 9.83},
+                {QStringLiteral("邮政编码")},
+                {QStringLiteral("备　　注")},
+                {QStringLiteral("经办人")}});
+    using A = Action;
+    setToolbar({{A::Pick, QStringLiteral("选定单位"), {}},
+                {A::Add, QStringLiteral("增加单位"), {}},
+                {A::Modify, QStringLiteral("修改单位"), {}},
+                {A::Delete, QStringLiteral("删除单位"), {}},
+                {A::Print, QStringLiteral("打印单位"), {}},
+                {A::Separator, {}, {}},
+                {A::Export, QStringLiteral("数据导出"), {}},
+                {A::Import, QStringLiteral("数据导入"), {}},
+                {A::Separator, {}, {}},
+                {A::Guide, QStringLiteral("操作指南"), {}},
+                {A::Separator, {}, {}},
+                {A::Exit, QStringLiteral("退出"), QStringLiteral("退出当前窗口")}});
+    // The select button is there only for a pick.
+    buttonFor(A::Pick)->setVisible(mode == Mode::Pick);
+    setExportEmptyMessage(QStringLiteral("没有可导出的往来单位信息！"));
+    setPrintSource(5);
+    setImportKind(ImportKind::Corp);
+    setGuideLines(
+        {QStringLiteral("　　第一、使用系统时如保存有往来单位的电子表格，为提高效率可将已有的往来单位信息按数据导入的要求导入！"),
+         QStringLiteral("　　第二、在添加往来单位时可对每个往来单位设置最高信用额度金额，在办理业务时如超过设定金额，系统自动"
+                        "提示报警，方便您更安全的控制资金！系统默认信用额度为空，如不设置信用额度则业理业务时不会出现报警提示！"),
+         QStringLiteral("　　第三、在添加往来单位时可对每个往来单位设置期初金额，负数代表应付金额，正数代表应收金额。"),
+         QStringLiteral("　　第四、对业务人员负责跟踪的单位可在添加单位时选定经办人，办理业务时调出单位后系统自动调出经办人，"
+                        "加快开票速度！")});
+
+    // The filter: a column to search and the text, applied at every change of the text.
+    QHBoxLayout *bar = filterBar();
+    m_conditions = new QComboBox(this);
+    m_conditions->setObjectName(QStringLiteral("CmbConditions"));
+    m_conditions->addItems({QStringLiteral("按单位编号过滤"), QStringLiteral("按单位名称过滤")});
+    m_conditionText = new QLineEdit(this);
+    m_conditionText->setObjectName(QStringLiteral("TxtConditions"));
+    bar->addWidget(m_conditions);
+    bar->addWidget(m_conditionText, 1);
+    bar->addStretch(1);
+    connect(m_conditionText, &QLineEdit::textChanged, this, &FrmCorp::runFilter);
+    connect(grid(), &SheetGrid::keyPressed, this, &FrmCorp::onKey);
+
+    loadList();
+    m_conditions->setCurrentIndex(0);
+}
+
+ListWindow::ListQuery FrmCorp::listQuery() const
+{
+    const corp::ListStatement st = corp::listStatement();
+    return {st.sql, st.binds};
+}
+
+QStringList FrmCorp::rowTexts(const QSqlQuery &query) const { return corp::listRowFrom(query); }
+
+void FrmCorp::runFilter()
+{
+    // The chosen entry of the combo box is the column searched; choosing alone does not filter.
+    const corp::FilterColumn column =
+        m_conditions->currentIndex() == 1 ? corp::FilterColumn::Name : corp::FilterColumn::Code;
+    const corp::ListStatement st = corp::listStatement(column, m_conditionText->text().trimmed());
+    applyFilter({st.sql, st.binds}, QStringLiteral("没有找到符合过滤条件的往来单位！"));
+}
+
+void FrmCorp::openEntry(bool addMode, const QStringList &values)
+{
+    FrmCorpInput entry(this);
+    if (addMode)
+        entry.startAdd();
+    else
+        entry.startEdit(values);
+    connect(&entry, &FrmCorpInput::corpSaved, this, &FrmCorp::writeSavedRow);
+    entry.exec();
+}
+
+QString FrmCorp::deleteQuestion(const QString &, const QString &name) const
+{
+    return QStringLiteral("是否要永久删除单位名称为：") + name + QStringLiteral("的往来单位记录!");
+}
+
+std::optional<QString> FrmCorp::deleteRefusal(const QString &code, const QString &name)
+{
+    switch (corp::checkDelete(dataDb(), code)) {
+    case corp::DeleteStatus::HasBusiness:
+        return QStringLiteral("单位名称为：") + name + QStringLiteral("的单位已发生业务,不能删除！");
+    case corp::DeleteStatus::OpeningSettled:
+        return QStringLiteral("单位名称为：") + name + QStringLiteral("的单位的期初金额已经结过帐,不能删除！");
+    case corp::DeleteStatus::Deleted:
+    case corp::DeleteStatus::NotFound:
+        break;
+    }
+    return std::nullopt;
+}
+
+void FrmCorp::deleteRecord(const QString &code)
+{
+    // The delete checks its guards again inside its own transaction.
+    const corp::DeleteStatus status = corp::deleteCorp(dataDb(), code);
+    if (status == corp::DeleteStatus::HasBusiness || status == corp::DeleteStatus::OpeningSettled)
+        throw SqlError(QStringLiteral("此往来单位已发生业务，不能删除！"));
+}
+
+void FrmCorp::pickRow(int row)
+{
+    if (row <= 0 || row > grid()->GetDataRowCount()) {
+        prompts().info(QStringLiteral("请选择数据！"));
+        return;
+    }
+    m_picked = CorpPick{grid()->GetText(1, row), grid()->GetText(2, row)};
+    accept();
+}
+
+void FrmCorp::pickActiveRow() { pickRow(grid()->GetCurrentRow()); }
+
+void FrmCorp::onGridDoubleClicked(int, int row)
+{
+    if (row <= 0 || row > grid()->GetDataRowCount()) {
+        prompts().info(QStringLiteral("请选择数据！"));
+        return;
+    }
+    if (m_mode == Mode::Pick)
+        pickRow(row);
+    else
+        modifyRecord();
+}
+
+void FrmCorp::onKey(int key, const QString &text)
+{
+    // Enter and the character keys pick the active row, in either mode; moving keys move.
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter || (!text.isEmpty() && text.at(0).isPrint()))
+        pickActiveRow();
+}
+
+void openCorpList(QWidget *owner)
+{
+    FrmCorp list(FrmCorp::Mode::Maintain, owner);
+    list.exec();
+}
+
+std::optional<CorpPick> pickCorp(QWidget *owner)
+{
+    FrmCorp list(FrmCorp::Mode::Pick, owner);
+    list.exec();
+    return list.picked();
+}
