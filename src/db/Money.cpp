@@ -161,6 +161,21 @@ QString Money::format() const
     return m_cents < 0 ? QStringLiteral("-") + s : s;
 }
 
+QString Money::formatGrouped() const
+{
+    const int64_t a = m_cents < 0 ? -m_cents : m_cents;
+    const QString whole = QString::number(a / 100);
+    QString grouped;
+    grouped.reserve(whole.size() + whole.size() / 3 + 4);
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += u',';
+        grouped += whole.at(i);
+    }
+    grouped += u'.' + QStringLiteral("%1").arg(a % 100, 2, 10, QChar(u'0'));
+    return m_cents < 0 ? QStringLiteral("-") + grouped : grouped;
+}
+
 QString Money::plain() const
 {
     return Decimal{m_cents, 2}.plain();

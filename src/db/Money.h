@@ -33,6 +33,8 @@ public:
 
     // "0.00" form: optional minus, digits, point, two digits; no separators.
     QString format() const;
+    // "1,234,567.00": as format(), with a comma between groups of three integer digits.
+    QString formatGrouped() const;
     // Plain decimal form for SQL-like text: no trailing zeros ("12.5", "3", "-0.01").
     QString plain() const;
 

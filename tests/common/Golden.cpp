@@ -1,4 +1,5 @@
 #include "Golden.h"
+#include "core/Report.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,42 @@ QString compare(const QString &name, const QVector<QStringList> &rows)
         }
     }
     return QString();
+}
+
+namespace {
+QString hex(const ReportColour &c) { return QStringLiteral("%1").arg(c.rgb, 6, 16, QChar(u'0')).toUpper(); }
+} // namespace
+
+QVector<QStringList> reportRows(const ReportSource &report)
+{
+    QVector<QStringList> out;
+    for (const QVector<ReportHeading> &hr : report.layout().headingRows) {
+        QStringList line;
+        for (const ReportHeading &h : hr)
+            line << (h.rowSpan != 1 || h.colSpan != 1 ? h.text + QStringLiteral("|span=%1x%2").arg(h.rowSpan).arg(h.colSpan)
+                                                     : h.text);
+        out << line;
+    }
+    for (int r = 0; r < report.rowCount(); ++r) {
+        const ReportRow &row = report.row(r);
+        QStringList line;
+        for (const ReportCell &c : row.cells) {
+            QStringList style;
+            if (c.bold)
+                style << QStringLiteral("b");
+            if (c.foreground.set)
+                style << QStringLiteral("fg=") + hex(c.foreground);
+            if (c.background.set)
+                style << QStringLiteral("bg=") + hex(c.background);
+            if (c.rowSpan != 1 || c.colSpan != 1)
+                style << QStringLiteral("span=%1x%2").arg(c.rowSpan).arg(c.colSpan);
+            line << (style.isEmpty() ? c.displayText() : c.displayText() + u'{' + style.join(u',') + u'}');
+        }
+        if (row.lineBelow.set)
+            line << QStringLiteral("{line=") + hex(row.lineBelow) + u'}';
+        out << line;
+    }
+    return out;
 }
 
 } // namespace golden

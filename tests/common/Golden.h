@@ -29,3 +29,13 @@ QStringList decodeRow(const QString &line);
         const QString qrx_golden_diff = golden::compare((name), (rows));                                          \
         QVERIFY2(qrx_golden_diff.isEmpty(), qPrintable(qrx_golden_diff));                                         \
     } while (false)
+
+class ReportSource;
+namespace golden {
+// The rows of a report as a golden file holds them: the heading rows first (each
+// heading "text" followed by "|span=rows x cols" when it spans), then one line a data
+// row with each cell's display text followed by its style in braces when it has one
+// ("{b}" bold, "{fg=RRGGBB}", "{bg=RRGGBB}", "{span=rows x cols}"), and a last cell
+// "{line=RRGGBB}" when a line is drawn under the row.
+QVector<QStringList> reportRows(const ReportSource &report);
+} // namespace golden

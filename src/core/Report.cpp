@@ -1,0 +1,18 @@
+#include "core/Report.h"
+
+QString ReportCell::displayText() const
+{
+    switch (kind) {
+    case Kind::Empty: return QString();
+    case Kind::Text: return text;
+    case Kind::Money: return money.formatGrouped();
+    case Kind::Date: return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    case Kind::Integer: return QString::number(integer);
+    }
+    return QString();
+}
+
+QString ReportCell::plainText() const
+{
+    return kind == Kind::Money ? money.format() : displayText();
+}

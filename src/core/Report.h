@@ -1,0 +1,101 @@
+#pragma once
+#include "db/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+// A report as its builder computes it: typed cells (money, dates, numbers, text)
+// with style flags, apart from any widget. The grid shows a report through its
+// model (SheetGrid::SetReport), the export writes it, the grid printing prints it;
+// none of them copies every formatted cell.
+
+// A colour as 0xRRGGBB; `set` false means the grid's own colour.
+struct ReportColour {
+    quint32 rgb = 0;
+    bool set = false;
+    static constexpr ReportColour of(quint32 rgb) { return ReportColour{rgb, true}; }
+    friend bool operator==(const ReportColour &, const ReportColour &) = default;
+};
+
+enum class ReportAlign { Auto, Left, Centre, Right };
+
+struct ReportCell {
+    enum class Kind { Empty, Text, Money, Date, Integer };
+    Kind kind = Kind::Empty;
+    QString text;       // Text
+    Money money;        // Money: shown "1,234.50", exported as a number
+    QDate date;         // Date: shown yyyy-MM-dd
+    qint64 integer = 0; // Integer: shown plain
+
+    bool bold = false;
+    ReportColour foreground;
+    ReportColour background;
+    ReportAlign align = ReportAlign::Auto; // Auto: money and numbers right, the rest left
+    // A merged area starts here and covers rowSpan rows and colSpan columns; the
+    // covered cells stay in their rows as Empty cells.
+    int rowSpan = 1;
+    int colSpan = 1;
+
+    static ReportCell ofText(const QString &t) { ReportCell c; c.kind = Kind::Text; c.text = t; return c; }
+    static ReportCell ofMoney(Money m) { ReportCell c; c.kind = Kind::Money; c.money = m; return c; }
+    static ReportCell ofDate(const QDate &d) { ReportCell c; c.kind = Kind::Date; c.date = d; return c; }
+    static ReportCell ofInteger(qint64 n) { ReportCell c; c.kind = Kind::Integer; c.integer = n; return c; }
+
+    // What the grid shows: money with thousands separators and two decimals, dates
+    // as yyyy-MM-dd, integers plain, text as it is; empty for an Empty cell.
+    QString displayText() const;
+    // What an export or a copy writes: money plain "1234.50" (no separators).
+    QString plainText() const;
+    bool isNumeric() const { return kind == Kind::Money || kind == Kind::Integer; }
+};
+
+struct ReportRow {
+    QVector<ReportCell> cells;
+    // A line drawn under the row across the whole width (for example the red line
+    // under a partner block); unset for none.
+    ReportColour lineBelow;
+};
+
+// One cell of a heading row; a heading spans colSpan columns and rowSpan heading rows.
+struct ReportHeading {
+    QString text;
+    int colSpan = 1;
+    int rowSpan = 1;
+};
+
+struct ReportColumn {
+    double widthChars = 9; // in digits of the grid's font
+    bool hidden = false;
+};
+
+struct ReportLayout {
+    QVector<ReportColumn> columns;
+    // Heading rows from the top; each lists its headings left to right, skipping the
+    // columns that a heading of a row above covers. One row of plain titles is usual.
+    QVector<QVector<ReportHeading>> headingRows;
+    int columnCount() const { return int(columns.size()); }
+};
+
+// Rows of a report, read by index. A source may fetch its rows lazily (a large
+// statistics result reads the count first and the rows a screen at a time).
+class ReportSource {
+public:
+    virtual ~ReportSource() = default;
+    virtual const ReportLayout &layout() const = 0;
+    virtual int rowCount() const = 0;
+    // 0 <= index < rowCount(). The reference stays valid until the next call.
+    virtual const ReportRow &row(int index) const = 0;
+};
+
+// A report held whole in memory.
+class ReportTable : public ReportSource {
+public:
+    ReportLayout layoutData;
+    QVector<ReportRow> rows;
+
+    const ReportLayout &layout() const override { return layoutData; }
+    int rowCount() const override { return int(rows.size()); }
+    const ReportRow &row(int index) const override { return rows[index]; }
+};
