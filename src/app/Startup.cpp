@@ -71,7 +71,7 @@ void Startup::openAccountSet()
     AppState &s = appState();
     s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
     const bool online = m_onlineTest ? m_onlineTest() : false;
-    s.dataDb->exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
+    storeConnectNet(*s.dataDb, online);
     showingErrors(loadSystemSettings);
 }
 

@@ -1,9 +1,12 @@
+// The log-in window.
 #include "app/frmLogin.h"
+#include "app/services/LoginService.h"
 #include "core/AppState.h"
 #include "chrome/ToolTip.h"
 #include "chrome/Transparent.h"
-#include "widgets/Prompt.h"
 #include "widgets/Geometry.h"
+#include "widgets/Prompt.h"
+#include "widgets/Theme.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,16 +27,7 @@ QRect twips(int left, int top, int width, int height)
 const QRgb kCutAway = qRgb(255, 0, 0);
 const QString kTipTitle = QStringLiteral("欢迎使用Qrx应收应付系统！");
 
-// Leading and trailing blanks removed (blanks only, as the password rules count them).
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == u' ')
-        ++b;
-    while (e > b && s.at(e - 1) == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
+using login::trimBlanks;
 
 // Shows the password as "*".
 class StarPasswordStyle : public QProxyStyle {
@@ -160,9 +154,7 @@ frmLogin::frmLogin(QWidget *parent)
     setPalette(pal);
     setMouseTracking(true);
     QFont f = font();
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPointSize(9);
-    setFont(f);
+    setFont(theme::songFont(f));
 
     auto *title = new QLabel(this);
     title->setObjectName(QStringLiteral("imgTitlebar"));
@@ -201,7 +193,7 @@ frmLogin::frmLogin(QWidget *parent)
     starStyle->setParent(m_txtPwd);
     m_txtPwd->setStyle(starStyle);
     QFont pf = m_txtPwd->font();
-    pf.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    pf.setFamilies(theme::sansFamilies());
     pf.setPointSizeF(9.75);
     m_txtPwd->setFont(pf);
     m_txtPwd->installEventFilter(this);
@@ -267,12 +259,12 @@ frmLogin::~frmLogin() = default;
 
 void frmLogin::loadOperators()
 {
-    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfLogin ORDER BY FCode"));
+    const QVector<login::Operator> operators = login::listOperators(dataDb());
     m_cmbUser->clear();
     m_cmbUserId->clear();
-    while (q.next()) {
-        m_cmbUserId->addItem(q.value(0).toString());
-        m_cmbUser->addItem(q.value(1).toString());
+    for (const login::Operator &o : operators) {
+        m_cmbUserId->addItem(o.code);
+        m_cmbUser->addItem(o.name);
     }
     if (m_cmbUser->count() > 0) {
         m_cmbUser->setCurrentIndex(0);
@@ -297,34 +289,24 @@ void frmLogin::CheckLogin()
 {
     try {
         const int at = chosenOperator();
-        QSqlQuery q;
-        bool found = false;
-        QString code;
-        if (at >= 0) {
-            code = trimBlanks(m_cmbUserId->itemText(at));
-            q = dataDb().exec(QStringLiteral("SELECT FCode, FPassWord, FRight FROM Qrx_YsyfLogin WHERE FCode = ?"),
-                              {code});
-            found = q.next();
-        }
-        if (!found) {
+        login::Granted granted;
+        const login::Refusal refusal =
+            at >= 0 ? login::checkPassword(dataDb(), trimBlanks(m_cmbUserId->itemText(at)), m_txtPwd->text(), &granted)
+                    : login::Refusal::UnknownOperator;
+        if (refusal == login::Refusal::UnknownOperator) {
             prompts().info(QStringLiteral("用户名输入不正确,请重新输入!"));
             m_cmbUser->setFocus();
             return;
         }
-        const QVariant stored = q.value(1);
-        const QString typed = m_txtPwd->text();
-        const bool passwordOk = stored.isNull() || stored.toString().isEmpty()
-                                    ? typed.isEmpty()
-                                    : trimBlanks(typed) == stored.toString();
-        if (!passwordOk) {
+        if (refusal == login::Refusal::WrongPassword) {
             prompts().info(QStringLiteral("登陆密码输入不正确,请重新输入!"));
             m_txtPwd->setFocus();
             return;
         }
         AppState &s = appState();
         s.operatorName = trimBlanks(m_cmbUser->itemText(at));
-        s.operatorCode = code;
-        s.operatorRights = q.value(2).isNull() ? QStringLiteral("000000") : q.value(2).toString();
+        s.operatorCode = granted.code;
+        s.operatorRights = granted.rights;
     } catch (const SqlError &e) {
         prompts().error(e.message());
         return;

@@ -1,4 +1,5 @@
 #pragma once
+// frmLogin: the log-in window "系统登录".
 #include <QDialog>
 #include <QPixmap>
 

@@ -1,14 +1,19 @@
+// The receivable and payable document entry windows.
 #include "business/DocumentEntryWindow.h"
+#include "business/FrmYfDetail.h"
+#include "business/FrmYsDetail.h"
 #include "business/Voucher.h"
-#include "business/BusinessWindows.h"
+#include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "core/Numbering.h"
-#include "chrome/Caption.h"
-#include "db/Database.h"
+#include "masterdata/services/EmployeeService.h"
+#include "widgets/Geometry.h"
+#include "widgets/HandlerCombo.h"
 #include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
-#include "widgets/Geometry.h"
+#include "widgets/Theme.h"
+#include "widgets/Toolbar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,15 +26,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTableView>
-#include <QScopeGuard>
 #include <QToolBar>
 
 namespace {
 
-
-const QColor kGrey(207, 203, 207);
+const QColor kGrey = theme::kGrey;
 
 // Line grid widths in character units: receivable, payable.
 const double kWidthsYs[9] = {7, 21.62, 8.33, 7.5, 7.37, 8.33, 11.75, 13.75, 8.58};
@@ -91,13 +93,8 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
 
     // The stored document of an edit or a browse.
     std::optional<StoredDocument> stored;
-    if (m_mode != Mode::New && !params.number.trimmed().isEmpty()) {
-        try {
-            stored = loadDocument(dataDb(), params.number);
-        } catch (const SqlError &e) {
-            prompts().error(e.message());
-        }
-    }
+    if (m_mode != Mode::New && !params.number.trimmed().isEmpty())
+        showingErrors([&] { stored = loadDocument(dataDb(), params.number); });
 
     loadHandlerList();
     showingErrors(loadSystemSettings);
@@ -165,8 +162,7 @@ void DocumentEntryWindow::buildUi()
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolbar->setGeometry(0, 0, twipsToPx(11775 + 600), 48);
     auto addButton = [this](const QString &text, const char *name, void (DocumentEntryWindow::*slot)()) {
-        QAction *a = m_toolbar->addAction(text);
-        a->setObjectName(QLatin1String(name));
+        QAction *a = addToolButton(m_toolbar, text, name);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
@@ -178,8 +174,7 @@ void DocumentEntryWindow::buildUi()
     m_toolbar->addSeparator();
     m_actGuide = addButton(QStringLiteral("操作指南"), "ToolBarGuide", &DocumentEntryWindow::showGuide);
     m_toolbar->addSeparator();
-    m_actClose = m_toolbar->addAction(QStringLiteral("关  闭"));
-    m_actClose->setObjectName(QStringLiteral("ToolBarClose"));
+    m_actClose = addToolButton(m_toolbar, QStringLiteral("关  闭"), "ToolBarClose");
     connect(m_actClose, &QAction::triggered, this, &QDialog::reject);
 
     auto label = [this](const QString &text, int x, int y, const char *name = nullptr) {
@@ -197,11 +192,9 @@ void DocumentEntryWindow::buildUi()
     };
 
     m_title = label(ys ? QStringLiteral("应收款(出货)") : QStringLiteral("应付款(进货)"), 5040, 960, "Label3");
-    QFont titleFont(QStringLiteral("宋体"));
-    titleFont.setPointSizeF(21.75);
-    m_title->setFont(titleFont);
+    m_title->setFont(theme::songFont(QFont(), 21.75));
     QPalette tp = m_title->palette();
-    tp.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    tp.setColor(QPalette::WindowText, theme::kTitleBlue);
     m_title->setPalette(tp);
     m_title->adjustSize();
 
@@ -228,14 +221,9 @@ void DocumentEntryWindow::buildUi()
     underline(9360, 11400, 2040);
 
     label(QStringLiteral("业务办理人"), 240, 2385);
-    m_employeeName = new QComboBox(this);
+    m_employeeName = new HandlerCombo(this);
     m_employeeName->setObjectName(QStringLiteral("cboEmployeeName"));
     m_employeeName->setGeometry(twipsToPx(1320), twipsToPx(2370), twipsToPx(1815), 22);
-    m_employeeId = new QComboBox(this);
-    m_employeeId->setObjectName(QStringLiteral("cboEmployeeID"));
-    m_employeeId->setEnabled(false);
-    m_employeeId->hide();
-    connect(m_employeeName, &QComboBox::currentIndexChanged, this, &DocumentEntryWindow::onHandlerChosen);
 
     label(QStringLiteral("收款期限："), 5040, 2385);
     m_returnDate = new QDateEdit(this);
@@ -324,62 +312,16 @@ void DocumentEntryWindow::buildUi()
 // ---------------------------------------------------------------------------
 // Handlers
 
-void fillHandlerLists(QComboBox *names, QComboBox *codes)
-{
-    names->clear();
-    codes->clear();
-    // Nothing selected afterwards, also when the query fails half-way.
-    const auto unselect = qScopeGuard([&] {
-        names->setCurrentIndex(-1);
-        codes->setCurrentIndex(-1);
-    });
-    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FName"));
-    while (q.next()) {
-        codes->addItem(textOf(q.value(0)).trimmed());
-        names->addItem(textOf(q.value(1)).trimmed());
-    }
-}
-
 void DocumentEntryWindow::loadHandlerList()
 {
-    const QSignalBlocker block(m_employeeName);
-    try {
-        fillHandlerLists(m_employeeName, m_employeeId);
-    } catch (const SqlError &e) {
-        prompts().error(e.message());
-    }
-}
-
-void DocumentEntryWindow::onHandlerChosen(int index)
-{
-    m_employeeId->setCurrentIndex(index);
-}
-
-void DocumentEntryWindow::selectHandlerByCode(const QString &code)
-{
-    const QString c = code.trimmed();
-    if (c.isEmpty())
-        return;
-    for (int i = 0; i < m_employeeId->count(); ++i) {
-        if (m_employeeId->itemText(i).trimmed().compare(c, Qt::CaseInsensitive) == 0) {
-            m_employeeName->setCurrentIndex(i);
-            return;
-        }
-    }
-}
-
-void DocumentEntryWindow::selectHandlerByName(const QString &name)
-{
-    const int i = m_employeeName->findText(name.trimmed());
-    if (i >= 0)
-        m_employeeName->setCurrentIndex(i);
+    showingErrors([this] { m_employeeName->setHandlers(employee::listHandlers(dataDb())); });
 }
 
 void DocumentEntryWindow::selectDefaultHandler()
 {
     // The partner's responsible employee; an unknown code selects nobody, so the
     // document is never given a handler the user did not see chosen.
-    selectHandlerByCode(m_defaultEmployeeCode);
+    m_employeeName->selectCode(m_defaultEmployeeCode);
 }
 
 // ---------------------------------------------------------------------------
@@ -394,31 +336,29 @@ void DocumentEntryWindow::showStored(const StoredDocument &doc)
     m_remark->setText(doc.remark);
     // The document's own handler: by its code, or by its name where the code is
     // unknown or now belongs to someone else.
-    selectHandlerByCode(doc.employeeCode);
-    if (m_employeeName->currentIndex() < 0 || m_employeeName->currentText() != doc.employeeName.trimmed())
-        selectHandlerByName(doc.employeeName);
+    m_employeeName->selectCode(doc.employeeCode);
+    if (m_employeeName->currentIndex() < 0 || m_employeeName->currentText() != doc.employeeName.trimmed()) {
+        const int byName = m_employeeName->findHandler(doc.employeeName);
+        if (byName >= 0)
+            m_employeeName->setCurrentIndex(byName);
+    }
 }
 
 QString DocumentEntryWindow::corpName() const { return m_corpNameLabel->text(); }
-QString DocumentEntryWindow::employeeCode() const { return m_employeeId->currentIndex() >= 0 ? m_employeeId->currentText() : QString(); }
-QString DocumentEntryWindow::employeeName() const { return m_employeeName->currentIndex() >= 0 ? m_employeeName->currentText() : QString(); }
+QString DocumentEntryWindow::employeeCode() const { return m_employeeName->code(); }
+QString DocumentEntryWindow::employeeName() const { return m_employeeName->name(); }
 
 QVector<DocumentLine> DocumentEntryWindow::screenLines() const
 {
     QVector<DocumentLine> out;
     const int n = m_lines->GetDataRowCount();
     for (int r = 1; r <= n; ++r) {
-        DocumentLine l;
-        l.goodsCode = m_lines->GetText(ColCode, r);
-        l.goodsName = m_lines->GetText(ColName, r);
-        l.goodsType = m_lines->GetText(ColType, r);
-        l.goodsAdd = m_lines->GetText(ColAdd, r);
-        l.goodsUnit = m_lines->GetText(ColUnit, r);
-        l.quantity = m_lines->GetText(ColQuantity, r);
-        l.price = m_lines->GetText(ColPrice, r);
-        l.amount = m_lines->GetText(ColAmount, r);
-        l.remark = m_lines->GetText(ColRemark, r);
-        out.append(l);
+        const LineTexts t{m_lines->GetText(ColCode, r),     m_lines->GetText(ColName, r),
+                          m_lines->GetText(ColType, r),     m_lines->GetText(ColAdd, r),
+                          m_lines->GetText(ColUnit, r),     m_lines->GetText(ColQuantity, r),
+                          m_lines->GetText(ColPrice, r),    m_lines->GetText(ColAmount, r),
+                          m_lines->GetText(ColRemark, r)};
+        out.append(DocumentLine::read(t));
     }
     return out;
 }
@@ -439,7 +379,7 @@ DocumentDraft DocumentEntryWindow::draft() const
     d.withLines = m_showItem->isChecked();
     if (d.withLines)
         d.lines = screenLines();
-    d.amountText = m_amount->text();
+    d.amount = AmountEntry::read(m_amount->text());
     return d;
 }
 
@@ -473,12 +413,7 @@ void DocumentEntryWindow::applyEntryMode()
 void DocumentEntryWindow::onShowItemClicked()
 {
     // The box's state becomes the account set's default entry form.
-    try {
-        dataDb().exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FShowItem=? WHERE FID=1"),
-                      {m_showItem->isChecked() ? 1 : 0});
-    } catch (const SqlError &e) {
-        prompts().error(e.message());
-    }
+    showingErrors([this] { storeShowItem(dataDb(), m_showItem->isChecked()); });
     applyEntryMode();
 }
 
@@ -551,9 +486,9 @@ void DocumentEntryWindow::setUpSpread(bool totalsLabelInHeader)
 void DocumentEntryWindow::loadStoredLines(const QString &number)
 {
     try {
-        const QVector<DocumentLine> lines = loadDocumentLines(dataDb(), number, m_kind);
+        const QVector<LineTexts> lines = loadDocumentLines(dataDb(), number, m_kind);
         for (int i = 0; i < lines.size(); ++i) {
-            const DocumentLine &l = lines[i];
+            const LineTexts &l = lines[i];
             m_lines->SetBlockText(1, i + 1,
                                   QStringList{l.goodsCode, l.goodsName, l.goodsType, l.goodsAdd, l.goodsUnit,
                                               l.quantity, l.price, l.amount, l.remark}
@@ -768,7 +703,17 @@ bool openDocumentBrowse(QWidget *owner, const QString &number)
     p.kind = kind;
     p.mode = DocumentEntryWindow::Mode::Browse;
     p.number = doc->number;
-    DocumentEntryWindow w(p, owner);
-    w.exec();
+    DocumentEntryWindow::run(p, owner);
     return true;
+}
+
+void DocumentEntryWindow::run(const Params &params, QWidget *owner)
+{
+    if (params.kind == DocKind::Receivable) {
+        FrmYsDetail w(params, owner);
+        w.exec();
+    } else {
+        FrmYfDetail w(params, owner);
+        w.exec();
+    }
 }

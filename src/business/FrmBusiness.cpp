@@ -1,15 +1,17 @@
+// The partner ledger window.
 #include "business/FrmBusiness.h"
-#include "core/AppState.h"
-#include "business/BusinessWindows.h"
 #include "business/DocumentEntryWindow.h"
+#include "business/FrmJzDetail.h"
 #include "business/services/DocumentService.h"
 #include "business/services/LedgerQuery.h"
 #include "chrome/Caption.h"
-#include "db/Database.h"
+#include "core/AppState.h"
+#include "widgets/Geometry.h"
 #include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
-#include "widgets/Geometry.h"
+#include "widgets/Theme.h"
+#include "widgets/Toolbar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,11 +26,10 @@
 
 namespace {
 
-
-const QColor kGrey(207, 203, 207);
-const QColor kOpen(192, 240, 192);
-const QColor kSettled(255, 192, 192);
-const QColor kClicked(255, 255, 192);
+const QColor kGrey = theme::kGrey;
+const QColor kOpen = theme::kOpenRow;
+const QColor kSettled = theme::kSettledRow;
+const QColor kClicked = theme::kClickedRow;
 
 const QString kChoosePartner = QStringLiteral("请先选择往来单位后再进行操作！");
 const QString kTotalRow = QStringLiteral("该行为金额合计，请点击其它行进行操作！");
@@ -69,10 +70,7 @@ void FrmBusiness::buildUi()
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolbar->setGeometry(0, 0, twipsToPx(15240), twipsToPx(795));
     auto addButton = [this](const QString &text, const QString &tip, const char *name, void (FrmBusiness::*slot)()) {
-        QAction *a = m_toolbar->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        if (!tip.isEmpty())
-            a->setToolTip(tip);
+        QAction *a = addToolButton(m_toolbar, text, name, tip);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
@@ -86,9 +84,7 @@ void FrmBusiness::buildUi()
     m_toolbar->addSeparator();
     m_actGuide = addButton(QStringLiteral("操作指南"), QString(), "Button9", &FrmBusiness::showGuide);
     m_toolbar->addSeparator();
-    m_actExit = m_toolbar->addAction(QStringLiteral("退出"));
-    m_actExit->setObjectName(QStringLiteral("Button13"));
-    m_actExit->setToolTip(QStringLiteral("退出当前窗口"));
+    m_actExit = addToolButton(m_toolbar, QStringLiteral("退出"), "Button13", QStringLiteral("退出当前窗口"));
     connect(m_actExit, &QAction::triggered, this, &QDialog::reject);
 
     auto *l7 = new QLabel(QStringLiteral("单位名称："), this);
@@ -121,8 +117,7 @@ void FrmBusiness::buildUi()
         colourFromSelectedStatus();
     });
 
-    QFont bold(QStringLiteral("宋体"), 9);
-    bold.setBold(true);
+    const QFont bold = theme::songFont(font(), 9, true);
     m_frame3 = new QGroupBox(QStringLiteral("单位往来帐列表"), this);
     m_frame3->setObjectName(QStringLiteral("Frame3"));
     m_frame3->setFont(bold);
@@ -336,10 +331,7 @@ void FrmBusiness::newDocument(DocKind kind)
         prompts().error(e.message());
         return;
     }
-    {
-        DocumentEntryWindow w(p, this);
-        w.exec();
-    }
+    DocumentEntryWindow::run(p, this);
     loadPartnerLedger();
 }
 
@@ -417,10 +409,7 @@ void FrmBusiness::modifyDocument()
     p.number = number;
     p.corpCode = m_corpCode;
     p.corpName = corpName();
-    {
-        DocumentEntryWindow w(p, this);
-        w.exec();
-    }
+    DocumentEntryWindow::run(p, this);
     loadPartnerLedger();
 }
 
@@ -485,4 +474,10 @@ void FrmBusiness::showGuide()
     };
     prompts().message(QStringLiteral("操作指南，建议仔细阅读！"), lines.join(kLineBreak),
                       PromptIcon::Information, PromptButtons::Ok);
+}
+
+void openLedger(QWidget *owner)
+{
+    FrmBusiness w(owner);
+    w.exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
+// FrmBusiness: the partner ledger window "办理业务".
 #include "core/DocKind.h"
-#include "masterdata/MasterDataWindows.h"
+#include "masterdata/FrmCorp.h"
 
 #include <QDialog>
 #include <functional>
@@ -86,3 +87,6 @@ private:
     SheetGrid *m_main = nullptr;
     SheetGrid *m_item = nullptr;
 };
+
+// The partner ledger, modal, owned by owner.
+void openLedger(QWidget *owner);

@@ -1,7 +1,8 @@
 // The receivable and payable entry windows driven through their widgets.
 #include "TestMain.h"
 #include "TestUtil.h"
-#include "business/BusinessWindows.h"
+#include "business/FrmBusiness.h"
+#include "business/FrmJzDetail.h"
 #include "business/DocumentEntryWindow.h"
 #include "GridTyping.h"
 #include "test_ledger_fixture.h"
@@ -89,11 +90,11 @@ private slots:
         QCOMPARE(child<QDateEdit>(&w, "BeginDate")->date(), QDate::currentDate());
         QCOMPARE(child<QDateEdit>(&w, "ReturnDate")->date(), QDate::currentDate().addDays(30));
         QCOMPARE(child<QLabel>(&w, "labCorpName")->text(), QStringLiteral("甲公司"));
-        // Handlers by name, the partner's own one preselected, codes in step.
+        // Handlers by name, the partner's own one preselected, each with its code.
         QComboBox *names = child<QComboBox>(&w, "cboEmployeeName");
         QCOMPARE(names->count(), 3);
         QCOMPARE(names->currentText(), QStringLiteral("钱二"));
-        QCOMPARE(child<QComboBox>(&w, "cboEmployeeID")->currentText(), QStringLiteral("E2"));
+        QCOMPARE(names->currentData().toString(), QStringLiteral("E2"));
         names->setCurrentIndex(names->findText(QStringLiteral("孙三")));
         QCOMPARE(w.employeeCode(), QStringLiteral("E3"));
         QVERIFY(child<QCheckBox>(&w, "ChkShowFpspread")->isChecked());

@@ -426,7 +426,9 @@ private slots:
         addCorp(env.db(), corpData("B_2", "B厂", m("-1234.5")));
         addCorp(env.db(), corpData("Q'3", "O'Brien"));
         addCorp(env.db(), corpData("A1", "A公司", m("1000")));
-        const auto rows = listRows(env.db(), column ? FilterColumn::Name : FilterColumn::Code, filter);
+        QVector<QStringList> rows;
+        for (const CorpData &c : listCorps(env.db(), column ? FilterColumn::Name : FilterColumn::Code, filter))
+            rows << FrmCorp::rowCells(c);
         QStringList got;
         for (const QStringList &r : rows) {
             QCOMPARE(r.size(), 13);
@@ -654,13 +656,11 @@ private slots:
         FrmCorpInput w;
         w.startAdd();
         auto *names = child<QComboBox>(&w, "cboEmployeeName");
-        auto *codes = child<QComboBox>(&w, "cboEmployeeID");
         QCOMPARE(names->count(), 3);
-        QVERIFY(!codes->isVisible());
-        const int second = codes->findText("E2");
+        const int second = names->findData("E2");
         QVERIFY(second >= 0);
         names->setCurrentIndex(second);
-        QCOMPARE(codes->currentIndex(), second);
+        QCOMPARE(names->currentData().toString(), QStringLiteral("E2"));
         fill(w, {{"txtCode", "C1"}, {"txtName", "甲"}, {"txtQcjeSum", "5"}});
         ok(w);
         QCOMPARE(env.value("SELECT FCorpEmployeeId FROM Qrx_YsyfCorp").toString(), QStringLiteral("E2"));
@@ -669,7 +669,7 @@ private slots:
         // Edit: the handler name the list hands over selects the partner's stored employee.
         FrmCorpInput e;
         e.startEdit(FrmCorpInput::listRow("C1"));
-        QCOMPARE(child<QComboBox>(&e, "cboEmployeeID")->currentText(), QStringLiteral("E2"));
+        QCOMPARE(child<QComboBox>(&e, "cboEmployeeName")->currentData().toString(), QStringLiteral("E2"));
         // A typed name of a listed employee counts as that employee.
         child<QComboBox>(&e, "cboEmployeeName")->setEditText("李四");
         ok(e);

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "app/FrmMain.h"
 #include "masterdata/FrmEmployee.h"
+#include "masterdata/FrmEmployeeInput.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/SideBar.h"
 
