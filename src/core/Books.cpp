@@ -126,24 +126,23 @@ bool refreshRunningTotals(Database &db, const QString &corpCode)
 
 QString checkRunningTotals(Database &db)
 {
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT c.FCorpCode, c.FCorpYssum, c.FCorpYfsum, "
-                       "(SELECT coalesce(sum(FYsSum - FFinishSum), 0) FROM Qrx_YsyfPay p "
-                       "  WHERE p.FCorpId=c.FCorpCode AND p.FType=? AND p.FFinished='0'), "
-                       "(SELECT coalesce(sum(FYfSum - FFinishSum), 0) FROM Qrx_YsyfPay p "
-                       "  WHERE p.FCorpId=c.FCorpCode AND p.FType=? AND p.FFinished='0') "
-                       "FROM Qrx_YsyfCorp c ORDER BY c.FID"),
+    // One pass over the documents, grouped by partner, rather than a look-up per partner:
+    // this runs over whole account sets.
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT c.FCorpCode, c.FCorpYssum, c.FCorpYfsum, COALESCE(d.ys, 0), COALESCE(d.yf, 0) "
+        "FROM Qrx_YsyfCorp c LEFT JOIN ("
+        "  SELECT FCorpId, "
+        "    SUM(CASE WHEN FType = ? THEN FYsSum - FFinishSum ELSE 0 END) AS ys, "
+        "    SUM(CASE WHEN FType = ? THEN FYfSum - FFinishSum ELSE 0 END) AS yf "
+        "  FROM Qrx_YsyfPay WHERE FFinished = '0' GROUP BY FCorpId COLLATE NOCASE"
+        ") d ON d.FCorpId = c.FCorpCode "
+        "WHERE c.FCorpYssum <> COALESCE(d.ys, 0) OR c.FCorpYfsum <> COALESCE(d.yf, 0) ORDER BY c.FID LIMIT 1"),
         {kReceivableType, kPayableType});
-    while (q.next()) {
-        if (q.value(1).toLongLong() != q.value(3).toLongLong() || q.value(2).toLongLong() != q.value(4).toLongLong())
-            return QStringLiteral("%1: %2/%3 stored, %4/%5 owed")
-                .arg(q.value(0).toString())
-                .arg(q.value(1).toLongLong())
-                .arg(q.value(2).toLongLong())
-                .arg(q.value(3).toLongLong())
-                .arg(q.value(4).toLongLong());
-    }
-    return QString();
+    if (!q.next())
+        return QString();
+    return QStringLiteral("往来单位%1的余额不符：应收%2/%3，应付%4/%5")
+        .arg(q.value(0).toString(), moneyOf(q.value(1)).format(), moneyOf(q.value(3)).format(),
+             moneyOf(q.value(2)).format(), moneyOf(q.value(4)).format());
 }
 
 // ---------------------------------------------------------------------------

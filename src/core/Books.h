@@ -162,7 +162,8 @@ void renameGoods(Database &db, const QString &goodsCode, const QString &name, co
 bool refreshRunningTotals(Database &db, const QString &corpCode);
 
 // Empty when every partner's totals equal what its open documents still owe; otherwise
-// a description of the first partner that differs.
+// a description of the first partner that differs ("往来单位C01的余额不符：应收 stored/owed，
+// 应付 stored/owed").
 QString checkRunningTotals(Database &db);
 
 } // namespace books

@@ -44,14 +44,6 @@ QStringList summary(const QVector<QStringList> &rows)
     return out;
 }
 
-QStringList summary(SheetGrid *g)
-{
-    QVector<QStringList> rows;
-    for (int r = 1; r <= g->GetDataRowCount(); ++r)
-        rows << g->RowTexts(r);
-    return summary(rows);
-}
-
 // A partner whose ledger has something of every kind; the start date is 2024-01-01.
 void seedLedger()
 {

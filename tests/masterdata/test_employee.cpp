@@ -485,7 +485,7 @@ private slots:
         QProcess probe;
         probe.start("/usr/bin/python3", {"-c", "import xlrd"});
         if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-            QSKIP("/usr/bin/python3 cannot import xlrd");
+            QFAIL("/usr/bin/python3 cannot import xlrd (scripts/setup installs python3-xlrd)");
         QProcess p;
         p.start("/usr/bin/python3",
                 {"-c",

@@ -152,7 +152,7 @@ private slots:
                     continue;
                 const QString id = ids[rng.bounded(ids.size())];
                 const std::optional<StoredDocument> doc = loadDocument(db, id);
-                DocKind kind;
+                DocKind kind = DocKind::Receivable;
                 QVERIFY(doc && kindOfType(doc->type, &kind));
                 const SaveResult r = saveDocument(db, draft(rng, kind, id, doc->corpCode, false, doc->showItem));
                 QVERIFY(saveOk(r, doc->corpCode, step));
