@@ -100,7 +100,7 @@ void BM_LedgerQuery(benchmark::State &state)
     const bool showSettled = state.range(0) != 0;
     size_t rows = 0;
     for (auto _ : state) {
-        const QVector<QStringList> r = ledger::queryLedger(db, kTarget, QDate(2020, 1, 1), showSettled);
+        const QVector<ledger::LedgerRow> r = ledger::queryLedger(db, kTarget, QDate(2020, 1, 1), showSettled);
         rows = r.size();
         benchmark::DoNotOptimize(r.data());
     }

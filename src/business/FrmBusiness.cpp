@@ -228,11 +228,30 @@ void FrmBusiness::setupLedgerGrid()
     m_main->SetColumnHidden(ledger::ColShowItem, true);
 }
 
+QStringList FrmBusiness::ledgerCells(const ledger::LedgerRow &r)
+{
+    auto money = [](const std::optional<Money> &m) { return m ? m->format() : QString(); };
+    return {r.number,      r.date,     r.returnDate, r.type,     money(r.ysSum), money(r.yfSum),
+            money(r.balance), r.jzIds, r.employee,   r.remark,   r.status,       r.showItem};
+}
+
+QStringList FrmBusiness::detailCells(const ledger::DocumentDetailLine &l)
+{
+    return {l.goodsName, l.goodsType, l.goodsAdd, l.goodsUnit, l.quantity, l.price.plain(), l.amount.format(), l.remark};
+}
+
+QStringList FrmBusiness::detailCells(const ledger::SettlementDetailLine &l)
+{
+    return {l.mode, l.bill, l.payDate, l.type, l.payId, l.ysSum.format(), l.yfSum.format(), l.settled.format(), l.remark};
+}
+
 void FrmBusiness::loadPartnerLedger()
 {
     QVector<QStringList> rows;
     try {
-        rows = ledger::queryLedger(dataDb(), m_corpCode, m_beginDate->date(), m_showPay->isChecked());
+        for (const ledger::LedgerRow &r :
+             ledger::queryLedger(dataDb(), m_corpCode, m_beginDate->date(), m_showPay->isChecked()))
+            rows << ledgerCells(r);
     } catch (const SqlError &e) {
         prompts().error(e.message());
         return;
@@ -275,8 +294,12 @@ void FrmBusiness::loadDocumentDetail(const QString &number, const QString &statu
     const bool settlement = status.trimmed() == QStringLiteral("J");
     QVector<QStringList> rows;
     try {
-        rows = settlement ? ledger::querySettlementDetail(dataDb(), number)
-                          : ledger::queryDocumentDetail(dataDb(), number);
+        if (settlement)
+            for (const ledger::SettlementDetailLine &l : ledger::querySettlementDetail(dataDb(), number))
+                rows << detailCells(l);
+        else
+            for (const ledger::DocumentDetailLine &l : ledger::queryDocumentDetail(dataDb(), number))
+                rows << detailCells(l);
     } catch (const SqlError &e) {
         prompts().error(e.message());
         return;

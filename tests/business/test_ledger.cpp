@@ -72,6 +72,33 @@ void seedLedger()
 
 } // namespace
 
+namespace {
+
+// The ledger and its details as the grids show them.
+QVector<QStringList> ledgerRows(Database &db, const QString &corp, const QDate &begin, bool showSettled)
+{
+    QVector<QStringList> rows;
+    for (const ledger::LedgerRow &r : ledger::queryLedger(db, corp, begin, showSettled))
+        rows << FrmBusiness::ledgerCells(r);
+    return rows;
+}
+QVector<QStringList> documentDetail(Database &db, const QString &number)
+{
+    QVector<QStringList> rows;
+    for (const ledger::DocumentDetailLine &l : ledger::queryDocumentDetail(db, number))
+        rows << FrmBusiness::detailCells(l);
+    return rows;
+}
+QVector<QStringList> settlementDetail(Database &db, const QString &number)
+{
+    QVector<QStringList> rows;
+    for (const ledger::SettlementDetailLine &l : ledger::querySettlementDetail(db, number))
+        rows << FrmBusiness::detailCells(l);
+    return rows;
+}
+
+} // namespace
+
 class LedgerQueryTest : public QObject {
     Q_OBJECT
 private slots:
@@ -79,7 +106,7 @@ private slots:
     {
         TestEnv env;
         seedLedger();
-        const QVector<QStringList> rows = ledger::queryLedger(env.db(), "C01", QDate(2024, 1, 1), false);
+        const QVector<QStringList> rows = ledgerRows(env.db(), "C01", QDate(2024, 1, 1), false);
         QCOMPARE(summary(rows), (QStringList{
                                     "YF00000001|2024-02-01|进货|0.00|80.00|-80.00||0",
                                     "YS00000002|2024-02-01|出货|200.00|0.00|150.00|JZ00000001|0",
@@ -101,7 +128,7 @@ private slots:
     {
         TestEnv env;
         seedLedger();
-        const QVector<QStringList> rows = ledger::queryLedger(env.db(), "C01", QDate(2024, 1, 1), true);
+        const QVector<QStringList> rows = ledgerRows(env.db(), "C01", QDate(2024, 1, 1), true);
         QCOMPARE(summary(rows), (QStringList{
                                     "YS00000003|2024-01-15|出货|300.00|0.00|0.00|JZ00000002|1",
                                     "JZ00000002|2024-01-20|结帐|0.00|300.00||JZ00000002|J",
@@ -119,23 +146,23 @@ private slots:
         TestEnv env;
         seedLedger();
         fx::addCorp("C03", "丙公司");
-        QCOMPARE(summary(ledger::queryLedger(env.db(), "C03", QDate(2024, 1, 1), true)), QStringList{"合计|||||||"});
-        QCOMPARE(summary(ledger::queryLedger(env.db(), "C01", QDate(2030, 1, 1), false)), QStringList{"合计|||||||"});
+        QCOMPARE(summary(ledgerRows(env.db(), "C03", QDate(2024, 1, 1), true)), QStringList{"合计|||||||"});
+        QCOMPARE(summary(ledgerRows(env.db(), "C01", QDate(2030, 1, 1), false)), QStringList{"合计|||||||"});
         // Partner codes compare without regard to letter case, as keys do.
-        QCOMPARE(ledger::queryLedger(env.db(), "c01", QDate(2024, 1, 1), false).size(), 6);
+        QCOMPARE(ledgerRows(env.db(), "c01", QDate(2024, 1, 1), false).size(), 6);
     }
     void details()
     {
         TestEnv env;
         seedLedger();
         // A payable document's lines show their amount.
-        QCOMPARE(ledger::queryDocumentDetail(env.db(), "YF00000001"),
+        QCOMPARE(documentDetail(env.db(), "YF00000001"),
                  (QVector<QStringList>{{"钢板", "类", "产地", "个", "1", "80", "80.00", ""}}));
-        QCOMPARE(ledger::queryDocumentDetail(env.db(), "YS00000002").size(), 2);
-        QCOMPARE(ledger::queryDocumentDetail(env.db(), "YS00000002")[1][0], QStringLiteral("垫圈"));
-        QVERIFY(ledger::queryDocumentDetail(env.db(), "").isEmpty());
+        QCOMPARE(documentDetail(env.db(), "YS00000002").size(), 2);
+        QCOMPARE(documentDetail(env.db(), "YS00000002")[1][0], QStringLiteral("垫圈"));
+        QVERIFY(documentDetail(env.db(), "").isEmpty());
         // A settlement: one line per settled document.
-        QCOMPARE(ledger::querySettlementDetail(env.db(), "JZ00000001"),
+        QCOMPARE(settlementDetail(env.db(), "JZ00000001"),
                  (QVector<QStringList>{
                      {"现金", "P1", "2024-02-01", "出货", "YS00000002", "200.00", "0.00", "50.00", ""},
                      {"现金", "P1", "2024-03-01", "出货", "YS00000004", "40.00", "0.00", "10.00", ""},
