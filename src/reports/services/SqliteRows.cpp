@@ -50,6 +50,9 @@ SqliteRows::SqliteRows(Database &db, const QString &sql, const QVariantList &bin
             case QMetaType::Bool:
                 rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
                 break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+                break;
             default: {
                 const QByteArray value = v.toString().toUtf8();
                 rc = sqlite3_bind_text(m_stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);

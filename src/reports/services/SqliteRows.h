@@ -15,7 +15,7 @@ struct sqlite3_stmt;
 // Read only: the statement is finalised when the reader goes.
 class SqliteRows {
 public:
-    // Prepares sql and binds binds in order (text, integers, nulls). Throws SqlError.
+    // Prepares sql and binds binds in order (text, integers, doubles, nulls). Throws SqlError.
     SqliteRows(Database &db, const QString &sql, const QVariantList &binds = {});
     ~SqliteRows();
     SqliteRows(const SqliteRows &) = delete;
