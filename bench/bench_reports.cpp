@@ -11,7 +11,7 @@
 #include "db/Database.h"
 #include "reports/services/AgingReport.h"
 #include "reports/services/DueAlerts.h"
-#include "reports/services/SqliteRows.h"
+#include "db/SqliteRows.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 #include "reports/services/AgingReport.h"
 #include "db/Database.h"
 #include "reports/services/Interner.h"
-#include "reports/services/NameOrder.h"
-#include "reports/services/SqliteRows.h"
+#include "core/NameOrder.h"
+#include "db/SqliteRows.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 #include "db/Database.h"
 
 #include "reports/services/Interner.h"
-#include "reports/services/SqliteRows.h"
+#include "db/SqliteRows.h"
 
 #include <iterator>
 

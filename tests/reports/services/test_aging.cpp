@@ -3,6 +3,7 @@
 #include "Generator.h"
 #include "Golden.h"
 #include "TestMain.h"
+#include "core/Books.h"
 #include "TestUtil.h"
 #include "report_fixture.h"
 #include "reports/services/AgingReport.h"
@@ -101,7 +102,7 @@ private slots:
         QFETCH(QString, file);
         TestEnv env;
         fillBooks();
-        QCOMPARE(gen::checkRunningTotals(env.db()), QString());
+        QCOMPARE(books::checkRunningTotals(env.db()), QString());
         const ReportTable report = aging::agingReport(env.db(), partner, kCutOff);
         QRX_COMPARE_GOLDEN(file, golden::reportRows(report));
     }

@@ -3,6 +3,7 @@
 #include "Generator.h"
 #include "Golden.h"
 #include "TestMain.h"
+#include "core/Books.h"
 #include "TestUtil.h"
 #include "report_fixture.h"
 #include "reports/services/DueAlerts.h"
@@ -92,7 +93,7 @@ private slots:
     {
         TestEnv env;
         fillBooks();
-        QCOMPARE(gen::checkRunningTotals(env.db()), QString());
+        QCOMPARE(books::checkRunningTotals(env.db()), QString());
         const alerts::DueAlertList list = alerts::queryDueAlerts(env.db(), alerts::AlertFilter{}, kToday);
         QRX_COMPARE_GOLDEN("alerts_all", golden::reportRows(list));
 

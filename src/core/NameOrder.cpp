@@ -1,4 +1,4 @@
-#include "reports/services/NameOrder.h"
+#include "core/NameOrder.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "reports/services/SqliteRows.h"
+#include "db/SqliteRows.h"
 #include "db/Database.h"
 
 #include <QSqlDriver>
