@@ -89,6 +89,43 @@ QString freeDocumentNumber(Database &db, const QString &prefix)
     return number;
 }
 
+// What a document still owes its partner: the part of FCorpYssum (receivables) and of
+// FCorpYfsum (payables) it stands for. A settled document owes nothing.
+struct Owed {
+    Money ys;
+    Money yf;
+    Owed operator-(const Owed &o) const { return {ys - o.ys, yf - o.yf}; }
+};
+
+Owed owed(const QString &type, bool open, Money ysSum, Money yfSum, Money finishSum)
+{
+    if (!open)
+        return {};
+    if (type == kReceivableType)
+        return {ysSum - finishSum, Money()};
+    if (type == kPayableType)
+        return {Money(), yfSum - finishSum};
+    return {};
+}
+
+Owed owed(const StoredRow &r) { return owed(r.type, r.finished == QStringLiteral("0"), r.ysSum, r.yfSum, r.finishSum); }
+
+// What a new open, unsettled document of the kind and amount owes.
+Owed owed(DocKind kind, Money amount)
+{
+    return kind == DocKind::Receivable ? Owed{amount, Money()} : Owed{Money(), amount};
+}
+
+// Adds the change of what the partner's documents owe to its running totals. False
+// when the partner row does not exist.
+bool addToTotals(Database &db, const QString &corpCode, const Owed &change)
+{
+    QSqlQuery q = db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum+?, FCorpYfsum=FCorpYfsum+? "
+                                         "WHERE FCorpCode=?"),
+                          {cents(change.ys), cents(change.yf), corpCode});
+    return q.numRowsAffected() == 1;
+}
+
 // The partner's opening-balance documents (normally at most one), oldest first.
 QVector<StoredRow> openingRows(Database &db, const QString &corpCode)
 {
@@ -109,19 +146,6 @@ QVector<StoredRow> openingRows(Database &db, const QString &corpCode)
 Money documentBalance(const QString &type, Money ysSum, Money yfSum, Money finishSum)
 {
     return type == kReceivableType ? ysSum - yfSum - finishSum : ysSum - yfSum + finishSum;
-}
-
-bool refreshRunningTotals(Database &db, const QString &corpCode)
-{
-    QSqlQuery q = db.exec(
-        QStringLiteral("UPDATE Qrx_YsyfCorp SET "
-                       "FCorpYssum=(SELECT coalesce(sum(FYsSum - FFinishSum), 0) FROM Qrx_YsyfPay "
-                       "  WHERE FCorpId=Qrx_YsyfCorp.FCorpCode AND FType=? AND FFinished='0'), "
-                       "FCorpYfsum=(SELECT coalesce(sum(FYfSum - FFinishSum), 0) FROM Qrx_YsyfPay "
-                       "  WHERE FCorpId=Qrx_YsyfCorp.FCorpCode AND FType=? AND FFinished='0') "
-                       "WHERE FCorpCode=?"),
-        {kReceivableType, kPayableType, corpCode});
-    return q.numRowsAffected() == 1;
 }
 
 QString checkRunningTotals(Database &db)
@@ -170,7 +194,7 @@ Result createDocument(Database &db, const Document &d)
     }
     if (d.withLines)
         insertLines(db, number, d.kind, d.lines);
-    if (!refreshRunningTotals(db, d.corpCode))
+    if (!addToTotals(db, d.corpCode, owed(d.kind, d.amount)))
         return Result::PartnerMissing;
     tx.commit();
     return Result::Done;
@@ -194,7 +218,11 @@ Result rewriteDocument(Database &db, const Document &d)
         db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem WHERE FPayId=?"), {stored->number});
         insertLines(db, stored->number, d.kind, d.lines);
     }
-    if (!refreshRunningTotals(db, stored->corpCode))
+    // The stored row's own amount column gives what it owed; the rewrite puts the new
+    // amount into the kind's column.
+    StoredRow after = *stored;
+    (d.kind == DocKind::Receivable ? after.ysSum : after.yfSum) = d.amount;
+    if (!addToTotals(db, stored->corpCode, owed(after) - owed(*stored)))
         return Result::PartnerMissing;
     tx.commit();
     return Result::Done;
@@ -212,7 +240,7 @@ Result deleteDocument(Database &db, const QString &number)
     db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem WHERE FPayId=?"), {doc->number});
     if (doc->opening || doc->remark.trimmed() == kOpeningRemark)
         db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpQCJE=0 WHERE FCorpCode=?"), {doc->corpCode});
-    refreshRunningTotals(db, doc->corpCode);
+    addToTotals(db, doc->corpCode, Owed{} - owed(*doc));
     tx.commit();
     return Result::Done;
 }
@@ -246,8 +274,10 @@ Result setOpeningBalance(Database &db, const OpeningBalance &ob, QString *number
     const DocKindInfo &info = kindInfo(receivable ? DocKind::Receivable : DocKind::Payable);
     const Money amount = ob.amount.abs();
     QString number;
+    Owed change;
     if (!docs.isEmpty()) {
         const StoredRow &doc = docs.first();
+        change = Owed{} - owed(doc);
         if (ob.amount.isZero()) {
             db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay WHERE FID=?"), {doc.fid});
         } else {
@@ -258,6 +288,7 @@ Result setOpeningBalance(Database &db, const OpeningBalance &ob, QString *number
             db.exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FPayId=?, FType=?, FYsSum=?, FYfSum=? WHERE FID=?"),
                     {number, info.type, qint64(receivable ? amount.cents() : 0),
                      qint64(receivable ? 0 : amount.cents()), doc.fid});
+            change = owed(info.type == kReceivableType ? DocKind::Receivable : DocKind::Payable, amount) - owed(doc);
         }
     } else if (!ob.amount.isZero()) {
         number = freeDocumentNumber(db, info.prefix);
@@ -267,8 +298,9 @@ Result setOpeningBalance(Database &db, const OpeningBalance &ob, QString *number
                 {number, isoDate(ob.today), info.type, ob.corpCode, ob.corpName,
                  qint64(receivable ? amount.cents() : 0), qint64(receivable ? 0 : amount.cents()), ob.employeeCode,
                  ob.employeeName, isoDate(ob.today.addDays(30)), kOpeningRemark});
+        change = owed(receivable ? DocKind::Receivable : DocKind::Payable, amount);
     }
-    if (!refreshRunningTotals(db, ob.corpCode))
+    if (!addToTotals(db, ob.corpCode, change))
         return Result::PartnerMissing;
     tx.commit();
     if (numberOut)
@@ -279,10 +311,15 @@ Result setOpeningBalance(Database &db, const OpeningBalance &ob, QString *number
 Result deleteOpeningBalance(Database &db, const QString &corpCode)
 {
     Transaction tx(db);
-    if (openingSettled(db, corpCode))
-        return Result::PartlySettled;
+    const QVector<StoredRow> docs = openingRows(db, corpCode);
+    Owed change;
+    for (const StoredRow &r : docs) {
+        if (editability(db, r) != Result::Done)
+            return Result::PartlySettled;
+        change = change - owed(r);
+    }
     db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay WHERE FCorpId=? AND FQc=1"), {corpCode});
-    refreshRunningTotals(db, corpCode);
+    addToTotals(db, corpCode, change);
     tx.commit();
     return Result::Done;
 }
@@ -346,8 +383,8 @@ void settle(Database &db, const SettlementHeader &header, const std::vector<Sett
         db.exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FJzId=COALESCE(FJzId,'') || ' ' || ?, FFinished=?, "
                                "FFinishSum=? WHERE FID=?"),
                 {number, flag(finished), cents(newFinish), doc->fid});
+        addToTotals(db, doc->corpCode, owed(doc->type, !finished, doc->ysSum, doc->yfSum, newFinish) - owed(*doc));
     }
-    refreshRunningTotals(db, header.corpCode);
     tx.commit();
 }
 

@@ -16,8 +16,9 @@ class Database;
 // The rule it keeps: a partner's FCorpYssum is the sum of FYsSum - FFinishSum over its
 // open ("FFinished" '0') receivable documents, FCorpYfsum the sum of FYfSum - FFinishSum
 // over its open payable documents; an opening-balance document counts like any other.
-// Every write recomputes the totals of the partners it touched (refreshRunningTotals),
-// inside the same transaction.
+// Every write takes what the documents it changes owed before out of their partner's
+// totals and puts in what they owe after (one rule, `owed`, in Books.cpp), inside the
+// same transaction.
 //
 // Each call runs in one transaction (a savepoint when the caller holds one already):
 // it writes everything or nothing. Failures throw SqlError; refusals that a window
@@ -156,10 +157,6 @@ void renameGoods(Database &db, const QString &goodsCode, const QString &name, co
                  const QString &address, const QString &unit);
 
 // ---- Running totals -------------------------------------------------------------
-
-// Sets the partner's running totals to what its open documents still owe. False when
-// the partner row does not exist.
-bool refreshRunningTotals(Database &db, const QString &corpCode);
 
 // Empty when every partner's totals equal what its open documents still owe; otherwise
 // a description of the first partner that differs ("往来单位C01的余额不符：应收 stored/owed，
