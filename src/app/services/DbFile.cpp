@@ -102,17 +102,6 @@ void execOn(sqlite3 *db, const char *sql, const QString &what)
         throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, db));
 }
 
-void syncPath(const QString &path, const QString &what)
-{
-    Fd fd(::open(encoded(path).constData(), O_RDWR | O_CLOEXEC));
-    if (fd.get() < 0)
-        throwErrno(what, errno);
-    if (::fsync(fd.get()) != 0)
-        throwErrno(what, errno);
-    if (const int err = fd.close())
-        throwErrno(what, err);
-}
-
 } // namespace
 
 QString describeErrno(int err)
@@ -244,6 +233,7 @@ void copyBytes(const QString &src, const QString &dst, const CopyProgress &progr
         }
         if (n == 0)
             throw SqlError(what + QStringLiteral("：文件在复制时变短了"));
+        ::sync_file_range(out.get(), done, n, SYNC_FILE_RANGE_WRITE); // start the write-back early
         done += n;
         failpoint::hit("copy.step");
         if (progress)
@@ -273,10 +263,16 @@ void snapshot(const QString &src, const QString &dst, const CopyProgress &progre
     // needs no journal, and it is synced once at the end.
     execOn(to.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE", what);
 
+    // Written pages go to disk while the copy goes on, so the final sync has
+    // little left to wait for.
+    Fd writeback(::open(encoded(dst).constData(), O_RDWR | O_CLOEXEC));
+    if (writeback.get() < 0)
+        throwErrno(what, errno);
+
     sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main");
     if (!backup)
         throw SqlError(what + QStringLiteral("：") + describeSqlite(sqlite3_errcode(to.db), to.db));
-    constexpr int kPagesPerStep = 4096;
+    constexpr int kPagesPerStep = 2048;
     constexpr int kBusyWaitMs = 20;
     constexpr int kBusyLimitMs = 10000;
     int waited = 0;
@@ -297,6 +293,7 @@ void snapshot(const QString &src, const QString &dst, const CopyProgress &progre
             if (rc != SQLITE_OK)
                 break;
             waited = 0;
+            ::sync_file_range(writeback.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
             if (progress) {
                 const int total = sqlite3_backup_pagecount(backup);
                 progress(total - sqlite3_backup_remaining(backup), total);
@@ -315,7 +312,10 @@ void snapshot(const QString &src, const QString &dst, const CopyProgress &progre
     if (rc != SQLITE_OK)
         throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, to.db));
     to.db = nullptr;
-    syncPath(dst, what);
+    if (::fsync(writeback.get()) != 0)
+        throwErrno(what, errno);
+    if (const int err = writeback.close())
+        throwErrno(what, err);
 }
 
 void moveIntoPlace(const QString &tmp, const QString &target, Replace replace)
