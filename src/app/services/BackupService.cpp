@@ -223,12 +223,18 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
             throw; // the connection was never closed (or was opened again)
         closeQuietly();
         QString undo;
-        try {
-            if (replaced)
+        if (replaced) {
+            try {
                 putBack(safety, current);
+            } catch (const SqlError &again) {
+                undo = again.message();
+            }
+        }
+        // Whatever file is in place now is a checked account set: keep the books open.
+        try {
             openset::reopenDataConnection();
         } catch (const SqlError &again) {
-            undo = again.message();
+            undo += (undo.isEmpty() ? QString() : QStringLiteral("\n")) + again.message();
         }
         if (undo.isEmpty())
             throw SqlError(failure + QStringLiteral("\n原帐套没有改变。"));

@@ -310,6 +310,32 @@ private slots:
         QCOMPARE(leftovers(env.root()), QStringList{});
     }
 
+    // Even putting the original back fails: the books stay open on the file in
+    // place and the message names the safety copy, which holds the original.
+    void putBackFails()
+    {
+        TestEnv env;
+        const QString file = prepare(env);
+        bool replaced = false;
+        failpoint::Scoped hook([&](const char *p) {
+            if (qstrcmp(p, "restore.replaced") == 0) {
+                replaced = true;
+                throw SqlError(QStringLiteral("磁盘读写错误"));
+            }
+            if (replaced && qstrcmp(p, "copy.step") == 0)
+                throw SqlError(QStringLiteral("磁盘空间不足"));
+        });
+        try {
+            backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+            QFAIL("restored");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(safetyPath())), qPrintable(e.message()));
+        }
+        checkBooks({"E1"});
+        QCOMPARE(employeesIn(safetyPath()), QStringList({"E1", "E2"}));
+        QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
+    }
+
     // Another connection of the program on the set: the file is not replaced
     // under it.
     void strayConnectionRefused()
