@@ -19,6 +19,18 @@ Check refuse(Refusal r, const QString &message, const QString &storedName = QStr
     return Check{r, message, storedName};
 }
 
+// Empties the books of a new set made by inheritance: every document with its
+// lines, every settlement with its lines, and the partners' running totals, which
+// are then what their (no) open documents owe.
+void emptyBooks(Database &db)
+{
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfJz"));
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfJzItem"));
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay"));
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem"));
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum = 0, FCorpYfsum = 0"));
+}
+
 // Deletes what a set made by inheritance does not take over, in one transaction.
 void prune(Database &db, const NewSetRequest &r)
 {
@@ -34,20 +46,17 @@ void prune(Database &db, const NewSetRequest &r)
     if (!r.keepPartners) {
         db.exec(QStringLiteral("DELETE FROM Qrx_YsyfCorp"));
     } else {
-        // All their documents, opening-balance documents included, are gone: they
-        // owe nothing, and an opening balance without its document would make the
-        // partner's next edit create a new opening document dated that day.
-        db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpQCJE = 0, FCorpYssum = 0, FCorpYfsum = 0"));
+        // Their opening-balance documents go with the books below: an opening
+        // balance left without its document would make the partner's next edit
+        // create a new opening document dated that day.
+        db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpQCJE = 0"));
     }
     if (!r.keepOperators) {
         db.exec(QStringLiteral("DELETE FROM Qrx_YsyfLogin"));
         db.exec(QStringLiteral("INSERT INTO Qrx_YsyfLogin (FCode, FName, FPassWord, FRight) VALUES (?, ?, ?, ?)"),
                 {QStringLiteral("001"), QStringLiteral("管理员"), QStringLiteral(""), QStringLiteral("111111")});
     }
-    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfJz"));
-    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfJzItem"));
-    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay"));
-    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem"));
+    emptyBooks(db);
     t.commit();
 }
 
