@@ -75,8 +75,7 @@ void reopenDataConnection()
     }
     try {
         s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
-        s.dataDb->exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"),
-                       {s.isConnectNet ? 1 : 0});
+        storeConnectNet(*s.dataDb, s.isConnectNet);
         loadSystemSettings();
     } catch (...) {
         if (s.dataDb) {

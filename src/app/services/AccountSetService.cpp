@@ -1,13 +1,14 @@
 #include "app/services/AccountSetService.h"
 #include "app/services/DbFile.h"
 #include "app/services/FailPoint.h"
-#include "core/AppState.h"
+#include "core/AppPaths.h"
+#include "db/Database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-namespace accountset {
+namespace accountsets {
 namespace {
 
 const QString kVersionMessage =
@@ -60,17 +61,16 @@ void prune(Database &db, const NewSetRequest &r)
     t.commit();
 }
 
-CreatedSet registerSet(const QString &name, const QString &path)
+AccountSet registerSet(Database &sys, const QString &name, const QString &path)
 {
-    Database &sys = systemDb();
     Transaction t(sys);
     const QVariant id = sys.exec(QStringLiteral("INSERT INTO Qrx_YsyfSystem (FDbName, FDbPath) VALUES (?, ?)"),
                                  {name, path})
                             .lastInsertId();
-    QSqlQuery q = sys.exec(QStringLiteral("SELECT FID, FDbName, FDbPath FROM Qrx_YsyfSystem WHERE FID = ?"), {id});
+    QSqlQuery q = sys.exec(QStringLiteral("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem WHERE FID = ?"), {id});
     if (!q.next())
         throw SqlError(QStringLiteral("新帐套登记后在系统数据库中找不到。"));
-    CreatedSet created{q.value(0).toInt(), textOf(q.value(1)), textOf(q.value(2))};
+    AccountSet created{textOf(q.value(0)), textOf(q.value(1))};
     q.finish();
     failpoint::hit("newset.registered");
     t.commit();
@@ -122,22 +122,21 @@ bool inheritSourceVersionOk(const QString &path)
     }
 }
 
-Check checkNewSet(const NewSetRequest &r)
+Check checkNewSet(Database &sysDb, const AppPaths &paths, const NewSetRequest &r)
 {
-    const AppState &s = appState();
     const QString name = r.name.trimmed();
     const QString path = r.path.trimmed();
     if (name.isEmpty())
         return refuse(Refusal::NameEmpty, QStringLiteral("请填写帐套名称！"));
     if (path.isEmpty())
         return refuse(Refusal::PathEmpty, QStringLiteral("请选择帐套保存位置！"));
-    if (dbfile::sameFile(path, s.paths.systemDatabase()))
+    if (dbfile::sameFile(path, paths.systemDatabase()))
         return refuse(Refusal::PathIsSystemDatabase,
                       QStringLiteral("您要保存的文件为系统独占文件，请选择其它位置和名称进行保存！"));
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         return refuse(Refusal::PathExists, QStringLiteral("保存位置已经存在相同名称的帐套数据库，请重新浏览保存位置并重新命"
                                                           "名要保存的数据库名称！"));
-    const QVariant stored = systemDb().scalar(
+    const QVariant stored = sysDb.scalar(
         QStringLiteral("SELECT FDbName FROM Qrx_YsyfSystem WHERE trim(FDbName) = ? COLLATE NOCASE ORDER BY FID"),
         {name});
     if (stored.isValid()) {
@@ -159,16 +158,15 @@ Check checkNewSet(const NewSetRequest &r)
     return Check{};
 }
 
-CreatedSet createSet(const NewSetRequest &r)
+AccountSet createSet(Database &sysDb, const AppPaths &paths, const NewSetRequest &r)
 {
-    const Check check = checkNewSet(r);
+    const Check check = checkNewSet(sysDb, paths, r);
     if (!check.ok())
         throw SqlError(check.message);
 
-    const AppState &s = appState();
     const QString name = r.name.trimmed();
     const QString path = QFileInfo(r.path.trimmed()).absoluteFilePath();
-    const QString source = r.inherit ? r.sourcePath.trimmed() : s.paths.defaultAccountSet();
+    const QString source = r.inherit ? r.sourcePath.trimmed() : paths.defaultAccountSet();
     QString tmp;
     bool placed = false;
     try {
@@ -186,7 +184,7 @@ CreatedSet createSet(const NewSetRequest &r)
         dbfile::moveIntoPlace(tmp, path, dbfile::Replace::No);
         placed = true;
         failpoint::hit("newset.placed");
-        return registerSet(name, QDir::toNativeSeparators(path));
+        return registerSet(sysDb, name, QDir::toNativeSeparators(path));
     } catch (const SqlError &e) {
         if (placed)
             dbfile::removeTemp(path);
@@ -202,4 +200,4 @@ CreatedSet createSet(const NewSetRequest &r)
     }
 }
 
-} // namespace accountset
+} // namespace accountsets

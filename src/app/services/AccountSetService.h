@@ -1,5 +1,10 @@
 #pragma once
+#include "app/services/AccountSetList.h"
+
 #include <QString>
+
+class AppPaths;
+class Database;
 
 // New account sets. A new set is always a copy of an existing account-set file:
 // a plain new set copies the default set's file QrxData/Qrxdata.mdb as it stands
@@ -9,7 +14,7 @@
 // there in one transaction, renamed into place, and only then registered in the
 // system database (Qrx_YsyfSystem). On any failure nothing is registered and no
 // file is left. The set is neither opened nor chosen.
-namespace accountset {
+namespace accountsets {
 
 // What the new-account-set window asks for. Names and paths are trimmed here.
 struct NewSetRequest {
@@ -44,9 +49,10 @@ struct Check {
     bool ok() const { return refusal == Refusal::None; }
 };
 
-// Runs the checks of a request without writing anything. Throws SqlError when
-// the system database cannot be read.
-Check checkNewSet(const NewSetRequest &request);
+// Runs the checks of a request without writing anything; sysDb is the system
+// database, paths the data folder's (its SYSDB.mdb and default set). Throws
+// SqlError when the system database cannot be read.
+Check checkNewSet(Database &sysDb, const AppPaths &paths, const NewSetRequest &request);
 
 // The data version of the set at path allows inheritance: its settings row
 // (FID=1) holds an FSoftVer whose leading number is 3.6 or more. A file that is
@@ -57,16 +63,10 @@ bool inheritSourceVersionOk(const QString &path);
 // 0 for text without a leading number ("3.60" gives 3600, "3.5x" 3500).
 long long versionThousandths(const QString &version);
 
-// The new set as registered.
-struct CreatedSet {
-    int id = 0;
-    QString name;
-    QString path;
-};
-
 // Checks the request (a refusal throws SqlError with its message), makes the
-// file and registers it. Throws SqlError; then nothing is registered and neither
-// the new file nor a temporary file is left.
-CreatedSet createSet(const NewSetRequest &request);
+// file and registers it in sysDb; returns the new set as registered. Throws
+// SqlError; then nothing is registered and neither the new file nor a temporary
+// file is left.
+AccountSet createSet(Database &sysDb, const AppPaths &paths, const NewSetRequest &request);
 
-} // namespace accountset
+} // namespace accountsets

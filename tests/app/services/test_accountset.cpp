@@ -9,8 +9,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
-using accountset::NewSetRequest;
-using accountset::Refusal;
+using accountsets::NewSetRequest;
+using accountsets::Refusal;
 
 namespace {
 
@@ -41,6 +41,15 @@ void fillSample(Database &db)
 int countIn(Database &db, const char *table)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toInt();
+}
+
+accountsets::Check checkRequest(const NewSetRequest &r)
+{
+    return accountsets::checkNewSet(systemDb(), appState().paths, r);
+}
+accountsets::AccountSet makeSet(const NewSetRequest &r)
+{
+    return accountsets::createSet(systemDb(), appState().paths, r);
 }
 
 int registeredSets() { return systemDb().scalar("SELECT count(*) FROM Qrx_YsyfSystem").toInt(); }
@@ -115,10 +124,10 @@ private slots:
         }
         NewSetRequest r{name, path, inherit, source == "default" ? appState().paths.defaultAccountSet() : source,
                         keepAny, false, false, false};
-        const accountset::Check check = accountset::checkNewSet(r);
+        const accountsets::Check check = checkRequest(r);
         QCOMPARE(int(check.refusal), refusal);
         QCOMPARE(check.message, message);
-        QVERIFY_THROWS_EXCEPTION(SqlError, accountset::createSet(r));
+        QVERIFY_THROWS_EXCEPTION(SqlError, makeSet(r));
         QCOMPARE(registeredSets(), 1);
         const QStringList left = filesIn(folder);
         QCOMPARE(left, path.endsWith("old.mdb") ? QStringList{"old.mdb"} : QStringList{});
@@ -128,8 +137,8 @@ private slots:
     {
         TestEnv env;
         QDir().mkpath(env.root() + "/sets");
-        accountset::createSet({"Books A", env.root() + "/sets/a.mdb"});
-        const auto check = accountset::checkNewSet({" books a ", env.root() + "/sets/b.mdb"});
+        makeSet({"Books A", env.root() + "/sets/a.mdb"});
+        const auto check = checkRequest({" books a ", env.root() + "/sets/b.mdb"});
         QCOMPARE(check.refusal, Refusal::NameTaken);
         QCOMPARE(check.storedName, QStringLiteral("Books A"));
     }
@@ -140,10 +149,10 @@ private slots:
         fillSample(env.db());
         const QString folder = env.root() + "/sets";
         QDir().mkpath(folder);
-        const auto created = accountset::createSet({"  二号帐套 ", folder + "/二号.mdb "});
+        const auto created = makeSet({"  二号帐套 ", folder + "/二号.mdb "});
         QCOMPARE(created.name, QStringLiteral("二号帐套"));
         QCOMPARE(created.path, folder + "/二号.mdb");
-        QSqlQuery q = systemDb().exec("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem WHERE FID = ?", {created.id});
+        QSqlQuery q = systemDb().exec("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem ORDER BY FID DESC");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), created.name);
         QCOMPARE(q.value(1).toString(), created.path);
@@ -180,7 +189,7 @@ private slots:
         TestEnv env;
         fillSample(env.db());
         const QString path = env.root() + "/inherited.mdb";
-        const auto created = accountset::createSet(
+        const auto created = makeSet(
             {"继承帐套", path, true, appState().currentDbPath, employees, goods, partners, operators});
         QCOMPARE(registeredSets(), 2);
         auto db = Database::openExisting(created.path, Database::Kind::AccountSet);
@@ -263,18 +272,18 @@ private slots:
         }
         const QString target = env.root() + "/new.mdb";
         const NewSetRequest r{"新帐套", target, true, source, true, true, true, true};
-        QCOMPARE(accountset::inheritSourceVersionOk(source), accepted);
-        const auto check = accountset::checkNewSet(r);
+        QCOMPARE(accountsets::inheritSourceVersionOk(source), accepted);
+        const auto check = checkRequest(r);
         if (!accepted) {
             QCOMPARE(check.refusal, Refusal::SourceVersion);
             QCOMPARE(check.message, QStringLiteral("继承数据只能对3.6及3.6版以后的版本进行继承，您打开的要继承数据的数据库为"
                                                    "3.6以前的版本，不支持继承数据！"));
-            QVERIFY_THROWS_EXCEPTION(SqlError, accountset::createSet(r));
+            QVERIFY_THROWS_EXCEPTION(SqlError, makeSet(r));
             QCOMPARE(registeredSets(), 1);
             QVERIFY(!QFileInfo::exists(target));
         } else {
             QVERIFY(check.ok());
-            accountset::createSet(r);
+            makeSet(r);
             QCOMPARE(registeredSets(), 2);
         }
     }
@@ -294,7 +303,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(qlonglong, thousandths);
-        QCOMPARE(accountset::versionThousandths(text), thousandths);
+        QCOMPARE(accountsets::versionThousandths(text), thousandths);
     }
 
     // A failure at any step after the checks registers nothing and leaves no file.
@@ -337,7 +346,7 @@ private slots:
                 throw SqlError(QStringLiteral("磁盘读写错误"));
         });
         try {
-            accountset::createSet({"新帐套", folder + "/new.mdb", point != "bad copy", appState().paths.defaultAccountSet(),
+            makeSet({"新帐套", folder + "/new.mdb", point != "bad copy", appState().paths.defaultAccountSet(),
                                    true, false, true, false});
             QFAIL("no failure");
         } catch (const SqlError &e) {
@@ -354,11 +363,11 @@ private slots:
         QDir().mkpath(folder);
         const QString name = QStringLiteral("O'Brien's 帐套");
         const QString path = folder + "/a'b.mdb";
-        const auto created = accountset::createSet({name, path, true, appState().currentDbPath, true, true, true, true});
+        const auto created = makeSet({name, path, true, appState().currentDbPath, true, true, true, true});
         QCOMPARE(created.name, name);
         QCOMPARE(created.path, path);
         QVERIFY(Database::openExisting(path, Database::Kind::AccountSet));
-        const auto again = accountset::checkNewSet({name, folder + "/c.mdb"});
+        const auto again = checkRequest({name, folder + "/c.mdb"});
         QCOMPARE(again.refusal, Refusal::NameTaken);
         QCOMPARE(again.storedName, name);
     }
