@@ -389,6 +389,20 @@ void settle(Database &db, const SettlementHeader &header, const std::vector<Sett
 }
 
 // ---------------------------------------------------------------------------
+// Whole books
+
+void emptyBooks(Database &db)
+{
+    Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfJz"));
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfJzItem"));
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay"));
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem"));
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum = 0, FCorpYfsum = 0"));
+    tx.commit();
+}
+
+// ---------------------------------------------------------------------------
 // Copies of names
 
 void renamePartner(Database &db, const QString &corpCode, const QString &name)

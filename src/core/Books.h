@@ -156,6 +156,12 @@ void renameEmployee(Database &db, const QString &employeeCode, const QString &na
 void renameGoods(Database &db, const QString &goodsCode, const QString &name, const QString &type,
                  const QString &address, const QString &unit);
 
+// ---- Whole books ------------------------------------------------------------------
+
+// Deletes every document, goods line and settlement, and sets every partner's running
+// totals to 0 (a new account set that keeps only master data).
+void emptyBooks(Database &db);
+
 // ---- Running totals -------------------------------------------------------------
 
 // Empty when every partner's totals equal what its open documents still owe; otherwise

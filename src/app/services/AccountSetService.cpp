@@ -1,4 +1,5 @@
 #include "app/services/AccountSetService.h"
+#include "core/Books.h"
 #include "app/services/DbFile.h"
 #include "app/services/FailPoint.h"
 #include "core/AppPaths.h"
@@ -23,15 +24,6 @@ Check refuse(Refusal r, const QString &message, const QString &storedName = QStr
 // Empties the books of a new set made by inheritance: every document with its
 // lines, every settlement with its lines, and the partners' running totals, which
 // are then what their (no) open documents owe.
-void emptyBooks(Database &db)
-{
-    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfJz"));
-    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfJzItem"));
-    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay"));
-    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem"));
-    db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum = 0, FCorpYfsum = 0"));
-}
-
 // Deletes what a set made by inheritance does not take over, in one transaction.
 void prune(Database &db, const NewSetRequest &r)
 {
@@ -57,7 +49,7 @@ void prune(Database &db, const NewSetRequest &r)
         db.exec(QStringLiteral("INSERT INTO Qrx_YsyfLogin (FCode, FName, FPassWord, FRight) VALUES (?, ?, ?, ?)"),
                 {QStringLiteral("001"), QStringLiteral("管理员"), QStringLiteral(""), QStringLiteral("111111")});
     }
-    emptyBooks(db);
+    books::emptyBooks(db);
     t.commit();
 }
 
