@@ -10,6 +10,7 @@
 #include "widgets/Geometry.h"
 #include "widgets/HandlerCombo.h"
 #include "widgets/ListWindow.h"
+#include "widgets/NumberBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
@@ -21,7 +22,6 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,12 +70,6 @@ bool opensPicker(const QKeyEvent *ke)
         return false;
     const QString t = ke->text();
     return !t.isEmpty() && t.at(0).isPrint();
-}
-
-QString applicationTitle()
-{
-    const QString t = QGuiApplication::applicationDisplayName();
-    return t.isEmpty() ? QStringLiteral("Qrx应收应付") : t;
 }
 
 } // namespace
@@ -159,22 +153,25 @@ void DocumentEntryWindow::buildUi()
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("YsToolbar"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolbar->setGeometry(0, 0, twipsToPx(11775 + 600), 48);
-    auto addButton = [this](const QString &text, const char *name, void (DocumentEntryWindow::*slot)()) {
-        QAction *a = addToolButton(m_toolbar, text, name);
+    setUpToolBar(m_toolbar);
+    m_toolbar->setGeometry(0, 0, twipsToPx(11775 + 600), 52);
+    auto addButton = [this](const QString &text, const char *name, ToolIcon icon, void (DocumentEntryWindow::*slot)()) {
+        QAction *a = addToolButton(m_toolbar, text, name, icon);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    m_actNew = addButton(QStringLiteral("新增") + info.shortWord, "ToolBarNew", &DocumentEntryWindow::newDocument);
-    m_actSave = addButton(QStringLiteral("保存") + info.shortWord, "ToolBarSave", &DocumentEntryWindow::save);
-    m_actDeleteLine = addButton(QStringLiteral("删除记录"), "ToolBarDeleteLine", &DocumentEntryWindow::deleteActiveLine);
+    m_actNew = addButton(QStringLiteral("新增") + info.shortWord, "ToolBarNew", ToolIcon::New,
+                         &DocumentEntryWindow::newDocument);
+    m_actSave = addButton(QStringLiteral("保存") + info.shortWord, "ToolBarSave", ToolIcon::Save, &DocumentEntryWindow::save);
+    m_actDeleteLine = addButton(QStringLiteral("删除记录"), "ToolBarDeleteLine", ToolIcon::Delete,
+                                &DocumentEntryWindow::deleteActiveLine);
     m_toolbar->addSeparator();
-    m_actPrint = addButton(QStringLiteral("打印") + info.shortWord, "ToolBarPrint", &DocumentEntryWindow::print);
+    m_actPrint = addButton(QStringLiteral("打印") + info.shortWord, "ToolBarPrint", ToolIcon::Print,
+                           &DocumentEntryWindow::print);
     m_toolbar->addSeparator();
-    m_actGuide = addButton(QStringLiteral("操作指南"), "ToolBarGuide", &DocumentEntryWindow::showGuide);
+    m_actGuide = addButton(QStringLiteral("操作指南"), "ToolBarGuide", ToolIcon::Guide, &DocumentEntryWindow::showGuide);
     m_toolbar->addSeparator();
-    m_actClose = addToolButton(m_toolbar, QStringLiteral("关  闭"), "ToolBarClose");
+    m_actClose = addToolButton(m_toolbar, QStringLiteral("关  闭"), "ToolBarClose", ToolIcon::Exit);
     connect(m_actClose, &QAction::triggered, this, &QDialog::reject);
 
     auto label = [this](const QString &text, int x, int y, const char *name = nullptr) {
@@ -216,7 +213,7 @@ void DocumentEntryWindow::buildUi()
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("txtCode"));
     m_code->setFrame(false);
-    m_code->setMaxLength(10);
+    limitTypedLength(m_code, 10);
     m_code->setGeometry(twipsToPx(9360), twipsToPx(1680), twipsToPx(1935), 22);
     underline(9360, 11400, 2040);
 
@@ -388,8 +385,7 @@ void DocumentEntryWindow::proposeNumber()
     try {
         const QString next = nextNumber(dataDb(), kindInfo(m_kind).prefix);
         // The user types at most 10 characters; a longer proposal is shown whole.
-        m_code->setMaxLength(qMax(10, int(next.size())));
-        m_code->setText(next);
+        ::proposeNumber(m_code, next);
         const QDate today = QDate::currentDate();
         m_beginDate->setDate(today);
         m_returnDate->setDate(today.addDays(30));
@@ -438,6 +434,12 @@ bool DocumentEntryWindow::eventFilter(QObject *watched, QEvent *event)
             }
             computeLineAmount(row);
             recalcTotals();
+            // Enter, on a cell or (passed on by the cell's editor, which commits it) in one,
+            // moves on.
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+                moveOnFrom(row, m_lines->GetCurrentCol());
+                return true;
+            }
         }
     } else if (watched == m_amount && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
@@ -527,14 +529,24 @@ void DocumentEntryWindow::recalcTotals()
     m_totals->SetText(ColAmount, 1, amount.format());
 }
 
+void DocumentEntryWindow::moveOnFrom(int row, int col)
+{
+    // quantity -> unit price -> the next row's goods name (where Enter opens the picker);
+    // the locked goods columns lead to the quantity.
+    if (col == ColQuantity)
+        m_lines->FocusCell(ColPrice, row);
+    else if (col >= ColType && col <= ColUnit)
+        m_lines->FocusCell(ColQuantity, row);
+    else if (row < m_lines->GetRowCount())
+        m_lines->FocusCell(ColName, row + 1);
+}
+
 void DocumentEntryWindow::computeLineAmount(int row)
 {
     const QString qty = m_lines->GetText(ColQuantity, row);
     const QString price = m_lines->GetText(ColPrice, row);
-    // A line with neither quantity nor price stays as it is: moving through empty
-    // rows must not fill them with 0.00.
-    if (qty.trimmed().isEmpty() && price.trimmed().isEmpty())
-        return;
+    // A row without quantity or price gets 0.00, an empty row too: it then holds data
+    // and the save's line check refuses it until it is completed or deleted.
     const std::optional<Money> amount = lineAmount(qty, price);
     if (!amount) {
         prompts().error(QStringLiteral("第%1行数量与单价的乘积超出范围，请检查后重新输入！").arg(row));
@@ -624,7 +636,7 @@ void DocumentEntryWindow::save()
         prompts().info(QStringLiteral("往来单位%1已不存在，单据没有保存！").arg(corpName()));
         return;
     case SaveStatus::DuplicateNumber:
-        prompts().message(applicationTitle(), r.message, PromptIcon::None, PromptButtons::Ok);
+        prompts().info(r.message);
         return;
     case SaveStatus::BadAmount:
         prompts().message(PromptService::kInfoTitle, r.message, PromptIcon::Warning, PromptButtons::Ok);

@@ -79,6 +79,8 @@ public slots:
     void pickGoodsForActiveRow();
     // quantity x unit price into the amount of a line.
     void computeLineAmount(int row);
+    // Where Enter in a cell of the line grid leads.
+    void moveOnFrom(int row, int col);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -67,24 +67,30 @@ void FrmBusiness::buildUi()
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setUpToolBar(m_toolbar);
     m_toolbar->setGeometry(0, 0, twipsToPx(15240), twipsToPx(795));
-    auto addButton = [this](const QString &text, const QString &tip, const char *name, void (FrmBusiness::*slot)()) {
-        QAction *a = addToolButton(m_toolbar, text, name, tip);
+    auto addButton = [this](const QString &text, const QString &tip, const char *name, ToolIcon icon,
+                            void (FrmBusiness::*slot)()) {
+        QAction *a = addToolButton(m_toolbar, text, name, icon, tip);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    m_actNewYs = addButton(QStringLiteral("出货(应收款)"), QStringLiteral("新增应收款记录"), "Button1", &FrmBusiness::newReceivable);
-    m_actNewYf = addButton(QStringLiteral("进货(应付款)"), QStringLiteral("新增应付款记录"), "Button2", &FrmBusiness::newPayable);
-    m_actSettle = addButton(QStringLiteral("往来结帐"), QStringLiteral("新增结帐记录"), "Button3", &FrmBusiness::settle);
+    m_actNewYs = addButton(QStringLiteral("出货(应收款)"), QStringLiteral("新增应收款记录"), "Button1", ToolIcon::New,
+                           &FrmBusiness::newReceivable);
+    m_actNewYf = addButton(QStringLiteral("进货(应付款)"), QStringLiteral("新增应付款记录"), "Button2", ToolIcon::New,
+                           &FrmBusiness::newPayable);
+    m_actSettle = addButton(QStringLiteral("往来结帐"), QStringLiteral("新增结帐记录"), "Button3", ToolIcon::Settle,
+                            &FrmBusiness::settle);
     m_toolbar->addSeparator();
-    m_actModify = addButton(QStringLiteral("修改单据"), QStringLiteral("修改选中单据"), "Button5", &FrmBusiness::modifyFromToolbar);
-    m_actDelete = addButton(QStringLiteral("删除单据"), QStringLiteral("删除选中单据"), "Button6", &FrmBusiness::deleteDocument);
-    m_actExport = addButton(QStringLiteral("数据导出"), QString(), "Button7", &FrmBusiness::exportLedger);
+    m_actModify = addButton(QStringLiteral("修改单据"), QStringLiteral("修改选中单据"), "Button5", ToolIcon::Modify,
+                            &FrmBusiness::modifyFromToolbar);
+    m_actDelete = addButton(QStringLiteral("删除单据"), QStringLiteral("删除选中单据"), "Button6", ToolIcon::Delete,
+                            &FrmBusiness::deleteDocument);
+    m_actExport = addButton(QStringLiteral("数据导出"), QString(), "Button7", ToolIcon::Export, &FrmBusiness::exportLedger);
     m_toolbar->addSeparator();
-    m_actGuide = addButton(QStringLiteral("操作指南"), QString(), "Button9", &FrmBusiness::showGuide);
+    m_actGuide = addButton(QStringLiteral("操作指南"), QString(), "Button9", ToolIcon::Guide, &FrmBusiness::showGuide);
     m_toolbar->addSeparator();
-    m_actExit = addToolButton(m_toolbar, QStringLiteral("退出"), "Button13", QStringLiteral("退出当前窗口"));
+    m_actExit = addToolButton(m_toolbar, QStringLiteral("退出"), "Button13", ToolIcon::Exit, QStringLiteral("退出当前窗口"));
     connect(m_actExit, &QAction::triggered, this, &QDialog::reject);
 
     auto *l7 = new QLabel(QStringLiteral("单位名称："), this);

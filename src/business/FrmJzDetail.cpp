@@ -7,6 +7,7 @@
 #include "masterdata/services/EmployeeService.h"
 #include "widgets/Geometry.h"
 #include "widgets/HandlerCombo.h"
+#include "widgets/NumberBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
@@ -78,7 +79,7 @@ FrmJzDetail::FrmJzDetail(const QString &corpCode, const QString &corpName, QWidg
     centreOnScreen(this);
 
     try {
-        m_txtCode->setText(nextNumber(dataDb(), QStringLiteral("JZ")));
+        proposeNumber(m_txtCode, nextNumber(dataDb(), QStringLiteral("JZ")));
         SetupOpenGrid();
         SetupPendingGrid();
         LoadHandlerList();
@@ -111,23 +112,23 @@ void FrmJzDetail::buildUi()
 
     auto *toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("JzToolbar"));
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(addToolButton(toolbar, QStringLiteral("结  帐"), "ToolBarJzOnly"), &QAction::triggered, this,
-            &FrmJzDetail::SettleSelectedDocument);
-    connect(addToolButton(toolbar, QStringLiteral("批量结帐"), "ToolBarJzPart"), &QAction::triggered, this,
-            &FrmJzDetail::SettleAllDocuments);
-    connect(addToolButton(toolbar, QStringLiteral("保存结帐"), "ToolBarSave"), &QAction::triggered, this,
+    setUpToolBar(toolbar);
+    connect(addToolButton(toolbar, QStringLiteral("结  帐"), "ToolBarJzOnly", ToolIcon::Settle), &QAction::triggered,
+            this, &FrmJzDetail::SettleSelectedDocument);
+    connect(addToolButton(toolbar, QStringLiteral("批量结帐"), "ToolBarJzPart", ToolIcon::SettleAll),
+            &QAction::triggered, this, &FrmJzDetail::SettleAllDocuments);
+    connect(addToolButton(toolbar, QStringLiteral("保存结帐"), "ToolBarSave", ToolIcon::Save), &QAction::triggered, this,
             &FrmJzDetail::confirmAndSave);
-    connect(addToolButton(toolbar, QStringLiteral("删除结帐"), "ToolBarDelJzRow"), &QAction::triggered, this,
-            &FrmJzDetail::RemovePendingRow);
+    connect(addToolButton(toolbar, QStringLiteral("删除结帐"), "ToolBarDelJzRow", ToolIcon::Delete),
+            &QAction::triggered, this, &FrmJzDetail::RemovePendingRow);
     toolbar->addSeparator();
-    connect(addToolButton(toolbar, QStringLiteral("打印结帐"), "ToolBarPrint"), &QAction::triggered, this,
-            &FrmJzDetail::printSettlement);
+    connect(addToolButton(toolbar, QStringLiteral("打印结帐"), "ToolBarPrint", ToolIcon::Print), &QAction::triggered,
+            this, &FrmJzDetail::printSettlement);
     toolbar->addSeparator();
-    connect(addToolButton(toolbar, QStringLiteral("操作指南"), "ToolBarGuide"), &QAction::triggered, this,
-            &FrmJzDetail::showGuide);
+    connect(addToolButton(toolbar, QStringLiteral("操作指南"), "ToolBarGuide", ToolIcon::Guide), &QAction::triggered,
+            this, &FrmJzDetail::showGuide);
     toolbar->addSeparator();
-    connect(addToolButton(toolbar, QStringLiteral("关  闭"), "ToolBarClose"), &QAction::triggered, this,
+    connect(addToolButton(toolbar, QStringLiteral("关  闭"), "ToolBarClose", ToolIcon::Exit), &QAction::triggered, this,
             &QDialog::reject);
     root->addWidget(toolbar);
 
@@ -161,7 +162,7 @@ void FrmJzDetail::buildUi()
     top->addWidget(caption(QStringLiteral("单  号："), this));
     m_txtCode = new QLineEdit(this);
     m_txtCode->setObjectName(QStringLiteral("txtCode"));
-    m_txtCode->setMaxLength(10);
+    limitTypedLength(m_txtCode, 10);
     m_txtCode->setAlignment(Qt::AlignCenter);
     m_txtCode->setFixedWidth(charsToPx(m_txtCode, 13));
     top->addWidget(m_txtCode);

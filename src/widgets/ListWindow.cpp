@@ -2,6 +2,7 @@
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
+#include "widgets/Toolbar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,22 +17,22 @@ namespace {
 constexpr int kMinimumRows = 50;
 constexpr double kDefaultWidthChars = 9;
 
-QIcon iconFor(QStyle *style, ListWindow::Action a)
+ToolIcon iconFor(ListWindow::Action a)
 {
     using A = ListWindow::Action;
     switch (a) {
-    case A::Pick: return style->standardIcon(QStyle::SP_DialogApplyButton);
-    case A::Add: return style->standardIcon(QStyle::SP_FileIcon);
-    case A::Modify: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case A::Delete: return style->standardIcon(QStyle::SP_TrashIcon);
-    case A::Print: return style->standardIcon(QStyle::SP_FileDialogContentsView);
-    case A::Export: return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case A::Import: return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case A::Guide: return style->standardIcon(QStyle::SP_MessageBoxQuestion);
-    case A::Exit: return style->standardIcon(QStyle::SP_DialogCloseButton);
+    case A::Pick: return ToolIcon::Pick;
+    case A::Add: return ToolIcon::New;
+    case A::Modify: return ToolIcon::Modify;
+    case A::Delete: return ToolIcon::Delete;
+    case A::Print: return ToolIcon::Print;
+    case A::Export: return ToolIcon::Export;
+    case A::Import: return ToolIcon::Import;
+    case A::Guide: return ToolIcon::Guide;
+    case A::Exit: return ToolIcon::Exit;
     case A::Separator: break;
     }
-    return QIcon();
+    return ToolIcon::None;
 }
 } // namespace
 
@@ -47,8 +48,7 @@ ListWindow::ListWindow(QWidget *owner, Mode mode) : QDialog(owner), m_mode(mode)
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolbar->setIconSize(QSize(24, 24));
+    setUpToolBar(m_toolbar);
     lay->addWidget(m_toolbar);
 
     m_filterWidget = new QWidget(this);
@@ -136,7 +136,7 @@ void ListWindow::setToolbar(const QVector<ToolItem> &items)
         if (item.action == Action::Separator) {
             a = m_toolbar->addSeparator();
         } else {
-            a = m_toolbar->addAction(iconFor(style(), item.action), item.caption);
+            a = m_toolbar->addAction(toolIcon(style(), iconFor(item.action)), item.caption);
             if (!item.toolTip.isEmpty())
                 a->setToolTip(item.toolTip);
             const Action act = item.action;
