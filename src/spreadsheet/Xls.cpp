@@ -440,7 +440,8 @@ QString describeFreexl(int rc)
     case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("内存不足，无法读取电子表格文件");
     case FREEXL_INVALID_CHARACTER:
     case FREEXL_UNSUPPORTED_CHARSET: return QStringLiteral("电子表格文件中有无法识别的文字");
-    default: return QStringLiteral("读取电子表格文件失败（错误代码 %1）").arg(rc);
+    // libfreexl does not always say why it stopped: its codes are not told apart.
+    default: return QStringLiteral("电子表格文件中有无法读取的内容，文件可能已损坏");
     }
 }
 
@@ -498,7 +499,8 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("无法打开文件（文件正在被其他程序使用，或没有读取权限）"));
-    const QByteArray bytes = file.read(detail::kMaxFileBytes + 1);
+    // A file that grew after the check is read no further than the limit and refused.
+    const QByteArray bytes = file.read(qMin(file.size(), detail::kMaxFileBytes) + 1);
     file.close();
 
     QString why;
@@ -525,7 +527,7 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
                 freexl_close(h);
         }
     } closer{handle};
-    if (rc != FREEXL_OK)
+    if (rc != FREEXL_OK || !handle)
         return fail(describeFreexl(rc));
     rc = freexl_select_active_worksheet(handle, 0);
     if (rc != FREEXL_OK)

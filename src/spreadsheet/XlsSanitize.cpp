@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <vector>
 
 #include <gsf/gsf-infile-msole.h>
@@ -80,9 +81,10 @@ QString cellName(int row, int col)
     return letters + QString::number(row + 1);
 }
 
-// Whether libfreexl takes a number format for a date, a time or both: it looks for
-// the letters y, m, d, h and s anywhere in the format text.
-bool isDateFormatText(const QString &format)
+// What libfreexl takes a number format for: it looks for the letters y, m, d, h
+// and s anywhere in the format text. Returns a short text of the same kind
+// ("ymdh" date and time, "ymd" date, "hms" time), or nothing for other formats.
+QByteArray formatKind(const QString &format)
 {
     int y = 0, m = 0, d = 0, h = 0, s = 0;
     for (QChar ch : format) {
@@ -95,7 +97,13 @@ bool isDateFormatText(const QString &format)
         default: break;
         }
     }
-    return (y && m) || (m && d) || (h && m) || (m && s);
+    if (y && m && d && h)
+        return "ymdh";
+    if ((y && m) || (m && d))
+        return "ymd";
+    if ((h && m) || (m && s))
+        return "hms";
+    return {};
 }
 
 bool isBuiltinDateFormat(quint16 format)
@@ -152,6 +160,7 @@ private:
     bool m_biff8 = true;
     int m_globalsEnd = 0; // index of the globals' EOF record
     QVector<Record> m_keptGlobals;
+    std::list<QByteArray> m_synthetic; // bodies of records made here (stable addresses)
     int m_sheetIndex = -1;  // index in m_keptGlobals of the first sheet's entry
     quint32 m_sheetPos = 0; // where the file puts the first sheet
     bool m_hasSst = false;
@@ -241,10 +250,11 @@ private:
                 m_keptGlobals.append(r);
                 break;
             case kFormat: {
-                // BIFF5 format texts are left out: libfreexl reads them from the wrong
-                // place. Dates in BIFF5 files are then known by the built-in formats.
-                if (!m_biff8)
+                if (!m_biff8) {
+                    if (!biff5Format(r))
+                        return false;
                     break;
+                }
                 if (b.size() < 5)
                     return damaged(QStringLiteral("数字格式记录"));
                 const quint16 len = u16(b, 2);
@@ -255,7 +265,7 @@ private:
                 QString text;
                 for (int k = 0; k < len; ++k)
                     text += QChar(width == 2 ? u16(b, at + 2 * k) : quint8(b[at + k]));
-                if (isDateFormatText(text))
+                if (!formatKind(text).isEmpty())
                     m_dateFormats.insert(u16(b, 0));
                 m_keptGlobals.append(r);
                 break;
@@ -306,6 +316,33 @@ private:
         m_globalsEnd = i;
         if (sheets == 0)
             return fail(QStringLiteral("电子表格文件中没有工作表"));
+        return true;
+    }
+
+    // libfreexl reads a BIFF5 number format from one byte too far: it takes the
+    // first character for the length. So a BIFF5 format is only told by kind:
+    // a date, date-and-time or time format goes out as a short made-up text of
+    // that kind, laid out so that libfreexl reads it whole; other formats are
+    // left out (libfreexl only looks for dates and times in them).
+    bool biff5Format(const Record &r)
+    {
+        const QByteArrayView b = r.body;
+        if (b.size() < 3 || 3 + quint8(b[2]) > b.size())
+            return damaged(QStringLiteral("数字格式记录"));
+        QString text;
+        for (int k = 0; k < quint8(b[2]); ++k)
+            text += QChar(quint8(b[3 + k]) < 0x80 ? quint8(b[3 + k]) : 0);
+        const QByteArray kind = formatKind(text);
+        if (kind.isEmpty())
+            return true;
+        QByteArray body;
+        body.append(b.data(), 2); // the format's number
+        body.append(char(kind.size() + 1));
+        body.append(char(kind.size() + 1)); // read by libfreexl as the length
+        body.append(kind);
+        m_synthetic.push_back(body);
+        m_dateFormats.insert(u16(b, 0));
+        m_keptGlobals.append(Record{kFormat, r.pos, QByteArrayView(m_synthetic.back())});
         return true;
     }
 
@@ -688,6 +725,11 @@ std::optional<QByteArray> checkedWorkbookStream(const QByteArray &file, QString 
 
     static const bool inited = [] {
         gsf_init();
+        // libgsf reports the broken structure of a damaged file as critical
+        // warnings on the console before it fails; the caller gets the failure.
+        const auto quiet = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING);
+        g_log_set_handler("libgsf:msole", quiet, [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+        g_log_set_handler("libgsf", quiet, [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
         return true;
     }();
     Q_UNUSED(inited);
