@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include <freexl.h>
 #include <gsf/gsf-outfile-msole.h>
@@ -453,13 +455,35 @@ QString numberText(double d)
         return QString();
     if (d == 0)
         return QStringLiteral("0"); // also for -0
-    // The shortest digits that read back as the same double, in fixed notation:
-    // 1e308 has 309 digits, 5e-324 has 324 decimals.
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    // The shortest digits that read back as the same double (as scientific
+    // notation gives them: 1.2345678901234567e+19), written out in fixed notation
+    // ("12345678901234567000", not the binary value's "12345678901234567168").
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
     if (res.ec != std::errc())
         return QString();
-    return QString::fromLatin1(buf, int(res.ptr - buf));
+    const std::string_view sci(buf, size_t(res.ptr - buf));
+    const size_t e = sci.find('e');
+    const bool negative = sci.front() == '-';
+    std::string digits;
+    for (char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+        if (c != '.')
+            digits += c;
+    int exponent = 0;
+    const char *expAt = sci.data() + e + 1;
+    if (*expAt == '+')
+        ++expAt;
+    std::from_chars(expAt, sci.data() + sci.size(), exponent);
+    const int before = exponent + 1; // digits before the point
+    const int n = int(digits.size());
+    std::string fixed;
+    if (before <= 0)
+        fixed = "0." + std::string(size_t(-before), '0') + digits;
+    else if (before >= n)
+        fixed = digits + std::string(size_t(before - n), '0');
+    else
+        fixed = digits.substr(0, size_t(before)) + "." + digits.substr(size_t(before));
+    return QString::fromLatin1((negative ? "-" : "") + fixed);
 }
 
 std::optional<Decimal> cellDecimal(const Cell &cell)
