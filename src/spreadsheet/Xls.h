@@ -6,7 +6,8 @@
 #include <QVector>
 #include <optional>
 
-// Reading and writing of BIFF8 .xls workbooks with one sheet.
+// Writing of BIFF8 .xls workbooks with one sheet; reading of the first sheet of
+// BIFF8 and BIFF5 workbooks.
 namespace xls {
 
 struct Cell {

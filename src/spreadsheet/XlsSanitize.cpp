@@ -723,6 +723,20 @@ std::optional<QByteArray> checkedWorkbookStream(const QByteArray &file, QString 
     if (!file.startsWith(kOle2Magic))
         return fail(QStringLiteral("文件不是有效的电子表格(*.xls)文件"));
 
+    // libgsf keeps no track of directory entries hung beside the root entry and
+    // leaks them; the format allows none there.
+    {
+        if (file.size() < 512)
+            return fail(QStringLiteral("电子表格文件已损坏（文件结构无效）"));
+        const int shift = qFromLittleEndian<quint16>(file.constData() + 0x1E);
+        if (shift != 9 && shift != 12)
+            return fail(QStringLiteral("电子表格文件已损坏（文件结构无效）"));
+        const qint64 root = (qint64(qFromLittleEndian<quint32>(file.constData() + 0x30)) + 1) << shift;
+        if (root + 128 > file.size() || qFromLittleEndian<quint32>(file.constData() + root + 0x44) != 0xFFFFFFFFu
+            || qFromLittleEndian<quint32>(file.constData() + root + 0x48) != 0xFFFFFFFFu)
+            return fail(QStringLiteral("电子表格文件已损坏（文件结构无效）"));
+    }
+
     static const bool inited = [] {
         gsf_init();
         // libgsf reports the broken structure of a damaged file as critical

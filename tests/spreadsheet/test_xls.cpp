@@ -494,6 +494,7 @@ private slots:
         QTest::newRow("cut inside the container") << "cut-early.xls" << "已损坏";
         QTest::newRow("cut in the workbook data") << "cut-late.xls" << "已损坏";
         QTest::newRow("garbage after the signature") << "garbage.xls" << "已损坏";
+        QTest::newRow("root entry with a sibling") << "root-sibling.xls" << "已损坏";
         QTest::newRow("a folder") << "folder.xls" << "不是电子表格";
         QTest::newRow("formula") << "formula.xls" << "单元格A2是公式";
         QTest::newRow("error value") << "error.xls" << "单元格B3是错误值";
@@ -526,6 +527,10 @@ private slots:
         write("cut-early.xls", whole.left(600));
         write("cut-late.xls", whole.left(whole.size() - 2048));
         write("garbage.xls", whole.left(8) + QByteArray(4000, '\x5A'));
+        QByteArray sibling = whole; // the directory's first entry (the root) gets a neighbour
+        const qsizetype root = (qsizetype(qFromLittleEndian<quint32>(whole.constData() + 0x30)) + 1) * 512;
+        qToLittleEndian(quint32(1), sibling.data() + root + 0x44);
+        write("root-sibling.xls", sibling);
         QDir(m_dir.path()).mkpath(QStringLiteral("folder.xls"));
         {
             QFile huge(path("huge.xls"));
