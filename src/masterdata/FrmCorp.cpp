@@ -35,6 +35,7 @@ FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner, mode)
                 {QStringLiteral("经办人")}});
     setToolbar(masterDataToolbar(QStringLiteral("单位"), QStringLiteral("选定单位"), QStringLiteral("退出当前窗口")));
     enablePicking(PickKeys::EnterOrTyping);
+    setRowChangeAfterDelete(false);
     setExportEmptyMessage(QStringLiteral("没有可导出的往来单位信息！"));
     setPrintAction([this] { printGrid(this, grid(), 5); });
     setImportAction([this] { runImport(this, ImportKind::Corp); });

@@ -371,7 +371,8 @@ void ListWindow::deleteActiveRow()
         if (m_grid->GetCurrentRow() <= 0 && m_grid->GetRowCount() > 0)
             m_grid->FocusCell(col, qMin(row, m_grid->GetRowCount()));
     });
-    rowChangedHandling(m_grid->GetCurrentRow());
+    if (m_rowChangeAfterDelete)
+        rowChangedHandling(m_grid->GetCurrentRow());
     prompts().info(QStringLiteral("删除记录成功!"));
 }
 

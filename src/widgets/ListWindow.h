@@ -91,6 +91,9 @@ protected:
     void setFrameCaption(const QString &caption);
     // Shown by the row-change handling for a row without data; empty = no message.
     void setEmptyRowMessage(const QString &text) { m_emptyRowMessage = text; }
+    // Whether a delete runs the row-change handling for the row that becomes active
+    // (the employee and goods lists do; the partner list does not).
+    void setRowChangeAfterDelete(bool on) { m_rowChangeAfterDelete = on; }
     // The refusal of an export of an empty list, e.g. "没有可导出的员工信息！".
     void setExportEmptyMessage(const QString &text) { m_exportEmptyMessage = text; }
     // What the print and import buttons run.
@@ -187,4 +190,5 @@ private:
     std::optional<QStringList> m_picked;
     int m_quiet = 0;
     bool m_loadedOnce = false;
+    bool m_rowChangeAfterDelete = true;
 };

@@ -1,6 +1,7 @@
 #include "masterdata/services/CorpService.h"
 
 #include "core/Books.h"
+#include "core/NameOrder.h"
 #include "db/Database.h"
 
 #include <QSqlQuery>
@@ -51,8 +52,15 @@ SaveResult updateCorp(Database &db, const CorpData &data, const QDate &today)
     if (!db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {data.code}).isValid())
         return {SaveStatus::NotFound, {}};
     SaveResult result;
-    if (books::setOpeningBalance(db, openingOf(data, today), &result.documentId) == books::Result::PartlySettled)
+    // Once a settlement has touched the opening-balance document, its amount may no longer
+    // change; the partner's other data still may.
+    if (books::openingSettled(db, data.code)) {
+        const Money stored = moneyOf(db.scalar(QStringLiteral("SELECT FCorpQCJE FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {data.code}));
+        if (data.opening != stored)
+            return {SaveStatus::OpeningSettled, {}};
+    } else if (books::setOpeningBalance(db, openingOf(data, today), &result.documentId) != books::Result::Done) {
         return {SaveStatus::OpeningSettled, {}};
+    }
 
     db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpName=?, FCorpBank=?, FCorpZhangHao=?, FCorpTax=?, "
                            "FCorpQCJE=?, FCorpXYED=?, FCorpContactor=?, FCorpPhone=?, FCorpAddress=?, "
@@ -134,11 +142,13 @@ QVector<CorpData> listCorps(Database &db, FilterColumn column, const QString &fi
                                             : QStringLiteral(" WHERE FCorpName LIKE ?");
         binds << QStringLiteral("%") + filter + QStringLiteral("%");
     }
-    sql += QStringLiteral(" ORDER BY FCorpName, FID");
+    sql += QStringLiteral(" ORDER BY FID");
     QSqlQuery q = db.exec(sql, binds);
     QVector<CorpData> out;
     while (q.next())
         out << corpFrom(q);
+    // By name as a Chinese user reads a list: pinyin order, letter case ignored.
+    sortByChineseName(out, [](const CorpData &c) -> const QString & { return c.name; });
     return out;
 }
 

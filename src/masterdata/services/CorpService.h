@@ -36,7 +36,7 @@ struct CorpData {
 enum class SaveStatus {
     Saved,
     DuplicateCode,   // an add whose code is in use already: nothing written
-    OpeningSettled,  // an edit of a partner whose opening balance a settlement touched: nothing written
+    OpeningSettled,  // an edit that changes an opening balance a settlement touched: nothing written
     NotFound,        // an edit of a partner that no longer exists: nothing written
 };
 
@@ -62,7 +62,8 @@ SaveResult addCorp(Database &db, const CorpData &data, const QDate &today = QDat
 // brings its opening-balance document in line with data.opening: an open one is
 // rewritten (a change of sign makes it the other kind, with a number of that
 // kind), removed when the amount becomes zero, or created when there was none.
-// A document that a settlement has touched refuses the whole edit. The partner's
+// Once a settlement has touched that document, a changed opening amount refuses the
+// whole edit; an edit that keeps the amount saves the other fields. The partner's
 // name is copied into all its documents (FCorpName) and settlements (FJzCorpName).
 SaveResult updateCorp(Database &db, const CorpData &data, const QDate &today = QDate::currentDate());
 
@@ -79,7 +80,8 @@ std::optional<QString> storedCorpName(Database &db, const QString &name);
 // The column the partner list's filter searches.
 enum class FilterColumn { Code, Name };
 
-// The partners as the partner list shows them, ordered by name. With a filter text only
+// The partners as the partner list shows them, ordered by name (pinyin order, letter
+// case ignored; namesakes in the order they were added). With a filter text only
 // the partners whose code or name (by column) contains it ("%" and "_" in it act as
 // wildcards, as in a LIKE pattern; any other character, a quote included, stands for
 // itself). Throws SqlError.

@@ -1,5 +1,6 @@
 #include "masterdata/services/EmployeeService.h"
 #include "core/Books.h"
+#include "core/NameOrder.h"
 #include "db/Database.h"
 
 #include <QSqlQuery>
@@ -35,10 +36,11 @@ std::optional<Employee> loadEmployee(Database &db, const QString &code)
 
 QVector<Handler> listHandlers(Database &db)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FName"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FID"));
     QVector<Handler> out;
     while (q.next())
         out << Handler{textOf(q.value(0)).trimmed(), textOf(q.value(1)).trimmed()};
+    sortByChineseName(out, [](const Handler &h) -> const QString & { return h.name; });
     return out;
 }
 

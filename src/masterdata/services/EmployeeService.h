@@ -28,7 +28,8 @@ struct Handler {
     QString code;
     QString name;
 };
-// The employees as handlers, ordered by name. Throws SqlError.
+// The employees as handlers, ordered by name (pinyin order, letter case ignored;
+// namesakes in the order they were added). Throws SqlError.
 QVector<Handler> listHandlers(Database &db);
 
 // The stored form of an employee name equal to name (letter case ignored), the
