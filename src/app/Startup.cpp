@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLockFile>
+#include <QTranslator>
 
 Startup::Startup(const QString &dataRoot) : m_onlineTest(isInternetConnected)
 {
@@ -24,6 +27,9 @@ bool Startup::acquireInstanceLock()
     const AppPaths &paths = appState().paths;
     if (!QDir().mkpath(paths.root()))
         throw SqlError(QStringLiteral("无法建立数据文件夹“%1”。").arg(QDir::toNativeSeparators(paths.root())));
+    // The books are readable by their owner only: the folder 0700, the databases 0600
+    // (a data folder left by an earlier build is tightened here).
+    protectDataFolder(paths);
     auto lock = std::make_unique<QLockFile>(paths.instanceLock());
     // Held for the whole run: never stale by age; a lock left by a process
     // that is gone is taken over.
@@ -47,6 +53,7 @@ void Startup::openSystemDatabase()
         if (!QDir().mkpath(QFileInfo(setPath).absolutePath()))
             throw SqlError(QStringLiteral("无法建立文件夹“%1”。")
                                .arg(QDir::toNativeSeparators(QFileInfo(setPath).absolutePath())));
+        ownerOnlyFolder(QFileInfo(setPath).absolutePath());
         // A default set left by an earlier, interrupted first run is kept as it is.
         if (!QFileInfo::exists(setPath))
             Database::createAccountSet(setPath);
@@ -113,9 +120,26 @@ int Startup::run()
     return 0;
 }
 
+bool installQtTranslations()
+{
+    static QTranslator *translator = nullptr;
+    if (translator)
+        return true;
+    auto *t = new QTranslator(qApp);
+    if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
+}
+
 int runApplication(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("qrx"));
     QApplication::setOrganizationName(QString());
     QApplication::setQuitOnLastWindowClosed(false);

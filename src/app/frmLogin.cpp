@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -170,12 +171,13 @@ frmLogin::frmLogin(QWidget *parent)
     cp.setColor(QPalette::Window, QColor(222, 189, 140));
     caption->setPalette(cp);
 
+    // The captions stand clear above their boxes.
     auto *userLabel = new QLabel(QStringLiteral("用户名"), this);
     userLabel->setObjectName(QStringLiteral("Label1"));
-    userLabel->setGeometry(twips(3360, 1080, 735, 255));
+    userLabel->setGeometry(twips(3360, 990, 735, 255));
     auto *pwdLabel = new QLabel(QStringLiteral("密码"), this);
     pwdLabel->setObjectName(QStringLiteral("Label2"));
-    pwdLabel->setGeometry(twips(5400, 1080, 975, 255));
+    pwdLabel->setGeometry(twips(5400, 990, 975, 255));
 
     m_cmbUser->setObjectName(QStringLiteral("CmbUser"));
     m_cmbUser->setEditable(true);
@@ -205,10 +207,13 @@ frmLogin::frmLogin(QWidget *parent)
     m_imgCancel->setGeometry(twips(910, 1660, 1095, 615));
     m_imgCancel->setPixmap(buttonPicture(m_imgCancel->size(), QColor(247, 206, 132)));
 
+    // Each caption centred on its button picture.
     m_lblOk->setObjectName(QStringLiteral("Label3"));
-    m_lblOk->setGeometry(twips(1260, 1200, 540, 300));
+    m_lblOk->resize(twipsToPx(540), twipsToPx(300));
+    m_lblOk->move(m_imgLogin->geometry().center() - QPoint(m_lblOk->width() / 2, m_lblOk->height() / 2));
     m_lblCancel->setObjectName(QStringLiteral("Label5"));
-    m_lblCancel->setGeometry(twips(1185, 1800, 615, 195));
+    m_lblCancel->resize(twipsToPx(615), twipsToPx(195));
+    m_lblCancel->move(m_imgCancel->geometry().center() - QPoint(m_lblCancel->width() / 2, m_lblCancel->height() / 2));
     for (QLabel *l : {m_lblOk, m_lblCancel}) {
         l->setAutoFillBackground(true);
         l->setAlignment(Qt::AlignCenter);
@@ -319,6 +324,16 @@ void frmLogin::CheckLogin()
 void frmLogin::cancelLogin()
 {
     QDialog::reject();
+}
+
+void frmLogin::keyPressEvent(QKeyEvent *event)
+{
+    // Only the cancel picture or its caption ends the log-in; a stray Escape does not.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmLogin::paintEvent(QPaintEvent *)

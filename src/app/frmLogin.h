@@ -33,6 +33,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -34,9 +34,16 @@ const QColor kClicked = theme::kClickedRow;
 const QString kChoosePartner = QStringLiteral("请先选择往来单位后再进行操作！");
 const QString kTotalRow = QStringLiteral("该行为金额合计，请点击其它行进行操作！");
 
+// The row colour of a status, used as the selection colour after a requery so that the
+// chosen row shows no highlight; the total row (no status) has none, so it shows white
+// rather than the colour of a settled row.
 QColor statusColour(const QString &status)
 {
-    return status == QStringLiteral("0") ? kOpen : kSettled;
+    if (status == QStringLiteral("0"))
+        return kOpen;
+    if (status == QStringLiteral("1") || status == QStringLiteral("J"))
+        return kSettled;
+    return QColor(Qt::white);
 }
 
 } // namespace

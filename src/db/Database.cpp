@@ -134,6 +134,8 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
         QFile::remove(path);
         throw SqlError(QStringLiteral("无法建立数据库文件“%1”：%2").arg(QDir::toNativeSeparators(path), message));
     }
+    // A new database is its owner's alone.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void Database::createSystemDatabase(const QString &path, const QString &defaultSetPath)

@@ -460,4 +460,52 @@ private slots:
 };
 QRX_TEST_CLASS(LedgerRoadTest)
 
+// The colours of every ledger row follow its status after every requery; the total row
+// never takes a document's colour.
+class LedgerColoursTest : public QObject {
+    Q_OBJECT
+private slots:
+    void coloursAfterDeleteEditAndSettlement()
+    {
+        TestEnv env;
+        seedLedger();
+        fx::addDoc({.number = "YS00000020", .date = "2024-03-09", .amount = "7"});
+        FrmBusiness w;
+        child<QDateEdit>(&w, "BeginDate")->setDate(QDate(2024, 1, 1));
+        w.setPartner("C01", "甲公司");
+        SheetGrid *g = w.ledgerGrid();
+        auto check = [&](const char *when) {
+            for (int r = 1; r <= g->GetRowCount(); ++r) {
+                const QString status = g->GetText(ledger::ColStatus, r);
+                const QColor expected = status == "0" ? QColor(192, 240, 192)
+                                        : status.isEmpty() ? QColor()
+                                                           : QColor(255, 192, 192);
+                QVERIFY2(g->GetRowColor(r) == expected, qPrintable(QStringLiteral("%1: row %2").arg(when).arg(r)));
+            }
+            QVERIFY2(g->GetSelectionColor() != QColor(255, 192, 192)
+                         || g->GetText(ledger::ColStatus, g->GetCurrentRow()) != QString(),
+                     when);
+        };
+        check("loaded");
+        // Delete the last document: the active row becomes the total row.
+        const int last = g->GetRowCount() - 1;
+        QCOMPARE(g->GetText(1, last), QStringLiteral("YS00000020"));
+        g->FocusCell(1, last);
+        env.prompts().answer(PromptAnswer::Yes);
+        w.deleteDocument();
+        QCOMPARE(g->GetText(1, g->GetCurrentRow()), QStringLiteral("合计"));
+        QCOMPARE(g->GetSelectionColor(), QColor(Qt::white));
+        check("after a delete");
+        // An edit and a settlement, each followed by the ledger's requery.
+        env.db().exec("UPDATE Qrx_YsyfPay SET FRemark='改' WHERE FPayId='YF00000001'");
+        w.loadPartnerLedger();
+        check("after an edit");
+        fx::addSettlement("JZ00000009", "C01", "2024-03-10", "0", "20", {{"YS00000004", "20"}});
+        env.db().exec("UPDATE Qrx_YsyfPay SET FFinished='1', FFinishSum=4000 WHERE FPayId='YS00000004'");
+        w.loadPartnerLedger();
+        check("after a settlement");
+    }
+};
+QRX_TEST_CLASS(LedgerColoursTest)
+
 #include "test_ledger.moc"

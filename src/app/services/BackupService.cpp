@@ -99,7 +99,7 @@ QString prepareBackupFolder()
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
             throw SqlError(QStringLiteral("无法建立备份文件夹“%1”。").arg(native(folder)));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ownerOnlyFolder(folder);
     }
     return folder;
 }
