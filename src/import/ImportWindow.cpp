@@ -183,7 +183,6 @@ ImportWindow::ImportWindow(ImportKind kind, QWidget *parent) : QDialog(parent), 
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setGeometry(margin, 4, width() - 2 * margin, height() - bottomBand - 4);
     theme::greyBackground(m_frame);
-    theme::boldFrameCaption(m_frame);
 
     m_titles = new QLabel(m_spec.titles, m_frame);
     m_titles->setObjectName(QStringLiteral("Label1"));
@@ -198,16 +197,17 @@ ImportWindow::ImportWindow(ImportKind kind, QWidget *parent) : QDialog(parent), 
         box->setFocusPolicy(Qt::NoFocus);
         m_letters << box;
     }
+    m_picture = new ImportPicture(m_frame);
+    m_rules = new QLabel(m_spec.rules, m_frame);
+    m_rules->setObjectName(QStringLiteral("Label3"));
+    theme::boldFrameCaption(m_frame); // after the children, which keep the plain font
     placeLetters();
 
     const int rulesTop = m_letters.first()->geometry().bottom() + 12;
-    m_picture = new ImportPicture(m_frame);
-    const QSize pic = m_picture->sizeHint();
-    const int picH = qMin(pic.height(), m_frame->height() - rulesTop - margin);
-    m_picture->setGeometry(m_frame->width() - margin - pic.width(), rulesTop, pic.width(), picH);
-
-    m_rules = new QLabel(m_spec.rules, m_frame);
-    m_rules->setObjectName(QStringLiteral("Label3"));
+    // The picture fills the height under the letters, the rules take the width beside it.
+    const int picH = m_frame->height() - rulesTop - margin;
+    const int picW = qMin(picH * 3 / 2, m_frame->width() / 2);
+    m_picture->setGeometry(m_frame->width() - margin - picW, rulesTop, picW, picH);
     m_rules->setWordWrap(true);
     m_rules->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette red = m_rules->palette();
