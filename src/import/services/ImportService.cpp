@@ -113,7 +113,8 @@ QString cellText(const xls::Cell &cell)
 {
     if (cell.isNumber)
         return xls::numberText(cell.number);
-    return cell.text;
+    // A blank cell is the empty text, not SQL NULL.
+    return cell.text.isNull() ? QStringLiteral("") : cell.text;
 }
 
 std::optional<Money> cellAmount(const xls::Cell &cell)
