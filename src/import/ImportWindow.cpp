@@ -55,7 +55,6 @@ const ImportSpec &importSpec(ImportKind kind)
         ImportSpec s = makeSpec(ImportKind::Goods, "FrmImportGoods", "商品信息导入", 9690, 5265,
                                 "商品编号 商品名称 助记符 商品类别 商品产地 计量单位 参考进价 参考销价 商品备注", "商品",
                                 "请检查导入数据中商品编号是否有重复项，导入时不允许存在此种情况，请检查要导入的数据文件！");
-        // The goods rules speak of 单位编号 and 单位名称 in their second half, as users know them.
         s.rules = QStringLiteral("重要说明：导入之前请将要导入的电子表格按上面的顺序排列，并且软件中商品编号是唯一的，"
                                  "所以导入数据中单位编号不允许有重复的，单位编号和单位名称不能为空，其它的项目允许导入时"
                                  "为空！右例为示意图：");
