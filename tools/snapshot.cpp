@@ -28,6 +28,9 @@
 #include "goods/FrmGoodsAddress.h"
 #include "goods/FrmGoodsType.h"
 #include "goods/FrmGoodsUnit.h"
+#include "import/FrmImportCorp.h"
+#include "import/FrmImportEmployee.h"
+#include "import/FrmImportGoods.h"
 #include "masterdata/FrmCorpInput.h"
 #include "masterdata/FrmCorp.h"
 #include "masterdata/FrmEmployee.h"
@@ -127,6 +130,9 @@ std::vector<Shot> shots()
         {QStringLiteral("goods_type.png"), [] { return new FrmGoodsType; }},
         {QStringLiteral("goods_address.png"), [] { return new FrmGoodsAddress; }},
         {QStringLiteral("goods_unit.png"), [] { return new FrmGoodsUnit; }},
+        {QStringLiteral("import_corp.png"), [] { return new FrmImportCorp; }},
+        {QStringLiteral("import_employee.png"), [] { return new FrmImportEmployee; }},
+        {QStringLiteral("import_goods.png"), [] { return new FrmImportGoods; }},
         {QStringLiteral("ledger.png"),
          [] {
              auto *w = new FrmBusiness;

@@ -1,7 +1,8 @@
 #pragma once
+#include "import/services/ImportService.h"
+
 class QWidget;
 
-enum class ImportKind { Corp, Employee, Goods };
-
-// The import window of partners, employees or goods; true when rows were written.
+// Opens the import window of partners, employees or goods modally; true when rows
+// were written while it was open.
 bool runImport(QWidget *owner, ImportKind kind);

@@ -6,6 +6,7 @@
 #include "db/Money.h"
 #include "masterdata/FrmCorpInput.h"
 #include "masterdata/services/CorpService.h"
+#include "import/ImportWindow.h"
 #include "masterdata/FrmCorp.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/SideBar.h"
@@ -1280,9 +1281,16 @@ private slots:
         list.button(Print)->trigger();
         QCOMPARE(appState().printSource, 5);
         QVERIFY(env.prompts().messages().isEmpty());
-        // The list reloads when the import returns.
+        // The import button opens the partner import; the list reloads when it closes.
         addCorp(env.db(), corpData("B1", "乙"));
+        bool shown = false;
+        onModal<ImportWindow>([&](ImportWindow *w) {
+            shown = true;
+            QCOMPARE(w->objectName(), QStringLiteral("FrmImportCorp"));
+            w->close();
+        });
         list.button(Import)->trigger();
+        QVERIFY(shown);
         QCOMPARE(column(list, 1), (QStringList{"A1", "B1"}));
     }
 

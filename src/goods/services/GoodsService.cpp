@@ -2,6 +2,7 @@
 #include "core/Books.h"
 #include "db/Database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 
@@ -94,6 +95,30 @@ void insertGoods(Database &db, const GoodsRecord &g)
                            "FGoodsUnit, FGoodsInprice, FGoodsOutprice, FGoodsRemark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {g.code, g.name, g.mnemonic, g.type, g.address, g.unit, qlonglong(g.inPrice.cents()),
              qlonglong(g.outPrice.cents()), g.remark});
+}
+
+void insertGoodsRecords(Database &db, const QVector<GoodsRecord> &rows)
+{
+    Transaction t(db);
+    QSqlQuery q(db.handle());
+    if (!q.prepare(QStringLiteral("INSERT INTO Qrx_YsyfGoods (FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, "
+                                  "FGoodsUnit, FGoodsInprice, FGoodsOutprice, FGoodsRemark) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        throw toSqlError(q.lastError());
+    for (const GoodsRecord &g : rows) {
+        q.bindValue(0, g.code);
+        q.bindValue(1, g.name);
+        q.bindValue(2, g.mnemonic);
+        q.bindValue(3, g.type);
+        q.bindValue(4, g.address);
+        q.bindValue(5, g.unit);
+        q.bindValue(6, qlonglong(g.inPrice.cents()));
+        q.bindValue(7, qlonglong(g.outPrice.cents()));
+        q.bindValue(8, g.remark);
+        if (!q.exec())
+            throw toSqlError(q.lastError());
+    }
+    t.commit();
 }
 
 void updateGoods(Database &db, const GoodsRecord &g)

@@ -44,6 +44,11 @@ std::optional<QString> storedGoodsName(Database &db, const QString &name);
 
 // Inserts a new record; throws SqlError (isUniqueViolation() for a code already taken).
 void insertGoods(Database &db, const GoodsRecord &g);
+// Inserts records exactly as given, in one transaction (the spreadsheet import: the
+// mnemonic as given, category, place of origin and unit as free texts). Throws
+// SqlError (isUniqueViolation() for a code in use or given twice); nothing is
+// written then.
+void insertGoodsRecords(Database &db, const QVector<GoodsRecord> &rows);
 // Rewrites the record of g.code and, in the same transaction, the copies of its name,
 // category, place of origin and unit in document lines and settlement lines of that
 // goods code (through the books). Throws SqlError; nothing is changed then.

@@ -4,6 +4,7 @@
 #include "core/NameOrder.h"
 #include "db/Database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace corp {
@@ -44,6 +45,28 @@ SaveResult addCorp(Database &db, const CorpData &data, const QDate &today)
         books::setOpeningBalance(db, openingOf(data, today), &result.documentId);
     tx.commit();
     return result;
+}
+
+void insertCorps(Database &db, const QVector<CorpData> &rows)
+{
+    Transaction tx(db);
+    // One prepared statement for all rows.
+    QSqlQuery q(db.handle());
+    if (!q.prepare(QStringLiteral("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, "
+                                  "FCorpQCJE, FCorpXYED, FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, "
+                                  "FCorpRemark, FCorpEmployeeName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        throw toSqlError(q.lastError());
+    for (const CorpData &d : rows) {
+        const QVariantList values{d.code,      d.name,    d.bank,    d.account,  d.tax,
+                                  qint64(d.opening.cents()), qint64(d.creditLimit.cents()),
+                                  d.contactor, d.phone,   d.address, d.mailcode, d.remark,
+                                  textOrNull(d.employeeName)};
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            throw toSqlError(q.lastError());
+    }
+    tx.commit();
 }
 
 SaveResult updateCorp(Database &db, const CorpData &data, const QDate &today)

@@ -58,6 +58,13 @@ enum class DeleteStatus {
 // (after rolling everything back).
 SaveResult addCorp(Database &db, const CorpData &data, const QDate &today = QDate::currentDate());
 
+// Inserts partners exactly as given, in one transaction, as the spreadsheet import
+// brings them in: no opening-balance document (FCorpQCJE is stored on the partner
+// alone), the handler by name only (FCorpEmployeeId stays empty), running totals 0.
+// Throws SqlError (isUniqueViolation() for a code in use or given twice); nothing
+// is written then.
+void insertCorps(Database &db, const QVector<CorpData> &rows);
+
 // Updates the partner with code data.code (the code itself never changes) and
 // brings its opening-balance document in line with data.opening: an open one is
 // rewritten (a change of sign makes it the other kind, with a number of that

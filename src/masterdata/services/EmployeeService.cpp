@@ -3,6 +3,7 @@
 #include "core/NameOrder.h"
 #include "db/Database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace employee {
@@ -57,6 +58,24 @@ void addEmployee(Database &db, const Employee &e)
 {
     db.exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode,FName,FPhone,FAddress,FRemark) VALUES (?,?,?,?,?)"),
             {e.code, e.name, e.phone, e.address, e.remark});
+}
+
+void insertEmployees(Database &db, const QVector<Employee> &rows)
+{
+    Transaction t(db);
+    QSqlQuery q(db.handle());
+    if (!q.prepare(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode,FName,FPhone,FAddress,FRemark) VALUES (?,?,?,?,?)")))
+        throw toSqlError(q.lastError());
+    for (const Employee &e : rows) {
+        q.bindValue(0, e.code);
+        q.bindValue(1, e.name);
+        q.bindValue(2, e.phone);
+        q.bindValue(3, e.address);
+        q.bindValue(4, e.remark);
+        if (!q.exec())
+            throw toSqlError(q.lastError());
+    }
+    t.commit();
 }
 
 void updateEmployee(Database &db, const Employee &e)

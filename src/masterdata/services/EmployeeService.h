@@ -38,6 +38,10 @@ std::optional<QString> storedName(Database &db, const QString &name);
 
 // Inserts a new employee. Throws SqlError (isUniqueViolation() for a code in use).
 void addEmployee(Database &db, const Employee &e);
+// Inserts employees exactly as given, in one transaction (the spreadsheet import).
+// Throws SqlError (isUniqueViolation() for a code in use or given twice); nothing is
+// written then.
+void insertEmployees(Database &db, const QVector<Employee> &rows);
 // Rewrites the employee e.code and, in the same transaction, the copies of its name in
 // partners, documents and settlements. Throws SqlError; nothing changes then.
 void updateEmployee(Database &db, const Employee &e);

@@ -1,0 +1,350 @@
+#include "ImportFixtures.h"
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "core/AppState.h"
+#include "goods/FrmGoods.h"
+#include "goods/services/GoodsService.h"
+#include "import/ImportWindow.h"
+#include "masterdata/FrmCorp.h"
+#include "masterdata/FrmEmployee.h"
+#include "masterdata/services/CorpService.h"
+#include "masterdata/services/EmployeeService.h"
+#include "spreadsheet/Xls.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(ImportKind)
+
+namespace {
+
+std::unique_ptr<ListWindow> openList(ImportKind kind)
+{
+    switch (kind) {
+    case ImportKind::Corp: return std::make_unique<FrmCorp>(FrmCorp::Mode::Maintain);
+    case ImportKind::Employee: return std::make_unique<FrmEmployee>();
+    case ImportKind::Goods: break;
+    }
+    return std::make_unique<FrmGoods>(FrmGoods::Mode::Maintain);
+}
+
+// Toolbar positions of the import and export buttons of each list.
+int importButton(ImportKind kind) { return kind == ImportKind::Employee ? 7 : 8; }
+int exportButton(ImportKind kind) { return kind == ImportKind::Employee ? 6 : 7; }
+
+QVector<QStringList> listRows(ListWindow &list)
+{
+    QVector<QStringList> rows;
+    for (int r = 1; r <= list.grid()->GetDataRowCount(); ++r)
+        rows << list.grid()->RowTexts(r);
+    return rows;
+}
+
+// Presses the list's import button; in the import window runs check (if any), then
+// presses "浏览导入文件…" once per file (nullopt: the dialog is cancelled) and closes it.
+void importThrough(ScriptedPrompts &prompts, ListWindow &list, ImportKind kind,
+                   const QList<std::optional<QString>> &files, std::function<void(ImportWindow *)> check = {})
+{
+    bool shown = false;
+    onModal<ImportWindow>([&](ImportWindow *w) {
+        shown = true;
+        if (check)
+            check(w);
+        for (const std::optional<QString> &f : files) {
+            prompts.file(f);
+            child<QPushButton>(w, "CmdExport")->click();
+            QVERIFY(w->isVisible()); // the window stays open after every outcome
+        }
+        w->close();
+    });
+    list.button(importButton(kind))->trigger();
+    QVERIFY(shown);
+}
+
+const QString kNotice = QStringLiteral("导入之前请先按照导入第一步的导入格式编辑好往来单位档案再进行第二步操作！");
+
+} // namespace
+
+// The import windows opened by the partner, employee and goods lists.
+class ImportWindowTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString failure = makeImportFixtures(m_dir.path());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void layouts_data()
+    {
+        QTest::addColumn<ImportKind>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("titles");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("firstCode");
+        QTest::newRow("partners")
+            << ImportKind::Corp << "往来单位信息导入"
+            << "单位编号 单位名称 开户银行 银行帐号 税号 期初金额 信用额度 联系人 联系电话 单位地址 邮政编码  备注 经办人"
+            << "重要说明：导入之前请将要导入的电子表格按上面的顺序排列，并且软件中单位编号是唯一的，所以导入数据中单位编号不允许有重复的，单位编号和单位名称不能为空，其它的项目允许导入时为空！右例为示意图："
+            << QSize(792, 353) << "corp.xls" << "007";
+        QTest::newRow("employees")
+            << ImportKind::Employee << "公司员工信息导入" << "员工编号 员工姓名 联系电话 家庭地址\u3000备\u3000注"
+            << "重要说明：导入之前请将要导入的电子表格按上面的顺序排列，并且软件中员工编号是唯一的，所以导入数据中员工编号不允许有重复的，员工编号和员工姓名不能为空，其它的项目允许导入时为空！右例为示意图："
+            << QSize(641, 351) << "employee.xls" << "001";
+        QTest::newRow("goods")
+            << ImportKind::Goods << "商品信息导入"
+            << "商品编号 商品名称 助记符 商品类别 商品产地 计量单位 参考进价 参考销价 商品备注"
+            << "重要说明：导入之前请将要导入的电子表格按上面的顺序排列，并且软件中商品编号是唯一的，所以导入数据中单位编号不允许有重复的，单位编号和单位名称不能为空，其它的项目允许导入时为空！右例为示意图："
+            << QSize(646, 351) << "goods.xls" << "A001";
+    }
+
+    // The window's texts, the import of the kind's sheet, the messages in their order,
+    // and the list showing the rows once the window is closed.
+    void layouts()
+    {
+        QFETCH(ImportKind, kind);
+        QFETCH(QString, caption);
+        QFETCH(QString, titles);
+        QFETCH(QString, rules);
+        QFETCH(QSize, size);
+        QFETCH(QString, fixture);
+        QFETCH(QString, firstCode);
+        TestEnv env;
+        auto list = openList(kind);
+        QCOMPARE(list->grid()->GetDataRowCount(), 0);
+        importThrough(env.prompts(), *list, kind, {file(fixture)}, [&](ImportWindow *w) {
+            QCOMPARE(w->windowTitle(), caption);
+            QCOMPARE(w->parentWidget(), nullptr);
+            QCOMPARE(w->size(), size);
+            QCOMPARE(child<QGroupBox>(w, "Frame1")->title(), QStringLiteral("第一步：设置导入文件格式"));
+            QCOMPARE(child<QLabel>(w, "Label1")->text(), titles);
+            QCOMPARE(child<QLabel>(w, "Label2")->text(), QStringLiteral("对应电子表格列数："));
+            QLabel *rulesLabel = child<QLabel>(w, "Label3");
+            QCOMPARE(rulesLabel->text(), rules);
+            QCOMPARE(rulesLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+            QCOMPARE(child<QLabel>(w, "Label4")->text(), QStringLiteral("第二步：选择文件导入数据："));
+            QCOMPARE(child<QPushButton>(w, "CmdExport")->text(), QStringLiteral("浏览导入文件…"));
+            QVERIFY(child<QWidget>(w, "Picture1")->isVisible());
+            QStringList letters;
+            for (QLineEdit *box : w->findChildren<QLineEdit *>())
+                if (box->objectName().startsWith(QLatin1String("Text1_")))
+                    letters << box->text();
+            QStringList expected;
+            for (int i = 0; i < sheetimport::columnCount(kind); ++i)
+                expected << QString(QChar(u'A' + i));
+            QCOMPARE(letters, expected);
+            // Each letter box stands under its title, left to right.
+            for (int i = 1; i < sheetimport::columnCount(kind); ++i)
+                QVERIFY(child<QLineEdit>(w, qPrintable(QStringLiteral("Text1_%1").arg(i)))->x()
+                        > child<QLineEdit>(w, qPrintable(QStringLiteral("Text1_%1").arg(i - 1)))->geometry().right());
+        });
+        const auto &shown = env.prompts().shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].text, kNotice);
+        QCOMPARE(shown[0].icon, PromptIcon::Information);
+        QCOMPARE(shown[1].kind, ScriptedPrompts::Shown::OpenFile);
+        QCOMPARE(shown[1].text, QStringLiteral("电子表格(*.xls)|*.xls"));
+        QCOMPARE(shown[2].text, QStringLiteral("导入成功！"));
+        QCOMPARE(shown[2].title, QStringLiteral("Qrx软件提示"));
+        QCOMPARE(shown[2].icon, PromptIcon::None);
+        // The list reloaded itself when the import window closed.
+        QCOMPARE(list->grid()->GetDataRowCount(), 3);
+        QVERIFY(listRows(*list).contains(list->grid()->RowTexts(1)));
+        bool found = false;
+        for (const QStringList &row : listRows(*list))
+            found = found || row.value(0) == firstCode;
+        QVERIFY(found);
+    }
+
+    // Every outcome's message, title and icon, through the list's import button.
+    void messages_data()
+    {
+        QTest::addColumn<ImportKind>("kind");
+        QTest::addColumn<QString>("fixture"); // empty: the dialog is cancelled
+        QTest::addColumn<QString>("stored");  // a code in the table before
+        QTest::addColumn<QString>("message"); // empty: none after the notice
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("written");
+        struct Kind {
+            const char *name;
+            ImportKind kind;
+            const char *word;
+            QString catchAll;
+        };
+        const QVector<Kind> kinds{
+            {"corp", ImportKind::Corp, "单位",
+             "请检查导入数据中单位编号是否有重复或者单位编号和单位名称是否有空项，导入时不允许存在此种情况，请检查要导入的数据文件！"},
+            {"employee", ImportKind::Employee, "员工",
+             "请检查导入数据中员工编号是否有重复项，导入时不允许存在此种情况，请检查要导入的数据文件！"},
+            {"goods", ImportKind::Goods, "商品",
+             "请检查导入数据中商品编号是否有重复项，导入时不允许存在此种情况，请检查要导入的数据文件！"},
+        };
+        const int none = int(PromptIcon::None), info = int(PromptIcon::Information);
+        for (const Kind &k : kinds) {
+            const QString w = QString::fromUtf8(k.word);
+            auto row = [&](const char *what) { return &QTest::addRow("%s: %s", k.name, what); };
+            *row("cancelled") << k.kind << "" << "" << "" << none << 0;
+            *row("not an xls file") << k.kind << "plain.xls" << "" << "文件正在编辑或非Excel文件，导入失败！" << info << 0;
+            *row("xlsx") << k.kind << "book.xlsx.xls" << "" << "文件正在编辑或非Excel文件，导入失败！" << info << 0;
+            *row("blank row") << k.kind << "blank-row.xls" << ""
+                              << "软件检测到导入数据第2行的" + w + "编号为空，导入时不允许" + w
+                                     + "编号为空，请修改导入数据后再重新导入！"
+                              << none << 0;
+            *row("existing code") << k.kind << "ok.xls" << "k2"
+                                  << "软件检测到导入数据第2行的" + w + "编号k2与软件中已有的数据中的" + w
+                                         + "编号相同，导入时不允许存在此种情况，请修改导入数据后再重新导入！"
+                                  << none << 0;
+            *row("empty name") << k.kind << "empty-name.xls" << ""
+                               << "软件检测到导入数据第2行的" + w + "名称为空，导入时不允许" + w
+                                      + "名称为空，请修改导入数据后再重新导入！"
+                               << none << 0;
+            *row("code twice") << k.kind << "twice.xls" << "" << k.catchAll << info << 0;
+            *row("empty sheet") << k.kind << "empty.xls" << "" << "导入成功！" << none << 0;
+        }
+        QTest::addRow("corp: too long") << ImportKind::Corp << "long-corp.xls" << "" << kinds[0].catchAll << info << 0;
+        QTest::addRow("corp: text amount") << ImportKind::Corp << "bad-money-corp.xls" << "" << kinds[0].catchAll << info
+                                           << 0;
+        QTest::addRow("goods: text price") << ImportKind::Goods << "bad-money-goods.xls" << "" << kinds[2].catchAll
+                                           << info << 0;
+    }
+
+    void messages()
+    {
+        QFETCH(ImportKind, kind);
+        QFETCH(QString, fixture);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        QFETCH(int, written);
+        TestEnv env;
+        if (!stored.isEmpty()) {
+            switch (kind) {
+            case ImportKind::Corp: corp::addCorp(env.db(), corp::CorpData{stored, QStringLiteral("旧")}); break;
+            case ImportKind::Employee: employee::addEmployee(env.db(), {stored, QStringLiteral("旧")}); break;
+            case ImportKind::Goods: insertGoods(env.db(), GoodsRecord{stored, QStringLiteral("旧")}); break;
+            }
+        }
+        auto list = openList(kind);
+        const int before = list->grid()->GetDataRowCount();
+        std::optional<QString> path;
+        if (!fixture.isEmpty())
+            path = file(fixture);
+        importThrough(env.prompts(), *list, kind, {path});
+        const auto &shown = env.prompts().shown();
+        QCOMPARE(shown.first().text, kNotice);
+        QCOMPARE(shown[1].kind, ScriptedPrompts::Shown::OpenFile);
+        if (message.isEmpty()) {
+            QCOMPARE(shown.size(), 2);
+        } else {
+            QCOMPARE(shown.size(), 3);
+            QCOMPARE(shown.last().text, message);
+            QCOMPARE(shown.last().title, QStringLiteral("Qrx软件提示"));
+            QCOMPARE(int(shown.last().icon), icon);
+        }
+        QCOMPARE(list->grid()->GetDataRowCount(), before + written);
+    }
+
+    // One window, several runs: a failed import leaves nothing and the next one works;
+    // a second run of the same file stops at its first row.
+    void runsAgainInTheSameWindow()
+    {
+        TestEnv env;
+        FrmGoods list(FrmGoods::Mode::Maintain);
+        importThrough(env.prompts(), list, ImportKind::Goods,
+                      {file("twice.xls"), file("goods.xls"), file("goods.xls")});
+        const QStringList texts = env.prompts().messages();
+        QCOMPARE(texts.size(), 6);
+        QCOMPARE(texts[1], QStringLiteral("请检查导入数据中商品编号是否有重复项，导入时不允许存在此种情况，请检查要导入的数据文件！"));
+        QCOMPARE(texts[3], QStringLiteral("导入成功！"));
+        QCOMPARE(texts[5], QStringLiteral("软件检测到导入数据第1行的商品编号A001与软件中已有的数据中的商品编号相同，导入时不允许存在此种情况，请修改导入数据后再重新导入！"));
+        QCOMPARE(listRows(list),
+                 (QVector<QStringList>{{"0002", "螺母", "", "", "", "", "", "", ""},
+                                       {"3", "垫片", "", "五金", "宁波", "个", "2.68", "8.00", ""},
+                                       {"A001", "螺丝钉", "XYZ", "没有的类别", "温州", "盒", "12.50", "12.35", "备注'一"}}));
+    }
+
+    // Each list exported by its export button, its heading row taken off, imported into
+    // an empty account set: the list shows the same rows.
+    void roundTrip_data()
+    {
+        QTest::addColumn<ImportKind>("kind");
+        QTest::newRow("partners") << ImportKind::Corp;
+        QTest::newRow("employees") << ImportKind::Employee;
+        QTest::newRow("goods") << ImportKind::Goods;
+    }
+
+    void roundTrip()
+    {
+        QFETCH(ImportKind, kind);
+        QTemporaryDir dir;
+        const QString exported = dir.filePath(QStringLiteral("导出.xls"));
+        const QString data = dir.filePath(QStringLiteral("数据.xls"));
+        QVector<QStringList> before;
+        {
+            TestEnv env;
+            Database &db = env.db();
+            switch (kind) {
+            case ImportKind::Corp: {
+                employee::addEmployee(db, {QStringLiteral("001"), QStringLiteral("张三")});
+                corp::CorpData a{QStringLiteral("007"), QStringLiteral("华东'公司"), QStringLiteral("工商银行"),
+                                 QStringLiteral("6222020200112233445"), QStringLiteral("0123"), QStringLiteral("王\"五\""),
+                                 QStringLiteral("13800138000"), QStringLiteral("上海"), QStringLiteral("020000"),
+                                 QStringLiteral(" 备注 "), QStringLiteral("001"), QStringLiteral("张三"),
+                                 Money::fromCents(1235), Money::fromCents(100000)};
+                corp::addCorp(db, a);
+                corp::addCorp(db, corp::CorpData{QStringLiteral("1"), QStringLiteral("乙"), {}, {}, {}, {},
+                                                 QStringLiteral("0755-12345678"), {}, {}, {}, {}, {},
+                                                 Money::fromCents(-250)});
+                corp::addCorp(db, corp::CorpData{QStringLiteral("a-2"), QStringLiteral("丙")});
+                break;
+            }
+            case ImportKind::Employee:
+                employee::addEmployee(db, {QStringLiteral("001"), QStringLiteral("张三"), QStringLiteral("13800138000"),
+                                           QStringLiteral("北京'海淀"), QStringLiteral("甲")});
+                employee::addEmployee(db, {QStringLiteral("02"), QStringLiteral("O'Neil"), QStringLiteral("0755-1234")});
+                employee::addEmployee(db, {QStringLiteral("3"), QStringLiteral("12.5")});
+                break;
+            case ImportKind::Goods:
+                insertGoods(db, GoodsRecord{QStringLiteral("0001"), QStringLiteral("螺丝钉"), QStringLiteral("LSD"),
+                                            QStringLiteral("五金"), QStringLiteral("温州"), QStringLiteral("盒"),
+                                            Money::fromCents(1235), Money::fromCents(1999999), QStringLiteral("'引号")});
+                insertGoods(db, GoodsRecord{QStringLiteral("A-2"), QStringLiteral("螺母")});
+                insertGoods(db, GoodsRecord{QStringLiteral("3"), QStringLiteral("007"), {}, {}, {}, {},
+                                            Money::fromCents(-5), Money::fromCents(1)});
+                break;
+            }
+            auto list = openList(kind);
+            before = listRows(*list);
+            QCOMPARE(before.size(), 3);
+            env.prompts().file(exported);
+            list->button(exportButton(kind))->trigger();
+            QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据导出成功！"));
+        }
+        QString error;
+        std::optional<xls::Sheet> sheet = xls::readFirstSheet(exported, &error);
+        QVERIFY2(sheet, qPrintable(error));
+        sheet->rows.removeFirst(); // the heading row
+        QVERIFY2(xls::writeWorkbook(data, *sheet, &error), qPrintable(error));
+
+        TestEnv env;
+        auto list = openList(kind);
+        importThrough(env.prompts(), *list, kind, {data});
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("导入成功！"));
+        QCOMPARE(listRows(*list), before);
+    }
+};
+QRX_TEST_CLASS(ImportWindowTest)
+
+#include "test_import.moc"
