@@ -1,0 +1,205 @@
+#include "reports/services/StatGoods.h"
+#include "db/Database.h"
+#include "db/Money.h"
+
+#include <QSqlQuery>
+
+namespace statgoods {
+
+using stats::BoundSql;
+using stats::Conditions;
+
+namespace {
+
+QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
+
+// The line amount: FYsSum on receivables, FYfSum where FYsSum is 0.
+const QString kAmountSql = QStringLiteral("CASE WHEN a.FYsSum = 0 THEN a.FYfSum ELSE a.FYsSum END");
+
+// Separates the quantities of one summary row; no quantity holds it.
+const QChar kSeparator(0x1f);
+
+Conditions documentConditions(const Filter &f)
+{
+    Conditions w;
+    w.add(QStringLiteral("f.FPayDate BETWEEN ? AND ?"), {iso(f.begin), iso(f.end)});
+    if (!f.corpCode.isEmpty())
+        w.add(QStringLiteral("f.FCorpId = ?"), {f.corpCode});
+    if (f.settled != Settled::All)
+        w.add(QStringLiteral("f.FFinished = ?"), {f.settled == Settled::Closed ? QStringLiteral("1") : QStringLiteral("0")});
+    if (!f.type.trimmed().isEmpty())
+        w.add(QStringLiteral("f.FType = ?"), {f.type});
+    if (!f.employeeCode.trimmed().isEmpty())
+        w.add(QStringLiteral("f.FEmployeeId = ?"), {f.employeeCode.trimmed()});
+    return w;
+}
+
+BoundSql bound(const QString &head, const Conditions &w, const QString &tail = QString())
+{
+    return BoundSql{head + QStringLiteral(" WHERE ") + w.text().mid(5) + tail, w.binds()};
+}
+
+const QString kDetailFrom = QStringLiteral(
+    "Qrx_YsyfPay f JOIN Qrx_YsyfPayItem a ON a.FPayId = f.FPayId JOIN Qrx_YsyfCorp g ON f.FCorpId = g.FCorpCode");
+
+ReportLayout layoutOf(const QStringList &titles, const QVector<double> &widths, int hidden = -1)
+{
+    ReportLayout l;
+    QVector<ReportHeading> headings;
+    for (int i = 0; i < titles.size(); ++i) {
+        ReportColumn c;
+        c.widthChars = widths.value(i, 10);
+        c.hidden = i == hidden;
+        l.columns << c;
+        headings << ReportHeading{titles[i]};
+    }
+    l.headingRows << headings;
+    return l;
+}
+
+// An exact sum of decimal numbers.
+class DecimalSum {
+public:
+    void add(const Decimal &d)
+    {
+        __int128 m = d.mantissa;
+        if (d.scale > m_scale) {
+            m_sum = scaled(m_sum, d.scale - m_scale);
+            m_scale = d.scale;
+        } else {
+            m = scaled(m, m_scale - d.scale);
+        }
+        if (__builtin_add_overflow(m_sum, m, &m_sum))
+            throw SqlError(QStringLiteral("数量合计超出了可以计算的范围。"));
+    }
+    QString plain() const { return Decimal{m_sum, m_scale}.plain(); }
+
+private:
+    static __int128 scaled(__int128 v, int places)
+    {
+        for (int i = 0; i < places; ++i)
+            if (__builtin_mul_overflow(v, 10, &v))
+                throw SqlError(QStringLiteral("数量合计超出了可以计算的范围。"));
+        return v;
+    }
+    __int128 m_sum = 0;
+    int m_scale = 0;
+};
+
+} // namespace
+
+Filter loadedFilter(const QDate &today)
+{
+    Filter f;
+    f.begin = QDate(today.year(), 1, 1);
+    f.end = today;
+    return f;
+}
+
+Filter refreshed(const Filter &filter, const QDate &today)
+{
+    Filter f = loadedFilter(today);
+    f.settled = filter.settled;
+    f.summary = filter.summary;
+    return f;
+}
+
+ReportLayout detailLayout()
+{
+    return layoutOf({QStringLiteral("往来单位"), QStringLiteral("办理日期"), QStringLiteral("类型"),
+                     QStringLiteral("单据编号"), QStringLiteral("商品编码"), QStringLiteral("商品名称"),
+                     QStringLiteral("商品类别"), QStringLiteral("商品产地"), QStringLiteral("计量单位"),
+                     QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("备注"),
+                     QStringLiteral("FFinished"), QStringLiteral("员工姓名")},
+                    {24, 11, 5, 12, 10, 20, 10, 10, 9, 9, 10, 12, 16, 4, 9}, ColFinished);
+}
+
+ReportLayout summaryLayout()
+{
+    return layoutOf({QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("商品类别"),
+                     QStringLiteral("商品产地"), QStringLiteral("计量单位"), QStringLiteral("数量"),
+                     QStringLiteral("金额")},
+                    {10, 20, 10, 10, 9, 10, 14});
+}
+
+BoundSql detailSelect(const Filter &filter)
+{
+    return bound(QStringLiteral("SELECT g.FCorpName, f.FPayDate, f.FType, f.FPayId, a.FGoodsId, a.FGoodsName, "
+                                "a.FGoodsType, a.FGoodsAdd, a.FGoodsUnit, a.FGoodsCount, a.FGoodsPrice, %1, "
+                                "a.FRemark, f.FFinished, h.FName, f.FPayDate, f.FPayId, a.FID FROM %2 "
+                                "LEFT JOIN Qrx_YsyfEmployee h ON f.FEmployeeId = h.FCode")
+                     .arg(kAmountSql, kDetailFrom),
+                 documentConditions(filter));
+}
+
+BoundSql detailCount(const Filter &filter)
+{
+    return bound(QStringLiteral("SELECT count(*) FROM ") + kDetailFrom, documentConditions(filter));
+}
+
+BoundSql summarySelect(const Filter &filter)
+{
+    // NULL and empty texts are one and the same on screen: they group together.
+    const QString keys = QStringLiteral(
+        "coalesce(a.FGoodsId, '') COLLATE NOCASE, coalesce(a.FGoodsName, ''), coalesce(a.FGoodsType, ''), "
+        "coalesce(a.FGoodsAdd, ''), coalesce(a.FGoodsUnit, '')");
+    return bound(QStringLiteral("SELECT min(coalesce(a.FGoodsId, '')), coalesce(a.FGoodsName, ''), "
+                                "coalesce(a.FGoodsType, ''), coalesce(a.FGoodsAdd, ''), coalesce(a.FGoodsUnit, ''), "
+                                "group_concat(a.FGoodsCount, char(31)), sum(%1) "
+                                "FROM Qrx_YsyfPayItem a JOIN Qrx_YsyfPay f ON a.FPayId = f.FPayId")
+                     .arg(kAmountSql),
+                 documentConditions(filter), QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(keys));
+}
+
+QString quantityText(const QString &stored)
+{
+    return Decimal::leading(stored).plain();
+}
+
+std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int blockRows)
+{
+    if (filter.summary) {
+        auto table = std::make_unique<ReportTable>();
+        table->layoutData = summaryLayout();
+        const BoundSql sql = summarySelect(filter);
+        QSqlQuery q = db.exec(sql.text, sql.binds);
+        while (q.next()) {
+            ReportRow r;
+            for (int c = 0; c < 5; ++c)
+                r.cells << stats::textCell(q.value(c));
+            const QVariant counts = q.value(5);
+            if (counts.isNull()) {
+                r.cells << stats::numberTextCell(QString());
+            } else {
+                DecimalSum sum;
+                for (const QString &c : counts.toString().split(kSeparator))
+                    sum.add(Decimal::leading(c));
+                r.cells << stats::numberTextCell(sum.plain());
+            }
+            r.cells << stats::moneyCell(q.value(6));
+            table->rows << r;
+        }
+        return table;
+    }
+    stats::WindowedSource::Spec spec;
+    spec.layout = detailLayout();
+    spec.select = detailSelect(filter);
+    spec.keyPrefix = {QStringLiteral("f.FPayDate"), QStringLiteral("f.FPayId")};
+    spec.tie = QStringLiteral("a.FID");
+    spec.count = detailCount(filter);
+    spec.makeRow = [](const QSqlQuery &q) {
+        ReportRow r;
+        r.cells.reserve(DetailColumnCount);
+        r.cells << stats::textCell(q.value(0)) << stats::dateCell(q.value(1));
+        for (int c = 2; c <= 8; ++c)
+            r.cells << stats::textCell(q.value(c));
+        const QVariant count = q.value(9);
+        r.cells << stats::numberTextCell(count.isNull() ? QString() : quantityText(count.toString()))
+                << stats::moneyCell(q.value(10)) << stats::moneyCell(q.value(11)) << stats::textCell(q.value(12))
+                << stats::textCell(q.value(13)) << stats::textCell(q.value(14));
+        return r;
+    };
+    return std::make_unique<stats::WindowedSource>(db, std::move(spec), blockRows);
+}
+
+} // namespace statgoods
