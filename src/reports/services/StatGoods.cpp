@@ -36,7 +36,7 @@ Conditions documentConditions(const Filter &f)
 
 BoundSql bound(const QString &head, const Conditions &w, const QString &tail = QString())
 {
-    return BoundSql{head + QStringLiteral(" WHERE ") + w.text().mid(5) + tail, w.binds()};
+    return BoundSql{head + QStringLiteral(" WHERE ") + w.text() + tail, w.binds()};
 }
 
 const QString kDetailFrom = QStringLiteral(

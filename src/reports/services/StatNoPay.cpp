@@ -50,10 +50,22 @@ Conditions documentConditions(const Filter &f, bool detailFilters, bool withType
     return w;
 }
 
+// The detail filters that the totals do not follow: partner, handler, due date.
+Conditions listedOnlyConditions(const Filter &f)
+{
+    Conditions w;
+    if (!f.corpCode.isEmpty())
+        w.add(QStringLiteral("a.FCorpId = ?"), {f.corpCode});
+    if (!f.employeeCode.trimmed().isEmpty())
+        w.add(QStringLiteral("a.FEmployeeId = ?"), {f.employeeCode.trimmed()});
+    if (f.dueApplies())
+        w.add(QStringLiteral("a.FReturnDate <= ?"), {iso(f.due)});
+    return w;
+}
+
 QString where(const Conditions &w)
 {
-    // The first condition (the date range) is always there.
-    return QStringLiteral(" WHERE ") + w.text().mid(5);
+    return QStringLiteral(" WHERE ") + w.text();
 }
 
 BoundSql bound(const QString &head, const Conditions &w, const QString &tail = QString())
@@ -320,11 +332,6 @@ ReportLayout summaryLayout(Mode mode)
                     {12, 24, 18, 18, 14, 14});
 }
 
-BoundSql documentScope(const Filter &filter)
-{
-    return bound(QStringLiteral("FROM ") + kDocuments, documentConditions(filter, true, true));
-}
-
 BoundSql detailSelect(const Filter &filter)
 {
     return bound(QStringLiteral("SELECT %1, i.FJzMode, i.FJzDanJuHao, a.FPayDate, a.FPayId, coalesce(i.FID, 0) FROM %2%3%4")
@@ -335,6 +342,14 @@ BoundSql detailSelect(const Filter &filter)
 BoundSql detailCount(const Filter &filter)
 {
     return bound(QStringLiteral("SELECT count(*) FROM ") + kDocuments + kLines, documentConditions(filter, true, true));
+}
+
+BoundSql extraLinesSelect(const Filter &filter)
+{
+    return bound(QStringLiteral("SELECT coalesce(sum(x.n - 1), 0) FROM (SELECT FJzPayId AS id, count(*) AS n "
+                                "FROM Qrx_YsyfJzItem GROUP BY FJzPayId HAVING count(*) > 1) x "
+                                "JOIN Qrx_YsyfPay a ON a.FPayId = x.id JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode"),
+                 documentConditions(filter, true, true));
 }
 
 BoundSql settlementListProbe(const Filter &filter)
@@ -391,26 +406,62 @@ BoundSql summarySelect(const Filter &filter)
 
 BoundSql totalsSelect(const Filter &filter)
 {
-    return bound(QStringLiteral("SELECT sum(a.FYsSum), sum(a.FYfSum), sum(a.FFinishSum), sum(%1) FROM %2")
-                     .arg(kBalanceSql, kDocuments),
-                 documentConditions(filter, false, filter.mode == Mode::Detail));
+    const bool detail = filter.mode == Mode::Detail;
+    const Conditions w = documentConditions(filter, false, detail);
+    if (!detail)
+        return bound(QStringLiteral("SELECT sum(a.FYsSum), sum(a.FYfSum), sum(a.FFinishSum), sum(%1) FROM %2")
+                         .arg(kBalanceSql, kDocuments),
+                     w);
+    const Conditions listed = listedOnlyConditions(filter);
+    BoundSql sql = bound(QStringLiteral("SELECT sum(a.FYsSum), sum(a.FYfSum), sum(a.FFinishSum), sum(%1), "
+                                        "sum(CASE WHEN %2 THEN 1 ELSE 0 END) FROM %3")
+                             .arg(kBalanceSql, listed.text(), kDocuments),
+                         w);
+    sql.binds = listed.binds() + sql.binds;
+    return sql;
 }
 
-std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int blockRows)
+namespace {
+
+struct Scan {
+    Totals totals;
+    int listed = 0; // documents listed in detail mode
+};
+
+Scan scan(Database &db, const Filter &filter)
 {
-    if (filter.mode != Mode::Detail) {
-        auto table = std::make_unique<ReportTable>();
-        table->layoutData = summaryLayout(filter.mode);
-        const BoundSql sql = summarySelect(filter);
-        QSqlQuery q = db.exec(sql.text, sql.binds);
-        while (q.next()) {
-            ReportRow r;
-            r.cells << stats::textCell(q.value(0)) << stats::textCell(q.value(1)) << stats::moneyCell(q.value(2))
-                    << stats::moneyCell(q.value(3)) << stats::moneyCell(q.value(4)) << stats::moneyCell(q.value(5));
-            table->rows << r;
-        }
-        return table;
+    const BoundSql sql = totalsSelect(filter);
+    QSqlQuery q = db.exec(sql.text, sql.binds);
+    Scan s;
+    if (q.next()) {
+        s.totals.ys = moneyOf(q.value(0));
+        s.totals.yf = moneyOf(q.value(1));
+        s.totals.finished = moneyOf(q.value(2));
+        s.totals.balance = moneyOf(q.value(3));
+        if (filter.mode == Mode::Detail)
+            s.listed = q.value(4).toInt();
     }
+    return s;
+}
+
+std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
+{
+    auto table = std::make_unique<ReportTable>();
+    table->layoutData = summaryLayout(filter.mode);
+    const BoundSql sql = summarySelect(filter);
+    QSqlQuery q = db.exec(sql.text, sql.binds);
+    while (q.next()) {
+        ReportRow r;
+        r.cells << stats::textCell(q.value(0)) << stats::textCell(q.value(1)) << stats::moneyCell(q.value(2))
+                << stats::moneyCell(q.value(3)) << stats::moneyCell(q.value(4)) << stats::moneyCell(q.value(5));
+        table->rows << r;
+    }
+    return table;
+}
+
+// Detail rows; listed is the number of listed documents (from the totals' pass).
+std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, int listed, int blockRows)
+{
     if (filter.withSettlements) {
         const BoundSql probe = settlementListProbe(filter);
         if (db.scalar(probe.text, probe.binds).toInt() != 0)
@@ -421,30 +472,43 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
     spec.select = detailSelect(filter);
     spec.keyPrefix = {QStringLiteral("a.FPayDate"), QStringLiteral("a.FPayId")};
     spec.tie = QStringLiteral("coalesce(i.FID, 0)");
-    spec.count = detailCount(filter);
+    if (filter.corpCode.isEmpty() && filter.employeeCode.trimmed().isEmpty()) {
+        // A wide range: the documents are counted already, add the further lines.
+        const BoundSql extra = extraLinesSelect(filter);
+        spec.knownCount = listed + db.scalar(extra.text, extra.binds).toInt();
+    } else {
+        // A partner's or handler's rows are counted faster through their index.
+        spec.count = detailCount(filter);
+    }
     spec.makeRow = [](const QSqlQuery &q) { return docRow(q, 0, q.value(13), q.value(14)); };
     return std::make_unique<stats::WindowedSource>(db, std::move(spec), blockRows);
 }
 
-Totals totals(Database &db, const Filter &filter)
+} // namespace
+
+std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int blockRows)
 {
-    const BoundSql sql = totalsSelect(filter);
-    QSqlQuery q = db.exec(sql.text, sql.binds);
-    Totals t;
-    if (q.next()) {
-        t.ys = moneyOf(q.value(0));
-        t.yf = moneyOf(q.value(1));
-        t.finished = moneyOf(q.value(2));
-        t.balance = moneyOf(q.value(3));
-    }
-    return t;
+    if (filter.mode != Mode::Detail)
+        return summaryRows(db, filter);
+    return detailRows(db, filter, scan(db, filter).listed, blockRows);
 }
 
-Result run(Database &db, const Filter &filter)
+Totals totals(Database &db, const Filter &filter)
+{
+    return scan(db, filter).totals;
+}
+
+Result run(Database &db, const Filter &filter, int blockRows)
 {
     Result r;
-    r.rows = query(db, filter);
-    r.totals = totals(db, filter);
+    if (filter.mode != Mode::Detail) {
+        r.rows = summaryRows(db, filter);
+        r.totals = totals(db, filter);
+        return r;
+    }
+    const Scan s = scan(db, filter);
+    r.totals = s.totals;
+    r.rows = detailRows(db, filter, s.listed, blockRows);
     return r;
 }
 

@@ -83,17 +83,23 @@ Money documentBalance(const QString &type, Money ys, Money yf, Money finished);
 //
 // Documents are joined with their partner (a document whose partner row is gone is
 // left out) and with their handler as an outer join: a document without a handler
-// is counted and shows an empty handler.
-
-// FROM and WHERE of the listed documents (alias a, partner c) with every detail
-// filter: date range, partner, settled state, kind, handler and the due clause.
-stats::BoundSql documentScope(const Filter &filter);
+// is counted and shows an empty handler. The listed documents of detail mode pass
+// every detail filter: date range, partner, settled state, kind, handler and the
+// due clause.
 
 // Detail rows without settlement rows: one row per document and settlement line
 // of it (one row for a document never settled), ordered by date, number, line.
 // The select ends with the key columns that WindowedSource reads.
 stats::BoundSql detailSelect(const Filter &filter);
+
+// The number of those rows, counted directly (cheap where a partner or handler is
+// chosen).
 stats::BoundSql detailCount(const Filter &filter);
+
+// Settlement lines beyond the first of the listed documents that have several: the
+// detail rows without settlement rows number the listed documents (counted by the
+// totals' pass) plus these; cheaper than detailCount over wide ranges.
+stats::BoundSql extraLinesSelect(const Filter &filter);
 
 // Whether the settlement rows are added: some listed document carries a
 // settlement-number list (FJzId not NULL). One row when it does.
@@ -115,7 +121,9 @@ stats::BoundSql settlementCandidates(const Filter &filter);
 stats::BoundSql summarySelect(const Filter &filter);
 
 // The totals: date range and settled state, and in detail mode the kind. The
-// partner, handler and due filters and the settlement rows never apply.
+// partner, handler and due filters and the settlement rows never apply. In detail
+// mode a fifth column counts the listed documents (those that pass the partner,
+// handler and due filters too): one pass serves the totals and the row count.
 stats::BoundSql totalsSelect(const Filter &filter);
 
 // --- Services ------------------------------------------------------------------
@@ -133,7 +141,7 @@ struct Result {
     std::unique_ptr<ReportSource> rows;
     Totals totals;
 };
-Result run(Database &db, const Filter &filter);
+Result run(Database &db, const Filter &filter, int blockRows = stats::BlockSource::kBlockRows);
 
 // The partner filter list: "<全部>" (empty code) first, then every partner ordered
 // by name. The handler filter list likewise, codes and names trimmed.

@@ -8,7 +8,7 @@ namespace stats {
 
 void Conditions::add(const QString &condition, const QVariantList &values)
 {
-    m_text += QStringLiteral(" AND ") + condition;
+    m_parts << condition;
     m_binds += values;
 }
 
@@ -124,7 +124,7 @@ BlockSource::Block &BlockSource::load(int block) const
 WindowedSource::WindowedSource(Database &db, Spec spec, int blockRows)
     : BlockSource(blockRows), m_db(db), m_spec(std::move(spec))
 {
-    m_count = m_db.scalar(m_spec.count.text, m_spec.count.binds).toInt();
+    m_count = m_spec.knownCount >= 0 ? m_spec.knownCount : m_db.scalar(m_spec.count.text, m_spec.count.binds).toInt();
 }
 
 QVector<ReportRow> WindowedSource::readBlock(int block) const

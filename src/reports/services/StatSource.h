@@ -22,16 +22,17 @@ struct BoundSql {
     QVariantList binds;
 };
 
-// Collects " AND <condition>" parts of a WHERE clause with their bound values.
+// Conditions joined by AND, with their bound values in order.
 class Conditions {
 public:
     // condition holds one "?" per value.
     void add(const QString &condition, const QVariantList &values = {});
-    QString text() const { return m_text; }
+    // "c1 AND c2 ..."; "1" when there is none.
+    QString text() const { return m_parts.isEmpty() ? QStringLiteral("1") : m_parts.join(QStringLiteral(" AND ")); }
     const QVariantList &binds() const { return m_binds; }
 
 private:
-    QString m_text;
+    QStringList m_parts;
     QVariantList m_binds;
 };
 
@@ -55,8 +56,9 @@ QString foldCase(const QString &text);
 // cache. Subclasses read one block.
 class BlockSource : public ReportSource {
 public:
-    static constexpr int kBlockRows = 128;
-    static constexpr int kCachedBlocks = 64;
+    // About two screens of the grid.
+    static constexpr int kBlockRows = 50;
+    static constexpr int kCachedBlocks = 100;
 
     explicit BlockSource(int blockRows = kBlockRows) : m_blockRows(qMax(1, blockRows)) {}
 
@@ -107,12 +109,13 @@ public:
         BoundSql select;
         QStringList keyPrefix;  // e.g. {"a.FPayDate", "a.FPayId"}
         QString tie;            // e.g. "coalesce(i.FID, 0)"
-        BoundSql count;         // the number of rows of select
+        BoundSql count;         // the number of rows of select (unless knownCount is set)
+        int knownCount = -1;    // the number of rows when the caller has counted them
         // Makes a report row from the current row of the query.
         std::function<ReportRow(const QSqlQuery &)> makeRow;
     };
 
-    // Reads the count; throws SqlError.
+    // Reads the count (unless known); throws SqlError.
     WindowedSource(Database &db, Spec spec, int blockRows = kBlockRows);
 
     const ReportLayout &layout() const override { return m_spec.layout; }

@@ -31,8 +31,11 @@ void compareReads(const Make &make, int atLeast = 100)
     const int n = whole->rowCount();
     QVERIFY(n >= atLeast);
     QVector<QStringList> expected;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         expected << cellsOf(whole->row(i));
+        // A count above the rows would leave empty rows at the end.
+        QVERIFY2(!expected.last().join(QString()).isEmpty(), qPrintable(QStringLiteral("row %1 is empty").arg(i)));
+    }
 
     QVector<QVector<int>> orders;
     QVector<int> forwards(n), backwards(n), jumps;
@@ -76,11 +79,34 @@ private slots:
         sizes.documents = 600;
         sizes.lastDate = QDate(2024, 12, 31);
         gen::fill(m_env.db(), sizes);
+        // Some documents settled in several parts: a row per settlement line (one of
+        // them naming the document in other letter case).
+        m_env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfJzItem (FJzId, FJzMode, FJzPayId, FJzYfSum) "
+                                       "SELECT 'JZX' || FID, '现金', lower(FJzPayId), 1 FROM Qrx_YsyfJzItem "
+                                       "WHERE FID % 3 = 0"));
     }
 
     void documentRows()
     {
         compareReads([&](int b) { return statnopay::query(m_env.db(), wholeRange(), b); });
+    }
+
+    // The row count comes from the totals' pass and the documents with several
+    // settlement lines; it equals the rows that the detail query gives.
+    void documentRowCount()
+    {
+        for (statnopay::Settled settled :
+             {statnopay::Settled::All, statnopay::Settled::Open, statnopay::Settled::Closed}) {
+            statnopay::Filter f = wholeRange();
+            f.settled = settled;
+            f.due = QDate(2024, 6, 30);
+            f.employeeCode = settled == statnopay::Settled::Closed ? QStringLiteral("0002") : QString();
+            const stats::BoundSql rows = statnopay::detailSelect(f);
+            const int expected = m_env.db().scalar(QStringLiteral("SELECT count(*) FROM (") + rows.text + u')', rows.binds).toInt();
+            QVERIFY(expected > 0);
+            QCOMPARE(statnopay::query(m_env.db(), f)->rowCount(), expected);
+            QCOMPARE(statnopay::run(m_env.db(), f).rows->rowCount(), expected);
+        }
     }
 
     void documentRowsOfOneHandler()
