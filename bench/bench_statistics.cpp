@@ -4,7 +4,8 @@
 // totals, and the first screen of rows read), timed against the bare SQL doing the
 // same work, reported in the counters bare_ms and ratio (service / bare; the target
 // is 2 or less). BM_FirstScreen is the whole year 2024 of all partners: the target
-// is under 300 ms.
+// is under 300 ms. BM_ReadAllRows reads every row of the whole year in order (what
+// an export or a print reads).
 //
 // The bare SQL of each case:
 // - "count+screen+totals" (detail rows without settlement rows, goods lines): the
@@ -402,6 +403,26 @@ void BM_FirstScreen(benchmark::State &state)
     state.counters["worst_ms"] = worst * 1000;
 }
 
+// Every row of the whole year read in order, as an export or a print does: the
+// document rows, with the settlement rows, and the goods lines.
+void BM_ReadAllRows(benchmark::State &state)
+{
+    Database &db = benchDb();
+    const int which = int(state.range(0));
+    statnopay::Filter f = year();
+    f.withSettlements = which == 1;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const std::unique_ptr<ReportSource> rows = which == 2 ? statgoods::query(db, goodsYear()) : statnopay::query(db, f);
+        for (int i = 0; i < rows->rowCount(); ++i)
+            benchmark::DoNotOptimize(rows->row(i).cells.size());
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.counters["rows"] = rows->rowCount();
+    }
+    state.SetLabel(which == 0 ? "documents" : which == 1 ? "documents and settlements" : "goods lines");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -418,6 +439,13 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(3);
+    benchmark::RegisterBenchmark("BM_ReadAllRows", BM_ReadAllRows)
+        ->Arg(0)
+        ->Arg(1)
+        ->Arg(2)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -19,10 +19,18 @@ const QString kAmountSql = QStringLiteral("CASE WHEN a.FYsSum = 0 THEN a.FYfSum 
 // Separates the quantities of one summary row; no quantity holds it.
 const QChar kSeparator(0x1f);
 
-Conditions documentConditions(const Filter &f)
+BoundSql rangeStart(const Filter &f)
+{
+    return BoundSql{QStringLiteral("f.FPayDate >= ?"), {iso(f.begin)}};
+}
+
+// withStart false leaves the start of the date range out (for WindowedSource).
+Conditions documentConditions(const Filter &f, bool withStart = true)
 {
     Conditions w;
-    w.add(QStringLiteral("f.FPayDate BETWEEN ? AND ?"), {iso(f.begin), iso(f.end)});
+    if (withStart)
+        w.add(rangeStart(f).text, rangeStart(f).binds);
+    w.add(QStringLiteral("f.FPayDate <= ?"), {iso(f.end)});
     if (!f.corpCode.isEmpty())
         w.add(QStringLiteral("f.FCorpId = ?"), {f.corpCode});
     if (f.settled != Settled::All)
@@ -122,14 +130,14 @@ ReportLayout summaryLayout()
                     {10, 20, 10, 10, 9, 10, 14});
 }
 
-BoundSql detailSelect(const Filter &filter)
+BoundSql detailSelect(const Filter &filter, bool withRangeStart)
 {
     return bound(QStringLiteral("SELECT g.FCorpName, f.FPayDate, f.FType, f.FPayId, a.FGoodsId, a.FGoodsName, "
                                 "a.FGoodsType, a.FGoodsAdd, a.FGoodsUnit, a.FGoodsCount, a.FGoodsPrice, %1, "
                                 "a.FRemark, f.FFinished, h.FName, f.FPayDate, f.FPayId, a.FID FROM %2 "
                                 "LEFT JOIN Qrx_YsyfEmployee h ON f.FEmployeeId = h.FCode")
                      .arg(kAmountSql, kDetailFrom),
-                 documentConditions(filter));
+                 documentConditions(filter, withRangeStart));
 }
 
 BoundSql detailCount(const Filter &filter)
@@ -183,7 +191,8 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
     }
     stats::WindowedSource::Spec spec;
     spec.layout = detailLayout();
-    spec.select = detailSelect(filter);
+    spec.select = detailSelect(filter, false);
+    spec.rangeStart = rangeStart(filter);
     spec.keyPrefix = {QStringLiteral("f.FPayDate"), QStringLiteral("f.FPayId")};
     spec.tie = QStringLiteral("a.FID");
     spec.count = detailCount(filter);

@@ -64,8 +64,9 @@ ReportLayout summaryLayout();
 // Detail rows: lines (a) of documents (f) of the partner (g, a line whose document's
 // partner row is gone is left out) with the handler (h, outer join); ordered by
 // document date, document number, then the lines' own order. The select ends with
-// the key columns that WindowedSource reads.
-stats::BoundSql detailSelect(const Filter &filter);
+// the key columns that WindowedSource reads; without withRangeStart the start of
+// the date range is left to WindowedSource.
+stats::BoundSql detailSelect(const Filter &filter, bool withRangeStart = true);
 stats::BoundSql detailCount(const Filter &filter);
 
 // Summary rows: one per goods code (compared as codes are, letter case ignored),

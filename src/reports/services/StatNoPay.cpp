@@ -31,12 +31,21 @@ const QString kLines = QStringLiteral(" LEFT JOIN Qrx_YsyfJzItem i ON i.FJzPayId
 
 QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
 
+// The start of the date range (apart, for WindowedSource).
+BoundSql rangeStart(const Filter &f)
+{
+    return BoundSql{QStringLiteral("a.FPayDate >= ?"), {iso(f.begin)}};
+}
+
 // The WHERE clause of documents: the date range, the settled state, and with
-// detailFilters the partner, kind, handler and due clauses too.
-Conditions documentConditions(const Filter &f, bool detailFilters, bool withType)
+// detailFilters the partner, kind, handler and due clauses too. withStart false
+// leaves the start of the date range out.
+Conditions documentConditions(const Filter &f, bool detailFilters, bool withType, bool withStart = true)
 {
     Conditions w;
-    w.add(QStringLiteral("a.FPayDate BETWEEN ? AND ?"), {iso(f.begin), iso(f.end)});
+    if (withStart)
+        w.add(rangeStart(f).text, rangeStart(f).binds);
+    w.add(QStringLiteral("a.FPayDate <= ?"), {iso(f.end)});
     if (detailFilters && !f.corpCode.isEmpty())
         w.add(QStringLiteral("a.FCorpId = ?"), {f.corpCode});
     if (f.settled != Settled::All)
@@ -332,11 +341,11 @@ ReportLayout summaryLayout(Mode mode)
                     {12, 24, 18, 18, 14, 14});
 }
 
-BoundSql detailSelect(const Filter &filter)
+BoundSql detailSelect(const Filter &filter, bool withRangeStart)
 {
     return bound(QStringLiteral("SELECT %1, i.FJzMode, i.FJzDanJuHao, a.FPayDate, a.FPayId, coalesce(i.FID, 0) FROM %2%3%4")
                      .arg(kDocumentColumns, kDocuments, kHandler, kLines),
-                 documentConditions(filter, true, true));
+                 documentConditions(filter, true, true, withRangeStart));
 }
 
 BoundSql detailCount(const Filter &filter)
@@ -469,7 +478,8 @@ std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, int
     }
     stats::WindowedSource::Spec spec;
     spec.layout = detailLayout();
-    spec.select = detailSelect(filter);
+    spec.select = detailSelect(filter, false);
+    spec.rangeStart = rangeStart(filter);
     spec.keyPrefix = {QStringLiteral("a.FPayDate"), QStringLiteral("a.FPayId")};
     spec.tie = QStringLiteral("coalesce(i.FID, 0)");
     if (filter.corpCode.isEmpty() && filter.employeeCode.trimmed().isEmpty()) {

@@ -89,8 +89,9 @@ Money documentBalance(const QString &type, Money ys, Money yf, Money finished);
 
 // Detail rows without settlement rows: one row per document and settlement line
 // of it (one row for a document never settled), ordered by date, number, line.
-// The select ends with the key columns that WindowedSource reads.
-stats::BoundSql detailSelect(const Filter &filter);
+// The select ends with the key columns that WindowedSource reads; without
+// withRangeStart the start of the date range is left to WindowedSource.
+stats::BoundSql detailSelect(const Filter &filter, bool withRangeStart = true);
 
 // The number of those rows, counted directly (cheap where a partner or handler is
 // chosen).

@@ -141,7 +141,10 @@ QVector<ReportRow> WindowedSource::readBlock(int block) const
     QVariantList binds = m_spec.select.binds;
     int skip = first;
     auto known = m_lastKeys.lower_bound(block);
-    if (known != m_lastKeys.begin()) {
+    if (known == m_lastKeys.begin()) {
+        sql += QStringLiteral(" AND ") + m_spec.rangeStart.text;
+        binds += m_spec.rangeStart.binds;
+    } else {
         --known;
         const QVariantList &key = known->second;
         skip = (block - known->first - 1) * blockRows();

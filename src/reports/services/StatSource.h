@@ -100,13 +100,18 @@ private:
 //
 // The order is a unique key: the key prefix (SQL expressions, ascending, each
 // compared with its column's collation), then an integer tie-breaker. The select
-// list ends with the key prefix columns and the tie-breaker column.
+// list ends with the key prefix columns and the tie-breaker column. The condition
+// where the range starts on the first key column comes apart from the select: a
+// continuation replaces it with the keyset condition (which implies it), so that
+// the database starts its index range at the last key read and not at the start.
 class WindowedSource : public BlockSource {
 public:
     struct Spec {
         ReportLayout layout;
         // "SELECT <row columns>, <key prefix...>, <tie> FROM ... WHERE ..."; no ORDER BY.
         BoundSql select;
+        // The start of the range, e.g. "a.FPayDate >= ?"; ANDed to the select's WHERE.
+        BoundSql rangeStart;
         QStringList keyPrefix;  // e.g. {"a.FPayDate", "a.FPayId"}
         QString tie;            // e.g. "coalesce(i.FID, 0)"
         BoundSql count;         // the number of rows of select (unless knownCount is set)
