@@ -142,8 +142,10 @@ QVector<ReportRow> WindowedSource::readBlock(int block) const
     int skip = first;
     auto known = m_lastKeys.lower_bound(block);
     if (known == m_lastKeys.begin()) {
-        sql += QStringLiteral(" AND ") + m_spec.rangeStart.text;
-        binds += m_spec.rangeStart.binds;
+        if (!m_spec.rangeStart.text.isEmpty()) {
+            sql += QStringLiteral(" AND ") + m_spec.rangeStart.text;
+            binds += m_spec.rangeStart.binds;
+        }
     } else {
         --known;
         const QVariantList &key = known->second;

@@ -60,10 +60,11 @@ void compareReads(const Make &make, int atLeast = 100)
     }
 }
 
+// Most of the books: documents before the range exist too.
 statnopay::Filter wholeRange()
 {
     statnopay::Filter f;
-    f.begin = QDate(2023, 1, 1);
+    f.begin = QDate(2023, 3, 1);
     f.end = QDate(2024, 12, 31);
     return f;
 }
@@ -138,7 +139,7 @@ private slots:
     void goodsLines()
     {
         statgoods::Filter f;
-        f.begin = QDate(2023, 1, 1);
+        f.begin = QDate(2023, 3, 1);
         f.end = QDate(2024, 12, 31);
         compareReads([&](int b) { return statgoods::query(m_env.db(), f, b); });
     }
