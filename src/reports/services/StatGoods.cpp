@@ -1,8 +1,13 @@
 #include "reports/services/StatGoods.h"
 #include "db/Database.h"
 #include "db/Money.h"
+#include "db/SqliteRows.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace statgoods {
 
@@ -15,9 +20,6 @@ QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
 
 // The line amount: FYsSum on receivables, FYfSum where FYsSum is 0.
 const QString kAmountSql = QStringLiteral("CASE WHEN a.FYsSum = 0 THEN a.FYfSum ELSE a.FYsSum END");
-
-// Separates the quantities of one summary row; no quantity holds it.
-const QChar kSeparator(0x1f);
 
 BoundSql rangeStart(const Filter &f)
 {
@@ -94,6 +96,94 @@ private:
     int m_scale = 0;
 };
 
+// One summary row being summed.
+struct Group {
+    QByteArray texts[5]; // code (the least spelling of those alike but for letter case), name, category, origin, unit
+    QByteArray foldedCode;
+    DecimalSum count;
+    bool anyCount = false;
+    qint64 cents = 0;
+};
+
+// Appends text to key with its length in front (no text can run into the next),
+// with fold ASCII letters in lower case, as the database compares codes.
+void appendKey(std::string &key, QByteArrayView text, bool fold)
+{
+    const quint32 n = quint32(text.size());
+    key.append(reinterpret_cast<const char *>(&n), sizeof n);
+    const size_t at = key.size();
+    key.append(text.data(), size_t(text.size()));
+    if (fold)
+        for (size_t i = at; i < key.size(); ++i)
+            if (key[i] >= 'A' && key[i] <= 'Z')
+                key[i] = char(key[i] - 'A' + 'a');
+}
+
+// The goods summary, summed in one pass over the lines in a hash table.
+std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
+{
+    std::vector<Group> groups;
+    std::unordered_map<std::string, size_t> index;
+    // Quantities repeat: each distinct text is read as a number once.
+    std::unordered_map<std::string, Decimal> numbers;
+    const BoundSql sql = summaryLines(filter);
+    SqliteRows rows(db, sql.text, sql.binds);
+    std::string key, text;
+    while (rows.next()) {
+        key.clear();
+        for (int c = 0; c < 5; ++c)
+            appendKey(key, rows.utf8(c), c == 0);
+        auto [at, added] = index.try_emplace(key, groups.size());
+        if (added) {
+            Group g;
+            for (int c = 0; c < 5; ++c)
+                g.texts[c] = rows.utf8(c).toByteArray();
+            g.foldedCode = g.texts[0].toLower(); // toLower folds ASCII letters only
+            groups.push_back(std::move(g));
+        }
+        Group &g = groups[at->second];
+        if (!added && rows.utf8(0) < QByteArrayView(g.texts[0]))
+            g.texts[0] = rows.utf8(0).toByteArray();
+        if (!rows.isNull(5)) {
+            const QByteArrayView count = rows.utf8(5);
+            text.assign(count.data(), size_t(count.size()));
+            auto number = numbers.find(text);
+            if (number != numbers.end()) {
+                g.count.add(number->second);
+            } else {
+                const Decimal d = Decimal::leading(QString::fromUtf8(count));
+                if (numbers.size() < 100000) // a bound on the memory it takes
+                    numbers.emplace(text, d);
+                g.count.add(d);
+            }
+            g.anyCount = true;
+        }
+        if (__builtin_add_overflow(g.cents, rows.integer(6), &g.cents))
+            throw SqlError(QStringLiteral("金额合计超出了可以计算的范围。"));
+    }
+    std::sort(groups.begin(), groups.end(), [](const Group &x, const Group &y) {
+        if (x.foldedCode != y.foldedCode)
+            return x.foldedCode < y.foldedCode;
+        for (int c = 1; c < 5; ++c)
+            if (x.texts[c] != y.texts[c])
+                return x.texts[c] < y.texts[c];
+        return false;
+    });
+
+    auto table = std::make_unique<ReportTable>();
+    table->layoutData = summaryLayout();
+    table->rows.reserve(qsizetype(groups.size()));
+    for (const Group &g : groups) {
+        ReportRow r;
+        for (const QByteArray &t : g.texts)
+            r.cells << ReportCell::ofText(QString::fromUtf8(t));
+        r.cells << stats::numberTextCell(g.anyCount ? g.count.plain() : QString())
+                << ReportCell::ofMoney(Money::fromCents(g.cents));
+        table->rows << r;
+    }
+    return table;
+}
+
 } // namespace
 
 Filter loadedFilter(const QDate &today)
@@ -145,18 +235,12 @@ BoundSql detailCount(const Filter &filter)
     return bound(QStringLiteral("SELECT count(*) FROM ") + kDetailFrom, documentConditions(filter));
 }
 
-BoundSql summarySelect(const Filter &filter)
+BoundSql summaryLines(const Filter &filter)
 {
-    // NULL and empty texts are one and the same on screen: they group together.
-    const QString keys = QStringLiteral(
-        "coalesce(a.FGoodsId, '') COLLATE NOCASE, coalesce(a.FGoodsName, ''), coalesce(a.FGoodsType, ''), "
-        "coalesce(a.FGoodsAdd, ''), coalesce(a.FGoodsUnit, '')");
-    return bound(QStringLiteral("SELECT min(coalesce(a.FGoodsId, '')), coalesce(a.FGoodsName, ''), "
-                                "coalesce(a.FGoodsType, ''), coalesce(a.FGoodsAdd, ''), coalesce(a.FGoodsUnit, ''), "
-                                "group_concat(a.FGoodsCount, char(31)), sum(%1) "
-                                "FROM Qrx_YsyfPayItem a JOIN Qrx_YsyfPay f ON a.FPayId = f.FPayId")
+    return bound(QStringLiteral("SELECT a.FGoodsId, a.FGoodsName, a.FGoodsType, a.FGoodsAdd, a.FGoodsUnit, "
+                                "a.FGoodsCount, %1 FROM Qrx_YsyfPayItem a JOIN Qrx_YsyfPay f ON a.FPayId = f.FPayId")
                      .arg(kAmountSql),
-                 documentConditions(filter), QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(keys));
+                 documentConditions(filter));
 }
 
 QString quantityText(const QString &stored)
@@ -166,29 +250,8 @@ QString quantityText(const QString &stored)
 
 std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int blockRows)
 {
-    if (filter.summary) {
-        auto table = std::make_unique<ReportTable>();
-        table->layoutData = summaryLayout();
-        const BoundSql sql = summarySelect(filter);
-        QSqlQuery q = db.exec(sql.text, sql.binds);
-        while (q.next()) {
-            ReportRow r;
-            for (int c = 0; c < 5; ++c)
-                r.cells << stats::textCell(q.value(c));
-            const QVariant counts = q.value(5);
-            if (counts.isNull()) {
-                r.cells << stats::numberTextCell(QString());
-            } else {
-                DecimalSum sum;
-                for (const QString &c : counts.toString().split(kSeparator))
-                    sum.add(Decimal::leading(c));
-                r.cells << stats::numberTextCell(sum.plain());
-            }
-            r.cells << stats::moneyCell(q.value(6));
-            table->rows << r;
-        }
-        return table;
-    }
+    if (filter.summary)
+        return summaryRows(db, filter);
     stats::WindowedSource::Spec spec;
     spec.layout = detailLayout();
     spec.select = detailSelect(filter, false);

@@ -69,10 +69,13 @@ ReportLayout summaryLayout();
 stats::BoundSql detailSelect(const Filter &filter, bool withRangeStart = true);
 stats::BoundSql detailCount(const Filter &filter);
 
-// Summary rows: one per goods code (compared as codes are, letter case ignored),
-// name, category, origin and unit as copied into the lines; the quantities listed
-// for an exact sum in code, the amounts summed; ordered by those five.
-stats::BoundSql summarySelect(const Filter &filter);
+// The lines that the summary sums: goods code, name, category, origin, unit,
+// quantity and line amount of every line of the filtered documents (no partner or
+// handler join). query() sums them in code, one row per goods code (letter case
+// ignored, as codes compare), name, category, origin and unit as copied into the
+// lines (NULL and empty text alike), quantities as exact decimals, ordered by those
+// five.
+stats::BoundSql summaryLines(const Filter &filter);
 
 // --- Services ------------------------------------------------------------------
 

@@ -1,9 +1,10 @@
 #include "reports/services/StatNoPay.h"
+#include "core/Books.h"
+#include "core/NameOrder.h"
 #include "db/Database.h"
+#include "db/SqliteRows.h"
 
-#include <QCollator>
 #include <QHash>
-#include <QLocale>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
@@ -18,7 +19,6 @@ const QString kAllEntry = QStringLiteral("<全部>");
 
 namespace {
 
-const QString kReceivable = QStringLiteral("出货");
 const QString kSettlementType = QStringLiteral("结帐");
 
 // The balance of document a in SQL.
@@ -99,7 +99,7 @@ ReportRow docRow(const QSqlQuery &q, int base, const QVariant &mode, const QVari
     r.cells << stats::dateCell(q.value(base)) << ReportCell::ofText(type) << stats::textCell(q.value(base + 2))
             << stats::textCell(q.value(base + 3)) << stats::textCell(q.value(base + 4)) << ReportCell::ofMoney(ys)
             << ReportCell::ofMoney(yf) << ReportCell::ofMoney(finished)
-            << ReportCell::ofMoney(documentBalance(type, ys, yf, finished)) << stats::dateCell(q.value(base + 8))
+            << ReportCell::ofMoney(books::documentBalance(type, ys, yf, finished)) << stats::dateCell(q.value(base + 8))
             << stats::textCell(q.value(base + 9)) << stats::textCell(q.value(base + 10))
             << stats::textCell(q.value(base + 11)) << stats::textCell(q.value(base + 12)) << stats::textCell(mode)
             << stats::textCell(bill);
@@ -180,21 +180,20 @@ void MergedSource::build(const Filter &filter)
     QSet<QString> named;
     {
         const BoundSql sql = mergedDocumentKeys(filter);
-        QSqlQuery q = m_db.exec(sql.text, sql.binds);
+        SqliteRows q(m_db, sql.text, sql.binds);
         qint64 lastFid = -1;
         QString date, number;
         while (q.next()) {
-            const qint64 fid = q.value(2).toLongLong();
+            const qint64 fid = q.integer(2);
             if (fid != lastFid) {
                 lastFid = fid;
-                date = textOf(q.value(0));
-                number = stats::foldCase(textOf(q.value(1)));
-                const QVariant jz = q.value(4);
-                if (!jz.isNull())
-                    for (const QString &id : jz.toString().split(u' ', Qt::SkipEmptyParts))
+                date = q.text(0);
+                number = stats::foldCase(q.text(1));
+                if (!q.isNull(4))
+                    for (const QString &id : q.text(4).split(u' ', Qt::SkipEmptyParts))
                         named.insert(stats::foldCase(id));
             }
-            docs.push_back(DocKey{date, number, fid, q.value(3).toLongLong()});
+            docs.push_back(DocKey{date, number, fid, q.integer(3)});
         }
     }
 
@@ -206,11 +205,11 @@ void MergedSource::build(const Filter &filter)
     std::vector<JzKey> jz;
     if (!named.isEmpty()) {
         const BoundSql sql = settlementCandidates(filter);
-        QSqlQuery q = m_db.exec(sql.text, sql.binds);
+        SqliteRows q(m_db, sql.text, sql.binds);
         while (q.next()) {
-            const QString number = stats::foldCase(textOf(q.value(2)));
+            const QString number = stats::foldCase(q.text(2));
             if (named.contains(number))
-                jz.push_back(JzKey{textOf(q.value(1)), number, q.value(0).toLongLong()});
+                jz.push_back(JzKey{q.text(1), number, q.integer(0)});
         }
         std::sort(jz.begin(), jz.end(), [](const JzKey &x, const JzKey &y) {
             if (x.date != y.date)
@@ -305,20 +304,14 @@ QVector<ReportRow> MergedSource::readBlock(int block) const
 
 QVector<ListEntry> sortedByName(QVector<ListEntry> entries)
 {
-    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = chineseNameCollator();
     std::stable_sort(entries.begin(), entries.end(),
-                     [&](const ListEntry &x, const ListEntry &y) { return collator.compare(x.name, y.name) < 0; });
+                     [&](const ListEntry &x, const ListEntry &y) { return chineseNameLess(collator, x.name, y.name); });
     entries.prepend(ListEntry{QString(), kAllEntry});
     return entries;
 }
 
 } // namespace
-
-Money documentBalance(const QString &type, Money ys, Money yf, Money finished)
-{
-    return type == kReceivable ? ys - yf - finished : ys - yf + finished;
-}
 
 ReportLayout detailLayout()
 {

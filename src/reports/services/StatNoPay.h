@@ -75,10 +75,6 @@ struct Totals {
     friend bool operator==(const Totals &, const Totals &) = default;
 };
 
-// Balance of one document: FYsSum - FYfSum - FFinishSum for "出货",
-// FYsSum - FYfSum + FFinishSum otherwise.
-Money documentBalance(const QString &type, Money ys, Money yf, Money finished);
-
 // --- Query builders (pure) ----------------------------------------------------
 //
 // Documents are joined with their partner (a document whose partner row is gone is

@@ -90,7 +90,7 @@ private slots:
     }
 
     // Quantities are summed exactly: 0.1 + 0.2 is 0.3, and many small quantities
-    // add up without drift.
+    // add up without drift. Codes that differ in letter case only are one goods.
     void quantitySumIsExact()
     {
         TestEnv env;
@@ -100,13 +100,15 @@ private slots:
         Transaction tx(env.db());
         for (int i = 0; i < 1000; ++i)
             env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfPayItem (FPayId, FGoodsId, FGoodsName, FGoodsCount, "
-                                         "FYsSum) VALUES ('YS1', 'G', '钉', ?, 1)"),
-                          {i % 2 ? QStringLiteral("0.1") : QStringLiteral("0.2")});
+                                         "FYsSum) VALUES ('YS1', ?, '钉', ?, 1)"),
+                          {i % 3 ? QStringLiteral("g") : QStringLiteral("G"),
+                           i % 2 ? QStringLiteral("0.1") : QStringLiteral("0.2")});
         tx.commit();
         Filter f = year2024();
         f.summary = true;
         const auto rows = query(env.db(), f);
         QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->row(0).cells[SumGoodsCode].text, QStringLiteral("G"));
         QCOMPARE(rows->row(0).cells[SumCount].text, QStringLiteral("150"));
         QCOMPARE(rows->row(0).cells[SumAmount].money, Money::fromCents(1000));
     }

@@ -1,5 +1,6 @@
 // The partner business statistics: detail and summary rows and the four totals for
 // each filter, mode and settled state, compared with reference files.
+#include "BooksCheck.h"
 #include "Generator.h"
 #include "Golden.h"
 #include "TestMain.h"
@@ -38,7 +39,7 @@ private slots:
     {
         TestEnv env;
         statfixture::fill(env.db());
-        QCOMPARE(gen::checkRunningTotals(env.db()), QString());
+        QCOMPARE(bookcheck::problems(env.db()), QStringList());
     }
 
     void golden_data()
