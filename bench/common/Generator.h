@@ -27,6 +27,14 @@ struct Sizes {
 
     // The sizes later benchmarks work on.
     static Sizes large() { return Sizes{5000, 200, 20000, 300000, 4, 5, 20240601, QDate()}; }
+    // The large set with more goods lines per document (1..8, about 1,000,000 lines
+    // in all), for the statistics over goods lines.
+    static Sizes largeManyLines()
+    {
+        Sizes s = large();
+        s.maxLinesPerDocument = 8;
+        return s;
+    }
     // A small set for demonstrations and tests.
     static Sizes small() { return Sizes{}; }
 };

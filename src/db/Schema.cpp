@@ -85,6 +85,8 @@ QStringList accountSetStatements()
     s << QStringLiteral("CREATE INDEX IX_Pay_Corp ON Qrx_YsyfPay (FCorpId, FPayDate)");
     s << QStringLiteral("CREATE INDEX IX_Pay_Employee ON Qrx_YsyfPay (FEmployeeId)");
     s << QStringLiteral("CREATE INDEX IX_Pay_Return ON Qrx_YsyfPay (FFinished, FReturnDate)");
+    // Date ranges over all partners in date and number order (the statistics).
+    s << QStringLiteral("CREATE INDEX IX_Pay_Date ON Qrx_YsyfPay (FPayDate, FPayId)");
     s << table("Qrx_YsyfPayItem",
                {kAutoId, QStringLiteral("FPayId TEXT NOT NULL COLLATE NOCASE"),
                 QStringLiteral("FGoodsId TEXT COLLATE NOCASE"), QStringLiteral("FGoodsName TEXT"),

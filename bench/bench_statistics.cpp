@@ -1,0 +1,452 @@
+// The partner business statistics and the goods in/out statistics on a large account
+// set: 300,000 documents (dated 2023-01-01 to 2024-12-31) with about 1,000,000 goods
+// lines. Each benchmark is one filter change as the window answers it (the query, the
+// totals, and the first screen of rows read), timed against the bare SQL doing the
+// same work, reported in the counters bare_ms and ratio (service / bare; the target
+// is 2 or less). BM_FirstScreen is the whole year 2024 of all partners: the target
+// is under 300 ms. BM_ReadAllRows reads every row of the whole year in order (what
+// an export or a print reads).
+//
+// The bare SQL of each case:
+// - "count+screen+totals" (detail rows without settlement rows, goods lines): the
+//   count(*) of the joined rows, the first 40 rows with ORDER BY .. LIMIT 40, and the
+//   totals' sums; what the service runs minus its own work.
+// - "union" (detail rows with the settlement rows): one statement as the rows would be
+//   written in SQL alone: the settlement numbers split out of FJzId with a recursive
+//   common table expression, the documents' rows UNION the settlements' rows ordered
+//   by date and number, every row stepped through (the count) and the first 40 read;
+//   plus the totals' sums.
+// - "group by" (summaries): the GROUP BY statement with plain sum() (floating-point
+//   for quantities), every row read; plus the totals' sums for the partner summaries.
+#include "Generator.h"
+#include "core/AppState.h"
+#include "db/Database.h"
+#include "reports/services/StatGoods.h"
+#include "reports/services/StatNoPay.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kScreen = 40;
+const QDate kBegin(2024, 1, 1);
+const QDate kEnd(2024, 12, 31);
+
+struct BenchSet {
+    QTemporaryDir dir;
+    Database *db = nullptr;
+    gen::Counts counts;
+    BenchSet()
+    {
+        db = &gen::openNewDefaultSet(dir.path());
+        gen::Sizes sizes = gen::Sizes::largeManyLines();
+        sizes.lastDate = kEnd;
+        counts = gen::fill(*db, sizes);
+        std::printf("account set: %lld documents, %lld lines, %lld settlements\n", qlonglong(counts.documents),
+                    qlonglong(counts.lines), qlonglong(counts.settlements));
+    }
+};
+
+Database &benchDb()
+{
+    static BenchSet set;
+    return *set.db;
+}
+
+// Reads the first screen of a result as the grid does.
+void readScreen(const ReportSource &rows)
+{
+    const int n = qMin(kScreen, rows.rowCount());
+    for (int i = 0; i < n; ++i)
+        for (const ReportCell &c : rows.row(i).cells)
+            benchmark::DoNotOptimize(c.displayText());
+}
+
+// Steps through a bare statement: every row counted, the first `read` rows' values read.
+int step(Database &db, const QString &sql, const QVariantList &binds, int read = kScreen)
+{
+    QSqlQuery q = db.exec(sql, binds);
+    const int columns = q.record().count();
+    int n = 0;
+    while (q.next()) {
+        if (n < read)
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(q.value(c).toString());
+        ++n;
+    }
+    return n;
+}
+
+// --- Bare SQL of the partner business statistics --------------------------------
+
+QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
+
+struct Where {
+    QString sql;
+    QVariantList binds;
+    void add(const QString &c, const QVariant &v)
+    {
+        sql += QStringLiteral(" AND ") + c;
+        binds << v;
+    }
+};
+
+Where noPayWhere(const statnopay::Filter &f, bool detail, bool type)
+{
+    Where w{QStringLiteral(" WHERE a.FPayDate BETWEEN ? AND ?"), {iso(f.begin), iso(f.end)}};
+    if (f.settled != statnopay::Settled::All)
+        w.add(QStringLiteral("a.FFinished = ?"), f.settled == statnopay::Settled::Open ? "0" : "1");
+    if (type && !f.type.isEmpty())
+        w.add(QStringLiteral("a.FType = ?"), f.type);
+    if (detail && !f.corpCode.isEmpty())
+        w.add(QStringLiteral("a.FCorpId = ?"), f.corpCode);
+    if (detail && !f.employeeCode.isEmpty())
+        w.add(QStringLiteral("a.FEmployeeId = ?"), f.employeeCode);
+    if (detail && f.dueApplies())
+        w.add(QStringLiteral("a.FReturnDate <= ?"), iso(f.due));
+    return w;
+}
+
+const QString kBalance = QStringLiteral(
+    "CASE WHEN a.FType = '出货' THEN a.FYsSum - a.FYfSum - a.FFinishSum ELSE a.FYsSum - a.FYfSum + a.FFinishSum END");
+
+void bareTotals(Database &db, const statnopay::Filter &f)
+{
+    const Where w = noPayWhere(f, false, f.mode == statnopay::Mode::Detail);
+    step(db, QStringLiteral("SELECT sum(a.FYsSum), sum(a.FYfSum), sum(a.FFinishSum), sum(%1) FROM Qrx_YsyfPay a "
+                            "JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode")
+                     .arg(kBalance) + w.sql,
+         w.binds);
+}
+
+// count+screen+totals
+void bareNoPayDetail(Database &db, const statnopay::Filter &f)
+{
+    const Where w = noPayWhere(f, true, true);
+    const QString from = QStringLiteral(" FROM Qrx_YsyfPay a JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode "
+                                        "LEFT JOIN Qrx_YsyfEmployee b ON a.FEmployeeId = b.FCode "
+                                        "LEFT JOIN Qrx_YsyfJzItem i ON i.FJzPayId = a.FPayId");
+    step(db, QStringLiteral("SELECT count(*)") + from + w.sql, w.binds);
+    step(db,
+         QStringLiteral("SELECT a.FPayDate, a.FType, a.FPayId, a.FCorpId, c.FCorpName, a.FYsSum, a.FYfSum, "
+                        "a.FFinishSum, %1, a.FReturnDate, b.FName, a.FInvoiceType, a.FInvoiceId, a.FFinished, "
+                        "i.FJzMode, i.FJzDanJuHao")
+                 .arg(kBalance)
+             + from + w.sql + QStringLiteral(" ORDER BY a.FPayDate, a.FPayId, i.FID LIMIT 40"),
+         w.binds);
+    bareTotals(db, f);
+}
+
+// union
+void bareNoPayUnion(Database &db, const statnopay::Filter &f)
+{
+    const Where w = noPayWhere(f, true, true);
+    Where jw{QStringLiteral(" WHERE j.FJzDate BETWEEN ? AND ?"), {iso(f.begin), iso(f.end)}};
+    if (!f.corpCode.isEmpty())
+        jw.add(QStringLiteral("j.FJzCorpId = ?"), f.corpCode);
+    if (!f.employeeCode.isEmpty())
+        jw.add(QStringLiteral("j.FJzEmployeeId = ?"), f.employeeCode);
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE docs AS (SELECT a.* FROM Qrx_YsyfPay a JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode%1), "
+        "src(rest) AS (SELECT trim(FJzId) || ' ' FROM docs WHERE FJzId IS NOT NULL), "
+        "split(id, rest) AS (SELECT NULL, rest FROM src UNION ALL SELECT substr(rest, 1, instr(rest, ' ') - 1), "
+        "ltrim(substr(rest, instr(rest, ' ') + 1)) FROM split WHERE rest <> '') "
+        "SELECT a.FPayDate AS d, a.FType, a.FPayId AS n, a.FCorpId, c.FCorpName, a.FYsSum, a.FYfSum, a.FFinishSum, "
+        "%2, a.FReturnDate, b.FName, a.FInvoiceType, a.FInvoiceId, a.FFinished, coalesce(i.FJzMode, ''), "
+        "coalesce(i.FJzDanJuHao, '') FROM docs a JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode "
+        "LEFT JOIN Qrx_YsyfEmployee b ON a.FEmployeeId = b.FCode LEFT JOIN Qrx_YsyfJzItem i ON i.FJzPayId = a.FPayId "
+        "UNION SELECT j.FJzDate, '结帐', j.FJzId, j.FJzCorpId, c.FCorpName, j.FJzYsSum, j.FJzYfSum, NULL, NULL, NULL, "
+        "b.FName, j.FRemark, NULL, NULL, '', '' FROM Qrx_YsyfJz j JOIN Qrx_YsyfCorp c ON j.FJzCorpId = c.FCorpCode "
+        "LEFT JOIN Qrx_YsyfEmployee b ON j.FJzEmployeeId = b.FCode%3 "
+        "AND j.FJzId IN (SELECT id FROM split WHERE id <> '') ORDER BY 1, 3")
+                            .arg(w.sql, kBalance, jw.sql);
+    step(db, sql, w.binds + jw.binds);
+    bareTotals(db, f);
+}
+
+// group by
+void bareNoPaySummary(Database &db, const statnopay::Filter &f)
+{
+    const Where w = noPayWhere(f, false, false);
+    const bool byHandler = f.mode == statnopay::Mode::ByHandler;
+    step(db,
+         QStringLiteral("SELECT %1, sum(a.FYsSum), sum(a.FYfSum), sum(a.FFinishSum), sum(%2) FROM Qrx_YsyfPay a "
+                        "JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode "
+                        "LEFT JOIN Qrx_YsyfEmployee b ON a.FEmployeeId = b.FCode")
+                 .arg(byHandler ? QStringLiteral("a.FEmployeeId, b.FName") : QStringLiteral("a.FCorpId, c.FCorpName"),
+                      kBalance)
+             + w.sql
+             + (byHandler ? QStringLiteral(" GROUP BY a.FEmployeeId, b.FName")
+                          : QStringLiteral(" GROUP BY a.FCorpId, c.FCorpName")),
+         w.binds, 1 << 30);
+    bareTotals(db, f);
+}
+
+// --- Bare SQL of the goods statistics ----------------------------------------------
+
+Where goodsWhere(const statgoods::Filter &f)
+{
+    Where w{QStringLiteral(" WHERE f.FPayDate BETWEEN ? AND ?"), {iso(f.begin), iso(f.end)}};
+    if (!f.corpCode.isEmpty())
+        w.add(QStringLiteral("f.FCorpId = ?"), f.corpCode);
+    if (f.settled != statnopay::Settled::All)
+        w.add(QStringLiteral("f.FFinished = ?"), f.settled == statnopay::Settled::Open ? "0" : "1");
+    if (!f.type.isEmpty())
+        w.add(QStringLiteral("f.FType = ?"), f.type);
+    if (!f.employeeCode.isEmpty())
+        w.add(QStringLiteral("f.FEmployeeId = ?"), f.employeeCode);
+    return w;
+}
+
+// count+screen
+void bareGoodsDetail(Database &db, const statgoods::Filter &f)
+{
+    const Where w = goodsWhere(f);
+    const QString from = QStringLiteral(" FROM Qrx_YsyfPay f JOIN Qrx_YsyfPayItem a ON a.FPayId = f.FPayId "
+                                        "JOIN Qrx_YsyfCorp g ON f.FCorpId = g.FCorpCode "
+                                        "LEFT JOIN Qrx_YsyfEmployee h ON f.FEmployeeId = h.FCode");
+    step(db, QStringLiteral("SELECT count(*)") + from + w.sql, w.binds);
+    step(db,
+         QStringLiteral("SELECT g.FCorpName, f.FPayDate, f.FType, f.FPayId, a.FGoodsId, a.FGoodsName, a.FGoodsType, "
+                        "a.FGoodsAdd, a.FGoodsUnit, a.FGoodsCount, a.FGoodsPrice, "
+                        "CASE WHEN a.FYsSum = 0 THEN a.FYfSum ELSE a.FYsSum END, a.FRemark, f.FFinished, h.FName")
+             + from + w.sql + QStringLiteral(" ORDER BY f.FPayDate, f.FPayId, a.FID LIMIT 40"),
+         w.binds);
+}
+
+// group by
+void bareGoodsSummary(Database &db, const statgoods::Filter &f)
+{
+    const Where w = goodsWhere(f);
+    step(db,
+         QStringLiteral("SELECT a.FGoodsId, a.FGoodsName, a.FGoodsType, a.FGoodsAdd, a.FGoodsUnit, sum(a.FGoodsCount), "
+                        "sum(CASE WHEN a.FYsSum = 0 THEN a.FYfSum ELSE a.FYsSum END) FROM Qrx_YsyfPayItem a "
+                        "JOIN Qrx_YsyfPay f ON a.FPayId = f.FPayId")
+             + w.sql
+             + QStringLiteral(" GROUP BY a.FGoodsId, a.FGoodsName, a.FGoodsType, a.FGoodsAdd, a.FGoodsUnit"),
+         w.binds, 1 << 30);
+}
+
+// --- Cases ---------------------------------------------------------------------------
+
+struct Case {
+    std::string name;
+    std::function<void(Database &)> service;
+    std::function<void(Database &)> bare;
+};
+
+statnopay::Filter year()
+{
+    statnopay::Filter f;
+    f.begin = kBegin;
+    f.end = kEnd;
+    f.due = kEnd.addDays(30);
+    return f;
+}
+
+statgoods::Filter goodsYear()
+{
+    statgoods::Filter f;
+    f.begin = kBegin;
+    f.end = kEnd;
+    return f;
+}
+
+Case noPayCase(const std::string &name, const statnopay::Filter &f)
+{
+    Case c;
+    c.name = "NoPay/" + name;
+    c.service = [f](Database &db) {
+        statnopay::Result r = statnopay::run(db, f);
+        readScreen(*r.rows);
+        benchmark::DoNotOptimize(r.totals.balance);
+    };
+    if (f.mode != statnopay::Mode::Detail)
+        c.bare = [f](Database &db) { bareNoPaySummary(db, f); };
+    else if (f.withSettlements)
+        c.bare = [f](Database &db) { bareNoPayUnion(db, f); };
+    else
+        c.bare = [f](Database &db) { bareNoPayDetail(db, f); };
+    return c;
+}
+
+Case goodsCase(const std::string &name, const statgoods::Filter &f)
+{
+    Case c;
+    c.name = "Goods/" + name;
+    c.service = [f](Database &db) { readScreen(*statgoods::query(db, f)); };
+    if (f.summary)
+        c.bare = [f](Database &db) { bareGoodsSummary(db, f); };
+    else
+        c.bare = [f](Database &db) { bareGoodsDetail(db, f); };
+    return c;
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> out;
+    const QString partner = QStringLiteral("C00010");
+    const QString handler = QStringLiteral("0003");
+    statnopay::Filter f = year();
+    out.push_back(noPayCase("whole_year", f));
+    {
+        statnopay::Filter g = f;
+        g.corpCode = partner;
+        out.push_back(noPayCase("partner", g));
+        g.employeeCode = handler;
+        out.push_back(noPayCase("partner_and_handler", g));
+    }
+    {
+        statnopay::Filter g = f;
+        g.employeeCode = handler;
+        out.push_back(noPayCase("handler", g));
+    }
+    {
+        statnopay::Filter g = f;
+        g.type = QStringLiteral("进货");
+        out.push_back(noPayCase("payables", g));
+    }
+    {
+        statnopay::Filter g = f;
+        g.settled = statnopay::Settled::Open;
+        out.push_back(noPayCase("open_due", g));
+        g.settled = statnopay::Settled::Closed;
+        out.push_back(noPayCase("settled", g));
+    }
+    {
+        statnopay::Filter g = f;
+        g.withSettlements = true;
+        out.push_back(noPayCase("settlements", g));
+        g.corpCode = partner;
+        out.push_back(noPayCase("settlements_partner", g));
+    }
+    {
+        statnopay::Filter g = f;
+        g.mode = statnopay::Mode::ByPartner;
+        out.push_back(noPayCase("summary_partner", g));
+        g.mode = statnopay::Mode::ByHandler;
+        g.corpCode = partner;
+        out.push_back(noPayCase("summary_handler", g));
+    }
+
+    statgoods::Filter s = goodsYear();
+    out.push_back(goodsCase("whole_year", s));
+    {
+        statgoods::Filter g = s;
+        g.corpCode = partner;
+        out.push_back(goodsCase("partner", g));
+        g = s;
+        g.type = QStringLiteral("出货");
+        g.settled = statnopay::Settled::Open;
+        out.push_back(goodsCase("receivables_open", g));
+        g = s;
+        g.employeeCode = handler;
+        out.push_back(goodsCase("handler", g));
+    }
+    {
+        statgoods::Filter g = s;
+        g.summary = true;
+        out.push_back(goodsCase("summary", g));
+        g.corpCode = partner;
+        g.employeeCode = handler;
+        out.push_back(goodsCase("summary_partner_handler", g));
+    }
+    return out;
+}
+
+void runCase(benchmark::State &state, const Case &c)
+{
+    Database &db = benchDb();
+    // Warm the page cache for both.
+    c.service(db);
+    c.bare(db);
+    double service = 0, bare = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        c.service(db);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        service += s;
+        t.restart();
+        c.bare(db);
+        bare += double(t.nsecsElapsed()) / 1e9;
+    }
+    state.counters["bare_ms"] = benchmark::Counter(bare * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = bare > 0 ? service / bare : 0;
+}
+
+// The first screen of the whole year 2024, all partners, as the window opens on it:
+// rows counted, totals summed, 40 rows read. Target: under 300 ms.
+void BM_FirstScreen(benchmark::State &state)
+{
+    Database &db = benchDb();
+    const statnopay::Filter f = year();
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        statnopay::Result r = statnopay::run(db, f);
+        readScreen(*r.rows);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        worst = qMax(worst, s);
+        state.SetIterationTime(s);
+        state.counters["rows"] = r.rows->rowCount();
+    }
+    state.counters["worst_ms"] = worst * 1000;
+}
+
+// Every row of the whole year read in order, as an export or a print does: the
+// document rows, with the settlement rows, and the goods lines.
+void BM_ReadAllRows(benchmark::State &state)
+{
+    Database &db = benchDb();
+    const int which = int(state.range(0));
+    statnopay::Filter f = year();
+    f.withSettlements = which == 1;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const std::unique_ptr<ReportSource> rows = which == 2 ? statgoods::query(db, goodsYear()) : statnopay::query(db, f);
+        for (int i = 0; i < rows->rowCount(); ++i)
+            benchmark::DoNotOptimize(rows->row(i).cells.size());
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.counters["rows"] = rows->rowCount();
+    }
+    state.SetLabel(which == 0 ? "documents" : which == 1 ? "documents and settlements" : "goods lines");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("BM_FirstScreen", BM_FirstScreen)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
+    static const std::vector<Case> all = cases();
+    for (const Case &c : all)
+        benchmark::RegisterBenchmark(("BM_FilterChange/" + c.name).c_str(), runCase, c)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
+    benchmark::RegisterBenchmark("BM_ReadAllRows", BM_ReadAllRows)
+        ->Arg(0)
+        ->Arg(1)
+        ->Arg(2)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,277 @@
+#include "reports/services/StatGoods.h"
+#include "db/Database.h"
+#include "db/Money.h"
+#include "db/SqliteRows.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace statgoods {
+
+using stats::BoundSql;
+using stats::Conditions;
+
+namespace {
+
+QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
+
+// The line amount: FYsSum on receivables, FYfSum where FYsSum is 0.
+const QString kAmountSql = QStringLiteral("CASE WHEN a.FYsSum = 0 THEN a.FYfSum ELSE a.FYsSum END");
+
+BoundSql rangeStart(const Filter &f)
+{
+    return BoundSql{QStringLiteral("f.FPayDate >= ?"), {iso(f.begin)}};
+}
+
+// withStart false leaves the start of the date range out (for WindowedSource).
+Conditions documentConditions(const Filter &f, bool withStart = true)
+{
+    Conditions w;
+    if (withStart)
+        w.add(rangeStart(f).text, rangeStart(f).binds);
+    w.add(QStringLiteral("f.FPayDate <= ?"), {iso(f.end)});
+    if (!f.corpCode.isEmpty())
+        w.add(QStringLiteral("f.FCorpId = ?"), {f.corpCode});
+    if (f.settled != Settled::All)
+        w.add(QStringLiteral("f.FFinished = ?"), {f.settled == Settled::Closed ? QStringLiteral("1") : QStringLiteral("0")});
+    if (!f.type.trimmed().isEmpty())
+        w.add(QStringLiteral("f.FType = ?"), {f.type});
+    if (!f.employeeCode.trimmed().isEmpty())
+        w.add(QStringLiteral("f.FEmployeeId = ?"), {f.employeeCode.trimmed()});
+    return w;
+}
+
+BoundSql bound(const QString &head, const Conditions &w, const QString &tail = QString())
+{
+    return BoundSql{head + QStringLiteral(" WHERE ") + w.text() + tail, w.binds()};
+}
+
+const QString kDetailFrom = QStringLiteral(
+    "Qrx_YsyfPay f JOIN Qrx_YsyfPayItem a ON a.FPayId = f.FPayId JOIN Qrx_YsyfCorp g ON f.FCorpId = g.FCorpCode");
+
+ReportLayout layoutOf(const QStringList &titles, const QVector<double> &widths, int hidden = -1)
+{
+    ReportLayout l;
+    QVector<ReportHeading> headings;
+    for (int i = 0; i < titles.size(); ++i) {
+        ReportColumn c;
+        c.widthChars = widths.value(i, 10);
+        c.hidden = i == hidden;
+        l.columns << c;
+        headings << ReportHeading{titles[i]};
+    }
+    l.headingRows << headings;
+    return l;
+}
+
+// An exact sum of decimal numbers.
+class DecimalSum {
+public:
+    void add(const Decimal &d)
+    {
+        __int128 m = d.mantissa;
+        if (d.scale > m_scale) {
+            m_sum = scaled(m_sum, d.scale - m_scale);
+            m_scale = d.scale;
+        } else {
+            m = scaled(m, m_scale - d.scale);
+        }
+        if (__builtin_add_overflow(m_sum, m, &m_sum))
+            throw SqlError(QStringLiteral("数量合计超出了可以计算的范围。"));
+    }
+    QString plain() const { return Decimal{m_sum, m_scale}.plain(); }
+
+private:
+    static __int128 scaled(__int128 v, int places)
+    {
+        for (int i = 0; i < places; ++i)
+            if (__builtin_mul_overflow(v, 10, &v))
+                throw SqlError(QStringLiteral("数量合计超出了可以计算的范围。"));
+        return v;
+    }
+    __int128 m_sum = 0;
+    int m_scale = 0;
+};
+
+// One summary row being summed.
+struct Group {
+    QByteArray texts[5]; // code (the least spelling of those alike but for letter case), name, category, origin, unit
+    QByteArray foldedCode;
+    DecimalSum count;
+    bool anyCount = false;
+    qint64 cents = 0;
+};
+
+// Appends text to key with its length in front (no text can run into the next),
+// with fold ASCII letters in lower case, as the database compares codes.
+void appendKey(std::string &key, QByteArrayView text, bool fold)
+{
+    const quint32 n = quint32(text.size());
+    key.append(reinterpret_cast<const char *>(&n), sizeof n);
+    const size_t at = key.size();
+    key.append(text.data(), size_t(text.size()));
+    if (fold)
+        for (size_t i = at; i < key.size(); ++i)
+            if (key[i] >= 'A' && key[i] <= 'Z')
+                key[i] = char(key[i] - 'A' + 'a');
+}
+
+// The goods summary, summed in one pass over the lines in a hash table.
+std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
+{
+    std::vector<Group> groups;
+    std::unordered_map<std::string, size_t> index;
+    // Quantities repeat: each distinct text is read as a number once.
+    std::unordered_map<std::string, Decimal> numbers;
+    const BoundSql sql = summaryLines(filter);
+    SqliteRows rows(db, sql.text, sql.binds);
+    std::string key, text;
+    while (rows.next()) {
+        key.clear();
+        for (int c = 0; c < 5; ++c)
+            appendKey(key, rows.utf8(c), c == 0);
+        auto [at, added] = index.try_emplace(key, groups.size());
+        if (added) {
+            Group g;
+            for (int c = 0; c < 5; ++c)
+                g.texts[c] = rows.utf8(c).toByteArray();
+            g.foldedCode = g.texts[0].toLower(); // toLower folds ASCII letters only
+            groups.push_back(std::move(g));
+        }
+        Group &g = groups[at->second];
+        if (!added && rows.utf8(0) < QByteArrayView(g.texts[0]))
+            g.texts[0] = rows.utf8(0).toByteArray();
+        if (!rows.isNull(5)) {
+            const QByteArrayView count = rows.utf8(5);
+            text.assign(count.data(), size_t(count.size()));
+            auto number = numbers.find(text);
+            if (number != numbers.end()) {
+                g.count.add(number->second);
+            } else {
+                const Decimal d = Decimal::leading(QString::fromUtf8(count));
+                if (numbers.size() < 100000) // a bound on the memory it takes
+                    numbers.emplace(text, d);
+                g.count.add(d);
+            }
+            g.anyCount = true;
+        }
+        if (__builtin_add_overflow(g.cents, rows.integer(6), &g.cents))
+            throw SqlError(QStringLiteral("金额合计超出了可以计算的范围。"));
+    }
+    std::sort(groups.begin(), groups.end(), [](const Group &x, const Group &y) {
+        if (x.foldedCode != y.foldedCode)
+            return x.foldedCode < y.foldedCode;
+        for (int c = 1; c < 5; ++c)
+            if (x.texts[c] != y.texts[c])
+                return x.texts[c] < y.texts[c];
+        return false;
+    });
+
+    auto table = std::make_unique<ReportTable>();
+    table->layoutData = summaryLayout();
+    table->rows.reserve(qsizetype(groups.size()));
+    for (const Group &g : groups) {
+        ReportRow r;
+        for (const QByteArray &t : g.texts)
+            r.cells << ReportCell::ofText(QString::fromUtf8(t));
+        r.cells << stats::numberTextCell(g.anyCount ? g.count.plain() : QString())
+                << ReportCell::ofMoney(Money::fromCents(g.cents));
+        table->rows << r;
+    }
+    return table;
+}
+
+} // namespace
+
+Filter loadedFilter(const QDate &today)
+{
+    Filter f;
+    f.begin = QDate(today.year(), 1, 1);
+    f.end = today;
+    return f;
+}
+
+Filter refreshed(const Filter &filter, const QDate &today)
+{
+    Filter f = loadedFilter(today);
+    f.settled = filter.settled;
+    f.summary = filter.summary;
+    return f;
+}
+
+ReportLayout detailLayout()
+{
+    return layoutOf({QStringLiteral("往来单位"), QStringLiteral("办理日期"), QStringLiteral("类型"),
+                     QStringLiteral("单据编号"), QStringLiteral("商品编码"), QStringLiteral("商品名称"),
+                     QStringLiteral("商品类别"), QStringLiteral("商品产地"), QStringLiteral("计量单位"),
+                     QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("备注"),
+                     QStringLiteral("FFinished"), QStringLiteral("员工姓名")},
+                    {24, 11, 5, 12, 10, 20, 10, 10, 9, 9, 10, 12, 16, 4, 9}, ColFinished);
+}
+
+ReportLayout summaryLayout()
+{
+    return layoutOf({QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("商品类别"),
+                     QStringLiteral("商品产地"), QStringLiteral("计量单位"), QStringLiteral("数量"),
+                     QStringLiteral("金额")},
+                    {10, 20, 10, 10, 9, 10, 14});
+}
+
+BoundSql detailSelect(const Filter &filter, bool withRangeStart)
+{
+    return bound(QStringLiteral("SELECT g.FCorpName, f.FPayDate, f.FType, f.FPayId, a.FGoodsId, a.FGoodsName, "
+                                "a.FGoodsType, a.FGoodsAdd, a.FGoodsUnit, a.FGoodsCount, a.FGoodsPrice, %1, "
+                                "a.FRemark, f.FFinished, h.FName, f.FPayDate, f.FPayId, a.FID FROM %2 "
+                                "LEFT JOIN Qrx_YsyfEmployee h ON f.FEmployeeId = h.FCode")
+                     .arg(kAmountSql, kDetailFrom),
+                 documentConditions(filter, withRangeStart));
+}
+
+BoundSql detailCount(const Filter &filter)
+{
+    return bound(QStringLiteral("SELECT count(*) FROM ") + kDetailFrom, documentConditions(filter));
+}
+
+BoundSql summaryLines(const Filter &filter)
+{
+    return bound(QStringLiteral("SELECT a.FGoodsId, a.FGoodsName, a.FGoodsType, a.FGoodsAdd, a.FGoodsUnit, "
+                                "a.FGoodsCount, %1 FROM Qrx_YsyfPayItem a JOIN Qrx_YsyfPay f ON a.FPayId = f.FPayId")
+                     .arg(kAmountSql),
+                 documentConditions(filter));
+}
+
+QString quantityText(const QString &stored)
+{
+    return Decimal::leading(stored).plain();
+}
+
+std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int blockRows)
+{
+    if (filter.summary)
+        return summaryRows(db, filter);
+    stats::WindowedSource::Spec spec;
+    spec.layout = detailLayout();
+    spec.select = detailSelect(filter, false);
+    spec.rangeStart = rangeStart(filter);
+    spec.keyPrefix = {QStringLiteral("f.FPayDate"), QStringLiteral("f.FPayId")};
+    spec.tie = QStringLiteral("a.FID");
+    spec.count = detailCount(filter);
+    spec.makeRow = [](const QSqlQuery &q) {
+        ReportRow r;
+        r.cells.reserve(DetailColumnCount);
+        r.cells << stats::textCell(q.value(0)) << stats::dateCell(q.value(1));
+        for (int c = 2; c <= 8; ++c)
+            r.cells << stats::textCell(q.value(c));
+        const QVariant count = q.value(9);
+        r.cells << stats::numberTextCell(count.isNull() ? QString() : quantityText(count.toString()))
+                << stats::moneyCell(q.value(10)) << stats::moneyCell(q.value(11)) << stats::textCell(q.value(12))
+                << stats::textCell(q.value(13)) << stats::textCell(q.value(14));
+        return r;
+    };
+    return std::make_unique<stats::WindowedSource>(db, std::move(spec), blockRows);
+}
+
+} // namespace statgoods

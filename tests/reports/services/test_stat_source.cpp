@@ -1,0 +1,178 @@
+// Rows read a block at a time: whatever the order of reading (forwards, backwards,
+// jumps), every row is the one that a single read of the whole result gives.
+#include "Generator.h"
+#include "Golden.h"
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "reports/services/StatGoods.h"
+#include "reports/services/StatNoPay.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+using Make = std::function<std::unique_ptr<ReportSource>(int blockRows)>;
+
+QStringList cellsOf(const ReportRow &row)
+{
+    QStringList out;
+    for (const ReportCell &c : row.cells)
+        out << c.displayText();
+    return out;
+}
+
+// Compares reads in blocks of 7 rows, in several orders, with one read in a single block.
+void compareReads(const Make &make, int atLeast = 100)
+{
+    const auto whole = make(1000000);
+    const int n = whole->rowCount();
+    QVERIFY(n >= atLeast);
+    QVector<QStringList> expected;
+    for (int i = 0; i < n; ++i) {
+        expected << cellsOf(whole->row(i));
+        // A count above the rows would leave empty rows at the end.
+        QVERIFY2(!expected.last().join(QString()).isEmpty(), qPrintable(QStringLiteral("row %1 is empty").arg(i)));
+    }
+
+    QVector<QVector<int>> orders;
+    QVector<int> forwards(n), backwards(n), jumps;
+    for (int i = 0; i < n; ++i) {
+        forwards[i] = i;
+        backwards[i] = n - 1 - i;
+    }
+    QRandomGenerator rng(42);
+    for (int i = 0; i < 300; ++i)
+        jumps << int(rng.bounded(n));
+    orders << forwards << backwards << jumps;
+    for (const QVector<int> &order : orders) {
+        const auto blocks = make(7);
+        QCOMPARE(blocks->rowCount(), n);
+        for (int i : order) {
+            const QStringList got = cellsOf(blocks->row(i));
+            if (got != expected[i])
+                QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3")
+                                     .arg(i)
+                                     .arg(golden::encodeRow(got), golden::encodeRow(expected[i]))));
+        }
+    }
+}
+
+// Most of the books: documents before the range exist too.
+statnopay::Filter wholeRange()
+{
+    statnopay::Filter f;
+    f.begin = QDate(2023, 3, 1);
+    f.end = QDate(2024, 12, 31);
+    return f;
+}
+
+} // namespace
+
+class StatSourceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        gen::Sizes sizes = gen::Sizes::small();
+        sizes.documents = 600;
+        sizes.lastDate = QDate(2024, 12, 31);
+        gen::fill(m_env.db(), sizes);
+        // Some documents settled in several parts: a row per settlement line (one of
+        // them naming the document in other letter case).
+        m_env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfJzItem (FJzId, FJzMode, FJzPayId, FJzYfSum) "
+                                       "SELECT 'JZX' || FID, '现金', lower(FJzPayId), 1 FROM Qrx_YsyfJzItem "
+                                       "WHERE FID % 3 = 0"));
+    }
+
+    void documentRows()
+    {
+        compareReads([&](int b) { return statnopay::query(m_env.db(), wholeRange(), b); });
+    }
+
+    // The row count comes from the totals' pass and the documents with several
+    // settlement lines; it equals the rows that the detail query gives.
+    void documentRowCount()
+    {
+        for (statnopay::Settled settled :
+             {statnopay::Settled::All, statnopay::Settled::Open, statnopay::Settled::Closed}) {
+            statnopay::Filter f = wholeRange();
+            f.settled = settled;
+            f.due = QDate(2024, 6, 30);
+            f.employeeCode = settled == statnopay::Settled::Closed ? QStringLiteral("0002") : QString();
+            const stats::BoundSql rows = statnopay::detailSelect(f);
+            const int expected = m_env.db().scalar(QStringLiteral("SELECT count(*) FROM (") + rows.text + u')', rows.binds).toInt();
+            QVERIFY(expected > 0);
+            QCOMPARE(statnopay::query(m_env.db(), f)->rowCount(), expected);
+            QCOMPARE(statnopay::run(m_env.db(), f).rows->rowCount(), expected);
+        }
+    }
+
+    void documentRowsOfOneHandler()
+    {
+        statnopay::Filter f = wholeRange();
+        f.employeeCode = m_env.value(QStringLiteral("SELECT FEmployeeId FROM Qrx_YsyfPay GROUP BY FEmployeeId "
+                                                    "ORDER BY count(*) DESC LIMIT 1"))
+                             .toString();
+        f.settled = statnopay::Settled::Open;
+        f.due = QDate(2024, 12, 1);
+        compareReads([&](int b) { return statnopay::query(m_env.db(), f, b); }, 20);
+    }
+
+    void documentAndSettlementRows()
+    {
+        statnopay::Filter f = wholeRange();
+        f.withSettlements = true;
+        compareReads([&](int b) { return statnopay::query(m_env.db(), f, b); });
+        // Settlement rows sit among the documents in date order.
+        const auto rows = statnopay::query(m_env.db(), f);
+        int settlements = 0;
+        for (int i = 1; i < rows->rowCount(); ++i) {
+            QVERIFY(rows->row(i - 1).cells[statnopay::ColDate].date <= rows->row(i).cells[statnopay::ColDate].date);
+            settlements += rows->row(i).cells[statnopay::ColType].text == QStringLiteral("结帐");
+        }
+        QVERIFY(settlements > 10);
+    }
+
+    void goodsLines()
+    {
+        statgoods::Filter f;
+        f.begin = QDate(2023, 3, 1);
+        f.end = QDate(2024, 12, 31);
+        compareReads([&](int b) { return statgoods::query(m_env.db(), f, b); });
+    }
+
+    // A block that cannot be read leaves empty rows and a description; fetch() throws.
+    void failedBlock()
+    {
+        // A set of its own: the shared one stays whole.
+        QTemporaryDir dir;
+        gen::Sizes sizes = gen::Sizes::small();
+        sizes.documents = 100;
+        sizes.lastDate = QDate(2024, 12, 31);
+        const QString path = dir.filePath(QStringLiteral("broken.mdb"));
+        gen::createAccountSet(path, sizes);
+        auto db = Database::openExisting(path, Database::Kind::AccountSet);
+        const auto rows = statnopay::query(*db, wholeRange(), 10);
+        QVERIFY(rows->rowCount() > 20);
+        QVERIFY(!rows->row(0).cells[statnopay::ColNumber].text.isEmpty());
+        db->exec(QStringLiteral("DROP TABLE Qrx_YsyfJzItem"));
+        const ReportRow &blank = rows->row(15);
+        QCOMPARE(blank.cells.size(), int(statnopay::DetailColumnCount));
+        QCOMPARE(blank.cells[statnopay::ColNumber].kind, ReportCell::Kind::Empty);
+        auto *blocks = dynamic_cast<const stats::BlockSource *>(rows.get());
+        QVERIFY(blocks);
+        QVERIFY(!blocks->lastError().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(SqlError, blocks->fetch(15));
+        // The block read before stays.
+        QVERIFY(!rows->row(0).cells[statnopay::ColNumber].text.isEmpty());
+    }
+
+private:
+    TestEnv m_env;
+};
+QRX_TEST_CLASS(StatSourceTest)
+
+#include "test_stat_source.moc"
