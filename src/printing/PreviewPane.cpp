@@ -41,6 +41,7 @@ void PreviewPane::SetCurrentPage(int page)
     if (page == m_current)
         return;
     m_current = page;
+    verticalScrollBar()->setValue(0); // a new page is shown from its top
     viewport()->update();
     emit PageChanged(m_current);
 }

@@ -417,11 +417,17 @@ bool printPages(QPagedPaintDevice &device, const PrintJob &job, const QVector<in
 {
     const QSizeF page = job.pageSize() / kTwipsPerPoint;
     const QSizeF upright(qMin(page.width(), page.height()), qMax(page.width(), page.height()));
-    const QPageLayout layout(QPageSize(upright, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
-                             job.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    const QPageSize size(upright, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+    const auto orientation = job.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    QPageLayout layout(size, orientation, QMarginsF(0, 0, 0, 0));
+    // the whole paper is the paint area, whatever margins a printer asks for
+    layout.setMode(QPageLayout::FullPageMode);
     if (auto *printer = dynamic_cast<QPrinter *>(&device))
         printer->setFullPage(true);
-    device.setPageLayout(layout);
+    if (!device.setPageLayout(layout)) {
+        device.setPageSize(size);
+        device.setPageOrientation(orientation);
+    }
     QPainter painter;
     if (!painter.begin(&device))
         return false;
