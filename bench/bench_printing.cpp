@@ -1,7 +1,9 @@
 // Grid printing on the large lists: laying out the 5,000-partner and the
-// 20,000-goods list on pages, painting one page, and opening the print preview.
+// 20,000-goods list on pages, painting one page, and opening the print preview;
+// and a grid opening a report of 300,000 rows.
 #include "Generator.h"
 #include "core/AppState.h"
+#include "core/Report.h"
 #include "goods/FrmGoods.h"
 #include "masterdata/FrmCorp.h"
 #include "printing/FrmPrintPreview.h"
@@ -9,10 +11,12 @@
 #include "printing/PageHeader.h"
 #include "printing/PreviewPane.h"
 #include "widgets/Prompt.h"
+#include "widgets/SheetGrid.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -102,6 +106,36 @@ void BM_OpenPreview(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenPreview)->Unit(benchmark::kMillisecond);
+
+// A grid showing a report of 300,000 rows (two heading rows, merged cells), from
+// SetReport to the first screen painted.
+void BM_OpenLargeReport(benchmark::State &state)
+{
+    auto report = std::make_shared<ReportTable>();
+    report->layoutData.columns = {{10}, {20}, {12}, {12}};
+    report->layoutData.headingRows = {{{QStringLiteral("单位"), 2, 1}, {QStringLiteral("金额"), 2, 1}},
+                                      {{QStringLiteral("编号")}, {QStringLiteral("名称")}, {QStringLiteral("本期")},
+                                       {QStringLiteral("累计")}}};
+    report->rows.resize(300000);
+    for (int r = 0; r < report->rows.size(); ++r) {
+        ReportRow &row = report->rows[r];
+        row.cells = {ReportCell::ofText(QStringLiteral("C%1").arg(r / 10)), ReportCell::ofText(QStringLiteral("单位")),
+                     ReportCell::ofMoney(Money::fromCents(r)), ReportCell::ofMoney(Money::fromCents(2 * r))};
+        if (r % 10 == 0)
+            row.cells[0].rowSpan = row.cells[1].rowSpan = 10;
+    }
+    for (auto _ : state) {
+        SheetGrid grid;
+        grid.resize(900, 600);
+        grid.SetReport(report);
+        grid.show();
+        QCoreApplication::processEvents();
+        grid.view()->viewport()->repaint();
+        if (grid.GetRowCount() != 300000)
+            state.SkipWithError("the grid does not show the report");
+    }
+}
+BENCHMARK(BM_OpenLargeReport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -95,6 +95,11 @@ ReportHeaderView::ReportHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal
 {
     setSectionsClickable(true);
     setHighlightSections(true);
+    // a heading over several columns moves its text when any of them changes width
+    connect(this, &QHeaderView::sectionResized, this, [this] {
+        if (m_rows > 0)
+            viewport()->update();
+    });
 }
 
 int ReportHeaderView::rowHeight() const { return fontMetrics().height() + 8; }
