@@ -96,6 +96,9 @@ QFont printFont(const QString &name, double points, bool bold)
     f.setPixelSize(qMax(1, qRound(points * kTwipsPerPoint)));
     f.setBold(bold);
     f.setKerning(false);
+    // Shaped text loses the text of some glyphs in a PDF (digits after a letter in
+    // the CJK fonts); unshaped text keeps every character searchable and copyable.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -131,6 +134,7 @@ PrintJob::PrintJob(std::shared_ptr<const PrintData> data, const PageHeader &head
     m_cellFont.setFamilies(families);
     m_cellFont.setPixelSize(qMax(1, qRound(points * kTwipsPerPoint)));
     m_cellFont.setKerning(false);
+    m_cellFont.setStyleStrategy(QFont::PreferNoShaping);
     const QFontMetricsF fm(m_cellFont);
     m_rowHeight = qMax(m_data->rowHeight, fm.height() + 40);
 

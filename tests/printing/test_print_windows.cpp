@@ -7,6 +7,7 @@
 #include "printing/FrmSharePrintDlg.h"
 #include "printing/GridPrint.h"
 #include "printing/GridPrintSettings.h"
+#include "printing/PageHeader.h"
 #include "printing/PreviewPane.h"
 #include "printing/services/PrintSettings.h"
 
@@ -21,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using printtest::containsText;
 using printtest::fillGrid;
+using printtest::pdfPages;
 
 namespace {
 
@@ -94,6 +97,10 @@ private slots:
             click(w, FrmPrintPreview::Previous);
         QCOMPARE(w.pane()->GetCurrentPage(), 1);
         QVERIFY(w.isButtonEnabled(FrmPrintPreview::Next));
+        // the pane takes the height below the toolbar, none when there is none
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(400, w.toolbar()->height() - 10);
+        QCOMPARE(w.pane()->height(), 0);
         click(w, FrmPrintPreview::Close);
         QVERIFY(!w.isVisible());
     }
@@ -561,6 +568,23 @@ private slots:
             QCOMPARE(gridPrintSettings(grid).range, PrintRange::All);
         }
         QVERIFY(!QFileInfo::exists(pdf()));
+    }
+
+    // The receivable document's line grid prints as a delivery note.
+    void deliveryNoteOfPrintSource9()
+    {
+        TestEnv env;
+        SheetGrid grid;
+        fillGrid(grid, 5, 2);
+        appState().printSource = 9;
+        FrmSharePrintDlg d(&grid, 1, nullptr, FrmSharePrintDlg::DeliveryNote{QStringLiteral("华南五金"), QStringLiteral("YS00000007")});
+        d.show();
+        child<QPushButton>(&d, "Command2")->click();
+        QCOMPARE(gridPrintSettings(grid).header, deliveryNoteHeader(QStringLiteral("华南五金"), QStringLiteral("YS00000007")));
+        QCOMPARE(lastGridPrint().jobName, QStringLiteral("出货单"));
+        QCOMPARE(pdfPages(pdf()).size(), 1);
+        const QString text = pdfPages(pdf()).value(0);
+        QVERIFY2(containsText(text, QStringLiteral("单据编号:YS00000007")), qPrintable(text));
     }
 
     // Enter prints; a print source outside 1 to 10 prints nothing.
