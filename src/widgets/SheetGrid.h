@@ -157,7 +157,9 @@ public:
     // shown GetRowCount, GetColumnCount, GetDataRowCount (every report row is a data
     // row), GetText, GetHeaderText (the lowest heading over the column) and RowTexts
     // read the report; the text-cell setters keep filling the text cells, which
-    // SetReport(nullptr) shows again.
+    // SetReport(nullptr) shows again (with every column shown and the default
+    // widths). Merged cells are set as the rows come on screen: the rows are read
+    // from the top down to the last row shown, never further.
     void SetReport(std::shared_ptr<const ReportSource> report);
     const std::shared_ptr<const ReportSource> &GetReport() const { return m_report; }
     bool IsShowingReport() const { return m_report != nullptr; }
