@@ -1,12 +1,15 @@
 #include "widgets/SheetGrid.h"
+#include "core/ReportSpans.h"
 #include "db/Database.h"
 #include "db/Money.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/Geometry.h"
+#include "widgets/ReportModel.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -271,14 +274,7 @@ SheetGrid::SheetGrid(QWidget *parent) : QWidget(parent), m_view(new SheetView(th
     setFocusProxy(m_view);
     applyPalette();
 
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &cur, const QModelIndex &) {
-                const int row = cur.isValid() ? cur.row() + 1 : 0;
-                if (row != m_lastRow) {
-                    m_lastRow = row;
-                    emit rowChanged(row);
-                }
-            });
+    connectSelectionModel();
     connect(m_view, &QTableView::clicked, this,
             [this](const QModelIndex &i) { emit cellClicked(i.column() + 1, i.row() + 1); });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -292,8 +288,24 @@ SheetGrid::SheetGrid(QWidget *parent) : QWidget(parent), m_view(new SheetView(th
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_lastRow = -1; });
 }
 
+SheetGrid::~SheetGrid() = default;
+
+void SheetGrid::connectSelectionModel()
+{
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &cur, const QModelIndex &) {
+                const int row = cur.isValid() ? cur.row() + 1 : 0;
+                if (row != m_lastRow) {
+                    m_lastRow = row;
+                    emit rowChanged(row);
+                }
+            });
+}
+
 bool SheetGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_report && watched == m_view->viewport() && event->type() == QEvent::Resize)
+        updateReportSpans();
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
         emit keyPressed(ke->key(), ke->text());
@@ -301,17 +313,22 @@ bool SheetGrid::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-int SheetGrid::GetRowCount() const { return m_model->rowCount(); }
+int SheetGrid::GetRowCount() const { return m_report ? m_reportModel->rowCount() : m_model->rowCount(); }
 
 void SheetGrid::SetRowCount(int rows) { m_model->resize(rows, m_model->columnCount()); }
 
-int SheetGrid::GetColumnCount() const { return m_model->columnCount(); }
+int SheetGrid::GetColumnCount() const { return m_report ? m_reportModel->columnCount() : m_model->columnCount(); }
 
 void SheetGrid::SetColumnCount(int cols) { m_model->resize(m_model->rowCount(), cols); }
 
-int SheetGrid::GetDataRowCount() const { return m_model->lastDataRow() + 1; }
+int SheetGrid::GetDataRowCount() const { return m_report ? m_reportModel->rowCount() : m_model->lastDataRow() + 1; }
 
-QString SheetGrid::GetText(int col, int row) const { return m_model->cell(row - 1, col - 1); }
+QString SheetGrid::GetText(int col, int row) const
+{
+    if (m_report)
+        return m_reportModel->cellAt(row - 1, col - 1).displayText();
+    return m_model->cell(row - 1, col - 1);
+}
 
 void SheetGrid::SetText(int col, int row, const QString &text)
 {
@@ -323,7 +340,12 @@ void SheetGrid::SetText(int col, int row, const QString &text)
 
 void SheetGrid::SetHeaderText(int col, const QString &text) { m_model->setHeader(col - 1, text); }
 
-QString SheetGrid::GetHeaderText(int col) const { return m_model->header(col - 1); }
+QString SheetGrid::GetHeaderText(int col) const
+{
+    if (m_report)
+        return m_reportModel->headerData(col - 1, Qt::Horizontal, Qt::DisplayRole).toString();
+    return m_model->header(col - 1);
+}
 
 void SheetGrid::SetBlockText(int col, int row, const QString &tabText)
 {
@@ -397,7 +419,7 @@ int SheetGrid::GetCurrentCol() const
 
 void SheetGrid::FocusCell(int col, int row)
 {
-    const QModelIndex i = m_model->index(row - 1, col - 1);
+    const QModelIndex i = m_view->model()->index(row - 1, col - 1);
     if (i.isValid())
         m_view->setCurrentIndex(i);
 }
@@ -484,6 +506,8 @@ void SheetGrid::applyPalette()
 
 bool SheetGrid::ExportToSheetFile(const QString &path, const QString &sheetName, QString *error) const
 {
+    if (m_report)
+        return exportReport(path, sheetName, error);
     xls::Sheet sheet;
     sheet.name = sheetName;
     QVector<int> cols;
@@ -508,6 +532,131 @@ bool SheetGrid::ExportToSheetFile(const QString &path, const QString &sheetName,
                 }
             }
             row.append(cell);
+        }
+        sheet.rows.append(row);
+    }
+    return xls::writeWorkbook(path, sheet, error);
+}
+
+// ---------------------------------------------------------------------------
+// Report mode
+
+void SheetGrid::SetReport(std::shared_ptr<const ReportSource> report)
+{
+    if (!m_reportModel) {
+        m_reportModel = new ReportModel(this);
+        m_merges = std::make_unique<ReportMergeIndex>();
+        connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateReportSpans(); });
+        m_view->viewport()->installEventFilter(this);
+    }
+    if (report && !m_reportHeader) {
+        // A header that paints spanning headings; it takes over the plain header's settings.
+        QHeaderView *old = m_view->horizontalHeader();
+        m_reportHeader = new ReportHeaderView(m_view);
+        m_reportHeader->setHidden(old->isHidden());
+        m_reportHeader->setStretchLastSection(old->stretchLastSection());
+        m_reportHeader->setDefaultSectionSize(old->defaultSectionSize());
+        m_reportHeader->setMinimumSectionSize(old->minimumSectionSize());
+        m_reportHeader->setDefaultAlignment(old->defaultAlignment());
+        m_view->setHorizontalHeader(m_reportHeader);
+        connect(m_reportHeader, &QHeaderView::sectionClicked, this, [this](int section) { emit cellClicked(section + 1, 0); });
+    }
+
+    const bool wasReport = m_report != nullptr;
+    m_view->clearSpans();
+    m_report = std::move(report);
+    m_merges->reset(m_report.get());
+    QItemSelectionModel *oldSelection = m_view->selectionModel();
+    QAbstractItemDelegate *oldDelegate = m_view->itemDelegate();
+    if (m_report) {
+        m_reportModel->setReport(m_report);
+        if (!wasReport) {
+            m_view->setModel(m_reportModel);
+            m_view->setItemDelegate(new ReportDelegate(m_view));
+            if (oldDelegate && oldDelegate->parent() == m_view)
+                oldDelegate->deleteLater();
+        }
+        const ReportLayout &layout = m_report->layout();
+        for (int c = 0; c < layout.columnCount(); ++c) {
+            m_view->setColumnHidden(c, layout.columns[c].hidden);
+            SetColumnWidthChars(c + 1, layout.columns[c].widthChars);
+        }
+        m_reportHeader->setHeadings(m_reportModel->headings(), m_reportModel->headingRows());
+    } else {
+        if (wasReport) {
+            m_view->setModel(m_model);
+            m_view->setItemDelegate(new QStyledItemDelegate(m_view));
+            if (oldDelegate && oldDelegate->parent() == m_view)
+                oldDelegate->deleteLater();
+            for (int c = 0; c < m_model->columnCount(); ++c)
+                m_view->setColumnHidden(c, false);
+        }
+        m_reportModel->setReport(nullptr);
+        if (m_reportHeader)
+            m_reportHeader->setHeadings({}, 0);
+    }
+    if (m_view->selectionModel() != oldSelection) {
+        delete oldSelection;
+        m_lastRow = -1;
+        connectSelectionModel();
+    }
+    updateReportSpans();
+}
+
+void SheetGrid::updateReportSpans()
+{
+    if (!m_report || m_reportModel->rowCount() == 0)
+        return;
+    const int first = qMax(0, m_view->rowAt(0));
+    const int rowHeight = qMax(1, m_view->verticalHeader()->defaultSectionSize());
+    const int last = first + m_view->viewport()->height() / rowHeight + 1;
+    for (const ReportMerge &m : m_merges->scanTo(last))
+        m_view->setSpan(m.row, m.col, m.rowSpan, m.colSpan);
+}
+
+bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QString *error) const
+{
+    xls::Sheet sheet;
+    sheet.name = sheetName;
+    const ReportLayout &layout = m_report->layout();
+    QVector<int> cols;
+    for (int c = 0; c < layout.columnCount(); ++c)
+        if (!m_view->isColumnHidden(c))
+            cols << c;
+    const int headingRows = m_reportModel->headingRows();
+    for (int r = 0; r < headingRows; ++r) {
+        QVector<xls::Cell> row(cols.size());
+        for (const HeadingCell &h : m_reportModel->headings()) {
+            if (h.row != r)
+                continue;
+            // the text goes into the first shown column of its span
+            for (int i = 0; i < cols.size(); ++i) {
+                if (cols[i] >= h.col && cols[i] < h.col + h.colSpan) {
+                    row[i].text = h.text;
+                    break;
+                }
+            }
+        }
+        sheet.rows.append(row);
+    }
+    const int rows = m_report->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const ReportRow &source = m_report->row(r);
+        QVector<xls::Cell> row;
+        row.reserve(cols.size());
+        for (int c : cols) {
+            const ReportCell cell = c < source.cells.size() ? source.cells[c] : ReportCell();
+            switch (cell.kind) {
+            case ReportCell::Kind::Money:
+                row.append(xls::Cell{cell.plainText(), true, double(cell.money.cents()) / 100.0});
+                break;
+            case ReportCell::Kind::Integer:
+                row.append(xls::Cell{cell.plainText(), true, double(cell.integer)});
+                break;
+            default:
+                row.append(xls::Cell{cell.plainText(), false, 0});
+                break;
+            }
         }
         sheet.rows.append(row);
     }

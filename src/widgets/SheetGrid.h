@@ -5,8 +5,13 @@
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <memory>
 
 class QTableView;
+class ReportSource;
+class ReportModel;
+class ReportHeaderView;
+class ReportMergeIndex;
 
 // Cell kinds a column can have. Money and Number columns are right-aligned and
 // exported as numbers; Check shows "1"/"0" as a tick; Password masks the text.
@@ -46,6 +51,10 @@ public:
     void setRows(QVector<QStringList> rows, int minRows);
     void removeRowsAt(int r, int count);
     int lastDataRow() const; // 0-based index of the last row with data, -1 when none
+    // Read access for the grid printing (no copy of the cells is made).
+    const QVector<QStringList> &rows() const { return m_rows; }
+    QColor rowColor(int r) const { return r >= 0 && r < m_rowColors.size() ? m_rowColors[r] : QColor(); }
+    QString rowHeader(int r) const { return r >= 0 && r < m_rowHeaders.size() ? m_rowHeaders[r] : QString(); }
 
 private:
     QVector<QStringList> m_rows;
@@ -67,6 +76,7 @@ class SheetGrid : public QWidget {
     Q_OBJECT
 public:
     explicit SheetGrid(QWidget *parent = nullptr);
+    ~SheetGrid() override;
 
     QTableView *view() const { return m_view; }
     SheetModel *model() const { return m_model; }
@@ -139,8 +149,25 @@ public:
     void SetRowSelection(bool on); // whole-row selection for lists
     void Refresh();
 
+    // Report mode: shows a report instead of the text cells, through a model that
+    // formats the cells the view asks for (the rows on screen) and copies nothing:
+    // the heading rows with their spans stay above the rows while scrolling; merged
+    // cells, bold, colours, alignment, lines under rows, hidden columns and widths in
+    // characters come from the report. The grid is read-only then. While a report is
+    // shown GetRowCount, GetColumnCount, GetDataRowCount (every report row is a data
+    // row), GetText, GetHeaderText (the lowest heading over the column) and RowTexts
+    // read the report; the text-cell setters keep filling the text cells, which
+    // SetReport(nullptr) shows again (with every column shown and the default
+    // widths). Merged cells are set as the rows come on screen: the rows are read
+    // from the top down to the last row shown, never further.
+    void SetReport(std::shared_ptr<const ReportSource> report);
+    const std::shared_ptr<const ReportSource> &GetReport() const { return m_report; }
+    bool IsShowingReport() const { return m_report != nullptr; }
+
     // Writes the grid (headers and data rows, visible columns) as a .xls file
-    // with one sheet. Money and Number cells are written as numbers.
+    // with one sheet. Money and Number cells are written as numbers. A report is
+    // written with its heading rows (each heading in the first column it spans),
+    // money and integers as numbers.
     bool ExportToSheetFile(const QString &path, const QString &sheetName, QString *error = nullptr) const;
 
 signals:
@@ -156,8 +183,16 @@ protected:
 
 private:
     void applyPalette();
+    void connectSelectionModel();
+    // Sets the spans of the merged report cells down to the last row on screen.
+    void updateReportSpans();
+    bool exportReport(const QString &path, const QString &sheetName, QString *error) const;
     QTableView *m_view;
     SheetModel *m_model;
+    std::shared_ptr<const ReportSource> m_report;
+    ReportModel *m_reportModel = nullptr;
+    ReportHeaderView *m_reportHeader = nullptr;
+    std::unique_ptr<ReportMergeIndex> m_merges;
     int m_minRows = 0;
     int m_lastRow = -1;
     QColor m_selection{0, 0, 128};

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "printing/FrmPrintPreview.h"
 #include "app/FrmMain.h"
 #include "goods/FrmGoods.h"
 #include "goods/FrmGoodsInput.h"
@@ -403,7 +404,13 @@ private slots:
         TestEnv env;
         seedGoods();
         FrmGoods list(FrmGoods::Mode::Maintain);
+        bool previewed = false;
+        onModal<FrmPrintPreview>([&](FrmPrintPreview *w) {
+            previewed = w->objectName() == QStringLiteral("FrmGoodsPrintPreview");
+            w->close();
+        });
         list.button(Print)->trigger();
+        QVERIFY(previewed);
         QCOMPARE(appState().printSource, 7);
 
         const QString file = env.root() + QStringLiteral("/商品.xls");

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "printing/FrmPrintPreview.h"
 #include "core/AppState.h"
 #include "app/FrmMain.h"
 #include "core/Numbering.h"
@@ -1278,7 +1279,13 @@ private slots:
         FrmCorp list(FrmCorp::Mode::Maintain);
         // With data rows the print goes to the partner list's print source.
         appState().printSource = 0;
+        bool previewed = false;
+        onModal<FrmPrintPreview>([&](FrmPrintPreview *w) {
+            previewed = w->objectName() == QStringLiteral("FrmCorpPrintPreview");
+            w->close();
+        });
         list.button(Print)->trigger();
+        QVERIFY(previewed);
         QCOMPARE(appState().printSource, 5);
         QVERIFY(env.prompts().messages().isEmpty());
         // The import button opens the partner import; the list reloads when it closes.

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "printing/FrmPrintPreview.h"
 #include "core/AppState.h"
 #include "app/FrmMain.h"
 #include "masterdata/FrmEmployee.h"
@@ -393,7 +394,13 @@ private slots:
 
         // With data rows the print goes to the employee preview's source.
         appState().printSource = 0;
+        bool previewed = false;
+        onModal<FrmPrintPreview>([&](FrmPrintPreview *w) {
+            previewed = w->objectName() == QStringLiteral("FrmEmployeePrintPreview");
+            w->close();
+        });
         list.button(Print)->trigger();
+        QVERIFY(previewed);
         QCOMPARE(appState().printSource, 6);
         QVERIFY(!env.prompts().wasShown(QStringLiteral("没有需要打印的数据！")));
     }

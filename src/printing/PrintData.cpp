@@ -1,0 +1,194 @@
+#include "printing/PrintData.h"
+#include "widgets/ReportModel.h"
+#include "widgets/SheetGrid.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <algorithm>
+
+namespace {
+
+// Text cells under one row of column headings; the rows are shared with the grid
+// (implicitly shared vectors), not copied.
+class TextData : public PrintData {
+public:
+    QVector<QStringList> rows;
+    QVector<Qt::Alignment> aligns;
+    QVector<CellType> types;
+    QVector<QColor> rowColours;
+    QStringList rowHeaders;
+    int dataRows = 0;
+
+    int rowCount(bool dataOnly) const override { return dataOnly ? dataRows : int(rows.size()); }
+
+    PrintCell cell(int row, int col) const override
+    {
+        PrintCell c;
+        if (row < 0 || row >= rows.size())
+            return c;
+        const QString text = rows[row].value(col);
+        switch (types.value(col, CellType::Text)) {
+        case CellType::Password: c.text = QString(text.size(), QChar(u'*')); break;
+        case CellType::Check:
+            c.text = text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                         ? QStringLiteral("√")
+                         : QString();
+            break;
+        default: c.text = text; break;
+        }
+        c.align = aligns.value(col, Qt::AlignLeft);
+        c.background = rowColours.value(row);
+        return c;
+    }
+
+    QString rowHeaderText(int row) const override
+    {
+        const QString t = rowHeaders.value(row);
+        return t.isEmpty() ? QString::number(row + 1) : t;
+    }
+
+    void setHeadings(const QStringList &texts)
+    {
+        headingRows = 1;
+        headings.clear();
+        for (int c = 0; c < texts.size(); ++c)
+            headings.append(HeadingCell{0, c, 1, 1, texts[c]});
+    }
+};
+
+class ReportData : public PrintData {
+public:
+    std::shared_ptr<const ReportSource> report;
+    mutable ReportMergeIndex mergeIndex;
+
+    int rowCount(bool) const override { return report->rowCount(); }
+
+    PrintCell cell(int row, int col) const override
+    {
+        PrintCell c;
+        if (row < 0 || row >= report->rowCount())
+            return c;
+        const ReportRow &r = report->row(row);
+        if (col < 0 || col >= r.cells.size())
+            return c;
+        const ReportCell &cell = r.cells[col];
+        c.text = cell.displayText();
+        c.bold = cell.bold;
+        c.foreground = qColorOf(cell.foreground);
+        c.background = qColorOf(cell.background);
+        c.align = reportAlignment(cell);
+        return c;
+    }
+
+    QColor lineBelow(int row) const override
+    {
+        return row >= 0 && row < report->rowCount() ? qColorOf(report->row(row).lineBelow) : QColor();
+    }
+
+    QVector<ReportMerge> merges(int first, int last) const override { return mergeIndex.overlapping(first, last); }
+};
+
+Qt::Alignment alignOf(CellType t)
+{
+    return t == CellType::Money || t == CellType::Number ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+constexpr double kTwipsPerPixel = 15;
+
+} // namespace
+
+std::shared_ptr<const PrintData> textPrintData(const QVector<TextPrintColumn> &columns, QVector<QStringList> rows,
+                                               const QFont &font, double rowHeightTwips)
+{
+    auto d = std::make_shared<TextData>();
+    QStringList headings;
+    for (const TextPrintColumn &c : columns) {
+        d->columnWidths << c.widthTwips;
+        d->hiddenColumns << c.hidden;
+        d->aligns << c.align;
+        headings << c.heading;
+    }
+    d->setHeadings(headings);
+    d->rows = std::move(rows);
+    d->dataRows = int(d->rows.size());
+    while (d->dataRows > 0 && std::all_of(d->rows[d->dataRows - 1].cbegin(), d->rows[d->dataRows - 1].cend(),
+                                          [](const QString &s) { return s.isEmpty(); }))
+        --d->dataRows;
+    d->font = font;
+    d->rowHeight = rowHeightTwips;
+    return d;
+}
+
+namespace {
+std::shared_ptr<ReportData> makeReportData(std::shared_ptr<const ReportSource> report, const QVector<double> &widthsTwips,
+                                           const QFont &font, double rowHeightTwips)
+{
+    auto d = std::make_shared<ReportData>();
+    const ReportLayout &layout = report->layout();
+    for (int c = 0; c < layout.columnCount(); ++c) {
+        d->columnWidths << widthsTwips.value(c, 1200);
+        d->hiddenColumns << layout.columns[c].hidden;
+    }
+    d->headings = placeHeadings(layout);
+    d->headingRows = int(layout.headingRows.size());
+    d->font = font;
+    d->rowHeight = rowHeightTwips;
+    d->report = std::move(report);
+    d->mergeIndex.reset(d->report.get());
+    return d;
+}
+} // namespace
+
+std::shared_ptr<const PrintData> reportPrintData(std::shared_ptr<const ReportSource> report,
+                                                 const QVector<double> &widthsTwips, const QFont &font,
+                                                 double rowHeightTwips)
+{
+    return makeReportData(std::move(report), widthsTwips, font, rowHeightTwips);
+}
+
+std::shared_ptr<const PrintData> gridPrintData(const SheetGrid &grid)
+{
+    const QTableView *view = grid.view();
+    const int cols = grid.GetColumnCount();
+    QVector<double> widths;
+    for (int c = 0; c < cols; ++c)
+        widths << view->columnWidth(c) * kTwipsPerPixel;
+    const double rowHeight = view->verticalHeader()->defaultSectionSize() * kTwipsPerPixel;
+
+    if (grid.IsShowingReport()) {
+        auto d = makeReportData(grid.GetReport(), widths, view->font(), rowHeight);
+        for (int c = 0; c < cols; ++c)
+            d->hiddenColumns[c] = view->isColumnHidden(c);
+        return d;
+    }
+
+    auto d = std::make_shared<TextData>();
+    const SheetModel *m = grid.model();
+    QStringList headings;
+    for (int c = 0; c < cols; ++c) {
+        d->columnWidths << widths[c];
+        d->hiddenColumns << view->isColumnHidden(c);
+        d->types << m->columnType(c);
+        d->aligns << alignOf(m->columnType(c));
+        headings << m->header(c);
+    }
+    d->setHeadings(headings);
+    d->rows = m->rows();
+    d->dataRows = m->lastDataRow() + 1;
+    for (int r = 0; r < d->rows.size(); ++r) {
+        const QColor c = m->rowColor(r);
+        if (c.isValid()) {
+            d->rowColours.resize(r + 1);
+            d->rowColours[r] = c;
+        }
+        const QString h = m->rowHeader(r);
+        if (!h.isEmpty()) {
+            while (d->rowHeaders.size() <= r)
+                d->rowHeaders << QString();
+            d->rowHeaders[r] = h;
+        }
+    }
+    d->font = view->font();
+    d->rowHeight = rowHeight;
+    return d;
+}

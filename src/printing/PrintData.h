@@ -1,0 +1,81 @@
+#pragma once
+#include "core/Report.h"
+#include "core/ReportSpans.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+class SheetGrid;
+
+// What the grid printing prints of a grid: its columns, headings, rows and cell
+// formats, taken from the grid's data (its text cells or the report it shows),
+// never from the widget's painting. Coordinates count from 0; lengths are twips.
+struct PrintCell {
+    QString text;
+    bool bold = false;
+    QColor foreground; // invalid: black
+    QColor background; // invalid: none
+    Qt::Alignment align = Qt::AlignLeft;
+};
+
+class PrintData {
+public:
+    virtual ~PrintData() = default;
+
+    QVector<double> columnWidths; // twips, one per column
+    QVector<bool> hiddenColumns;  // same length
+    QVector<HeadingCell> headings;
+    int headingRows = 0;
+    double rowHeight = 300; // twips
+    QFont font;             // family and point size of the cells
+
+    int columnCount() const { return int(columnWidths.size()); }
+    bool columnShown(int col) const
+    {
+        return col >= 0 && col < columnCount() && !hiddenColumns.value(col) && columnWidths[col] > 0;
+    }
+
+    // Rows to print: with dataOnly down to the last row that holds data, else every
+    // row of the grid.
+    virtual int rowCount(bool dataOnly) const = 0;
+    virtual PrintCell cell(int row, int col) const = 0;
+    // The colour of a line drawn under a row across the table; invalid for none.
+    virtual QColor lineBelow(int row) const
+    {
+        Q_UNUSED(row);
+        return QColor();
+    }
+    // Merged areas overlapping rows first..last.
+    virtual QVector<ReportMerge> merges(int first, int last) const
+    {
+        Q_UNUSED(first);
+        Q_UNUSED(last);
+        return {};
+    }
+    virtual QString rowHeaderText(int row) const { return QString::number(row + 1); }
+};
+
+// Plain text rows under one row of column headings.
+struct TextPrintColumn {
+    QString heading;
+    double widthTwips = 1200;
+    Qt::Alignment align = Qt::AlignLeft;
+    bool hidden = false;
+};
+std::shared_ptr<const PrintData> textPrintData(const QVector<TextPrintColumn> &columns, QVector<QStringList> rows,
+                                               const QFont &font = QFont(), double rowHeightTwips = 300);
+
+// A report: its heading rows with their spans, typed cells with their formats,
+// merged cells and lines under rows. Widths in twips per column (hidden columns
+// as the layout says).
+std::shared_ptr<const PrintData> reportPrintData(std::shared_ptr<const ReportSource> report,
+                                                 const QVector<double> &widthsTwips, const QFont &font = QFont(),
+                                                 double rowHeightTwips = 300);
+
+// What a grid shows, as its columns are sized on screen (15 twips to the pixel):
+// its text cells, or the report it shows. Copies no cell text.
+std::shared_ptr<const PrintData> gridPrintData(const SheetGrid &grid);

@@ -1,0 +1,128 @@
+#include "PrintTestUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace printtest {
+
+std::shared_ptr<ReportTable> agingLikeReport(int partners, int perPartner)
+{
+    auto t = std::make_shared<ReportTable>();
+    t->layoutData.columns = {{10}, {20}, {6}, {12}, {11}, {12}, {11}, {11}, {11}, {11}};
+    t->layoutData.headingRows = {
+        {{"往来单位信息", 2, 1}, {"帐龄单据信息", 3, 1}, {"合计", 1, 2}, {"帐龄分析", 4, 1}},
+        {{"单位编号"}, {"往来单位"}, {"类型"}, {"单据编号"}, {"日期"}, {"0至30天"}, {"31至60天"}, {"61至90天"}, {"90天以上"}}};
+    for (int p = 0; p < partners; ++p) {
+        const int first = int(t->rows.size());
+        Money total;
+        for (int d = 0; d < perPartner; ++d) {
+            ReportRow row;
+            row.cells.resize(10);
+            if (d == 0) {
+                row.cells[0] = ReportCell::ofText(QStringLiteral("C%1").arg(p + 1, 3, 10, QChar(u'0')));
+                row.cells[1] = ReportCell::ofText(QStringLiteral("客户%1号").arg(p + 1));
+                for (int i = 0; i < 2; ++i) {
+                    row.cells[i].bold = true;
+                    row.cells[i].foreground = ReportColour::of(0x00437A);
+                    row.cells[i].rowSpan = perPartner;
+                }
+            }
+            row.cells[2] = ReportCell::ofText(QStringLiteral("出货"));
+            row.cells[3] = ReportCell::ofText(QStringLiteral("YS%1").arg(first + d + 1, 8, 10, QChar(u'0')));
+            row.cells[4] = ReportCell::ofDate(QDate(2024, 1, 1).addDays(d));
+            const Money amount = Money::fromCents(123456 + 100 * d);
+            total += amount;
+            row.cells[5] = ReportCell::ofMoney(amount);
+            row.cells[5].background = ReportColour::of(0xFFFFC0);
+            for (int i = 6; i < 10; ++i) {
+                row.cells[i] = ReportCell::ofMoney(i == 6 ? amount : Money());
+                row.cells[i].background = ReportColour::of(0xE0E0E0);
+            }
+            t->rows.append(row);
+        }
+        t->rows.last().lineBelow = ReportColour::of(0xFF0000);
+        ReportRow sub;
+        sub.cells.resize(10);
+        sub.cells[0] = ReportCell::ofText(QStringLiteral("共%1条单据").arg(perPartner));
+        sub.cells[1] = ReportCell::ofText(QStringLiteral("帐龄合计："));
+        sub.cells[1].align = ReportAlign::Right;
+        sub.cells[5] = ReportCell::ofMoney(total);
+        sub.cells[5].bold = true;
+        sub.cells[6] = ReportCell::ofMoney(total);
+        t->rows.append(sub);
+    }
+    return t;
+}
+
+void fillGrid(SheetGrid &grid, int rows, int cols)
+{
+    grid.SetColumnCount(cols);
+    for (int c = 1; c <= cols; ++c)
+        grid.SetHeaderText(c, QStringLiteral("标题%1").arg(c));
+    QVector<QStringList> data;
+    for (int r = 1; r <= rows; ++r) {
+        QStringList row;
+        for (int c = 1; c <= cols; ++c)
+            row << QStringLiteral("%1-%2").arg(r).arg(c);
+        data << row;
+    }
+    grid.SetRows(data);
+}
+
+QString popplerTool(const char *name)
+{
+    const QString path = QStandardPaths::findExecutable(QLatin1String(name));
+    if (path.isEmpty())
+        qWarning("%s (poppler-utils) is missing: run scripts/setup", name);
+    return path;
+}
+
+QStringList pdfPages(const QString &pdf)
+{
+    QProcess p;
+    p.start(popplerTool("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+int darkPixelsOfFirstPage(const QString &pdf, int dpi)
+{
+    const QString base = pdf.chopped(4) + QStringLiteral("-page1");
+    QProcess p;
+    p.start(popplerTool("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                       QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, base});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1;
+    const QImage img(base + QStringLiteral(".png"));
+    if (img.isNull())
+        return -1;
+    int dark = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            dark += qGray(img.pixel(x, y)) < 128 ? 1 : 0;
+    return dark;
+}
+
+bool containsText(const QString &text, const QString &wanted)
+{
+    // the layout puts blanks where the page has gaps; they are not compared
+    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{3000}]+"));
+    const QString flat = QString(text).remove(blanks);
+    const QString want = QString(wanted).remove(blanks);
+    QString pattern;
+    for (QChar c : want)
+        pattern += QStringLiteral("(?:%1|[\\x{2E80}-\\x{2FDF}])").arg(QRegularExpression::escape(QString(c)));
+    return flat.contains(QRegularExpression(pattern));
+}
+
+} // namespace printtest
