@@ -35,6 +35,7 @@ constexpr quint16 kCodePage = 0x0042;
 constexpr quint16 kWindow1 = 0x003D;
 constexpr quint16 kFont = 0x0031;
 constexpr quint16 kXf = 0x00E0;
+constexpr quint16 kFormat = 0x041E;
 constexpr quint16 kStyle = 0x0293;
 constexpr quint16 kBoundSheet = 0x0085;
 constexpr quint16 kSst = 0x00FC;
@@ -49,7 +50,9 @@ constexpr int kMaxRecordData = 8224;
 constexpr int kMaxRows = 65536;
 constexpr int kMaxCols = 256;
 constexpr int kMaxCellChars = 32767;
-constexpr quint16 kCellXf = 15; // the first cell format after the 15 style formats
+constexpr quint16 kCellXf = 15;  // the first cell format after the 15 style formats
+constexpr quint16 kMoneyXf = 16; // a cell format showing two decimals
+constexpr quint16 kMoneyFormat = 164; // the first number format index free for the file's own
 
 class Bytes {
 public:
@@ -146,17 +149,29 @@ void writeFonts(Bytes &out)
     }
 }
 
+// The number format of money cells: "0.00", so that 1234.50 shows as 1234.50.
+void writeFormats(Bytes &out)
+{
+    Bytes b;
+    const QString code = QStringLiteral("0.00");
+    b.u16(kMoneyFormat);
+    b.u16(quint16(code.size()));
+    b.u8(0); // 8-bit characters
+    appendChars(b, code, 0, int(code.size()), false);
+    record(out, kFormat, b);
+}
+
 void writeXfs(Bytes &out)
 {
-    auto xf = [&out](bool style) {
+    auto xf = [&out](bool style, quint16 format = 0) {
         Bytes b;
         b.u16(0);                     // font
-        b.u16(0);                     // format "General"
+        b.u16(format);                // number format: 0 "General"
         b.u16(style ? 0xFFF5 : 0x0001); // style XF (locked, parent 0xFFF) or cell XF (locked, parent 0)
         b.u8(0x20);                   // bottom aligned
         b.u8(0);                      // rotation
         b.u8(0);                      // indent, shrink, direction
-        b.u8(style ? 0xF4 : 0x00);    // attributes used
+        b.u8(style ? 0xF4 : format ? 0x04 : 0x00); // attributes used (the number format of its own)
         b.u32(0);                     // borders
         b.u32(0);                     // border colours
         b.u16(0x20C0);                // pattern colours: automatic
@@ -164,7 +179,8 @@ void writeXfs(Bytes &out)
     };
     for (int i = 0; i < 15; ++i)
         xf(true);
-    xf(false);
+    xf(false);               // kCellXf
+    xf(false, kMoneyFormat); // kMoneyXf
 }
 
 struct Pos {
@@ -346,6 +362,7 @@ QByteArray workbookStream(const Sheet &sheet, QString *error)
         record(g, kWindow1, b);
     }
     writeFonts(g);
+    writeFormats(g);
     writeXfs(g);
     {
         Bytes b;
@@ -400,7 +417,7 @@ QByteArray workbookStream(const Sheet &sheet, QString *error)
             Bytes b;
             b.u16(quint16(r));
             b.u16(quint16(c));
-            b.u16(kCellXf);
+            b.u16(cell.isNumber && cell.money ? kMoneyXf : kCellXf);
             if (cell.isNumber && std::isfinite(cell.number)) {
                 b.f64(cell.number);
                 record(s, kNumber, b);

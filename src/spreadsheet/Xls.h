@@ -19,6 +19,7 @@ struct Cell {
     bool isNumber = false;
     double number = 0;
     bool isDate = false; // a number shown as a date or time; text holds it, isNumber is false
+    bool money = false;  // written: a number cell shown with two decimals ("0.00")
 };
 
 struct Sheet {

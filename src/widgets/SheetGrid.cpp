@@ -37,6 +37,16 @@ public:
 SheetView *sheetView(QTableView *v) { return static_cast<SheetView *>(v); }
 } // namespace
 
+QString moneyDisplay(const QString &text)
+{
+    // The cell keeps the plain amount (editing, export and copies use it); the screen
+    // shows it with thousands separators. A text that is no amount shows as it is.
+    const std::optional<Decimal> d = Decimal::parse(text);
+    if (!d || d->scale > 2)
+        return text;
+    return d->toMoney().formatGrouped();
+}
+
 SheetModel::SheetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 int SheetModel::rowCount(const QModelIndex &parent) const
@@ -61,6 +71,8 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
             return QString(text.size(), QChar(u'*'));
         if (t == CellType::Check)
             return QVariant();
+        if (t == CellType::Money)
+            return moneyDisplay(text);
         return text;
     case Qt::EditRole:
         return text;
@@ -529,6 +541,7 @@ bool SheetGrid::ExportToSheetFile(const QString &path, const QString &sheetName,
                 if (auto d = Decimal::parse(cell.text)) {
                     cell.isNumber = true;
                     cell.number = cell.text.trimmed().toDouble();
+                    cell.money = t == CellType::Money;
                 }
             }
             row.append(cell);
@@ -648,7 +661,7 @@ bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QStr
             const ReportCell cell = c < source.cells.size() ? source.cells[c] : ReportCell();
             switch (cell.kind) {
             case ReportCell::Kind::Money:
-                row.append(xls::Cell{cell.plainText(), true, double(cell.money.cents()) / 100.0});
+                row.append(xls::Cell{cell.plainText(), true, double(cell.money.cents()) / 100.0, false, true});
                 break;
             case ReportCell::Kind::Integer:
                 row.append(xls::Cell{cell.plainText(), true, double(cell.integer)});

@@ -17,6 +17,10 @@ class ReportMergeIndex;
 // exported as numbers; Check shows "1"/"0" as a tick; Password masks the text.
 enum class CellType { Text, Money, Number, Check, Password };
 
+// What a money cell shows for its text: "1,234,567.00" for "1234567"; a text that is
+// not an amount as it is.
+QString moneyDisplay(const QString &text);
+
 // Table model of plain text cells; no item object per cell.
 class SheetModel : public QAbstractTableModel {
     Q_OBJECT

@@ -465,6 +465,32 @@ QRX_TEST_CLASS(LedgerRoadTest)
 class LedgerColoursTest : public QObject {
     Q_OBJECT
 private slots:
+    // Money cells show thousands separators; the cell keeps the plain amount for editing,
+    // export and copies. A text that is no exact amount shows as it is.
+    void moneyCellsShowSeparators_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("millions") << "1234567.00" << "1,234,567.00";
+        QTest::newRow("negative") << "-1234.5" << "-1,234.50";
+        QTest::newRow("small") << "999.99" << "999.99";
+        QTest::newRow("zero") << "0" << "0.00";
+        QTest::newRow("three decimals") << "3.555" << "3.555";
+        QTest::newRow("no amount") << "abc" << "abc";
+        QTest::newRow("empty") << "" << "";
+    }
+    void moneyCellsShowSeparators()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        SheetGrid g;
+        g.SetColumnCount(1);
+        g.SetCellType(1, CellType::Money);
+        g.SetText(1, 1, text);
+        QCOMPARE(g.model()->data(g.model()->index(0, 0), Qt::DisplayRole).toString(), shown);
+        QCOMPARE(g.model()->data(g.model()->index(0, 0), Qt::EditRole).toString(), text);
+        QCOMPARE(g.GetText(1, 1), text);
+    }
     void coloursAfterDeleteEditAndSettlement()
     {
         TestEnv env;
