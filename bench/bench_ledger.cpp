@@ -100,7 +100,7 @@ void BM_LedgerQuery(benchmark::State &state)
     const bool showSettled = state.range(0) != 0;
     size_t rows = 0;
     for (auto _ : state) {
-        const QVector<QStringList> r = ledger::queryLedger(db, kTarget, QDate(2020, 1, 1), showSettled);
+        const QVector<ledger::LedgerRow> r = ledger::queryLedger(db, kTarget, QDate(2020, 1, 1), showSettled);
         rows = r.size();
         benchmark::DoNotOptimize(r.data());
     }
@@ -133,13 +133,13 @@ void BM_SaveDocument20Lines(benchmark::State &state)
     d.employeeCode = QStringLiteral("E1");
     d.employeeName = QStringLiteral("张三");
     for (int i = 1; i <= 20; ++i) {
-        DocumentLine l;
+        LineTexts l;
         l.goodsCode = QStringLiteral("G%1").arg(i);
         l.goodsName = QStringLiteral("商品%1").arg(i);
         l.quantity = QString::number(i);
         l.price = QStringLiteral("12.35");
         l.amount = lineAmount(l.quantity, l.price)->format();
-        d.lines.append(l);
+        d.lines.append(DocumentLine::read(l));
     }
     for (auto _ : state) {
         d.number = QStringLiteral("YS8%1").arg(s.nextNumber++, 7, 10, QChar(u'0'));

@@ -2,6 +2,7 @@
 // a large account set (5,000 partners, 20,000 goods, 300,000 documents) up to
 // the log-in window with its operator list.
 #include "Generator.h"
+#include "core/Books.h"
 #include "app/FrmCreatDB.h"
 #include "core/AppState.h"
 #include "app/frmLogin.h"
@@ -28,7 +29,7 @@ struct LargeFolder {
         gen::createDataFolder(dir.path(), gen::Sizes::large(), 30);
         std::fprintf(stderr, "generated the large account set in %.1f s\n", t.elapsed() / 1000.0);
         auto db = Database::openExisting(dir.path() + QStringLiteral("/QrxData/Qrxdata.mdb"), Database::Kind::AccountSet);
-        const QString problem = gen::checkRunningTotals(*db);
+        const QString problem = books::checkRunningTotals(*db);
         if (!problem.isEmpty())
             std::fprintf(stderr, "generator fault: %s\n", qPrintable(problem));
     }

@@ -28,10 +28,13 @@
 #include "chrome/ToolTip.h"
 #include "goods/FrmGoods.h"
 #include "goods/FrmGoodsInput.h"
-#include "goods/GoodsLookupWindow.h"
+#include "goods/FrmGoodsAddress.h"
+#include "goods/FrmGoodsType.h"
+#include "goods/FrmGoodsUnit.h"
 #include "masterdata/FrmCorpInput.h"
 #include "masterdata/FrmCorp.h"
 #include "masterdata/FrmEmployee.h"
+#include "masterdata/FrmEmployeeInput.h"
 #include "printing/FrmPrintPreview.h"
 #include "printing/FrmSharePageSetup.h"
 #include "printing/FrmSharePrintDlg.h"
@@ -210,11 +213,11 @@ std::vector<Shot> shots()
         {QStringLiteral("corp_input.png"),
          [] {
              auto *w = new FrmCorpInput;
-             const auto rows = corp::listRows(dataDb());
-             if (rows.isEmpty())
+             const auto corps = corp::listCorps(dataDb());
+             if (corps.isEmpty())
                  w->startAdd();
              else
-                 w->startEdit(rows.first());
+                 w->startEdit(FrmCorp::rowCells(corps.first()));
              return w;
          }},
         {QStringLiteral("employee.png"), [] { return new FrmEmployee; }},
@@ -228,9 +231,9 @@ std::vector<Shot> shots()
              FrmGoods list(FrmGoods::Mode::Maintain);
              return new FrmGoodsInput(list.grid()->RowTexts(1), false);
          }},
-        {QStringLiteral("goods_type.png"), [] { return new FrmGoodsLookup(GoodsLookup::Type); }},
-        {QStringLiteral("goods_address.png"), [] { return new FrmGoodsLookup(GoodsLookup::Address); }},
-        {QStringLiteral("goods_unit.png"), [] { return new FrmGoodsLookup(GoodsLookup::Unit); }},
+        {QStringLiteral("goods_type.png"), [] { return new FrmGoodsType; }},
+        {QStringLiteral("goods_address.png"), [] { return new FrmGoodsAddress; }},
+        {QStringLiteral("goods_unit.png"), [] { return new FrmGoodsUnit; }},
         {QStringLiteral("ledger.png"),
          [] {
              auto *w = new FrmBusiness;

@@ -334,22 +334,4 @@ void createDataFolder(const QString &root, const Sizes &sizes, int extraSets)
     }
 }
 
-QString checkRunningTotals(Database &db)
-{
-    QSqlQuery q = db.exec(QStringLiteral(
-        "SELECT c.FCorpCode, c.FCorpYssum, c.FCorpYfsum, COALESCE(d.ys, 0), COALESCE(d.yf, 0) "
-        "FROM Qrx_YsyfCorp c LEFT JOIN ("
-        "  SELECT FCorpId, "
-        "    SUM(CASE WHEN FType = '出货' THEN FYsSum - FFinishSum ELSE 0 END) AS ys, "
-        "    SUM(CASE WHEN FType = '进货' THEN FYfSum - FFinishSum ELSE 0 END) AS yf "
-        "  FROM Qrx_YsyfPay WHERE FFinished <> '1' GROUP BY FCorpId COLLATE NOCASE"
-        ") d ON d.FCorpId = c.FCorpCode "
-        "WHERE c.FCorpYssum <> COALESCE(d.ys, 0) OR c.FCorpYfsum <> COALESCE(d.yf, 0) LIMIT 1"));
-    if (!q.next())
-        return QString();
-    return QStringLiteral("往来单位%1的余额不符：应收%2/%3，应付%4/%5")
-        .arg(q.value(0).toString(), moneyOf(q.value(1)).format(), moneyOf(q.value(3)).format(),
-             moneyOf(q.value(2)).format(), moneyOf(q.value(4)).format());
-}
-
 } // namespace gen

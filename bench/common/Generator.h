@@ -59,8 +59,5 @@ Database &openNewDefaultSet(const QString &root);
 // list (named "帐套1".. and pointing at files under <root>/Sets that are not created).
 void createDataFolder(const QString &root, const Sizes &sizes, int extraSets = 0);
 
-// Empty when every partner's FCorpYssum/FCorpYfsum equals what its open
-// documents still owe, else a description of the first difference.
-QString checkRunningTotals(Database &db);
 
 } // namespace gen

@@ -1,9 +1,12 @@
+// The account-set chooser.
 #include "app/FrmCreatDB.h"
-#include "core/AppState.h"
+#include "app/services/AccountSetList.h"
 #include "chrome/Caption.h"
+#include "core/AppState.h"
+#include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
-#include "widgets/Geometry.h"
+#include "widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kGrey(207, 203, 207);
+const QColor kGrey = theme::kGrey;
 constexpr int kListRows = 50;
 constexpr int kRowsWithoutScrollBar = 9;
 } // namespace
@@ -88,15 +91,12 @@ int FrmCreatDB::listedCount() const { return m_grid->GetDataRowCount(); }
 
 void FrmCreatDB::LoadAccountSetList()
 {
-    try {
-        QSqlQuery q = systemDb().exec(QStringLiteral("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem ORDER BY FID"));
+    showingErrors([this] {
         QVector<QStringList> rows;
-        while (q.next())
-            rows.append({q.value(0).toString(), q.value(1).toString()});
+        for (const accountsets::AccountSet &set : accountsets::listSets(systemDb()))
+            rows.append({set.name, set.path});
         m_grid->SetRows(rows);
-    } catch (const SqlError &e) {
-        prompts().error(e.message());
-    }
+    });
     const int n = listedCount();
     m_grid->SetScrollBars(false, n > kRowsWithoutScrollBar);
     m_grid->SetRowCount(n > kListRows ? n : kListRows);
@@ -130,7 +130,7 @@ void FrmCreatDB::RemoveAccountSet()
                              + name + QStringLiteral("的帐套记录!")))
         return;
     try {
-        systemDb().exec(QStringLiteral("DELETE FROM Qrx_YsyfSystem WHERE FDbName = ?"), {name});
+        accountsets::removeSet(systemDb(), name);
     } catch (const SqlError &e) {
         // The list keeps the row: the set is still registered.
         prompts().error(QStringLiteral("移除帐套失败：") + e.message());

@@ -1,4 +1,5 @@
 #pragma once
+// FrmCreatDB: the account-set chooser "Qrx应收应付管理帐套管理".
 #include <QDialog>
 #include <QString>
 

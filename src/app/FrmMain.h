@@ -1,4 +1,5 @@
 #pragma once
+// FrmMain: the main window "Qrx软件" with its side bar.
 #include <QUrl>
 #include <QWidget>
 #include <functional>

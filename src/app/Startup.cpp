@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLockFile>
+#include <QTranslator>
 
 Startup::Startup(const QString &dataRoot) : m_onlineTest(isInternetConnected)
 {
@@ -24,6 +27,9 @@ bool Startup::acquireInstanceLock()
     const AppPaths &paths = appState().paths;
     if (!QDir().mkpath(paths.root()))
         throw SqlError(QStringLiteral("无法建立数据文件夹“%1”。").arg(QDir::toNativeSeparators(paths.root())));
+    // The books are readable by their owner only: the folder 0700, the databases 0600
+    // (a data folder left by an earlier build is tightened here).
+    protectDataFolder(paths);
     auto lock = std::make_unique<QLockFile>(paths.instanceLock());
     // Held for the whole run: never stale by age; a lock left by a process
     // that is gone is taken over.
@@ -47,6 +53,7 @@ void Startup::openSystemDatabase()
         if (!QDir().mkpath(QFileInfo(setPath).absolutePath()))
             throw SqlError(QStringLiteral("无法建立文件夹“%1”。")
                                .arg(QDir::toNativeSeparators(QFileInfo(setPath).absolutePath())));
+        ownerOnlyFolder(QFileInfo(setPath).absolutePath());
         // A default set left by an earlier, interrupted first run is kept as it is.
         if (!QFileInfo::exists(setPath))
             Database::createAccountSet(setPath);
@@ -71,7 +78,7 @@ void Startup::openAccountSet()
     AppState &s = appState();
     s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
     const bool online = m_onlineTest ? m_onlineTest() : false;
-    s.dataDb->exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
+    storeConnectNet(*s.dataDb, online);
     showingErrors(loadSystemSettings);
 }
 
@@ -113,9 +120,26 @@ int Startup::run()
     return 0;
 }
 
+bool installQtTranslations()
+{
+    static QTranslator *translator = nullptr;
+    if (translator)
+        return true;
+    auto *t = new QTranslator(qApp);
+    if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
+}
+
 int runApplication(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("qrx"));
     QApplication::setOrganizationName(QString());
     QApplication::setQuitOnLastWindowClosed(false);

@@ -49,5 +49,9 @@ private:
     bool m_firstRun = false;
 };
 
+// Loads Qt's own Chinese catalogue (qtbase_zh_CN), so that the standard dialogs and
+// buttons speak Chinese. False when it cannot be found.
+bool installQtTranslations();
+
 // The whole program: QApplication and Startup on the standard data folder.
 int runApplication(int argc, char **argv);

@@ -1,14 +1,18 @@
+// The log-in window.
 #include "app/frmLogin.h"
+#include "app/services/LoginService.h"
 #include "core/AppState.h"
 #include "chrome/ToolTip.h"
 #include "chrome/Transparent.h"
-#include "widgets/Prompt.h"
 #include "widgets/Geometry.h"
+#include "widgets/Prompt.h"
+#include "widgets/Theme.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,16 +28,7 @@ QRect twips(int left, int top, int width, int height)
 const QRgb kCutAway = qRgb(255, 0, 0);
 const QString kTipTitle = QStringLiteral("欢迎使用Qrx应收应付系统！");
 
-// Leading and trailing blanks removed (blanks only, as the password rules count them).
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == u' ')
-        ++b;
-    while (e > b && s.at(e - 1) == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
+using login::trimBlanks;
 
 // Shows the password as "*".
 class StarPasswordStyle : public QProxyStyle {
@@ -160,9 +155,7 @@ frmLogin::frmLogin(QWidget *parent)
     setPalette(pal);
     setMouseTracking(true);
     QFont f = font();
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPointSize(9);
-    setFont(f);
+    setFont(theme::songFont(f));
 
     auto *title = new QLabel(this);
     title->setObjectName(QStringLiteral("imgTitlebar"));
@@ -178,12 +171,13 @@ frmLogin::frmLogin(QWidget *parent)
     cp.setColor(QPalette::Window, QColor(222, 189, 140));
     caption->setPalette(cp);
 
+    // The captions stand clear above their boxes.
     auto *userLabel = new QLabel(QStringLiteral("用户名"), this);
     userLabel->setObjectName(QStringLiteral("Label1"));
-    userLabel->setGeometry(twips(3360, 1080, 735, 255));
+    userLabel->setGeometry(twips(3360, 990, 735, 255));
     auto *pwdLabel = new QLabel(QStringLiteral("密码"), this);
     pwdLabel->setObjectName(QStringLiteral("Label2"));
-    pwdLabel->setGeometry(twips(5400, 1080, 975, 255));
+    pwdLabel->setGeometry(twips(5400, 990, 975, 255));
 
     m_cmbUser->setObjectName(QStringLiteral("CmbUser"));
     m_cmbUser->setEditable(true);
@@ -201,7 +195,7 @@ frmLogin::frmLogin(QWidget *parent)
     starStyle->setParent(m_txtPwd);
     m_txtPwd->setStyle(starStyle);
     QFont pf = m_txtPwd->font();
-    pf.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    pf.setFamilies(theme::sansFamilies());
     pf.setPointSizeF(9.75);
     m_txtPwd->setFont(pf);
     m_txtPwd->installEventFilter(this);
@@ -213,10 +207,13 @@ frmLogin::frmLogin(QWidget *parent)
     m_imgCancel->setGeometry(twips(910, 1660, 1095, 615));
     m_imgCancel->setPixmap(buttonPicture(m_imgCancel->size(), QColor(247, 206, 132)));
 
+    // Each caption centred on its button picture.
     m_lblOk->setObjectName(QStringLiteral("Label3"));
-    m_lblOk->setGeometry(twips(1260, 1200, 540, 300));
+    m_lblOk->resize(twipsToPx(540), twipsToPx(300));
+    m_lblOk->move(m_imgLogin->geometry().center() - QPoint(m_lblOk->width() / 2, m_lblOk->height() / 2));
     m_lblCancel->setObjectName(QStringLiteral("Label5"));
-    m_lblCancel->setGeometry(twips(1185, 1800, 615, 195));
+    m_lblCancel->resize(twipsToPx(615), twipsToPx(195));
+    m_lblCancel->move(m_imgCancel->geometry().center() - QPoint(m_lblCancel->width() / 2, m_lblCancel->height() / 2));
     for (QLabel *l : {m_lblOk, m_lblCancel}) {
         l->setAutoFillBackground(true);
         l->setAlignment(Qt::AlignCenter);
@@ -267,12 +264,12 @@ frmLogin::~frmLogin() = default;
 
 void frmLogin::loadOperators()
 {
-    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfLogin ORDER BY FCode"));
+    const QVector<login::Operator> operators = login::listOperators(dataDb());
     m_cmbUser->clear();
     m_cmbUserId->clear();
-    while (q.next()) {
-        m_cmbUserId->addItem(q.value(0).toString());
-        m_cmbUser->addItem(q.value(1).toString());
+    for (const login::Operator &o : operators) {
+        m_cmbUserId->addItem(o.code);
+        m_cmbUser->addItem(o.name);
     }
     if (m_cmbUser->count() > 0) {
         m_cmbUser->setCurrentIndex(0);
@@ -297,34 +294,24 @@ void frmLogin::CheckLogin()
 {
     try {
         const int at = chosenOperator();
-        QSqlQuery q;
-        bool found = false;
-        QString code;
-        if (at >= 0) {
-            code = trimBlanks(m_cmbUserId->itemText(at));
-            q = dataDb().exec(QStringLiteral("SELECT FCode, FPassWord, FRight FROM Qrx_YsyfLogin WHERE FCode = ?"),
-                              {code});
-            found = q.next();
-        }
-        if (!found) {
+        login::Granted granted;
+        const login::Refusal refusal =
+            at >= 0 ? login::checkPassword(dataDb(), trimBlanks(m_cmbUserId->itemText(at)), m_txtPwd->text(), &granted)
+                    : login::Refusal::UnknownOperator;
+        if (refusal == login::Refusal::UnknownOperator) {
             prompts().info(QStringLiteral("用户名输入不正确,请重新输入!"));
             m_cmbUser->setFocus();
             return;
         }
-        const QVariant stored = q.value(1);
-        const QString typed = m_txtPwd->text();
-        const bool passwordOk = stored.isNull() || stored.toString().isEmpty()
-                                    ? typed.isEmpty()
-                                    : trimBlanks(typed) == stored.toString();
-        if (!passwordOk) {
+        if (refusal == login::Refusal::WrongPassword) {
             prompts().info(QStringLiteral("登陆密码输入不正确,请重新输入!"));
             m_txtPwd->setFocus();
             return;
         }
         AppState &s = appState();
         s.operatorName = trimBlanks(m_cmbUser->itemText(at));
-        s.operatorCode = code;
-        s.operatorRights = q.value(2).isNull() ? QStringLiteral("000000") : q.value(2).toString();
+        s.operatorCode = granted.code;
+        s.operatorRights = granted.rights;
     } catch (const SqlError &e) {
         prompts().error(e.message());
         return;
@@ -337,6 +324,16 @@ void frmLogin::CheckLogin()
 void frmLogin::cancelLogin()
 {
     QDialog::reject();
+}
+
+void frmLogin::keyPressEvent(QKeyEvent *event)
+{
+    // Only the cancel picture or its caption ends the log-in; a stray Escape does not.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmLogin::paintEvent(QPaintEvent *)

@@ -1,4 +1,5 @@
 #pragma once
+// frmLogin: the log-in window "系统登录".
 #include <QDialog>
 #include <QPixmap>
 
@@ -32,6 +33,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

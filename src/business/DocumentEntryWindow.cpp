@@ -1,14 +1,20 @@
+// The receivable and payable document entry windows.
 #include "business/DocumentEntryWindow.h"
+#include "business/FrmYfDetail.h"
+#include "business/FrmYsDetail.h"
 #include "business/Voucher.h"
-#include "business/BusinessWindows.h"
+#include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "core/Numbering.h"
-#include "chrome/Caption.h"
-#include "db/Database.h"
+#include "masterdata/services/EmployeeService.h"
+#include "widgets/Geometry.h"
+#include "widgets/HandlerCombo.h"
 #include "widgets/ListWindow.h"
+#include "widgets/NumberBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
-#include "widgets/Geometry.h"
+#include "widgets/Theme.h"
+#include "widgets/Toolbar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,20 +22,16 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTableView>
-#include <QScopeGuard>
 #include <QToolBar>
 
 namespace {
 
-
-const QColor kGrey(207, 203, 207);
+const QColor kGrey = theme::kGrey;
 
 // Line grid widths in character units: receivable, payable.
 const double kWidthsYs[9] = {7, 21.62, 8.33, 7.5, 7.37, 8.33, 11.75, 13.75, 8.58};
@@ -70,12 +72,6 @@ bool opensPicker(const QKeyEvent *ke)
     return !t.isEmpty() && t.at(0).isPrint();
 }
 
-QString applicationTitle()
-{
-    const QString t = QGuiApplication::applicationDisplayName();
-    return t.isEmpty() ? QStringLiteral("Qrx应收应付") : t;
-}
-
 } // namespace
 
 DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
@@ -91,13 +87,8 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
 
     // The stored document of an edit or a browse.
     std::optional<StoredDocument> stored;
-    if (m_mode != Mode::New && !params.number.trimmed().isEmpty()) {
-        try {
-            stored = loadDocument(dataDb(), params.number);
-        } catch (const SqlError &e) {
-            prompts().error(e.message());
-        }
-    }
+    if (m_mode != Mode::New && !params.number.trimmed().isEmpty())
+        showingErrors([&] { stored = loadDocument(dataDb(), params.number); });
 
     loadHandlerList();
     showingErrors(loadSystemSettings);
@@ -162,24 +153,25 @@ void DocumentEntryWindow::buildUi()
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("YsToolbar"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolbar->setGeometry(0, 0, twipsToPx(11775 + 600), 48);
-    auto addButton = [this](const QString &text, const char *name, void (DocumentEntryWindow::*slot)()) {
-        QAction *a = m_toolbar->addAction(text);
-        a->setObjectName(QLatin1String(name));
+    setUpToolBar(m_toolbar);
+    m_toolbar->setGeometry(0, 0, twipsToPx(11775 + 600), 52);
+    auto addButton = [this](const QString &text, const char *name, ToolIcon icon, void (DocumentEntryWindow::*slot)()) {
+        QAction *a = addToolButton(m_toolbar, text, name, icon);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    m_actNew = addButton(QStringLiteral("新增") + info.shortWord, "ToolBarNew", &DocumentEntryWindow::newDocument);
-    m_actSave = addButton(QStringLiteral("保存") + info.shortWord, "ToolBarSave", &DocumentEntryWindow::save);
-    m_actDeleteLine = addButton(QStringLiteral("删除记录"), "ToolBarDeleteLine", &DocumentEntryWindow::deleteActiveLine);
+    m_actNew = addButton(QStringLiteral("新增") + info.shortWord, "ToolBarNew", ToolIcon::New,
+                         &DocumentEntryWindow::newDocument);
+    m_actSave = addButton(QStringLiteral("保存") + info.shortWord, "ToolBarSave", ToolIcon::Save, &DocumentEntryWindow::save);
+    m_actDeleteLine = addButton(QStringLiteral("删除记录"), "ToolBarDeleteLine", ToolIcon::Delete,
+                                &DocumentEntryWindow::deleteActiveLine);
     m_toolbar->addSeparator();
-    m_actPrint = addButton(QStringLiteral("打印") + info.shortWord, "ToolBarPrint", &DocumentEntryWindow::print);
+    m_actPrint = addButton(QStringLiteral("打印") + info.shortWord, "ToolBarPrint", ToolIcon::Print,
+                           &DocumentEntryWindow::print);
     m_toolbar->addSeparator();
-    m_actGuide = addButton(QStringLiteral("操作指南"), "ToolBarGuide", &DocumentEntryWindow::showGuide);
+    m_actGuide = addButton(QStringLiteral("操作指南"), "ToolBarGuide", ToolIcon::Guide, &DocumentEntryWindow::showGuide);
     m_toolbar->addSeparator();
-    m_actClose = m_toolbar->addAction(QStringLiteral("关  闭"));
-    m_actClose->setObjectName(QStringLiteral("ToolBarClose"));
+    m_actClose = addToolButton(m_toolbar, QStringLiteral("关  闭"), "ToolBarClose", ToolIcon::Exit);
     connect(m_actClose, &QAction::triggered, this, &QDialog::reject);
 
     auto label = [this](const QString &text, int x, int y, const char *name = nullptr) {
@@ -197,11 +189,9 @@ void DocumentEntryWindow::buildUi()
     };
 
     m_title = label(ys ? QStringLiteral("应收款(出货)") : QStringLiteral("应付款(进货)"), 5040, 960, "Label3");
-    QFont titleFont(QStringLiteral("宋体"));
-    titleFont.setPointSizeF(21.75);
-    m_title->setFont(titleFont);
+    m_title->setFont(theme::songFont(QFont(), 21.75));
     QPalette tp = m_title->palette();
-    tp.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    tp.setColor(QPalette::WindowText, theme::kTitleBlue);
     m_title->setPalette(tp);
     m_title->adjustSize();
 
@@ -223,19 +213,14 @@ void DocumentEntryWindow::buildUi()
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("txtCode"));
     m_code->setFrame(false);
-    m_code->setMaxLength(10);
+    limitTypedLength(m_code, 10);
     m_code->setGeometry(twipsToPx(9360), twipsToPx(1680), twipsToPx(1935), 22);
     underline(9360, 11400, 2040);
 
     label(QStringLiteral("业务办理人"), 240, 2385);
-    m_employeeName = new QComboBox(this);
+    m_employeeName = new HandlerCombo(this);
     m_employeeName->setObjectName(QStringLiteral("cboEmployeeName"));
     m_employeeName->setGeometry(twipsToPx(1320), twipsToPx(2370), twipsToPx(1815), 22);
-    m_employeeId = new QComboBox(this);
-    m_employeeId->setObjectName(QStringLiteral("cboEmployeeID"));
-    m_employeeId->setEnabled(false);
-    m_employeeId->hide();
-    connect(m_employeeName, &QComboBox::currentIndexChanged, this, &DocumentEntryWindow::onHandlerChosen);
 
     label(QStringLiteral("收款期限："), 5040, 2385);
     m_returnDate = new QDateEdit(this);
@@ -324,62 +309,16 @@ void DocumentEntryWindow::buildUi()
 // ---------------------------------------------------------------------------
 // Handlers
 
-void fillHandlerLists(QComboBox *names, QComboBox *codes)
-{
-    names->clear();
-    codes->clear();
-    // Nothing selected afterwards, also when the query fails half-way.
-    const auto unselect = qScopeGuard([&] {
-        names->setCurrentIndex(-1);
-        codes->setCurrentIndex(-1);
-    });
-    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FName"));
-    while (q.next()) {
-        codes->addItem(textOf(q.value(0)).trimmed());
-        names->addItem(textOf(q.value(1)).trimmed());
-    }
-}
-
 void DocumentEntryWindow::loadHandlerList()
 {
-    const QSignalBlocker block(m_employeeName);
-    try {
-        fillHandlerLists(m_employeeName, m_employeeId);
-    } catch (const SqlError &e) {
-        prompts().error(e.message());
-    }
-}
-
-void DocumentEntryWindow::onHandlerChosen(int index)
-{
-    m_employeeId->setCurrentIndex(index);
-}
-
-void DocumentEntryWindow::selectHandlerByCode(const QString &code)
-{
-    const QString c = code.trimmed();
-    if (c.isEmpty())
-        return;
-    for (int i = 0; i < m_employeeId->count(); ++i) {
-        if (m_employeeId->itemText(i).trimmed().compare(c, Qt::CaseInsensitive) == 0) {
-            m_employeeName->setCurrentIndex(i);
-            return;
-        }
-    }
-}
-
-void DocumentEntryWindow::selectHandlerByName(const QString &name)
-{
-    const int i = m_employeeName->findText(name.trimmed());
-    if (i >= 0)
-        m_employeeName->setCurrentIndex(i);
+    showingErrors([this] { m_employeeName->setHandlers(employee::listHandlers(dataDb())); });
 }
 
 void DocumentEntryWindow::selectDefaultHandler()
 {
     // The partner's responsible employee; an unknown code selects nobody, so the
     // document is never given a handler the user did not see chosen.
-    selectHandlerByCode(m_defaultEmployeeCode);
+    m_employeeName->selectCode(m_defaultEmployeeCode);
 }
 
 // ---------------------------------------------------------------------------
@@ -394,31 +333,29 @@ void DocumentEntryWindow::showStored(const StoredDocument &doc)
     m_remark->setText(doc.remark);
     // The document's own handler: by its code, or by its name where the code is
     // unknown or now belongs to someone else.
-    selectHandlerByCode(doc.employeeCode);
-    if (m_employeeName->currentIndex() < 0 || m_employeeName->currentText() != doc.employeeName.trimmed())
-        selectHandlerByName(doc.employeeName);
+    m_employeeName->selectCode(doc.employeeCode);
+    if (m_employeeName->currentIndex() < 0 || m_employeeName->currentText() != doc.employeeName.trimmed()) {
+        const int byName = m_employeeName->findHandler(doc.employeeName);
+        if (byName >= 0)
+            m_employeeName->setCurrentIndex(byName);
+    }
 }
 
 QString DocumentEntryWindow::corpName() const { return m_corpNameLabel->text(); }
-QString DocumentEntryWindow::employeeCode() const { return m_employeeId->currentIndex() >= 0 ? m_employeeId->currentText() : QString(); }
-QString DocumentEntryWindow::employeeName() const { return m_employeeName->currentIndex() >= 0 ? m_employeeName->currentText() : QString(); }
+QString DocumentEntryWindow::employeeCode() const { return m_employeeName->code(); }
+QString DocumentEntryWindow::employeeName() const { return m_employeeName->name(); }
 
 QVector<DocumentLine> DocumentEntryWindow::screenLines() const
 {
     QVector<DocumentLine> out;
     const int n = m_lines->GetDataRowCount();
     for (int r = 1; r <= n; ++r) {
-        DocumentLine l;
-        l.goodsCode = m_lines->GetText(ColCode, r);
-        l.goodsName = m_lines->GetText(ColName, r);
-        l.goodsType = m_lines->GetText(ColType, r);
-        l.goodsAdd = m_lines->GetText(ColAdd, r);
-        l.goodsUnit = m_lines->GetText(ColUnit, r);
-        l.quantity = m_lines->GetText(ColQuantity, r);
-        l.price = m_lines->GetText(ColPrice, r);
-        l.amount = m_lines->GetText(ColAmount, r);
-        l.remark = m_lines->GetText(ColRemark, r);
-        out.append(l);
+        const LineTexts t{m_lines->GetText(ColCode, r),     m_lines->GetText(ColName, r),
+                          m_lines->GetText(ColType, r),     m_lines->GetText(ColAdd, r),
+                          m_lines->GetText(ColUnit, r),     m_lines->GetText(ColQuantity, r),
+                          m_lines->GetText(ColPrice, r),    m_lines->GetText(ColAmount, r),
+                          m_lines->GetText(ColRemark, r)};
+        out.append(DocumentLine::read(t));
     }
     return out;
 }
@@ -439,7 +376,7 @@ DocumentDraft DocumentEntryWindow::draft() const
     d.withLines = m_showItem->isChecked();
     if (d.withLines)
         d.lines = screenLines();
-    d.amountText = m_amount->text();
+    d.amount = AmountEntry::read(m_amount->text());
     return d;
 }
 
@@ -448,8 +385,7 @@ void DocumentEntryWindow::proposeNumber()
     try {
         const QString next = nextNumber(dataDb(), kindInfo(m_kind).prefix);
         // The user types at most 10 characters; a longer proposal is shown whole.
-        m_code->setMaxLength(qMax(10, int(next.size())));
-        m_code->setText(next);
+        ::proposeNumber(m_code, next);
         const QDate today = QDate::currentDate();
         m_beginDate->setDate(today);
         m_returnDate->setDate(today.addDays(30));
@@ -473,12 +409,7 @@ void DocumentEntryWindow::applyEntryMode()
 void DocumentEntryWindow::onShowItemClicked()
 {
     // The box's state becomes the account set's default entry form.
-    try {
-        dataDb().exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FShowItem=? WHERE FID=1"),
-                      {m_showItem->isChecked() ? 1 : 0});
-    } catch (const SqlError &e) {
-        prompts().error(e.message());
-    }
+    showingErrors([this] { storeShowItem(dataDb(), m_showItem->isChecked()); });
     applyEntryMode();
 }
 
@@ -503,6 +434,12 @@ bool DocumentEntryWindow::eventFilter(QObject *watched, QEvent *event)
             }
             computeLineAmount(row);
             recalcTotals();
+            // Enter, on a cell or (passed on by the cell's editor, which commits it) in one,
+            // moves on.
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+                moveOnFrom(row, m_lines->GetCurrentCol());
+                return true;
+            }
         }
     } else if (watched == m_amount && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
@@ -551,9 +488,9 @@ void DocumentEntryWindow::setUpSpread(bool totalsLabelInHeader)
 void DocumentEntryWindow::loadStoredLines(const QString &number)
 {
     try {
-        const QVector<DocumentLine> lines = loadDocumentLines(dataDb(), number, m_kind);
+        const QVector<LineTexts> lines = loadDocumentLines(dataDb(), number, m_kind);
         for (int i = 0; i < lines.size(); ++i) {
-            const DocumentLine &l = lines[i];
+            const LineTexts &l = lines[i];
             m_lines->SetBlockText(1, i + 1,
                                   QStringList{l.goodsCode, l.goodsName, l.goodsType, l.goodsAdd, l.goodsUnit,
                                               l.quantity, l.price, l.amount, l.remark}
@@ -592,14 +529,24 @@ void DocumentEntryWindow::recalcTotals()
     m_totals->SetText(ColAmount, 1, amount.format());
 }
 
+void DocumentEntryWindow::moveOnFrom(int row, int col)
+{
+    // quantity -> unit price -> the next row's goods name (where Enter opens the picker);
+    // the locked goods columns lead to the quantity.
+    if (col == ColQuantity)
+        m_lines->FocusCell(ColPrice, row);
+    else if (col >= ColType && col <= ColUnit)
+        m_lines->FocusCell(ColQuantity, row);
+    else if (row < m_lines->GetRowCount())
+        m_lines->FocusCell(ColName, row + 1);
+}
+
 void DocumentEntryWindow::computeLineAmount(int row)
 {
     const QString qty = m_lines->GetText(ColQuantity, row);
     const QString price = m_lines->GetText(ColPrice, row);
-    // A line with neither quantity nor price stays as it is: moving through empty
-    // rows must not fill them with 0.00.
-    if (qty.trimmed().isEmpty() && price.trimmed().isEmpty())
-        return;
+    // A row without quantity or price gets 0.00, an empty row too: it then holds data
+    // and the save's line check refuses it until it is completed or deleted.
     const std::optional<Money> amount = lineAmount(qty, price);
     if (!amount) {
         prompts().error(QStringLiteral("第%1行数量与单价的乘积超出范围，请检查后重新输入！").arg(row));
@@ -689,7 +636,7 @@ void DocumentEntryWindow::save()
         prompts().info(QStringLiteral("往来单位%1已不存在，单据没有保存！").arg(corpName()));
         return;
     case SaveStatus::DuplicateNumber:
-        prompts().message(applicationTitle(), r.message, PromptIcon::None, PromptButtons::Ok);
+        prompts().info(r.message);
         return;
     case SaveStatus::BadAmount:
         prompts().message(PromptService::kInfoTitle, r.message, PromptIcon::Warning, PromptButtons::Ok);
@@ -768,7 +715,17 @@ bool openDocumentBrowse(QWidget *owner, const QString &number)
     p.kind = kind;
     p.mode = DocumentEntryWindow::Mode::Browse;
     p.number = doc->number;
-    DocumentEntryWindow w(p, owner);
-    w.exec();
+    DocumentEntryWindow::run(p, owner);
     return true;
+}
+
+void DocumentEntryWindow::run(const Params &params, QWidget *owner)
+{
+    if (params.kind == DocKind::Receivable) {
+        FrmYsDetail w(params, owner);
+        w.exec();
+    } else {
+        FrmYfDetail w(params, owner);
+        w.exec();
+    }
 }

@@ -1,15 +1,17 @@
 #pragma once
-#include "core/DocKind.h"
+// DocumentEntryWindow: what the receivable entry window FrmYsDetail and the payable
+// entry window FrmYfDetail share.
 #include "business/services/DocumentService.h"
-#include "goods/GoodsWindows.h"
+#include "core/DocKind.h"
+#include "goods/FrmGoods.h"
 
 #include <QDialog>
 #include <functional>
 #include <optional>
 
+class HandlerCombo;
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -17,9 +19,9 @@ class QLineEdit;
 class QToolBar;
 class SheetGrid;
 
-// The receivable entry window FrmYsDetail and the payable entry window FrmYfDetail:
-// one class, the document kind a parameter. New, edit and browse modes; a goods-lines
-// form with the line grid and its totals, or an amount-only form.
+// The receivable and payable entry windows (FrmYsDetail, FrmYfDetail) are this class
+// with the document kind fixed. New, edit and browse modes; a goods-lines form with the
+// line grid and its totals, or an amount-only form.
 class DocumentEntryWindow : public QDialog {
     Q_OBJECT
 public:
@@ -40,6 +42,10 @@ public:
     static constexpr int kLineRows = 20;
 
     explicit DocumentEntryWindow(const Params &params, QWidget *parent = nullptr);
+
+    // The entry window of the document's kind (FrmYsDetail or FrmYfDetail), shown
+    // modally; returns when it closes.
+    static void run(const Params &params, QWidget *owner);
 
     Mode mode() const { return m_mode; }
     // The partner and the chosen handler of the document on screen.
@@ -73,6 +79,8 @@ public slots:
     void pickGoodsForActiveRow();
     // quantity x unit price into the amount of a line.
     void computeLineAmount(int row);
+    // Where Enter in a cell of the line grid leads.
+    void moveOnFrom(int row, int col);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,10 +88,7 @@ protected:
 private:
     void buildUi();
     void loadHandlerList();
-    void selectHandlerByCode(const QString &code);
-    void selectHandlerByName(const QString &name);
     void selectDefaultHandler();
-    void onHandlerChosen(int index);
     // The stored document's number, dates, remark, handler and lines (edit and browse).
     void showStored(const StoredDocument &doc);
     void proposeNumber();
@@ -114,8 +119,7 @@ private:
     QLabel *m_corpNameLabel = nullptr;
     QDateEdit *m_beginDate = nullptr;
     QLineEdit *m_code = nullptr;
-    QComboBox *m_employeeName = nullptr;
-    QComboBox *m_employeeId = nullptr;
+    HandlerCombo *m_employeeName = nullptr;
     QDateEdit *m_returnDate = nullptr;
     QLabel *m_amountLabel = nullptr;
     QLineEdit *m_amount = nullptr;
@@ -125,3 +129,7 @@ private:
     SheetGrid *m_lines = nullptr;
     SheetGrid *m_totals = nullptr;
 };
+
+// A stored receivable or payable document in its entry window, for browsing only
+// (nothing can be saved there). False when no such document is stored.
+bool openDocumentBrowse(QWidget *owner, const QString &number);

@@ -1,15 +1,17 @@
+// The partner ledger window.
 #include "business/FrmBusiness.h"
-#include "core/AppState.h"
-#include "business/BusinessWindows.h"
 #include "business/DocumentEntryWindow.h"
+#include "business/FrmJzDetail.h"
 #include "business/services/DocumentService.h"
 #include "business/services/LedgerQuery.h"
 #include "chrome/Caption.h"
-#include "db/Database.h"
+#include "core/AppState.h"
+#include "widgets/Geometry.h"
 #include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
-#include "widgets/Geometry.h"
+#include "widgets/Theme.h"
+#include "widgets/Toolbar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,18 +26,24 @@
 
 namespace {
 
-
-const QColor kGrey(207, 203, 207);
-const QColor kOpen(192, 240, 192);
-const QColor kSettled(255, 192, 192);
-const QColor kClicked(255, 255, 192);
+const QColor kGrey = theme::kGrey;
+const QColor kOpen = theme::kOpenRow;
+const QColor kSettled = theme::kSettledRow;
+const QColor kClicked = theme::kClickedRow;
 
 const QString kChoosePartner = QStringLiteral("请先选择往来单位后再进行操作！");
 const QString kTotalRow = QStringLiteral("该行为金额合计，请点击其它行进行操作！");
 
+// The row colour of a status, used as the selection colour after a requery so that the
+// chosen row shows no highlight; the total row (no status) has none, so it shows white
+// rather than the colour of a settled row.
 QColor statusColour(const QString &status)
 {
-    return status == QStringLiteral("0") ? kOpen : kSettled;
+    if (status == QStringLiteral("0"))
+        return kOpen;
+    if (status == QStringLiteral("1") || status == QStringLiteral("J"))
+        return kSettled;
+    return QColor(Qt::white);
 }
 
 } // namespace
@@ -66,29 +74,30 @@ void FrmBusiness::buildUi()
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setUpToolBar(m_toolbar);
     m_toolbar->setGeometry(0, 0, twipsToPx(15240), twipsToPx(795));
-    auto addButton = [this](const QString &text, const QString &tip, const char *name, void (FrmBusiness::*slot)()) {
-        QAction *a = m_toolbar->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        if (!tip.isEmpty())
-            a->setToolTip(tip);
+    auto addButton = [this](const QString &text, const QString &tip, const char *name, ToolIcon icon,
+                            void (FrmBusiness::*slot)()) {
+        QAction *a = addToolButton(m_toolbar, text, name, icon, tip);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    m_actNewYs = addButton(QStringLiteral("出货(应收款)"), QStringLiteral("新增应收款记录"), "Button1", &FrmBusiness::newReceivable);
-    m_actNewYf = addButton(QStringLiteral("进货(应付款)"), QStringLiteral("新增应付款记录"), "Button2", &FrmBusiness::newPayable);
-    m_actSettle = addButton(QStringLiteral("往来结帐"), QStringLiteral("新增结帐记录"), "Button3", &FrmBusiness::settle);
+    m_actNewYs = addButton(QStringLiteral("出货(应收款)"), QStringLiteral("新增应收款记录"), "Button1", ToolIcon::New,
+                           &FrmBusiness::newReceivable);
+    m_actNewYf = addButton(QStringLiteral("进货(应付款)"), QStringLiteral("新增应付款记录"), "Button2", ToolIcon::New,
+                           &FrmBusiness::newPayable);
+    m_actSettle = addButton(QStringLiteral("往来结帐"), QStringLiteral("新增结帐记录"), "Button3", ToolIcon::Settle,
+                            &FrmBusiness::settle);
     m_toolbar->addSeparator();
-    m_actModify = addButton(QStringLiteral("修改单据"), QStringLiteral("修改选中单据"), "Button5", &FrmBusiness::modifyFromToolbar);
-    m_actDelete = addButton(QStringLiteral("删除单据"), QStringLiteral("删除选中单据"), "Button6", &FrmBusiness::deleteDocument);
-    m_actExport = addButton(QStringLiteral("数据导出"), QString(), "Button7", &FrmBusiness::exportLedger);
+    m_actModify = addButton(QStringLiteral("修改单据"), QStringLiteral("修改选中单据"), "Button5", ToolIcon::Modify,
+                            &FrmBusiness::modifyFromToolbar);
+    m_actDelete = addButton(QStringLiteral("删除单据"), QStringLiteral("删除选中单据"), "Button6", ToolIcon::Delete,
+                            &FrmBusiness::deleteDocument);
+    m_actExport = addButton(QStringLiteral("数据导出"), QString(), "Button7", ToolIcon::Export, &FrmBusiness::exportLedger);
     m_toolbar->addSeparator();
-    m_actGuide = addButton(QStringLiteral("操作指南"), QString(), "Button9", &FrmBusiness::showGuide);
+    m_actGuide = addButton(QStringLiteral("操作指南"), QString(), "Button9", ToolIcon::Guide, &FrmBusiness::showGuide);
     m_toolbar->addSeparator();
-    m_actExit = m_toolbar->addAction(QStringLiteral("退出"));
-    m_actExit->setObjectName(QStringLiteral("Button13"));
-    m_actExit->setToolTip(QStringLiteral("退出当前窗口"));
+    m_actExit = addToolButton(m_toolbar, QStringLiteral("退出"), "Button13", ToolIcon::Exit, QStringLiteral("退出当前窗口"));
     connect(m_actExit, &QAction::triggered, this, &QDialog::reject);
 
     auto *l7 = new QLabel(QStringLiteral("单位名称："), this);
@@ -121,8 +130,7 @@ void FrmBusiness::buildUi()
         colourFromSelectedStatus();
     });
 
-    QFont bold(QStringLiteral("宋体"), 9);
-    bold.setBold(true);
+    const QFont bold = theme::songFont(font(), 9, true);
     m_frame3 = new QGroupBox(QStringLiteral("单位往来帐列表"), this);
     m_frame3->setObjectName(QStringLiteral("Frame3"));
     m_frame3->setFont(bold);
@@ -233,11 +241,30 @@ void FrmBusiness::setupLedgerGrid()
     m_main->SetColumnHidden(ledger::ColShowItem, true);
 }
 
+QStringList FrmBusiness::ledgerCells(const ledger::LedgerRow &r)
+{
+    auto money = [](const std::optional<Money> &m) { return m ? m->format() : QString(); };
+    return {r.number,      r.date,     r.returnDate, r.type,     money(r.ysSum), money(r.yfSum),
+            money(r.balance), r.jzIds, r.employee,   r.remark,   r.status,       r.showItem};
+}
+
+QStringList FrmBusiness::detailCells(const ledger::DocumentDetailLine &l)
+{
+    return {l.goodsName, l.goodsType, l.goodsAdd, l.goodsUnit, l.quantity, l.price.plain(), l.amount.format(), l.remark};
+}
+
+QStringList FrmBusiness::detailCells(const ledger::SettlementDetailLine &l)
+{
+    return {l.mode, l.bill, l.payDate, l.type, l.payId, l.ysSum.format(), l.yfSum.format(), l.settled.format(), l.remark};
+}
+
 void FrmBusiness::loadPartnerLedger()
 {
     QVector<QStringList> rows;
     try {
-        rows = ledger::queryLedger(dataDb(), m_corpCode, m_beginDate->date(), m_showPay->isChecked());
+        for (const ledger::LedgerRow &r :
+             ledger::queryLedger(dataDb(), m_corpCode, m_beginDate->date(), m_showPay->isChecked()))
+            rows << ledgerCells(r);
     } catch (const SqlError &e) {
         prompts().error(e.message());
         return;
@@ -280,8 +307,12 @@ void FrmBusiness::loadDocumentDetail(const QString &number, const QString &statu
     const bool settlement = status.trimmed() == QStringLiteral("J");
     QVector<QStringList> rows;
     try {
-        rows = settlement ? ledger::querySettlementDetail(dataDb(), number)
-                          : ledger::queryDocumentDetail(dataDb(), number);
+        if (settlement)
+            for (const ledger::SettlementDetailLine &l : ledger::querySettlementDetail(dataDb(), number))
+                rows << detailCells(l);
+        else
+            for (const ledger::DocumentDetailLine &l : ledger::queryDocumentDetail(dataDb(), number))
+                rows << detailCells(l);
     } catch (const SqlError &e) {
         prompts().error(e.message());
         return;
@@ -336,10 +367,7 @@ void FrmBusiness::newDocument(DocKind kind)
         prompts().error(e.message());
         return;
     }
-    {
-        DocumentEntryWindow w(p, this);
-        w.exec();
-    }
+    DocumentEntryWindow::run(p, this);
     loadPartnerLedger();
 }
 
@@ -417,10 +445,7 @@ void FrmBusiness::modifyDocument()
     p.number = number;
     p.corpCode = m_corpCode;
     p.corpName = corpName();
-    {
-        DocumentEntryWindow w(p, this);
-        w.exec();
-    }
+    DocumentEntryWindow::run(p, this);
     loadPartnerLedger();
 }
 
@@ -485,4 +510,10 @@ void FrmBusiness::showGuide()
     };
     prompts().message(QStringLiteral("操作指南，建议仔细阅读！"), lines.join(kLineBreak),
                       PromptIcon::Information, PromptButtons::Ok);
+}
+
+void openLedger(QWidget *owner)
+{
+    FrmBusiness w(owner);
+    w.exec();
 }

@@ -1,6 +1,8 @@
 #pragma once
+// FrmBusiness: the partner ledger window "办理业务".
+#include "business/services/LedgerQuery.h"
 #include "core/DocKind.h"
-#include "masterdata/MasterDataWindows.h"
+#include "masterdata/FrmCorp.h"
 
 #include <QDialog>
 #include <functional>
@@ -22,6 +24,12 @@ class FrmBusiness : public QDialog {
     Q_OBJECT
 public:
     explicit FrmBusiness(QWidget *parent = nullptr);
+
+    // The cells of a ledger row as the ledger grid shows them (ledger::Column order):
+    // money "0.00", empty where the row has no such amount.
+    static QStringList ledgerCells(const ledger::LedgerRow &row);
+    static QStringList detailCells(const ledger::DocumentDetailLine &line);
+    static QStringList detailCells(const ledger::SettlementDetailLine &line);
 
     // Takes a partner as the picker hands it over and shows its ledger.
     void setPartner(const QString &code, const QString &name);
@@ -86,3 +94,6 @@ private:
     SheetGrid *m_main = nullptr;
     SheetGrid *m_item = nullptr;
 };
+
+// The partner ledger, modal, owned by owner.
+void openLedger(QWidget *owner);

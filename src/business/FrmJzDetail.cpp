@@ -1,12 +1,17 @@
+// The settlement window.
 #include "business/FrmJzDetail.h"
-#include "core/AppState.h"
-#include "business/BusinessWindows.h"
-#include "core/Numbering.h"
 #include "business/Voucher.h"
 #include "chrome/Caption.h"
+#include "core/AppState.h"
+#include "core/Numbering.h"
+#include "masterdata/services/EmployeeService.h"
+#include "widgets/Geometry.h"
+#include "widgets/HandlerCombo.h"
+#include "widgets/NumberBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
-#include "widgets/Geometry.h"
+#include "widgets/Theme.h"
+#include "widgets/Toolbar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,7 +28,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kGrey(207, 203, 207);
+const QColor kGrey = theme::kGrey;
 
 const QString kGuideTitle = QStringLiteral("操作指南，建议仔细阅读！");
 const QString kGuide =
@@ -34,13 +39,6 @@ const QString kGuide =
     + QStringLiteral("　　第三，系统支持部分结帐，如某笔单据金额为8万，只需先结帐6万，那么双击该项后在出现的对话框里选择否，然后输入实际结帐的金额确定即可；")
     + QStringLiteral("\r\n")
     + QStringLiteral("　　第四，结帐保存后的单据系统不允许修改和删除，请在结帐时仔细核对相关结帐数据后再保存结帐数据！");
-
-QAction *addToolAction(QToolBar *bar, const QString &caption, const char *name)
-{
-    QAction *a = bar->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
 
 // Both grids: the document's number, date, kind and amounts in columns 1 to 5, then
 // their own columns; columns 4 to 6 in their widths; whole rows selected; read-only.
@@ -81,7 +79,7 @@ FrmJzDetail::FrmJzDetail(const QString &corpCode, const QString &corpName, QWidg
     centreOnScreen(this);
 
     try {
-        m_txtCode->setText(nextNumber(dataDb(), QStringLiteral("JZ")));
+        proposeNumber(m_txtCode, nextNumber(dataDb(), QStringLiteral("JZ")));
         SetupOpenGrid();
         SetupPendingGrid();
         LoadHandlerList();
@@ -114,23 +112,23 @@ void FrmJzDetail::buildUi()
 
     auto *toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("JzToolbar"));
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(addToolAction(toolbar, QStringLiteral("结  帐"), "ToolBarJzOnly"), &QAction::triggered, this,
-            &FrmJzDetail::SettleSelectedDocument);
-    connect(addToolAction(toolbar, QStringLiteral("批量结帐"), "ToolBarJzPart"), &QAction::triggered, this,
-            &FrmJzDetail::SettleAllDocuments);
-    connect(addToolAction(toolbar, QStringLiteral("保存结帐"), "ToolBarSave"), &QAction::triggered, this,
+    setUpToolBar(toolbar);
+    connect(addToolButton(toolbar, QStringLiteral("结  帐"), "ToolBarJzOnly", ToolIcon::Settle), &QAction::triggered,
+            this, &FrmJzDetail::SettleSelectedDocument);
+    connect(addToolButton(toolbar, QStringLiteral("批量结帐"), "ToolBarJzPart", ToolIcon::SettleAll),
+            &QAction::triggered, this, &FrmJzDetail::SettleAllDocuments);
+    connect(addToolButton(toolbar, QStringLiteral("保存结帐"), "ToolBarSave", ToolIcon::Save), &QAction::triggered, this,
             &FrmJzDetail::confirmAndSave);
-    connect(addToolAction(toolbar, QStringLiteral("删除结帐"), "ToolBarDelJzRow"), &QAction::triggered, this,
-            &FrmJzDetail::RemovePendingRow);
+    connect(addToolButton(toolbar, QStringLiteral("删除结帐"), "ToolBarDelJzRow", ToolIcon::Delete),
+            &QAction::triggered, this, &FrmJzDetail::RemovePendingRow);
     toolbar->addSeparator();
-    connect(addToolAction(toolbar, QStringLiteral("打印结帐"), "ToolBarPrint"), &QAction::triggered, this,
-            &FrmJzDetail::printSettlement);
+    connect(addToolButton(toolbar, QStringLiteral("打印结帐"), "ToolBarPrint", ToolIcon::Print), &QAction::triggered,
+            this, &FrmJzDetail::printSettlement);
     toolbar->addSeparator();
-    connect(addToolAction(toolbar, QStringLiteral("操作指南"), "ToolBarGuide"), &QAction::triggered, this,
-            &FrmJzDetail::showGuide);
+    connect(addToolButton(toolbar, QStringLiteral("操作指南"), "ToolBarGuide", ToolIcon::Guide), &QAction::triggered,
+            this, &FrmJzDetail::showGuide);
     toolbar->addSeparator();
-    connect(addToolAction(toolbar, QStringLiteral("关  闭"), "ToolBarClose"), &QAction::triggered, this,
+    connect(addToolButton(toolbar, QStringLiteral("关  闭"), "ToolBarClose", ToolIcon::Exit), &QAction::triggered, this,
             &QDialog::reject);
     root->addWidget(toolbar);
 
@@ -140,7 +138,7 @@ void FrmJzDetail::buildUi()
     hf.setPointSizeF(21.75);
     heading->setFont(hf);
     QPalette hp = heading->palette();
-    hp.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    hp.setColor(QPalette::WindowText, theme::kTitleBlue);
     heading->setPalette(hp);
     heading->setAlignment(Qt::AlignCenter);
     root->addWidget(heading);
@@ -164,7 +162,7 @@ void FrmJzDetail::buildUi()
     top->addWidget(caption(QStringLiteral("单  号："), this));
     m_txtCode = new QLineEdit(this);
     m_txtCode->setObjectName(QStringLiteral("txtCode"));
-    m_txtCode->setMaxLength(10);
+    limitTypedLength(m_txtCode, 10);
     m_txtCode->setAlignment(Qt::AlignCenter);
     m_txtCode->setFixedWidth(charsToPx(m_txtCode, 13));
     top->addWidget(m_txtCode);
@@ -175,15 +173,10 @@ void FrmJzDetail::buildUi()
     frame->setObjectName(QStringLiteral("FrameJz"));
     auto *fl = new QGridLayout(frame);
     fl->addWidget(caption(QStringLiteral("结帐办理人"), frame), 0, 0);
-    m_cboEmployeeName = new QComboBox(frame);
+    m_cboEmployeeName = new HandlerCombo(frame);
     m_cboEmployeeName->setObjectName(QStringLiteral("cboEmployeeName"));
     m_cboEmployeeName->setEditable(false);
     fl->addWidget(m_cboEmployeeName, 0, 1);
-    m_cboEmployeeID = new QComboBox(frame);
-    m_cboEmployeeID->setObjectName(QStringLiteral("cboEmployeeID"));
-    m_cboEmployeeID->setVisible(false);
-    connect(m_cboEmployeeName, &QComboBox::currentIndexChanged, this,
-            [this](int index) { m_cboEmployeeID->setCurrentIndex(index); });
 
     auto *modeBox = new QGroupBox(QStringLiteral("结算方式"), frame);
     modeBox->setObjectName(QStringLiteral("FrameMode"));
@@ -270,7 +263,7 @@ void FrmJzDetail::SetupPendingGrid()
 
 void FrmJzDetail::LoadHandlerList()
 {
-    fillHandlerLists(m_cboEmployeeName, m_cboEmployeeID);
+    m_cboEmployeeName->setHandlers(employee::listHandlers(dataDb()));
 }
 
 void FrmJzDetail::LoadOpenDocuments()
@@ -491,11 +484,11 @@ void FrmJzDetail::SaveSettlement()
     h.bill = m_txtInvoiceID->text().trimmed();
     h.corpCode = m_corpCode;
     h.corpName = m_corpName;
-    h.employeeId = m_cboEmployeeID->currentText();
+    h.employeeId = m_cboEmployeeName->code();
     h.employeeName = m_cboEmployeeName->currentText();
     h.remark = m_txtJZRemark->text().trimmed();
     try {
-        ::SaveSettlement(dataDb(), h, m_pending.lines());
+        saveSettlement(dataDb(), h, m_pending.lines());
     } catch (const SqlError &e) {
         // Nothing of the settlement is stored; the pending list stays for another try.
         if (e.isUniqueViolation())
@@ -554,4 +547,15 @@ bool FrmJzDetail::eventFilter(QObject *watched, QEvent *event)
                               PromptIcon::Warning, PromptButtons::Ok);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool openSettlement(QWidget *owner, const QString &corpCode, const QString &corpName)
+{
+    FrmJzDetail window(corpCode, corpName, owner);
+    if (!window.loadError().isEmpty()) {
+        prompts().error(window.loadError());
+        return false;
+    }
+    window.exec();
+    return window.saved();
 }

@@ -1,12 +1,13 @@
 #pragma once
+// FrmJzDetail: the settlement window "往来结帐".
 #include "business/services/SettlementService.h"
 
 #include <QDialog>
 #include <optional>
 #include <vector>
 
+class HandlerCombo;
 class QAction;
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -84,8 +85,7 @@ private:
     QLabel *m_labCorpName = nullptr;
     QDateEdit *m_beginDate = nullptr;
     QLineEdit *m_txtCode = nullptr;
-    QComboBox *m_cboEmployeeName = nullptr;
-    QComboBox *m_cboEmployeeID = nullptr;
+    HandlerCombo *m_cboEmployeeName = nullptr;
     QList<QRadioButton *> m_modes;
     QLineEdit *m_txtInvoiceID = nullptr;
     QLabel *m_labPay = nullptr;
@@ -93,3 +93,6 @@ private:
     SheetGrid *m_main = nullptr;
     SheetGrid *m_item = nullptr;
 };
+
+// The settlement window for one partner, modal; true when a settlement was saved.
+bool openSettlement(QWidget *owner, const QString &corpCode, const QString &corpName);

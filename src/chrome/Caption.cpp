@@ -1,18 +1,14 @@
 #include "chrome/Caption.h"
+#include "widgets/Theme.h"
 
-#include <QFont>
 #include <QPalette>
 #include <QWidget>
 
 void SetupFormCaption(QWidget *window)
 {
-    QFont f = window->font();
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
-                   QStringLiteral("Noto Serif CJK SC")});
-    f.setPointSize(9);
-    window->setFont(f);
+    window->setFont(theme::songFont(window->font()));
     QPalette p = window->palette();
-    p.setColor(QPalette::Window, QColor(207, 203, 207));
+    p.setColor(QPalette::Window, theme::kGrey);
     window->setPalette(p);
     window->setAutoFillBackground(true);
 }

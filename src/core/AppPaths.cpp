@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -31,4 +32,24 @@ QString AppPaths::helpFile() const
     if (QFileInfo::exists(besideExe))
         return besideExe;
     return QString();
+}
+
+bool ownerOnlyFolder(const QString &path)
+{
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool ownerOnlyFile(const QString &path)
+{
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void protectDataFolder(const AppPaths &paths)
+{
+    for (const QString &folder : {paths.root(), QFileInfo(paths.defaultAccountSet()).absolutePath(), paths.backupFolder()})
+        if (QFileInfo(folder).isDir())
+            ownerOnlyFolder(folder);
+    for (const QString &file : {paths.systemDatabase(), paths.defaultAccountSet()})
+        if (QFileInfo(file).isFile())
+            ownerOnlyFile(file);
 }

@@ -21,3 +21,11 @@ public:
 private:
     QString m_root;
 };
+
+// Gives a folder of the books, or a database, backup or safety copy, to its owner alone:
+// folders 0700, files 0600. False when the permissions could not be set.
+bool ownerOnlyFolder(const QString &path);
+bool ownerOnlyFile(const QString &path);
+// The data folder and what the program keeps in it (the folder, QrxData, Backup,
+// SYSDB.mdb and the default account set, where they exist) made owner-only.
+void protectDataFolder(const AppPaths &paths);

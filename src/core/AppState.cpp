@@ -47,3 +47,13 @@ void loadSystemSettings()
     s.isConnectNet = q.value(2).toInt() != 0;
     s.softVer = textOf(q.value(3));
 }
+
+void storeShowItem(Database &db, bool withLines)
+{
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FShowItem=? WHERE FID=1"), {withLines ? 1 : 0});
+}
+
+void storeConnectNet(Database &db, bool online)
+{
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
+}

@@ -43,3 +43,8 @@ void resetAppState(const QString &dataRoot = QString());
 
 // Reads the settings row of the open account set into the state. Throws SqlError.
 void loadSystemSettings();
+// The account set's default entry form of documents (FShowItem): goods lines or an
+// amount alone. Throws SqlError.
+void storeShowItem(Database &db, bool withLines);
+// Whether the machine was online at the last start (FIsConnectNet). Throws SqlError.
+void storeConnectNet(Database &db, bool online);

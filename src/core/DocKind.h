@@ -5,6 +5,10 @@
 // ("进货", numbers "YF"). Everything that differs between them is looked up here.
 enum class DocKind { Receivable, Payable };
 
+// FType of the two kinds.
+inline const QString kReceivableType = QStringLiteral("出货");
+inline const QString kPayableType = QStringLiteral("进货");
+
 struct DocKindInfo {
     QString type;        // FType: "出货" / "进货", also the word of the credit message
     QString prefix;      // number prefix: "YS" / "YF"
@@ -15,9 +19,9 @@ struct DocKindInfo {
 
 inline const DocKindInfo &kindInfo(DocKind kind)
 {
-    static const DocKindInfo receivable{QStringLiteral("出货"), QStringLiteral("YS"), QStringLiteral("FYsSum"),
+    static const DocKindInfo receivable{kReceivableType, QStringLiteral("YS"), QStringLiteral("FYsSum"),
                                         QStringLiteral("FCorpYssum"), QStringLiteral("应收")};
-    static const DocKindInfo payable{QStringLiteral("进货"), QStringLiteral("YF"), QStringLiteral("FYfSum"),
+    static const DocKindInfo payable{kPayableType, QStringLiteral("YF"), QStringLiteral("FYfSum"),
                                      QStringLiteral("FCorpYfsum"), QStringLiteral("应付")};
     return kind == DocKind::Receivable ? receivable : payable;
 }
@@ -26,11 +30,11 @@ inline const DocKindInfo &kindInfo(DocKind kind)
 inline bool kindOfType(const QString &type, DocKind *out)
 {
     const QString t = type.trimmed();
-    if (t == QStringLiteral("出货")) {
+    if (t == kReceivableType) {
         *out = DocKind::Receivable;
         return true;
     }
-    if (t == QStringLiteral("进货")) {
+    if (t == kPayableType) {
         *out = DocKind::Payable;
         return true;
     }

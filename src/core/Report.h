@@ -53,9 +53,12 @@ struct ReportCell {
 
 struct ReportRow {
     QVector<ReportCell> cells;
-    // A line drawn under the row across the whole width (for example the red line
-    // under a partner block); unset for none.
+    // A line drawn under the row (for example the red line under a partner block);
+    // unset for none. It runs from column lineFrom to column lineTo (0-based, both
+    // included); lineTo < 0 means to the last column, so the defaults give the whole width.
     ReportColour lineBelow;
+    int lineFrom = 0;
+    int lineTo = -1;
 };
 
 // One cell of a heading row; a heading spans colSpan columns and rowSpan heading rows.

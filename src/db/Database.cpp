@@ -134,6 +134,8 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
         QFile::remove(path);
         throw SqlError(QStringLiteral("无法建立数据库文件“%1”：%2").arg(QDir::toNativeSeparators(path), message));
     }
+    // A new database is its owner's alone.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void Database::createSystemDatabase(const QString &path, const QString &defaultSetPath)
@@ -155,9 +157,9 @@ void Database::close()
 {
     if (!m_db.isValid())
         return;
-    if (m_inTransaction) {
+    if (m_depth > 0) {
         m_db.rollback();
-        m_inTransaction = false;
+        m_depth = 0;
     }
     m_db.close();
     m_db = QSqlDatabase();
@@ -187,34 +189,58 @@ QVariant Database::scalar(const QString &sql, const QVariantList &binds)
     return q.value(0);
 }
 
+namespace {
+QString savepointName(int depth) { return QStringLiteral("qrx_level_%1").arg(depth); }
+} // namespace
+
 void Database::begin()
 {
-    if (m_inTransaction)
-        throw SqlError(QStringLiteral("事务已经开始。"));
-    if (!m_db.transaction())
-        throw toSqlError(m_db.lastError());
-    m_inTransaction = true;
+    if (!isOpen())
+        throw SqlError(QStringLiteral("数据库连接已关闭。"));
+    if (m_depth == 0) {
+        if (!m_db.transaction())
+            throw toSqlError(m_db.lastError());
+    } else {
+        exec(QStringLiteral("SAVEPOINT ") + savepointName(m_depth));
+    }
+    ++m_depth;
 }
 
 void Database::commit()
 {
-    if (!m_inTransaction)
+    if (m_depth == 0)
         return;
+    if (m_depth > 1) {
+        exec(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(m_depth - 1));
+        --m_depth;
+        return;
+    }
     if (!m_db.commit()) {
         const SqlError e = toSqlError(m_db.lastError());
         m_db.rollback();
-        m_inTransaction = false;
+        m_depth = 0;
         throw e;
     }
-    m_inTransaction = false;
+    m_depth = 0;
 }
 
 void Database::rollback()
 {
-    if (!m_inTransaction)
+    if (m_depth == 0)
         return;
+    if (m_depth > 1) {
+        const QString name = savepointName(m_depth - 1);
+        --m_depth;
+        try {
+            exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+            exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        } catch (const SqlError &) {
+            // The outer level still rolls back as a whole.
+        }
+        return;
+    }
     m_db.rollback();
-    m_inTransaction = false;
+    m_depth = 0;
 }
 
 Transaction::Transaction(Database &db) : m_db(db)

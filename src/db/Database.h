@@ -51,10 +51,13 @@ public:
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &binds = {});
 
+    // Transactions nest: the outermost begin() starts a transaction, an inner one a
+    // savepoint, so a routine that writes in one transaction can be called from
+    // inside another one. commit() and rollback() end the innermost level.
     void begin();
     void commit();
     void rollback();
-    bool inTransaction() const { return m_inTransaction; }
+    bool inTransaction() const { return m_depth > 0; }
 
     QSqlDatabase &handle() { return m_db; }
 
@@ -66,7 +69,7 @@ private:
     Kind m_kind;
     QString m_connectionName;
     QSqlDatabase m_db;
-    bool m_inTransaction = false;
+    int m_depth = 0;
 };
 
 // Scope guard for a transaction: rolls back unless commit() was called.

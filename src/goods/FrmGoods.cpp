@@ -1,17 +1,21 @@
+// The goods list window and goods picker.
 #include "goods/FrmGoods.h"
+#include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "goods/FrmGoodsInput.h"
-#include "goods/services/GoodsService.h"
-#include "widgets/Prompt.h"
+#include "import/Import.h"
+#include "printing/GridPrint.h"
 #include "widgets/Geometry.h"
+#include "widgets/Prompt.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-FrmGoods::FrmGoods(Mode mode, QWidget *owner) : ListWindow(owner), m_mode(mode)
+FrmGoods::FrmGoods(Mode mode, QWidget *owner) : ListWindow(owner, mode)
 {
+    SetupFormCaption(this);
     setObjectName(QStringLiteral("FrmGoods"));
     setWindowTitle(mode == Mode::Maintain ? QStringLiteral("商品资料设置") : QStringLiteral("选择商品资料"));
     setTwipsSize(13515, 10065);
@@ -25,23 +29,11 @@ FrmGoods::FrmGoods(Mode mode, QWidget *owner) : ListWindow(owner), m_mode(mode)
                 {QStringLiteral("参考进价"), 0, CellType::Money},
                 {QStringLiteral("参考销价"), 7.12, CellType::Money},
                 {QStringLiteral("商品备注"), 17.25}});
-    using A = Action;
-    setToolbar({{A::Pick, QStringLiteral("选定商品"), {}},
-                {A::Add, QStringLiteral("增加商品"), {}},
-                {A::Modify, QStringLiteral("修改商品"), {}},
-                {A::Delete, QStringLiteral("删除商品"), {}},
-                {A::Print, QStringLiteral("打印商品"), {}},
-                {A::Separator, {}, {}},
-                {A::Export, QStringLiteral("数据导出"), {}},
-                {A::Import, QStringLiteral("数据导入"), {}},
-                {A::Separator, {}, {}},
-                {A::Guide, QStringLiteral("操作指南"), {}},
-                {A::Separator, {}, {}},
-                {A::Exit, QStringLiteral("退出"), {}}});
-    button(1)->setVisible(mode == Mode::Pick);
+    setToolbar(masterDataToolbar(QStringLiteral("商品"), QStringLiteral("选定商品")));
+    enablePicking(PickKeys::EnterInPickMode);
     setExportEmptyMessage(QStringLiteral("没有可导出的商品信息！"));
-    setPrintSource(7);
-    setImportKind(ImportKind::Goods);
+    setPrintAction([this] { printGrid(this, grid(), 7); });
+    setImportAction([this] { runImport(this, ImportKind::Goods); });
     setGuideLines({QStringLiteral("　　第一、使用系统时如保存有商品信息的电子表格，为提高效率可将已有的商品信息按数据导入的要求导入！"),
                    QStringLiteral("　　第二、在添加商品信息时带*号的为必填项，输入商品名称后系统自动取其每个汉字的头一个拼音作为助记码。"
                                   "添加商品类别、产地、计量单位直接点击旁边的设置然后增加即可！")});
@@ -66,13 +58,24 @@ FrmGoods::FrmGoods(Mode mode, QWidget *owner) : ListWindow(owner), m_mode(mode)
     conditionChosen(m_conditions->currentText());
 }
 
-ListWindow::ListQuery FrmGoods::listQuery() const
+QStringList FrmGoods::rowCells(const GoodsRecord &g)
 {
-    const GoodsQuery q = goodsListQuery();
-    return {q.sql, q.binds};
+    auto price = [](Money m) { return m.isZero() ? QString() : m.format(); };
+    return {g.code, g.name, g.mnemonic, g.type, g.address, g.unit, price(g.inPrice), price(g.outPrice), g.remark};
 }
 
-QStringList FrmGoods::rowTexts(const QSqlQuery &query) const { return goodsRowTexts(query); }
+namespace {
+QVector<QStringList> cellsOf(const QVector<GoodsRecord> &records)
+{
+    QVector<QStringList> rows;
+    rows.reserve(records.size());
+    for (const GoodsRecord &g : records)
+        rows << FrmGoods::rowCells(g);
+    return rows;
+}
+} // namespace
+
+QVector<QStringList> FrmGoods::listRows() { return cellsOf(listGoods(dataDb())); }
 
 void FrmGoods::openEntry(bool addMode, const QStringList &values)
 {
@@ -102,37 +105,12 @@ void FrmGoods::deleteRecord(const QString &code)
         throw SqlError(QStringLiteral("商品资料中已没有编码为") + code + QStringLiteral("的商品。"));
 }
 
-void FrmGoods::pickRow(int row)
+std::optional<GoodsPick> FrmGoods::pick() const
 {
-    SheetGrid *g = grid();
-    if (row < 1 || row > g->GetDataRowCount()) {
-        prompts().info(QStringLiteral("请选择数据！"));
-        return;
-    }
-    m_pick = GoodsPick{g->GetText(1, row), g->GetText(2, row), g->GetText(4, row), g->GetText(5, row),
-                       g->GetText(6, row)};
-    accept();
-}
-
-void FrmGoods::pickActiveRow() { pickRow(grid()->GetCurrentRow()); }
-
-void FrmGoods::onGridDoubleClicked(int, int row)
-{
-    if (row < 1 || row > grid()->GetDataRowCount()) {
-        prompts().info(QStringLiteral("请选择数据！"));
-        return;
-    }
-    if (m_mode == Mode::Maintain)
-        modifyRecord();
-    else
-        pickRow(row);
-}
-
-void FrmGoods::onGridKeyPressed(int key)
-{
-    // Enter on a row picks it; the maintained list has nobody to hand a pick to.
-    if (m_mode == Mode::Pick && (key == Qt::Key_Return || key == Qt::Key_Enter))
-        pickActiveRow();
+    if (!pickedRow())
+        return std::nullopt;
+    const QStringList &r = *pickedRow();
+    return GoodsPick{r.value(0), r.value(1), r.value(3), r.value(4), r.value(5)};
 }
 
 void FrmGoods::conditionChosen(const QString &text)
@@ -144,6 +122,20 @@ void FrmGoods::conditionChosen(const QString &text)
 
 void FrmGoods::runFilter()
 {
-    const GoodsQuery q = goodsFilterQuery(m_filterColumn, m_filterText->text().trimmed());
-    applyFilter({q.sql, q.binds}, QStringLiteral("没有符合条件的商品信息，请重新输入过滤条件！"));
+    const QString text = m_filterText->text().trimmed();
+    applyFilter([&] { return cellsOf(filterGoods(dataDb(), m_filterColumn, text)); },
+                QStringLiteral("没有符合条件的商品信息，请重新输入过滤条件！"));
+}
+
+void openGoodsList(QWidget *owner)
+{
+    FrmGoods list(FrmGoods::Mode::Maintain, owner);
+    list.exec();
+}
+
+std::optional<GoodsPick> pickGoods(QWidget *owner)
+{
+    FrmGoods list(FrmGoods::Mode::Pick, owner);
+    list.exec();
+    return list.pick();
 }

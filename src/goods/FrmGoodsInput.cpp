@@ -1,12 +1,15 @@
+// The goods entry window.
 #include "goods/FrmGoodsInput.h"
-#include "core/AppState.h"
 #include "chrome/Caption.h"
-#include "goods/services/GoodsService.h"
+#include "core/AppState.h"
+#include "goods/FrmGoods.h"
 #include "goods/GoodsLookupWindow.h"
 #include "goods/GoodsUi.h"
+#include "goods/services/GoodsService.h"
 #include "goods/services/PinyinInitial.h"
-#include "widgets/Prompt.h"
 #include "widgets/Geometry.h"
+#include "widgets/Prompt.h"
+#include "widgets/Theme.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -96,9 +99,9 @@ FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *p
     g->addWidget(m_outPrice, 5, 3, 1, 2);
     g->addWidget(fieldLabel(QStringLiteral("商品备注："), false, m_frame), 6, 0);
     g->addWidget(m_remark, 6, 1, 1, 4);
-    goodsui::boldFrameCaption(m_frame);
+    theme::boldFrameCaption(m_frame);
 
-    const QFont bold = goodsui::boldSongFont(font());
+    const QFont bold = theme::songFont(font(), 9, true);
     for (QLineEdit *e : {m_inPrice, m_outPrice}) {
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         e->setFont(bold);
@@ -124,9 +127,9 @@ FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *p
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setDefault(false);
         b->setAutoDefault(false);
-        goodsui::greyBackground(b);
+        theme::greyBackground(b);
     }
-    goodsui::greyBackground(m_frame);
+    theme::greyBackground(m_frame);
     m_enterChain = {m_code, m_name, m_type, m_address, m_unit, m_inPrice, m_outPrice, m_remark, m_ok};
     for (int i = 0; i + 1 < m_enterChain.size(); ++i) {
         m_enterChain[i]->installEventFilter(this);
@@ -212,7 +215,7 @@ void FrmGoodsInput::fillCombo(QComboBox *combo, GoodsLookup kind)
 {
     combo->clear();
     try {
-        combo->addItems(goodsLookupNames(kind));
+        combo->addItems(lookups::names(dataDb(), kind));
     } catch (const SqlError &) {
         prompts().info(goodsLookupSpec(kind).fillError);
     }
@@ -284,12 +287,12 @@ void FrmGoodsInput::save()
                                                                + QStringLiteral("的信息，是否要增加？")))
                 return;
             insertGoods(db, g);
-            const auto stored = goodsRow(db, g.code);
-            emit goodsAdded(stored ? *stored : g.cells());
+            const std::optional<GoodsRecord> stored = loadGoods(db, g.code);
+            emit goodsAdded(FrmGoods::rowCells(stored ? *stored : g));
             prompts().info(QStringLiteral("添加成功"));
         } else {
             updateGoods(db, g);
-            emit goodsModified(g.cells());
+            emit goodsModified(FrmGoods::rowCells(g));
             prompts().info(QStringLiteral("修改成功"));
         }
     } catch (const SqlError &e) {

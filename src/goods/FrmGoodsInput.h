@@ -1,4 +1,5 @@
 #pragma once
+// FrmGoodsInput: the goods entry window "商品信息录入".
 #include <QDialog>
 #include <QStringList>
 

@@ -1,10 +1,14 @@
 #include "goods/GoodsLookupWindow.h"
-#include "core/AppState.h"
 #include "chrome/Caption.h"
+#include "core/AppState.h"
+#include "goods/FrmGoodsAddress.h"
+#include "goods/FrmGoodsType.h"
+#include "goods/FrmGoodsUnit.h"
 #include "goods/GoodsUi.h"
+#include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
-#include "widgets/Geometry.h"
+#include "widgets/Theme.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,7 +21,7 @@
 namespace {
 
 // frameWord names the list in the frame captions, what in the messages.
-GoodsLookupSpec makeSpec(const char *windowName, const char *frameWord, const char *what, const char *caption, const char *table,
+GoodsLookupSpec makeSpec(GoodsLookup kind, const char *windowName, const char *frameWord, const char *what, const char *caption,
                          const char *codeLabel, const char *nameLabel, double codeWidth, int w, int h, bool hover,
                          const char *fillError)
 {
@@ -25,9 +29,9 @@ GoodsLookupSpec makeSpec(const char *windowName, const char *frameWord, const ch
     const QString f = QString::fromUtf8(frameWord);
     const QString cl = QString::fromUtf8(codeLabel), nl = QString::fromUtf8(nameLabel);
     GoodsLookupSpec s;
+    s.kind = kind;
     s.windowName = windowName;
     s.caption = QString::fromUtf8(caption);
-    s.table = QString::fromLatin1(table);
     s.entryFrame = QStringLiteral("商品%1信息录入(请先点击增加再输入)").arg(f);
     s.listFrame = QStringLiteral("商品%1信息列表").arg(f);
     s.codeLabel = cl + QStringLiteral("：");
@@ -52,13 +56,13 @@ GoodsLookupSpec makeSpec(const char *windowName, const char *frameWord, const ch
 const GoodsLookupSpec &goodsLookupSpec(GoodsLookup kind)
 {
     static const GoodsLookupSpec address =
-        makeSpec("FrmGoodsAddress", "产地", "产地", "商品产地设置", "Qrx_YsyfGoodsAddress", "产地编码", "产地名称", 10.25,
+        makeSpec(GoodsLookup::Address, "FrmGoodsAddress", "产地", "产地", "商品产地设置", "产地编码", "产地名称", 10.25,
                  5445, 5070, false, "打开商品产地记录集时出错!");
     static const GoodsLookupSpec type =
-        makeSpec("FrmGoodsType", "类别", "类别", "商品类别设置", "Qrx_YsyfGoodsType", "类别编码", "类别名称", 10.33, 5265,
+        makeSpec(GoodsLookup::Type, "FrmGoodsType", "类别", "类别", "商品类别设置", "类别编码", "类别名称", 10.33, 5265,
                  4995, true, "打开商品类别记录集时出错!");
     static const GoodsLookupSpec unit =
-        makeSpec("FrmGoodsUnit", "计量单位", "单位", "商品计量单位设置", "Qrx_YsyfGoodsUnit", "单位编码", "单位名称", 10.0,
+        makeSpec(GoodsLookup::Unit, "FrmGoodsUnit", "计量单位", "单位", "商品计量单位设置", "单位编码", "单位名称", 10.0,
                  5445, 4965, true, "打开商品单位记录集时出错!");
     switch (kind) {
     case GoodsLookup::Type: return type;
@@ -68,18 +72,8 @@ const GoodsLookupSpec &goodsLookupSpec(GoodsLookup kind)
     return unit;
 }
 
-QStringList goodsLookupNames(GoodsLookup kind)
-{
-    // The table name comes from the fixed list above, never from user text.
-    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FName FROM %1 ORDER BY FID").arg(goodsLookupSpec(kind).table));
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
-}
-
-FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
-    : QDialog(parent), m_spec(goodsLookupSpec(kind))
+GoodsLookupWindow::GoodsLookupWindow(GoodsLookup kind, QWidget *parent)
+    : QDialog(parent), m_kind(kind), m_spec(goodsLookupSpec(kind))
 {
     setObjectName(QLatin1String(m_spec.windowName));
     setWindowTitle(m_spec.caption);
@@ -106,7 +100,7 @@ FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
     entry->addWidget(m_code, 0, 1);
     entry->addWidget(nameLabel, 1, 0);
     entry->addWidget(m_name, 1, 1);
-    goodsui::boldFrameCaption(m_entryFrame);
+    theme::boldFrameCaption(m_entryFrame);
 
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("CmdAdd"));
@@ -118,7 +112,7 @@ FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
     m_close->setObjectName(QStringLiteral("CmdClose"));
     for (QPushButton *b : {m_add, m_edit, m_delete, m_close}) {
         b->setAutoDefault(false);
-        goodsui::greyBackground(b);
+        theme::greyBackground(b);
     }
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {m_add, m_edit, m_delete, m_close})
@@ -130,9 +124,9 @@ FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("FpSpreadMain"));
     auto *listLay = new QVBoxLayout(listFrame);
     listLay->addWidget(m_grid);
-    goodsui::boldFrameCaption(listFrame);
-    goodsui::greyBackground(m_entryFrame);
-    goodsui::greyBackground(listFrame);
+    theme::boldFrameCaption(listFrame);
+    theme::greyBackground(m_entryFrame);
+    theme::greyBackground(listFrame);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(m_entryFrame);
@@ -147,28 +141,27 @@ FrmGoodsLookup::FrmGoodsLookup(GoodsLookup kind, QWidget *parent)
     m_grid->SetColumnWidthChars(2, 17.87);
     m_grid->SetColumnHidden(3, true);
     m_grid->SetRowSelection(true);
-    const QColor grey(207, 203, 207);
-    m_grid->SetSurroundColor(grey);
-    m_grid->SetShadeColor(grey);
+    m_grid->SetSurroundColor(theme::kGrey);
+    m_grid->SetShadeColor(theme::kGrey);
     m_grid->SetLocked(true);
     m_grid->SetLockEnforced(true);
 
     if (m_spec.hoverColours)
         m_hover = new goodsui::CaptionHover(this, m_entryFrame);
 
-    connect(m_grid, &SheetGrid::rowChanged, this, &FrmGoodsLookup::rowChanged);
-    connect(m_add, &QPushButton::clicked, this, &FrmGoodsLookup::onAdd);
-    connect(m_edit, &QPushButton::clicked, this, &FrmGoodsLookup::onEdit);
-    connect(m_delete, &QPushButton::clicked, this, &FrmGoodsLookup::onDelete);
+    connect(m_grid, &SheetGrid::rowChanged, this, &GoodsLookupWindow::rowChanged);
+    connect(m_add, &QPushButton::clicked, this, &GoodsLookupWindow::onAdd);
+    connect(m_edit, &QPushButton::clicked, this, &GoodsLookupWindow::onEdit);
+    connect(m_delete, &QPushButton::clicked, this, &GoodsLookupWindow::onDelete);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 
     setState(State::Browse);
     loadList(); // its row change enables or disables modify and delete
 }
 
-int FrmGoodsLookup::dataRows() const { return m_grid->GetDataRowCount(); }
+int GoodsLookupWindow::dataRows() const { return m_grid->GetDataRowCount(); }
 
-void FrmGoodsLookup::setState(State s)
+void GoodsLookupWindow::setState(State s)
 {
     m_state = s;
     m_add->setText(s == State::Adding ? QStringLiteral("保  存") : QStringLiteral("增  加"));
@@ -185,16 +178,13 @@ void FrmGoodsLookup::setState(State s)
         m_edit->setEnabled(false);
 }
 
-void FrmGoodsLookup::loadList()
+void GoodsLookupWindow::loadList()
 {
     QVector<QStringList> rows;
-    try {
-        QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FID, FCode, FName FROM %1 ORDER BY FID").arg(m_spec.table));
-        while (q.next())
-            rows.append({q.value(1).toString(), q.value(2).toString(), q.value(0).toString()});
-    } catch (const SqlError &e) {
-        prompts().error(e.message());
-    }
+    showingErrors([&] {
+        for (const lookups::Entry &e : lookups::list(dataDb(), m_kind))
+            rows.append({e.code, e.name, QString::number(e.id)});
+    });
     m_grid->SetRows(rows);
     m_grid->SetRowCount(int(rows.size()));
     if (!rows.isEmpty())
@@ -202,7 +192,7 @@ void FrmGoodsLookup::loadList()
     rowChanged(m_grid->GetCurrentRow());
 }
 
-void FrmGoodsLookup::rowChanged(int row)
+void GoodsLookupWindow::rowChanged(int row)
 {
     if (m_state != State::Browse)
         return;
@@ -216,7 +206,7 @@ void FrmGoodsLookup::rowChanged(int row)
     m_delete->setEnabled(valid);
 }
 
-void FrmGoodsLookup::onAdd()
+void GoodsLookupWindow::onAdd()
 {
     if (m_state == State::Browse) {
         setState(State::Adding);
@@ -239,12 +229,9 @@ void FrmGoodsLookup::onAdd()
     }
     QStringList row;
     try {
-        Database &db = dataDb();
-        db.exec(QStringLiteral("INSERT INTO %1 (FCode, FName) VALUES (?, ?)").arg(m_spec.table), {code, name});
-        QSqlQuery q = db.exec(
-            QStringLiteral("SELECT FID, FCode, FName FROM %1 WHERE FID = last_insert_rowid()").arg(m_spec.table));
-        if (q.next())
-            row = {q.value(1).toString(), q.value(2).toString(), q.value(0).toString()};
+        const lookups::Entry e = lookups::add(dataDb(), m_kind, code, name);
+        if (e.id != 0)
+            row = {e.code, e.name, QString::number(e.id)};
     } catch (const SqlError &e) {
         if (e.isUniqueViolation()) {
             prompts().info(m_spec.addFailed);
@@ -265,7 +252,7 @@ void FrmGoodsLookup::onAdd()
     prompts().info(QStringLiteral("添加成功"));
 }
 
-void FrmGoodsLookup::onEdit()
+void GoodsLookupWindow::onEdit()
 {
     if (m_state == State::Browse) {
         setState(State::Modifying);
@@ -285,8 +272,7 @@ void FrmGoodsLookup::onEdit()
         return;
     }
     try {
-        dataDb().exec(QStringLiteral("UPDATE %1 SET FCode = ?, FName = ? WHERE FID = ?").arg(m_spec.table),
-                      {code, name, m_id->text().toLongLong()});
+        lookups::update(dataDb(), m_kind, m_id->text().toLongLong(), code, name);
     } catch (const SqlError &e) {
         prompts().error(e.isUniqueViolation() ? m_spec.modifyFailed : e.message());
         return;
@@ -300,7 +286,7 @@ void FrmGoodsLookup::onEdit()
     prompts().info(QStringLiteral("修改成功!"));
 }
 
-void FrmGoodsLookup::onDelete()
+void GoodsLookupWindow::onDelete()
 {
     const int row = m_grid->GetCurrentRow();
     if (row <= 0 || row > dataRows()) {
@@ -310,8 +296,7 @@ void FrmGoodsLookup::onDelete()
     if (!prompts().yesNo(QStringLiteral("询问"), m_spec.deleteQuestion))
         return;
     try {
-        dataDb().exec(QStringLiteral("DELETE FROM %1 WHERE FID = ?").arg(m_spec.table),
-                      {m_grid->GetText(3, row).toLongLong()});
+        lookups::remove(dataDb(), m_kind, m_grid->GetText(3, row).toLongLong());
     } catch (const SqlError &e) {
         prompts().error(e.message());
         return;
@@ -323,6 +308,21 @@ void FrmGoodsLookup::onDelete()
 
 void openGoodsLookup(GoodsLookup kind)
 {
-    FrmGoodsLookup w(kind);
-    w.exec();
+    switch (kind) {
+    case GoodsLookup::Type: {
+        FrmGoodsType w;
+        w.exec();
+        break;
+    }
+    case GoodsLookup::Address: {
+        FrmGoodsAddress w;
+        w.exec();
+        break;
+    }
+    case GoodsLookup::Unit: {
+        FrmGoodsUnit w;
+        w.exec();
+        break;
+    }
+    }
 }

@@ -1,4 +1,8 @@
 #pragma once
+// GoodsLookupWindow: the shared window of the three goods lookup lists FrmGoodsType,
+// FrmGoodsAddress and FrmGoodsUnit.
+#include "goods/services/GoodsLookupService.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -9,14 +13,11 @@ class QPushButton;
 class SheetGrid;
 namespace goodsui { class CaptionHover; }
 
-// The three lookup lists of goods: categories, places of origin and units.
-enum class GoodsLookup { Type, Address, Unit };
-
 // What tells the three lookup windows apart.
 struct GoodsLookupSpec {
+    GoodsLookup kind;
     const char *windowName; // object name of the window
     QString caption;
-    QString table;          // one of the three fixed table names
     QString entryFrame, listFrame;
     QString codeLabel, nameLabel;
     QString codeHeader, nameHeader;
@@ -30,16 +31,12 @@ struct GoodsLookupSpec {
 };
 const GoodsLookupSpec &goodsLookupSpec(GoodsLookup kind);
 
-// The names of a lookup list in FID order (for the goods entry window's combos).
-// Throws SqlError.
-QStringList goodsLookupNames(GoodsLookup kind);
-
 // Small window that adds, modifies and deletes the entries of one lookup list
 // through an entry frame above a read-only grid of exactly its rows.
-class FrmGoodsLookup : public QDialog {
+class GoodsLookupWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmGoodsLookup(GoodsLookup kind, QWidget *parent = nullptr);
+    explicit GoodsLookupWindow(GoodsLookup kind, QWidget *parent = nullptr);
 
     enum class State { Browse, Adding, Modifying };
     State state() const { return m_state; }
@@ -55,6 +52,7 @@ private:
     void setState(State s);
     int dataRows() const;
 
+    GoodsLookup m_kind;
     const GoodsLookupSpec &m_spec;
     State m_state = State::Browse;
     QGroupBox *m_entryFrame;
@@ -69,6 +67,6 @@ private:
     goodsui::CaptionHover *m_hover = nullptr;
 };
 
-// Opens the lookup window modally, without an owner; what it leaves behind is the
-// changed table.
+// Opens the lookup window of the list modally (FrmGoodsType, FrmGoodsAddress or
+// FrmGoodsUnit), without an owner; what it leaves behind is the changed table.
 void openGoodsLookup(GoodsLookup kind);

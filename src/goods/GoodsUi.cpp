@@ -7,32 +7,6 @@
 
 namespace goodsui {
 
-QFont boldSongFont(const QFont &base)
-{
-    QFont f = base;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPointSize(9);
-    f.setBold(true);
-    return f;
-}
-
-void boldFrameCaption(QGroupBox *frame)
-{
-    const QFont normal = frame->font();
-    // Children set explicitly so that they do not inherit the caption's weight.
-    for (QWidget *w : frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        w->setFont(normal);
-    frame->setFont(boldSongFont(normal));
-}
-
-void greyBackground(QWidget *w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Button, QColor(207, 203, 207));
-    p.setColor(QPalette::Window, QColor(207, 203, 207));
-    w->setPalette(p);
-}
-
 CaptionHover::CaptionHover(QWidget *window, QGroupBox *frame) : QObject(window), m_window(window), m_frame(frame)
 {
     window->setMouseTracking(true);

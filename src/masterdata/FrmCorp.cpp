@@ -1,7 +1,11 @@
+// The partner list window and partner picker.
 #include "masterdata/FrmCorp.h"
 
+#include "chrome/Caption.h"
 #include "core/AppState.h"
+#include "import/Import.h"
 #include "masterdata/FrmCorpInput.h"
+#include "printing/GridPrint.h"
 #include "widgets/Prompt.h"
 
 #include <QAction>
@@ -9,8 +13,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner), m_mode(mode)
+FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner, mode)
 {
+    SetupFormCaption(this);
     setObjectName(QStringLiteral("FrmCorp"));
     setWindowTitle(mode == Mode::Maintain ? QStringLiteral("往来单位资料") : QStringLiteral("选择往来单位"));
     setTwipsSize(13215, 10065);
@@ -28,24 +33,12 @@ FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner), m_mode(mode)
                 {QStringLiteral("邮政编码")},
                 {QStringLiteral("备　　注")},
                 {QStringLiteral("经办人")}});
-    using A = Action;
-    setToolbar({{A::Pick, QStringLiteral("选定单位"), {}},
-                {A::Add, QStringLiteral("增加单位"), {}},
-                {A::Modify, QStringLiteral("修改单位"), {}},
-                {A::Delete, QStringLiteral("删除单位"), {}},
-                {A::Print, QStringLiteral("打印单位"), {}},
-                {A::Separator, {}, {}},
-                {A::Export, QStringLiteral("数据导出"), {}},
-                {A::Import, QStringLiteral("数据导入"), {}},
-                {A::Separator, {}, {}},
-                {A::Guide, QStringLiteral("操作指南"), {}},
-                {A::Separator, {}, {}},
-                {A::Exit, QStringLiteral("退出"), QStringLiteral("退出当前窗口")}});
-    // The select button is there only for a pick.
-    buttonFor(A::Pick)->setVisible(mode == Mode::Pick);
+    setToolbar(masterDataToolbar(QStringLiteral("单位"), QStringLiteral("选定单位"), QStringLiteral("退出当前窗口")));
+    enablePicking(PickKeys::EnterOrTyping);
+    setRowChangeAfterDelete(false);
     setExportEmptyMessage(QStringLiteral("没有可导出的往来单位信息！"));
-    setPrintSource(5);
-    setImportKind(ImportKind::Corp);
+    setPrintAction([this] { printGrid(this, grid(), 5); });
+    setImportAction([this] { runImport(this, ImportKind::Corp); });
     setGuideLines(
         {QStringLiteral("　　第一、使用系统时如保存有往来单位的电子表格，为提高效率可将已有的往来单位信息按数据导入的要求导入！"),
          QStringLiteral("　　第二、在添加往来单位时可对每个往来单位设置最高信用额度金额，在办理业务时如超过设定金额，系统自动"
@@ -65,27 +58,40 @@ FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner), m_mode(mode)
     bar->addWidget(m_conditionText, 1);
     bar->addStretch(1);
     connect(m_conditionText, &QLineEdit::textChanged, this, &FrmCorp::runFilter);
-    connect(grid(), &SheetGrid::keyPressed, this, &FrmCorp::onKey);
 
     loadList();
     m_conditions->setCurrentIndex(0);
 }
 
-ListWindow::ListQuery FrmCorp::listQuery() const
+QStringList FrmCorp::rowCells(const corp::CorpData &c)
 {
-    const corp::ListStatement st = corp::listStatement();
-    return {st.sql, st.binds};
+    auto amount = [](Money m) { return m.isZero() ? QString() : m.format(); };
+    return {c.code,    c.name,  c.bank,    c.account, c.tax,      amount(c.opening), amount(c.creditLimit),
+            c.contactor, c.phone, c.address, c.mailcode, c.remark, c.employeeName};
 }
 
-QStringList FrmCorp::rowTexts(const QSqlQuery &query) const { return corp::listRowFrom(query); }
+QVector<QStringList> FrmCorp::listRows()
+{
+    QVector<QStringList> rows;
+    for (const corp::CorpData &c : corp::listCorps(dataDb()))
+        rows << rowCells(c);
+    return rows;
+}
 
 void FrmCorp::runFilter()
 {
     // The chosen entry of the combo box is the column searched; choosing alone does not filter.
     const corp::FilterColumn column =
         m_conditions->currentIndex() == 1 ? corp::FilterColumn::Name : corp::FilterColumn::Code;
-    const corp::ListStatement st = corp::listStatement(column, m_conditionText->text().trimmed());
-    applyFilter({st.sql, st.binds}, QStringLiteral("没有找到符合过滤条件的往来单位！"));
+    const QString text = m_conditionText->text().trimmed();
+    applyFilter(
+        [&] {
+            QVector<QStringList> rows;
+            for (const corp::CorpData &c : corp::listCorps(dataDb(), column, text))
+                rows << rowCells(c);
+            return rows;
+        },
+        QStringLiteral("没有找到符合过滤条件的往来单位！"));
 }
 
 void FrmCorp::openEntry(bool addMode, const QStringList &values)
@@ -126,36 +132,11 @@ void FrmCorp::deleteRecord(const QString &code)
         throw SqlError(QStringLiteral("此往来单位已发生业务，不能删除！"));
 }
 
-void FrmCorp::pickRow(int row)
+std::optional<CorpPick> FrmCorp::picked() const
 {
-    if (row <= 0 || row > grid()->GetDataRowCount()) {
-        prompts().info(QStringLiteral("请选择数据！"));
-        return;
-    }
-    m_picked = CorpPick{grid()->GetText(1, row), grid()->GetText(2, row)};
-    accept();
-}
-
-void FrmCorp::pickActiveRow() { pickRow(grid()->GetCurrentRow()); }
-
-void FrmCorp::onGridDoubleClicked(int, int row)
-{
-    if (row <= 0 || row > grid()->GetDataRowCount()) {
-        prompts().info(QStringLiteral("请选择数据！"));
-        return;
-    }
-    if (m_mode == Mode::Pick)
-        pickRow(row);
-    else
-        modifyRecord();
-}
-
-void FrmCorp::onKey(int key, const QString &text)
-{
-    // Enter and the character keys pick the active row, in either mode; moving keys move.
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (enter || (!text.isEmpty() && text.at(0).isPrint()))
-        pickActiveRow();
+    if (!pickedRow())
+        return std::nullopt;
+    return CorpPick{pickedRow()->value(0), pickedRow()->value(1)};
 }
 
 void openCorpList(QWidget *owner)

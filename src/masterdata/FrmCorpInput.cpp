@@ -1,11 +1,15 @@
+// The partner entry window.
 #include "masterdata/FrmCorpInput.h"
 
-#include "core/AppState.h"
 #include "chrome/Caption.h"
-#include "db/Database.h"
-#include "widgets/RemarkBox.h"
-#include "widgets/Prompt.h"
+#include "core/AppState.h"
+#include "masterdata/FrmCorp.h"
+#include "masterdata/services/EmployeeService.h"
 #include "widgets/Geometry.h"
+#include "widgets/HandlerCombo.h"
+#include "widgets/Prompt.h"
+#include "widgets/RemarkBox.h"
+#include "widgets/Theme.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,18 +24,10 @@
 
 namespace {
 
-const QColor kBack(207, 203, 207);
-
 // Amounts above this are refused: they would not fit the sums kept in cents.
 constexpr qint64 kMaxAmountCents = 99999999999999; // 999 999 999 999.99
 
-QFont boldFont(double points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    f.setBold(true);
-    return f;
-}
+QFont boldFont(double points) { return theme::songFont(QFont(), points, true); }
 
 // A checked amount box: empty gives zero; nothing when the text is not a usable amount.
 struct AmountCheck {
@@ -69,7 +65,7 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     frame->setFont(boldFont(9));
     frame->setAutoFillBackground(true);
     QPalette pal = frame->palette();
-    pal.setColor(QPalette::Window, kBack);
+    pal.setColor(QPalette::Window, theme::kGrey);
     frame->setPalette(pal);
 
     auto lineEdit = [&](const char *name, int maxLength) {
@@ -93,15 +89,11 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     txtQcjeSum->setText(QStringLiteral("0.00"));
     txtOweSum = lineEdit("txtOweSum", 20);
 
-    cboEmployeeName = new QComboBox(frame);
+    cboEmployeeName = new HandlerCombo(frame);
     cboEmployeeName->setObjectName(QStringLiteral("cboEmployeeName"));
     cboEmployeeName->setEditable(true);
     cboEmployeeName->setInsertPolicy(QComboBox::NoInsert);
     cboEmployeeName->setFont(boldFont(9));
-    cboEmployeeID = new QComboBox(frame);
-    cboEmployeeID->setObjectName(QStringLiteral("cboEmployeeID"));
-    cboEmployeeID->setEnabled(false);
-    cboEmployeeID->setVisible(false);
 
     txtRemark = new QPlainTextEdit(frame);
     txtRemark->setObjectName(QStringLiteral("txtRemark"));
@@ -163,11 +155,8 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     CmdOk->setDefault(true);
     CmdClose = new QPushButton(QStringLiteral("退  出"), this);
     CmdClose->setObjectName(QStringLiteral("CmdClose"));
-    for (QPushButton *b : {CmdOk, CmdClose}) {
-        QPalette p = b->palette();
-        p.setColor(QPalette::Button, kBack);
-        b->setPalette(p);
-    }
+    for (QPushButton *b : {CmdOk, CmdClose})
+        theme::greyBackground(b);
     // The remark column holds at most 100 characters.
     setupRemarkBox(txtRemark, 100, CmdOk);
     auto *buttons = new QHBoxLayout;
@@ -195,30 +184,18 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     setTabOrder(txtQcjeSum, CmdOk);
     setTabOrder(CmdOk, CmdClose);
 
-    // The hidden code list always stands on the name list's position.
-    connect(cboEmployeeName, &QComboBox::currentIndexChanged, this,
-            [this](int index) { cboEmployeeID->setCurrentIndex(index); });
     // Enter in the handler box saves like in any other field.
     cboEmployeeName->lineEdit()->installEventFilter(this);
     connect(CmdOk, &QPushButton::clicked, this, &FrmCorpInput::onOk);
     connect(CmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    loadEmployeeCombos();
+    loadHandlers();
 }
 
-void FrmCorpInput::loadEmployeeCombos()
+void FrmCorpInput::loadHandlers()
 {
-    cboEmployeeName->clear();
-    cboEmployeeID->clear();
-    try {
-        QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FName"));
-        while (q.next()) {
-            cboEmployeeID->addItem(q.value(0).toString().trimmed());
-            cboEmployeeName->addItem(q.value(1).toString().trimmed());
-        }
-    } catch (const SqlError &e) {
-        prompts().error(e.message());
-    }
+    cboEmployeeName->setHandlers({});
+    showingErrors([this] { cboEmployeeName->setHandlers(employee::listHandlers(dataDb())); });
     if (cboEmployeeName->count() > 0)
         cboEmployeeName->setCurrentIndex(0);
 }
@@ -254,10 +231,8 @@ void FrmCorpInput::startEdit(const QStringList &cells)
     // The partner's stored handler code decides between employees of the same name.
     QString storedId;
     try {
-        storedId = dataDb()
-                       .scalar(QStringLiteral("SELECT FCorpEmployeeId FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {cell(0)})
-                       .toString()
-                       .trimmed();
+        if (const std::optional<corp::CorpData> stored = corp::loadCorp(dataDb(), cell(0)))
+            storedId = stored->employeeId.trimmed();
     } catch (const SqlError &) {
     }
     selectHandler(cell(12), storedId);
@@ -265,30 +240,19 @@ void FrmCorpInput::startEdit(const QStringList &cells)
     txtName->setFocus();
 }
 
-// Puts a handler name into the name box and moves both lists to the matching
-// employee: the one with preferredCode when its name matches, else the first of that name.
+// Puts a handler name into the name box and chooses the matching employee: the one
+// with preferredCode when its name matches, else the first of that name.
 void FrmCorpInput::selectHandler(const QString &name, const QString &preferredCode)
 {
-    int index = -1;
-    const QString wanted = name.trimmed();
-    if (!wanted.isEmpty()) {
-        for (int i = 0; i < cboEmployeeName->count(); ++i) {
-            if (cboEmployeeName->itemText(i) != wanted)
-                continue;
-            if (index < 0)
-                index = i;
-            if (!preferredCode.isEmpty() && cboEmployeeID->itemText(i).compare(preferredCode, Qt::CaseInsensitive) == 0) {
-                index = i;
-                break;
-            }
-        }
-    }
-    cboEmployeeName->setCurrentIndex(index);
-    cboEmployeeID->setCurrentIndex(index);
+    cboEmployeeName->setCurrentIndex(cboEmployeeName->findHandler(name, preferredCode));
     cboEmployeeName->setEditText(name);
 }
 
-QStringList FrmCorpInput::listRow(const QString &code) { return corp::listRow(dataDb(), code); }
+QStringList FrmCorpInput::listRow(const QString &code)
+{
+    const std::optional<corp::CorpData> c = corp::loadCorp(dataDb(), code);
+    return c ? FrmCorp::rowCells(*c) : QStringList();
+}
 
 bool FrmCorpInput::eventFilter(QObject *watched, QEvent *event)
 {
@@ -338,7 +302,7 @@ void FrmCorpInput::onOk()
             index = cboEmployeeName->findText(handlerName, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index >= 0) {
             handlerKnown = true;
-            handlerId = cboEmployeeID->itemText(index);
+            handlerId = cboEmployeeName->itemData(index).toString();
         }
     }
     // An opening balance becomes a document, which needs a handler who is an employee.

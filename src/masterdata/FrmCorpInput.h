@@ -1,10 +1,11 @@
 #pragma once
+// FrmCorpInput: the partner entry window "往来单位信息录入".
 #include "masterdata/services/CorpService.h"
 
 #include <QDialog>
 #include <QStringList>
 
-class QComboBox;
+class HandlerCombo;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,7 +34,7 @@ signals:
     void corpSaved(const QStringList &row, bool added);
 
 private:
-    void loadEmployeeCombos();
+    void loadHandlers();
     void selectHandler(const QString &name, const QString &preferredCode);
     void onOk();
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,8 +42,7 @@ private:
     QLineEdit *txtCode;
     QLineEdit *txtContactor;
     QLineEdit *txtName;
-    QComboBox *cboEmployeeName;
-    QComboBox *cboEmployeeID;
+    HandlerCombo *cboEmployeeName;
     QLineEdit *txtBank;
     QLineEdit *txtSave;
     QLineEdit *txtTax;

@@ -1,10 +1,16 @@
 #include "spreadsheet/Xls.h"
+#include "spreadsheet/XlsSanitize.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QTemporaryDir>
 #include <QtEndian>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include <freexl.h>
 #include <gsf/gsf-outfile-msole.h>
@@ -430,59 +436,126 @@ bool writeWorkbook(const QString &path, const Sheet &sheet, QString *error)
 
 namespace {
 
-QString describeFreexl(int rc, const QString &path)
+QString describeFreexl(int rc)
 {
     switch (rc) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("找不到文件：") + path;
-    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("内存不足，无法读取电子表格文件。");
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-    case FREEXL_BIFF_INVALID_BOF:
-        return QStringLiteral("文件不是有效的电子表格(*.xls)文件：") + path;
-    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX: return QStringLiteral("电子表格文件中没有工作表：") + path;
-    default: return QStringLiteral("读取电子表格文件失败（错误代码 %1）：").arg(rc) + path;
+    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("内存不足，无法读取电子表格文件");
+    case FREEXL_INVALID_CHARACTER:
+    case FREEXL_UNSUPPORTED_CHARSET: return QStringLiteral("电子表格文件中有无法识别的文字");
+    // libfreexl does not always say why it stopped: its codes are not told apart.
+    default: return QStringLiteral("电子表格文件中有无法读取的内容，文件可能已损坏");
     }
 }
 
+} // namespace
+
 QString numberText(double d)
 {
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
-        return QString::number(qint64(d));
-    return QString::number(d, 'g', 15);
+    if (!std::isfinite(d))
+        return QString();
+    if (d == 0)
+        return QStringLiteral("0"); // also for -0
+    // The shortest digits that read back as the same double (as scientific
+    // notation gives them: 1.2345678901234567e+19), written out in fixed notation
+    // ("12345678901234567000", not the binary value's "12345678901234567168").
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    if (res.ec != std::errc())
+        return QString();
+    const std::string_view sci(buf, size_t(res.ptr - buf));
+    const size_t e = sci.find('e');
+    const bool negative = sci.front() == '-';
+    std::string digits;
+    for (char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+        if (c != '.')
+            digits += c;
+    int exponent = 0;
+    const char *expAt = sci.data() + e + 1;
+    if (*expAt == '+')
+        ++expAt;
+    std::from_chars(expAt, sci.data() + sci.size(), exponent);
+    const int before = exponent + 1; // digits before the point
+    const int n = int(digits.size());
+    std::string fixed;
+    if (before <= 0)
+        fixed = "0." + std::string(size_t(-before), '0') + digits;
+    else if (before >= n)
+        fixed = digits + std::string(size_t(before - n), '0');
+    else
+        fixed = digits.substr(0, size_t(before)) + "." + digits.substr(size_t(before));
+    return QString::fromLatin1((negative ? "-" : "") + fixed);
 }
 
-} // namespace
+std::optional<Decimal> cellDecimal(const Cell &cell)
+{
+    if (!cell.isNumber)
+        return std::nullopt;
+    const std::optional<Decimal> d = Decimal::parse(cell.text);
+    // Decimal keeps up to 18 decimals and about 30 integer digits; a value it
+    // cannot hold exactly is no decimal number here.
+    if (!d || d->plain() != cell.text)
+        return std::nullopt;
+    return d;
+}
+
+std::optional<Money> cellMoney(const Cell &cell)
+{
+    if (!cell.isNumber)
+        return std::nullopt;
+    return Money::parse(cell.text);
+}
 
 std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
 {
     auto fail = [&](const QString &why) -> std::optional<Sheet> {
         if (error)
-            *error = why;
+            *error = why + QStringLiteral("：") + path;
         return std::nullopt;
     };
-    if (!QFile::exists(path))
-        return fail(QStringLiteral("找不到文件：") + path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("找不到文件"));
+    if (!info.isFile())
+        return fail(QStringLiteral("不是电子表格(*.xls)文件"));
+    // The size is checked before anything is read.
+    if (info.size() > detail::kMaxFileBytes)
+        return fail(QStringLiteral("文件超过%1MB，不能作为电子表格读取").arg(detail::kMaxFileBytes / (1024 * 1024)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("无法打开文件（文件正在被其他程序使用，或没有读取权限）"));
+    // A file that grew after the check is read no further than the limit and refused.
+    const QByteArray bytes = file.read(qMin(file.size(), detail::kMaxFileBytes) + 1);
+    file.close();
+
+    QString why;
+    const std::optional<QByteArray> stream = detail::checkedWorkbookStream(bytes, &why);
+    if (!stream)
+        return fail(why);
+
+    // libfreexl reads files by name: the checked workbook goes into a compound
+    // file of our own, which is removed when reading ends.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return fail(QStringLiteral("无法创建临时文件"));
+    const QString copy = dir.filePath(QStringLiteral("book.xls"));
+    if (!writeCompoundFile(copy, *stream, &why))
+        return fail(QStringLiteral("无法创建临时文件"));
 
     const void *handle = nullptr;
-    int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
-    if (rc != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        return fail(describeFreexl(rc, path));
-    }
+    int rc = freexl_open(QFile::encodeName(copy).constData(), &handle);
     struct Closer {
         const void *h;
-        ~Closer() { freexl_close(h); }
+        ~Closer()
+        {
+            if (h)
+                freexl_close(h);
+        }
     } closer{handle};
-
-    unsigned int sheets = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
-        return fail(QStringLiteral("电子表格文件中没有工作表：") + path);
+    if (rc != FREEXL_OK || !handle)
+        return fail(describeFreexl(rc));
     rc = freexl_select_active_worksheet(handle, 0);
     if (rc != FREEXL_OK)
-        return fail(describeFreexl(rc, path));
+        return fail(describeFreexl(rc));
 
     Sheet sheet;
     const char *name = nullptr;
@@ -493,10 +566,11 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
     unsigned short cols = 0;
     rc = freexl_worksheet_dimensions(handle, &rows, &cols);
     if (rc != FREEXL_OK)
-        return fail(describeFreexl(rc, path));
+        return fail(describeFreexl(rc));
+    if (rows > unsigned(detail::kMaxRows) || cols > detail::kMaxColumns || qint64(rows) * cols > detail::kMaxCells)
+        return fail(QStringLiteral("工作表过大，不能读取"));
 
-    int lastFilled = -1;
-    sheet.rows.reserve(int(rows));
+    int blankRows = 0; // blank rows not yet added: rows after the last filled one are left out
     for (unsigned int r = 0; r < rows; ++r) {
         QVector<Cell> row(cols);
         bool filled = false;
@@ -504,7 +578,7 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
             FreeXL_CellValue v;
             rc = freexl_get_cell_value(handle, r, c, &v);
             if (rc != FREEXL_OK)
-                return fail(describeFreexl(rc, path));
+                return fail(describeFreexl(rc));
             Cell &cell = row[c];
             switch (v.type) {
             case FREEXL_CELL_INT:
@@ -514,14 +588,19 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
                 break;
             case FREEXL_CELL_DOUBLE:
                 cell.isNumber = true;
-                cell.number = v.value.double_value;
-                cell.text = numberText(v.value.double_value);
+                cell.number = v.value.double_value == 0 ? 0.0 : v.value.double_value;
+                cell.text = numberText(cell.number);
+                if (cell.text.isEmpty())
+                    return fail(QStringLiteral("单元格的数值无效"));
                 break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
+                cell.isDate = true;
+                cell.text = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
                 cell.text = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
                 break;
             default: break;
@@ -529,11 +608,14 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
             if (cell.isNumber || !cell.text.isEmpty())
                 filled = true;
         }
-        if (filled)
-            lastFilled = int(r);
+        if (!filled) {
+            ++blankRows;
+            continue;
+        }
+        for (; blankRows > 0; --blankRows)
+            sheet.rows.append(QVector<Cell>(cols));
         sheet.rows.append(std::move(row));
     }
-    sheet.rows.resize(lastFilled + 1);
     return sheet;
 }
 

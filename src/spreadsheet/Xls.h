@@ -1,16 +1,24 @@
 #pragma once
+#include "db/Money.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
 #include <optional>
 
-// Reading and writing of BIFF8 .xls workbooks with one sheet.
+// Writing of BIFF8 .xls workbooks with one sheet; reading of the first sheet of
+// BIFF8 and BIFF5 workbooks.
 namespace xls {
 
 struct Cell {
-    QString text;        // shown text; for numbers the text it was written from
+    // Text cells: the text exactly as stored ("007" stays "007"). Number cells: the
+    // shortest decimal text that reads back as the same number, in fixed notation
+    // (7 -> "7", 13800138000 -> "13800138000", 12.345 -> "12.345"). Dates and times:
+    // "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS". Blank cells: empty.
+    QString text;
     bool isNumber = false;
     double number = 0;
+    bool isDate = false; // a number shown as a date or time; text holds it, isNumber is false
 };
 
 struct Sheet {
@@ -27,9 +35,27 @@ bool writeWorkbook(const QString &path, const Sheet &sheet, QString *error = nul
 // empty when the sheet does not fit (more than 65536 rows or 256 columns).
 QByteArray workbookStream(const Sheet &sheet, QString *error = nullptr);
 
-// Reads the first sheet of a workbook with libfreexl; rows up to the last filled
-// one, every row as wide as the sheet. Numbers come with their text (whole
-// numbers without decimals), dates and times as text.
+// Reads the first sheet of an .xls workbook (BIFF8: Excel 97 and later; BIFF5:
+// Excel 5.0/95 with its code page) with libfreexl: rows from the first up to the
+// last one that holds data, blank rows between them kept, every row as wide as
+// the sheet's last filled column. The file is checked first (see XlsSanitize.h):
+// a file that is not a readable .xls, is damaged or encrypted, holds formulas or
+// error values in the first sheet, or is larger than 64 MiB, 65536 rows, 256
+// columns or 4,194,304 cells gives nothing, with *error set to a Chinese
+// description that ends with the path.
 std::optional<Sheet> readFirstSheet(const QString &path, QString *error = nullptr);
+
+// The shortest decimal text in fixed notation that reads back as d; empty for
+// infinities and NaN.
+QString numberText(double d);
+
+// The exact value of a number cell as its text shows it; nothing for other cells
+// and for numbers beyond what Decimal holds (about 30 integer digits, 18 decimals).
+std::optional<Decimal> cellDecimal(const Cell &cell);
+
+// A number cell as an amount: its decimal text rounded half away from zero to
+// cents (12.345 -> 12.35, 2.675 -> 2.68); nothing for other cells and for
+// amounts beyond the range of Money.
+std::optional<Money> cellMoney(const Cell &cell);
 
 } // namespace xls

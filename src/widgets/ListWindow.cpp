@@ -1,49 +1,44 @@
 #include "widgets/ListWindow.h"
-#include "core/AppState.h"
-#include "chrome/Caption.h"
-#include "db/Database.h"
-#include "printing/GridPrint.h"
-#include "widgets/Prompt.h"
 #include "widgets/Geometry.h"
+#include "widgets/Prompt.h"
+#include "widgets/Theme.h"
+#include "widgets/Toolbar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QSqlRecord>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
-const QColor kBackColour(207, 203, 207);
 constexpr int kMinimumRows = 50;
 constexpr double kDefaultWidthChars = 9;
 
-QIcon iconFor(QStyle *style, ListWindow::Action a)
+ToolIcon iconFor(ListWindow::Action a)
 {
     using A = ListWindow::Action;
     switch (a) {
-    case A::Pick: return style->standardIcon(QStyle::SP_DialogApplyButton);
-    case A::Add: return style->standardIcon(QStyle::SP_FileIcon);
-    case A::Modify: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case A::Delete: return style->standardIcon(QStyle::SP_TrashIcon);
-    case A::Print: return style->standardIcon(QStyle::SP_FileDialogContentsView);
-    case A::Export: return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case A::Import: return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case A::Guide: return style->standardIcon(QStyle::SP_MessageBoxQuestion);
-    case A::Exit: return style->standardIcon(QStyle::SP_DialogCloseButton);
+    case A::Pick: return ToolIcon::Pick;
+    case A::Add: return ToolIcon::New;
+    case A::Modify: return ToolIcon::Modify;
+    case A::Delete: return ToolIcon::Delete;
+    case A::Print: return ToolIcon::Print;
+    case A::Export: return ToolIcon::Export;
+    case A::Import: return ToolIcon::Import;
+    case A::Guide: return ToolIcon::Guide;
+    case A::Exit: return ToolIcon::Exit;
     case A::Separator: break;
     }
-    return QIcon();
+    return ToolIcon::None;
 }
 } // namespace
 
-ListWindow::ListWindow(QWidget *owner) : QDialog(owner)
+ListWindow::ListWindow(QWidget *owner, Mode mode) : QDialog(owner), m_mode(mode)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    SetupFormCaption(this);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 
@@ -53,8 +48,7 @@ ListWindow::ListWindow(QWidget *owner) : QDialog(owner)
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolbar->setIconSize(QSize(24, 24));
+    setUpToolBar(m_toolbar);
     lay->addWidget(m_toolbar);
 
     m_filterWidget = new QWidget(this);
@@ -65,13 +59,9 @@ ListWindow::ListWindow(QWidget *owner) : QDialog(owner)
 
     m_frame = new QGroupBox(this);
     m_frame->setObjectName(QStringLiteral("Frame2"));
-    QFont ff = font();
-    ff.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    ff.setPointSize(9);
-    ff.setBold(true);
-    m_frame->setFont(ff);
+    m_frame->setFont(theme::songFont(font(), 9, true));
     QPalette fp = m_frame->palette();
-    fp.setColor(QPalette::Window, kBackColour);
+    fp.setColor(QPalette::Window, theme::kGrey);
     m_frame->setPalette(fp);
     auto *frameLay = new QVBoxLayout(m_frame);
     frameLay->setContentsMargins(4, 4, 4, 4);
@@ -86,15 +76,35 @@ ListWindow::ListWindow(QWidget *owner) : QDialog(owner)
     m_grid->setFont(gf);
     m_grid->SetMinimumRows(kMinimumRows);
     m_grid->SetRowCount(kMinimumRows);
-    m_grid->SetSurroundColor(kBackColour);
-    m_grid->SetShadeColor(kBackColour);
+    m_grid->SetSurroundColor(theme::kGrey);
+    m_grid->SetShadeColor(theme::kGrey);
     m_grid->SetLocked(true);
     m_grid->SetLockEnforced(true);
     frameLay->addWidget(m_grid);
 
     connect(m_grid, &SheetGrid::rowChanged, this, &ListWindow::onRowChangedSignal);
     connect(m_grid, &SheetGrid::cellDoubleClicked, this, [this](int col, int row) { onGridDoubleClicked(col, row); });
-    connect(m_grid, &SheetGrid::keyPressed, this, [this](int key, const QString &) { onGridKeyPressed(key); });
+    connect(m_grid, &SheetGrid::keyPressed, this, &ListWindow::onGridKey);
+}
+
+QVector<ListWindow::ToolItem> ListWindow::masterDataToolbar(const QString &noun, const QString &pickCaption,
+                                                           const QString &exitTip)
+{
+    QVector<ToolItem> items;
+    if (!pickCaption.isEmpty())
+        items.append({Action::Pick, pickCaption, {}});
+    items.append({{Action::Add, QStringLiteral("增加") + noun, {}},
+                  {Action::Modify, QStringLiteral("修改") + noun, {}},
+                  {Action::Delete, QStringLiteral("删除") + noun, {}},
+                  {Action::Print, QStringLiteral("打印") + noun, {}},
+                  {Action::Separator, {}, {}},
+                  {Action::Export, QStringLiteral("数据导出"), {}},
+                  {Action::Import, QStringLiteral("数据导入"), {}},
+                  {Action::Separator, {}, {}},
+                  {Action::Guide, QStringLiteral("操作指南"), {}},
+                  {Action::Separator, {}, {}},
+                  {Action::Exit, QStringLiteral("退出"), exitTip}});
+    return items;
 }
 
 void ListWindow::setTwipsSize(int widthTwips, int heightTwips)
@@ -126,7 +136,7 @@ void ListWindow::setToolbar(const QVector<ToolItem> &items)
         if (item.action == Action::Separator) {
             a = m_toolbar->addSeparator();
         } else {
-            a = m_toolbar->addAction(iconFor(style(), item.action), item.caption);
+            a = m_toolbar->addAction(toolIcon(style(), iconFor(item.action)), item.caption);
             if (!item.toolTip.isEmpty())
                 a->setToolTip(item.toolTip);
             const Action act = item.action;
@@ -135,6 +145,9 @@ void ListWindow::setToolbar(const QVector<ToolItem> &items)
         a->setObjectName(QStringLiteral("Toolbar1_%1").arg(pos));
         m_buttons.append({item.action, a});
     }
+    // The select button is there only for a pick.
+    if (QAction *pick = buttonFor(Action::Pick))
+        pick->setVisible(m_mode == Mode::Pick);
 }
 
 void ListWindow::setFrameCaption(const QString &caption) { m_frame->setTitle(caption); }
@@ -182,60 +195,17 @@ void ListWindow::runAction(Action action)
 // ---------------------------------------------------------------------------
 // Loading
 
-QStringList ListWindow::rowTexts(const QSqlQuery &query) const
-{
-    QStringList out;
-    const int n = query.record().count();
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const QVariant v = query.value(i);
-        out << textOf(v);
-    }
-    return out;
-}
-
-QVector<QStringList> ListWindow::readRecords(const ListQuery &query)
-{
-    QSqlQuery q = dataDb().exec(query.sql, query.binds);
-    QVector<QStringList> rows;
-    while (q.next())
-        rows.append(rowTexts(q));
-    return rows;
-}
-
 bool ListWindow::loadList()
 {
     QVector<QStringList> rows;
-    try {
-        rows = readRecords(listQuery());
-    } catch (const SqlError &e) {
-        prompts().error(e.message());
+    if (!showingErrors([&] { rows = listRows(); }))
         return false;
-    }
     const bool first = !m_loadedOnce;
     m_loadedOnce = true;
     replaceRows(std::move(rows), first ? 1 : m_grid->GetCurrentRow());
     if (m_grid->GetDataRowCount() > 0)
         rowChangedHandling(m_grid->GetCurrentRow());
     return true;
-}
-
-int ListWindow::showRecords(const ListQuery &query, QString *error)
-{
-    QVector<QStringList> rows;
-    try {
-        rows = readRecords(query);
-    } catch (const SqlError &e) {
-        if (error)
-            *error = e.message();
-        return -1;
-    }
-    const int n = int(rows.size());
-    const int rowCount = m_grid->GetRowCount();
-    if (rows.size() < rowCount)
-        rows.resize(rowCount);
-    replaceRows(std::move(rows), m_grid->GetCurrentRow());
-    return n;
 }
 
 void ListWindow::replaceRows(QVector<QStringList> rows, int row)
@@ -248,18 +218,24 @@ void ListWindow::replaceRows(QVector<QStringList> rows, int row)
     });
 }
 
-void ListWindow::applyFilter(const ListQuery &query, const QString &noMatchMessage)
+void ListWindow::applyFilter(const std::function<QVector<QStringList>()> &query, const QString &noMatchMessage)
 {
-    QString error;
-    const int n = showRecords(query, &error);
-    if (n < 0) {
-        prompts().error(QStringLiteral("查询失败！") + kLineBreak + error);
+    QVector<QStringList> rows;
+    try {
+        rows = query();
+    } catch (const SqlError &e) {
+        prompts().error(QStringLiteral("查询失败！") + kLineBreak + e.message());
         return;
     }
+    const int n = int(rows.size());
     if (n == 0) {
         loadList();
         prompts().info(noMatchMessage);
+        return;
     }
+    if (rows.size() < m_grid->GetRowCount())
+        rows.resize(m_grid->GetRowCount());
+    replaceRows(std::move(rows), m_grid->GetCurrentRow());
 }
 
 // ---------------------------------------------------------------------------
@@ -297,7 +273,51 @@ void ListWindow::modifyRecord()
     loadList();
 }
 
-void ListWindow::onGridDoubleClicked(int, int) { modifyRecord(); }
+void ListWindow::enablePicking(PickKeys keys) { m_pickKeys = keys; }
+
+void ListWindow::onGridDoubleClicked(int, int row)
+{
+    if (!m_pickKeys) {
+        modifyRecord();
+        return;
+    }
+    if (row <= 0 || row > m_grid->GetDataRowCount()) {
+        prompts().info(QStringLiteral("请选择数据！"));
+        return;
+    }
+    if (m_mode == Mode::Pick)
+        pickRow(row);
+    else
+        modifyRecord();
+}
+
+void ListWindow::pickRow(int row)
+{
+    if (row <= 0 || row > m_grid->GetDataRowCount()) {
+        prompts().info(QStringLiteral("请选择数据！"));
+        return;
+    }
+    m_picked = m_grid->RowTexts(row);
+    accept();
+}
+
+void ListWindow::pickActiveRow() { pickRow(m_grid->GetCurrentRow()); }
+
+void ListWindow::onGridKey(int key, const QString &text)
+{
+    if (!m_pickKeys)
+        return;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (*m_pickKeys == PickKeys::EnterInPickMode) {
+        // The maintained list has nobody to hand a pick to.
+        if (enter && m_mode == Mode::Pick)
+            pickActiveRow();
+        return;
+    }
+    // Enter and the character keys pick the active row, in either mode; moving keys move.
+    if (enter || (!text.isEmpty() && text.at(0).isPrint()))
+        pickActiveRow();
+}
 
 void ListWindow::writeSavedRow(const QStringList &cells, bool added)
 {
@@ -351,7 +371,8 @@ void ListWindow::deleteActiveRow()
         if (m_grid->GetCurrentRow() <= 0 && m_grid->GetRowCount() > 0)
             m_grid->FocusCell(col, qMin(row, m_grid->GetRowCount()));
     });
-    rowChangedHandling(m_grid->GetCurrentRow());
+    if (m_rowChangeAfterDelete)
+        rowChangedHandling(m_grid->GetCurrentRow());
     prompts().info(QStringLiteral("删除记录成功!"));
 }
 
@@ -361,7 +382,8 @@ void ListWindow::deleteActiveRow()
 void ListWindow::printList()
 {
     m_grid->CommitEditing();
-    printGrid(this, m_grid, m_printSource);
+    if (m_print)
+        m_print();
 }
 
 void ListWindow::exportList()
@@ -395,8 +417,8 @@ void exportGridToSheetFile(SheetGrid *grid, const QString &emptyMessage)
 
 void ListWindow::importList()
 {
-    if (m_importKind)
-        runImport(this, *m_importKind);
+    if (m_import)
+        m_import();
     loadList();
 }
 

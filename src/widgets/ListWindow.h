@@ -1,12 +1,10 @@
 #pragma once
-#include "import/Import.h"
 #include "widgets/SheetGrid.h"
 
 #include <QDialog>
-#include <QSqlQuery>
 #include <QStringList>
-#include <QVariantList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -26,17 +24,26 @@ void exportGridToSheetFile(SheetGrid *grid, const QString &emptyMessage);
 // The shared shape of the master-data list windows (employees, partners, goods,
 // operators): a toolbar across the top, an optional filter bar, a frame holding the
 // read-only list grid "FpSpreadMain" of at least 50 rows, a modal entry window for
-// add and modify, delete with a guard, operation guide, print, export and import.
+// add and modify, delete with a guard, operation guide, print, export and import,
+// and for the partner and goods lists the pick mode, in which the list is a picker.
 //
 // A subclass configures the window in its constructor (setTwipsSize, setColumns,
-// setToolbar, setFrameCaption, the messages, print source, import kind, guide text)
-// and supplies the hooks below; it then calls loadList() once at the end of its
-// constructor. Every database failure is shown under "错误提示".
+// setToolbar, setFrameCaption, the messages, the print and import actions, guide
+// text, picking) and supplies the hooks below; it then calls loadList() once at the
+// end of its constructor. Every database failure is shown under "错误提示".
 class ListWindow : public QDialog {
     Q_OBJECT
 public:
     // What a toolbar button does.
     enum class Action { Pick, Add, Modify, Delete, Print, Export, Import, Guide, Exit, Separator };
+    // Maintain: the list of the master data; Pick: the same list as a picker, whose pick
+    // closes the window with the chosen row in pickedRow().
+    enum class Mode { Maintain, Pick };
+    // The keys of the grid that pick the active row.
+    enum class PickKeys {
+        EnterInPickMode,  // Enter, in pick mode only
+        EnterOrTyping,    // Enter or any key that types a character, in either mode
+    };
 
     struct Column {
         QString header;
@@ -50,11 +57,6 @@ public:
         QString toolTip;
     };
 
-    struct ListQuery {
-        QString sql;
-        QVariantList binds;
-    };
-
     SheetGrid *grid() const { return m_grid; }
     // The toolbar button at a position counted from 1 (separators count), or nullptr.
     QAction *button(int position) const;
@@ -62,6 +64,9 @@ public:
     QAction *buttonFor(Action action) const;
     // The values of the list row last copied for the entry window (empty for none).
     const QStringList &entryValues() const { return m_entryValues; }
+    Mode mode() const { return m_mode; }
+    // The cells of the row chosen by the last pick, or nothing.
+    const std::optional<QStringList> &pickedRow() const { return m_picked; }
 
     // Fills the grid from the list query and runs the row-change handling for the
     // active row (when the list is not empty). Returns false when the query failed.
@@ -70,8 +75,14 @@ public:
     // Runs the action of a toolbar button.
     void runAction(Action action);
 
+    // The toolbar of a master-data list: "增加"/"修改"/"删除"/"打印" + noun, export,
+    // import, guide and exit, led by pickCaption (a pick button shown in pick mode only)
+    // when it is not empty.
+    static QVector<ToolItem> masterDataToolbar(const QString &noun, const QString &pickCaption = QString(),
+                                               const QString &exitTip = QString());
+
 protected:
-    explicit ListWindow(QWidget *owner);
+    explicit ListWindow(QWidget *owner, Mode mode = Mode::Maintain);
 
     // ---- configuration (call from the subclass constructor) ----
     void setTwipsSize(int widthTwips, int heightTwips);
@@ -80,10 +91,18 @@ protected:
     void setFrameCaption(const QString &caption);
     // Shown by the row-change handling for a row without data; empty = no message.
     void setEmptyRowMessage(const QString &text) { m_emptyRowMessage = text; }
+    // Whether a delete runs the row-change handling for the row that becomes active
+    // (the employee and goods lists do; the partner list does not).
+    void setRowChangeAfterDelete(bool on) { m_rowChangeAfterDelete = on; }
     // The refusal of an export of an empty list, e.g. "没有可导出的员工信息！".
     void setExportEmptyMessage(const QString &text) { m_exportEmptyMessage = text; }
-    void setPrintSource(int source) { m_printSource = source; }
-    void setImportKind(ImportKind kind) { m_importKind = kind; }
+    // What the print and import buttons run.
+    void setPrintAction(std::function<void()> action) { m_print = std::move(action); }
+    void setImportAction(std::function<void()> action) { m_import = std::move(action); }
+    // Makes the list a picker as well: a pick (the select button, a double click on a data
+    // row, the pick keys) closes the window with the row in pickedRow(); in maintain mode
+    // a double click modifies. Lists that never pick modify on a double click.
+    void enablePicking(PickKeys keys);
     // The numbered lines of the operation guide (each begins with two ideographic spaces).
     void setGuideLines(const QStringList &lines) { m_guideLines = lines; }
     // The row at which the filter bar sits, between toolbar and grid; hidden until a
@@ -92,11 +111,8 @@ protected:
     QGroupBox *frame() const { return m_frame; }
 
     // ---- hooks ----
-    // The statement of the whole list, with its bound values.
-    virtual ListQuery listQuery() const = 0;
-    // The cell texts of the current record of a list query, in column order. The
-    // default takes every field of the record as text (Null as empty text).
-    virtual QStringList rowTexts(const QSqlQuery &query) const;
+    // The rows of the whole list, as cell texts in column order. Throws SqlError.
+    virtual QVector<QStringList> listRows() = 0;
     // Shows the entry window modally. values: the cells of the row being edited, or
     // empty for an add. The entry window reports each saved row through
     // writeSavedRow(); the list reloads itself after this returns.
@@ -114,9 +130,8 @@ protected:
     virtual void addRecord();
     virtual void modifyRecord();
     virtual void deleteActiveRow();
-    virtual void pickActiveRow() {}
+    virtual void pickActiveRow();
     virtual void onGridDoubleClicked(int col, int row);
-    virtual void onGridKeyPressed(int key) { Q_UNUSED(key); }
     // The row-change handling: copies row r for the entry window. A row without data
     // shows the empty-row message (when one is set) and copies nothing; returns
     // whether the row held data.
@@ -134,15 +149,11 @@ public:
     void writeSavedRow(const QStringList &cells, bool added);
 
 protected:
-    // Runs a query and shows its records from row 1 on after emptying every cell;
-    // the row count only grows. Used by filters. Returns the number of records, or
-    // -1 when the query failed (then *error holds the description and the grid is
-    // unchanged).
-    int showRecords(const ListQuery &query, QString *error);
-    // The whole filter step of a list with a filter bar: query, empty the grid, show
-    // the records; with none the whole list again and noMatchMessage; a failure shows
-    // "查询失败！" and its description under "错误提示".
-    void applyFilter(const ListQuery &query, const QString &noMatchMessage);
+    // The whole filter step of a list with a filter bar: run the query, empty the grid
+    // and show its rows from row 1 on (the row count only grows); with none the whole
+    // list again and noMatchMessage; a failure (SqlError) shows "查询失败！" and its
+    // description under "错误提示" and leaves the grid as it was.
+    void applyFilter(const std::function<QVector<QStringList>()> &query, const QString &noMatchMessage);
     // True while the row-change signal of the grid is caused by the window itself.
     bool quiet() const { return m_quiet > 0; }
     // Runs fn with the grid's row-change signal ignored.
@@ -156,7 +167,8 @@ protected:
 
 private:
     void onRowChangedSignal(int row);
-    QVector<QStringList> readRecords(const ListQuery &query);
+    void onGridKey(int key, const QString &text);
+    void pickRow(int row);
     // Shows new rows (signals quiet) and puts the current cell back on row `row`
     // of its column, within the new row count; row 0 leaves no current cell.
     void replaceRows(QVector<QStringList> rows, int row);
@@ -171,8 +183,12 @@ private:
     QString m_emptyRowMessage = QStringLiteral("请选择记录！");
     QString m_exportEmptyMessage;
     QStringList m_guideLines;
-    int m_printSource = 0;
-    std::optional<ImportKind> m_importKind;
+    std::function<void()> m_print;
+    std::function<void()> m_import;
+    Mode m_mode = Mode::Maintain;
+    std::optional<PickKeys> m_pickKeys;
+    std::optional<QStringList> m_picked;
     int m_quiet = 0;
     bool m_loadedOnce = false;
+    bool m_rowChangeAfterDelete = true;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,6 +35,17 @@ QString toQtFilter(const QString &filter)
     if (out.isEmpty())
         out << filter;
     return out.join(QStringLiteral(";;"));
+}
+
+void widenForTitle(QMessageBox *box)
+{
+    // Room for the whole title beside the frame's icon and buttons: a short text would
+    // otherwise make a box narrower than its own title.
+    const QFontMetrics fm(box->font());
+    const int width = fm.horizontalAdvance(box->windowTitle()) + 140;
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 PromptAnswer QtPromptService::message(const QString &title, const QString &text, PromptIcon icon,
@@ -72,6 +84,7 @@ PromptAnswer QtPromptService::message(const QString &title, const QString &text,
         box.setEscapeButton(cancel);
     else if (no)
         box.setEscapeButton(no);
+    widenForTitle(&box);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (clicked && clicked == yes)

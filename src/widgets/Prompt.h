@@ -58,6 +58,10 @@ public:
     std::optional<QString> inputText(const QString &title, const QString &label, const QString &initial) override;
 };
 
+class QMessageBox;
+// Makes a message box at least as wide as its whole title needs.
+void widenForTitle(QMessageBox *box);
+
 // Converts "描述(*.xls)|*.xls|..." into Qt's "描述 (*.xls);;..." form.
 QString toQtFilter(const QString &filter);
 

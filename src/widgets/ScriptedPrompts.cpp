@@ -39,14 +39,20 @@ PromptAnswer ScriptedPrompts::message(const QString &title, const QString &text,
     return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
 }
 
+std::optional<QString> ScriptedPrompts::takeFront(std::deque<std::optional<QString>> &queue)
+{
+    if (queue.empty())
+        return std::nullopt;
+    std::optional<QString> front;
+    front.swap(queue.front());
+    queue.pop_front();
+    return front;
+}
+
 std::optional<QString> ScriptedPrompts::nextFile(Shown::Kind kind, const QString &title, const QString &text)
 {
     m_shown.append({kind, title, text, PromptIcon::None, PromptButtons::Ok, QString()});
-    if (m_files.empty())
-        return std::nullopt;
-    auto f = m_files.front();
-    m_files.pop_front();
-    return f;
+    return takeFront(m_files);
 }
 
 std::optional<QString> ScriptedPrompts::openFile(const QString &title, const QString &filter, const QString &)
@@ -67,9 +73,5 @@ std::optional<QString> ScriptedPrompts::openFolder(const QString &title, const Q
 std::optional<QString> ScriptedPrompts::inputText(const QString &title, const QString &label, const QString &initial)
 {
     m_shown.append({Shown::Input, title, label, PromptIcon::None, PromptButtons::OkCancel, initial});
-    if (m_texts.empty())
-        return std::nullopt;
-    auto t = m_texts.front();
-    m_texts.pop_front();
-    return t;
+    return takeFront(m_texts);
 }

@@ -43,6 +43,8 @@ public:
 
 private:
     std::optional<QString> nextFile(Shown::Kind kind, const QString &title, const QString &text);
+    // The next scripted answer of a queue, or nothing (a cancel) when it is empty.
+    static std::optional<QString> takeFront(std::deque<std::optional<QString>> &queue);
     QList<Shown> m_shown;
     std::deque<PromptAnswer> m_answers;
     std::deque<std::optional<QString>> m_files;

@@ -362,4 +362,37 @@ private slots:
 };
 QRX_TEST_CLASS(ChromeTest)
 
+// The log-in window's keys and layout.
+class LoginLayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Escape does not end the program: only the cancel picture or its caption do.
+    void escapeDoesNotCancel()
+    {
+        TestEnv env;
+        frmLogin w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(child<QLineEdit>(&w, "TxtPwd"), Qt::Key_Escape);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.result(), 0);
+    }
+    // The captions stand clear above their boxes, and each button caption is centred on
+    // its picture.
+    void captionsClearAndCentred()
+    {
+        TestEnv env;
+        frmLogin w;
+        QVERIFY(child<QLabel>(&w, "Label1")->geometry().bottom() < child<QComboBox>(&w, "CmbUser")->geometry().top() - 1);
+        QVERIFY(child<QLabel>(&w, "Label2")->geometry().bottom()
+                < child<QLineEdit>(&w, "TxtPwd")->geometry().top() - 4);
+        for (const auto &[label, picture] : {std::pair{"Label3", "imgLogin"}, std::pair{"Label5", "imgCancel"}}) {
+            const QPoint d = child<QLabel>(&w, label)->geometry().center() - child<QLabel>(&w, picture)->geometry().center();
+            QVERIFY2(qAbs(d.x()) <= 1 && qAbs(d.y()) <= 1, label);
+        }
+    }
+};
+QRX_TEST_CLASS(LoginLayoutTest)
+
 #include "test_login.moc"

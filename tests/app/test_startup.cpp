@@ -8,7 +8,12 @@
 #include "app/Startup.h"
 #include "widgets/SideBar.h"
 
+#include "widgets/Prompt.h"
+
+#include <QAbstractButton>
 #include <QCryptographicHash>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -449,5 +454,78 @@ private slots:
     }
 };
 QRX_TEST_CLASS(StartupTest)
+
+// What start-up does for the user's safety and language.
+class StartupSafetyTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The data folder is its owner's alone: created 0700 with its databases 0600, and a
+    // folder left readable by an earlier build tightened on the next start.
+    void dataFolderIsOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("data"));
+        const auto folderOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        const auto fileOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        auto permissions = [](const QString &path) {
+            return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        {
+            Startup s(root);
+            QVERIFY(s.acquireInstanceLock());
+            s.openSystemDatabase();
+        }
+        const QString sys = root + QStringLiteral("/SYSDB.mdb"), set = root + QStringLiteral("/QrxData/Qrxdata.mdb");
+        QCOMPARE(permissions(root), folderOnly);
+        QCOMPARE(permissions(root + QStringLiteral("/QrxData")), folderOnly);
+        QCOMPARE(permissions(sys), fileOnly);
+        QCOMPARE(permissions(set), fileOnly);
+        // Loosened as an earlier build left them, then tightened by the next start.
+        const auto loose = QFileDevice::ReadOther | QFileDevice::ReadGroup;
+        QFile::setPermissions(root, folderOnly | loose | QFileDevice::ExeOther | QFileDevice::ExeGroup);
+        QFile::setPermissions(sys, fileOnly | loose);
+        QFile::setPermissions(set, fileOnly | loose);
+        resetAppState();
+        {
+            Startup s(root);
+            QVERIFY(s.acquireInstanceLock());
+        }
+        QCOMPARE(permissions(root), folderOnly);
+        QCOMPARE(permissions(sys), fileOnly);
+        QCOMPARE(permissions(set), fileOnly);
+        resetAppState();
+    }
+    // Qt's own dialogs speak Chinese once its catalogue is loaded, as start-up does.
+    void standardDialogsSpeakChinese()
+    {
+        QVERIFY(installQtTranslations());
+        QFileDialog dialog(nullptr, QStringLiteral("另存为"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        QStringList texts;
+        for (QAbstractButton *b : dialog.findChildren<QAbstractButton *>())
+            texts << b->text();
+        for (QLabel *l : dialog.findChildren<QLabel *>())
+            texts << l->text();
+        const QString all = texts.join(u'|');
+        QVERIFY2(all.contains(QStringLiteral("取消")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("保存")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("Cancel")), qPrintable(all));
+    }
+    // A message box is at least as wide as its whole title, however short its text.
+    void messageBoxesShowTheirWholeTitle()
+    {
+        for (const QString &title : {QStringLiteral("Qrx软件提示"), QStringLiteral("错误提示")}) {
+            QMessageBox box;
+            box.setWindowTitle(title);
+            box.setText(QStringLiteral("添加成功"));
+            box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+            widenForTitle(&box);
+            box.adjustSize();
+            QVERIFY2(box.width() >= QFontMetrics(box.font()).horizontalAdvance(title) + 100, qPrintable(title));
+        }
+    }
+};
+QRX_TEST_CLASS(StartupSafetyTest)
 
 #include "test_startup.moc"

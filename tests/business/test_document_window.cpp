@@ -1,7 +1,8 @@
 // The receivable and payable entry windows driven through their widgets.
 #include "TestMain.h"
 #include "TestUtil.h"
-#include "business/BusinessWindows.h"
+#include "business/FrmBusiness.h"
+#include "business/FrmJzDetail.h"
 #include "business/DocumentEntryWindow.h"
 #include "GridTyping.h"
 #include "test_ledger_fixture.h"
@@ -89,11 +90,11 @@ private slots:
         QCOMPARE(child<QDateEdit>(&w, "BeginDate")->date(), QDate::currentDate());
         QCOMPARE(child<QDateEdit>(&w, "ReturnDate")->date(), QDate::currentDate().addDays(30));
         QCOMPARE(child<QLabel>(&w, "labCorpName")->text(), QStringLiteral("甲公司"));
-        // Handlers by name, the partner's own one preselected, codes in step.
+        // Handlers by name, the partner's own one preselected, each with its code.
         QComboBox *names = child<QComboBox>(&w, "cboEmployeeName");
         QCOMPARE(names->count(), 3);
         QCOMPARE(names->currentText(), QStringLiteral("钱二"));
-        QCOMPARE(child<QComboBox>(&w, "cboEmployeeID")->currentText(), QStringLiteral("E2"));
+        QCOMPARE(names->currentData().toString(), QStringLiteral("E2"));
         names->setCurrentIndex(names->findText(QStringLiteral("孙三")));
         QCOMPARE(w.employeeCode(), QStringLiteral("E3"));
         QVERIFY(child<QCheckBox>(&w, "ChkShowFpspread")->isChecked());
@@ -191,9 +192,18 @@ private slots:
         QCOMPARE(picker.calls, 3);
         QCOMPARE(w.lineGrid()->GetText(W::ColCode, 2), QStringLiteral("G02"));
         QCOMPARE(w.lineGrid()->GetText(W::ColName, 2), QStringLiteral("垫圈"));
-        // Moving through an empty row leaves it empty.
+        // A key in an empty row computes its amount, 0.00: the row then holds data, and
+        // the save refuses it until it is deleted.
         w.lineGrid()->FocusCell(W::ColQuantity, 3);
         QTest::keyClick(w.lineGrid()->view(), Qt::Key_Down);
+        QCOMPARE(w.lineGrid()->GetText(W::ColAmount, 3), QStringLiteral("0.00"));
+        QCOMPARE(w.lineGrid()->GetDataRowCount(), 3);
+        w.save();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请将第3行信息录入完整再进行保存！"));
+        QCOMPARE(env.count("Qrx_YsyfPay"), 0);
+        w.lineGrid()->FocusCell(W::ColQuantity, 3);
+        env.prompts().answer(PromptAnswer::Yes);
+        w.deleteActiveLine();
         QCOMPARE(w.lineGrid()->GetDataRowCount(), 2);
 
         QCOMPARE(w.totalsGrid()->GetText(W::ColAmount, 1), QStringLiteral("7.50"));
@@ -446,8 +456,9 @@ private slots:
         w.save();
         const ScriptedPrompts::Shown dup = env.prompts().shown().last();
         QCOMPARE(dup.text, QStringLiteral("单据号码为YS00000001数据信息已经保存过，请更改单据号码后再进行保存！"));
-        QCOMPARE(dup.icon, PromptIcon::None);
-        QVERIFY(dup.title != PromptService::kInfoTitle);
+        // Like the window's other refusals: the program's title and the information icon.
+        QCOMPARE(dup.icon, PromptIcon::Information);
+        QCOMPARE(dup.title, PromptService::kInfoTitle);
 
         // A failure half-way: the error under "错误提示", nothing stored, the window open.
         env.db().exec("CREATE TEMP TRIGGER boom BEFORE INSERT ON Qrx_YsyfPayItem "
@@ -511,5 +522,58 @@ private slots:
     }
 };
 QRX_TEST_CLASS(DocumentWindowTest)
+
+// Corrections found by using the windows: the number boxes, Enter in the line grid.
+class EntryKeysTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A proposal past eight digits is shown whole in both number boxes; typing stays
+    // limited to ten characters.
+    void proposedNumbersAreNotCut()
+    {
+        TestEnv env;
+        seed();
+        fx::addDoc({.number = "YS99999999"});
+        fx::addSettlement("JZ99999999", "C01", "2024-02-10", "0", "0");
+        W w(newParams());
+        FrmJzDetail jz(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        const QList<QPair<QLineEdit *, QString>> boxes = {{child<QLineEdit>(&w, "txtCode"), "YS100000000"},
+                                                         {child<QLineEdit>(&jz, "txtCode"), "JZ100000000"}};
+        for (const auto &[box, proposal] : boxes) {
+            QCOMPARE(box->text(), proposal);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("AB123456789"));
+            QCOMPARE(box->text(), QStringLiteral("AB12345678"));
+        }
+    }
+    // Enter commits a cell and moves on: quantity -> price -> next row's goods name.
+    void enterMovesOn()
+    {
+        TestEnv env;
+        seed();
+        W w(newParams());
+        FakePicker picker;
+        w.setGoodsPicker(picker.fn());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        SheetGrid *g = w.lineGrid();
+        pickInto(w, picker, 1, goods("G01", "螺丝"));
+        fx::typeCell(g, W::ColQuantity, 1, "2");
+        QCoreApplication::processEvents();
+        QCOMPARE(g->GetCurrentCol(), int(W::ColPrice));
+        fx::typeCell(g, W::ColPrice, 1, "3.5");
+        QCoreApplication::processEvents();
+        QCOMPARE(g->GetCurrentRow(), 2);
+        QCOMPARE(g->GetCurrentCol(), int(W::ColName));
+        QCOMPARE(g->GetText(W::ColAmount, 1), QStringLiteral("7.00"));
+        // Enter on a cell that is not being edited moves the same way.
+        g->FocusCell(W::ColQuantity, 1);
+        QTest::keyClick(g->view(), Qt::Key_Return);
+        QCOMPARE(g->GetCurrentCol(), int(W::ColPrice));
+        QCOMPARE(g->GetCurrentRow(), 1);
+    }
+};
+QRX_TEST_CLASS(EntryKeysTest)
 
 #include "test_document_window.moc"

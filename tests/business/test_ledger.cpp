@@ -3,7 +3,8 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/FrmMain.h"
-#include "business/BusinessWindows.h"
+#include "business/FrmBusiness.h"
+#include "business/FrmJzDetail.h"
 #include "goods/FrmGoods.h"
 #include "masterdata/FrmCorp.h"
 #include "business/DocumentEntryWindow.h"
@@ -43,14 +44,6 @@ QStringList summary(const QVector<QStringList> &rows)
     return out;
 }
 
-QStringList summary(SheetGrid *g)
-{
-    QVector<QStringList> rows;
-    for (int r = 1; r <= g->GetDataRowCount(); ++r)
-        rows << g->RowTexts(r);
-    return summary(rows);
-}
-
 // A partner whose ledger has something of every kind; the start date is 2024-01-01.
 void seedLedger()
 {
@@ -79,6 +72,33 @@ void seedLedger()
 
 } // namespace
 
+namespace {
+
+// The ledger and its details as the grids show them.
+QVector<QStringList> ledgerRows(Database &db, const QString &corp, const QDate &begin, bool showSettled)
+{
+    QVector<QStringList> rows;
+    for (const ledger::LedgerRow &r : ledger::queryLedger(db, corp, begin, showSettled))
+        rows << FrmBusiness::ledgerCells(r);
+    return rows;
+}
+QVector<QStringList> documentDetail(Database &db, const QString &number)
+{
+    QVector<QStringList> rows;
+    for (const ledger::DocumentDetailLine &l : ledger::queryDocumentDetail(db, number))
+        rows << FrmBusiness::detailCells(l);
+    return rows;
+}
+QVector<QStringList> settlementDetail(Database &db, const QString &number)
+{
+    QVector<QStringList> rows;
+    for (const ledger::SettlementDetailLine &l : ledger::querySettlementDetail(db, number))
+        rows << FrmBusiness::detailCells(l);
+    return rows;
+}
+
+} // namespace
+
 class LedgerQueryTest : public QObject {
     Q_OBJECT
 private slots:
@@ -86,7 +106,7 @@ private slots:
     {
         TestEnv env;
         seedLedger();
-        const QVector<QStringList> rows = ledger::queryLedger(env.db(), "C01", QDate(2024, 1, 1), false);
+        const QVector<QStringList> rows = ledgerRows(env.db(), "C01", QDate(2024, 1, 1), false);
         QCOMPARE(summary(rows), (QStringList{
                                     "YF00000001|2024-02-01|进货|0.00|80.00|-80.00||0",
                                     "YS00000002|2024-02-01|出货|200.00|0.00|150.00|JZ00000001|0",
@@ -108,7 +128,7 @@ private slots:
     {
         TestEnv env;
         seedLedger();
-        const QVector<QStringList> rows = ledger::queryLedger(env.db(), "C01", QDate(2024, 1, 1), true);
+        const QVector<QStringList> rows = ledgerRows(env.db(), "C01", QDate(2024, 1, 1), true);
         QCOMPARE(summary(rows), (QStringList{
                                     "YS00000003|2024-01-15|出货|300.00|0.00|0.00|JZ00000002|1",
                                     "JZ00000002|2024-01-20|结帐|0.00|300.00||JZ00000002|J",
@@ -126,23 +146,23 @@ private slots:
         TestEnv env;
         seedLedger();
         fx::addCorp("C03", "丙公司");
-        QCOMPARE(summary(ledger::queryLedger(env.db(), "C03", QDate(2024, 1, 1), true)), QStringList{"合计|||||||"});
-        QCOMPARE(summary(ledger::queryLedger(env.db(), "C01", QDate(2030, 1, 1), false)), QStringList{"合计|||||||"});
+        QCOMPARE(summary(ledgerRows(env.db(), "C03", QDate(2024, 1, 1), true)), QStringList{"合计|||||||"});
+        QCOMPARE(summary(ledgerRows(env.db(), "C01", QDate(2030, 1, 1), false)), QStringList{"合计|||||||"});
         // Partner codes compare without regard to letter case, as keys do.
-        QCOMPARE(ledger::queryLedger(env.db(), "c01", QDate(2024, 1, 1), false).size(), 6);
+        QCOMPARE(ledgerRows(env.db(), "c01", QDate(2024, 1, 1), false).size(), 6);
     }
     void details()
     {
         TestEnv env;
         seedLedger();
         // A payable document's lines show their amount.
-        QCOMPARE(ledger::queryDocumentDetail(env.db(), "YF00000001"),
+        QCOMPARE(documentDetail(env.db(), "YF00000001"),
                  (QVector<QStringList>{{"钢板", "类", "产地", "个", "1", "80", "80.00", ""}}));
-        QCOMPARE(ledger::queryDocumentDetail(env.db(), "YS00000002").size(), 2);
-        QCOMPARE(ledger::queryDocumentDetail(env.db(), "YS00000002")[1][0], QStringLiteral("垫圈"));
-        QVERIFY(ledger::queryDocumentDetail(env.db(), "").isEmpty());
+        QCOMPARE(documentDetail(env.db(), "YS00000002").size(), 2);
+        QCOMPARE(documentDetail(env.db(), "YS00000002")[1][0], QStringLiteral("垫圈"));
+        QVERIFY(documentDetail(env.db(), "").isEmpty());
         // A settlement: one line per settled document.
-        QCOMPARE(ledger::querySettlementDetail(env.db(), "JZ00000001"),
+        QCOMPARE(settlementDetail(env.db(), "JZ00000001"),
                  (QVector<QStringList>{
                      {"现金", "P1", "2024-02-01", "出货", "YS00000002", "200.00", "0.00", "50.00", ""},
                      {"现金", "P1", "2024-03-01", "出货", "YS00000004", "40.00", "0.00", "10.00", ""},
@@ -439,5 +459,53 @@ private slots:
     }
 };
 QRX_TEST_CLASS(LedgerRoadTest)
+
+// The colours of every ledger row follow its status after every requery; the total row
+// never takes a document's colour.
+class LedgerColoursTest : public QObject {
+    Q_OBJECT
+private slots:
+    void coloursAfterDeleteEditAndSettlement()
+    {
+        TestEnv env;
+        seedLedger();
+        fx::addDoc({.number = "YS00000020", .date = "2024-03-09", .amount = "7"});
+        FrmBusiness w;
+        child<QDateEdit>(&w, "BeginDate")->setDate(QDate(2024, 1, 1));
+        w.setPartner("C01", "甲公司");
+        SheetGrid *g = w.ledgerGrid();
+        auto check = [&](const char *when) {
+            for (int r = 1; r <= g->GetRowCount(); ++r) {
+                const QString status = g->GetText(ledger::ColStatus, r);
+                const QColor expected = status == "0" ? QColor(192, 240, 192)
+                                        : status.isEmpty() ? QColor()
+                                                           : QColor(255, 192, 192);
+                QVERIFY2(g->GetRowColor(r) == expected, qPrintable(QStringLiteral("%1: row %2").arg(when).arg(r)));
+            }
+            QVERIFY2(g->GetSelectionColor() != QColor(255, 192, 192)
+                         || g->GetText(ledger::ColStatus, g->GetCurrentRow()) != QString(),
+                     when);
+        };
+        check("loaded");
+        // Delete the last document: the active row becomes the total row.
+        const int last = g->GetRowCount() - 1;
+        QCOMPARE(g->GetText(1, last), QStringLiteral("YS00000020"));
+        g->FocusCell(1, last);
+        env.prompts().answer(PromptAnswer::Yes);
+        w.deleteDocument();
+        QCOMPARE(g->GetText(1, g->GetCurrentRow()), QStringLiteral("合计"));
+        QCOMPARE(g->GetSelectionColor(), QColor(Qt::white));
+        check("after a delete");
+        // An edit and a settlement, each followed by the ledger's requery.
+        env.db().exec("UPDATE Qrx_YsyfPay SET FRemark='改' WHERE FPayId='YF00000001'");
+        w.loadPartnerLedger();
+        check("after an edit");
+        fx::addSettlement("JZ00000009", "C01", "2024-03-10", "0", "20", {{"YS00000004", "20"}});
+        env.db().exec("UPDATE Qrx_YsyfPay SET FFinished='1', FFinishSum=4000 WHERE FPayId='YS00000004'");
+        w.loadPartnerLedger();
+        check("after a settlement");
+    }
+};
+QRX_TEST_CLASS(LedgerColoursTest)
 
 #include "test_ledger.moc"

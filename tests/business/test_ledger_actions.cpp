@@ -55,7 +55,7 @@ int rowOf(FrmBusiness &w, const QString &number)
 }
 
 // Everything the actions could change.
-QString books()
+QString booksText()
 {
     QStringList parts;
     QSqlQuery q = dataDb().exec("SELECT FPayId, FYsSum, FYfSum, FFinishSum FROM Qrx_YsyfPay ORDER BY FPayId");
@@ -107,7 +107,7 @@ private slots:
         QFETCH(QString, remove);
         TestEnv env;
         seedActions();
-        const QString before = books();
+        const QString before = booksText();
         FrmBusiness w;
         openLedger(w);
         w.show();
@@ -130,7 +130,7 @@ private slots:
             QCOMPARE(env.prompts().lastMessage(), remove);
             QCOMPARE(env.prompts().pendingAnswers(), 1);
         }
-        QCOMPARE(books(), before);
+        QCOMPARE(booksText(), before);
     }
     void deleteOutsideTheRowsAndWithoutPartner()
     {
@@ -200,7 +200,7 @@ private slots:
     {
         TestEnv env;
         seedActions();
-        const QString before = books();
+        const QString before = booksText();
         env.db().exec("CREATE TEMP TRIGGER boom BEFORE UPDATE ON Qrx_YsyfCorp BEGIN SELECT RAISE(ABORT, '数据库已锁定'); END");
         FrmBusiness w;
         openLedger(w);
@@ -210,7 +210,7 @@ private slots:
         child<QAction>(&w, "Button6")->trigger();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
         QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库已锁定")));
-        QCOMPARE(books(), before);
+        QCOMPARE(booksText(), before);
         QCOMPARE(w.ledgerGrid()->GetRowCount(), rows);
         QVERIFY(!env.db().inTransaction());
     }
@@ -218,11 +218,11 @@ private slots:
     {
         TestEnv env;
         seedActions();
-        const QString before = books();
+        const QString before = booksText();
         QCOMPARE(deleteDocument(env.db(), "YS00000004").status, DeleteStatus::Settled);
         QCOMPARE(deleteDocument(env.db(), "YS00000003").status, DeleteStatus::PartlySettled);
         QCOMPARE(deleteDocument(env.db(), "YS00000099").status, DeleteStatus::Missing);
-        QCOMPARE(books(), before);
+        QCOMPARE(booksText(), before);
         QVERIFY(deleteDocument(env.db(), "ys00000002").ok());
         QVERIFY(fx::totalsConsistent());
     }

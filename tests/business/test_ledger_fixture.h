@@ -2,6 +2,7 @@
 // Small builders of partners, employees, documents and settlements for the ledger and
 // document tests. Rows are written directly, so each test states exactly what is stored.
 #include "TestUtil.h"
+#include "core/Books.h"
 #include "db/Money.h"
 
 #include <QCoreApplication>
@@ -85,25 +86,10 @@ inline qlonglong corpValue(const QString &code, const char *column)
 // True when every partner's running totals equal what its open documents still owe.
 inline bool totalsConsistent(QString *why = nullptr)
 {
-    QSqlQuery q = dataDb().exec(
-        "SELECT c.FCorpCode, c.FCorpYssum, c.FCorpYfsum, "
-        "(SELECT coalesce(sum(FYsSum - FFinishSum), 0) FROM Qrx_YsyfPay p WHERE p.FCorpId=c.FCorpCode "
-        "  AND p.FType='出货' AND p.FFinished='0'), "
-        "(SELECT coalesce(sum(FYfSum - FFinishSum), 0) FROM Qrx_YsyfPay p WHERE p.FCorpId=c.FCorpCode "
-        "  AND p.FType='进货' AND p.FFinished='0') FROM Qrx_YsyfCorp c");
-    while (q.next()) {
-        if (q.value(1).toLongLong() != q.value(3).toLongLong() || q.value(2).toLongLong() != q.value(4).toLongLong()) {
-            if (why)
-                *why = QStringLiteral("%1: %2/%3 stored, %4/%5 owed")
-                           .arg(q.value(0).toString())
-                           .arg(q.value(1).toLongLong())
-                           .arg(q.value(2).toLongLong())
-                           .arg(q.value(3).toLongLong())
-                           .arg(q.value(4).toLongLong());
-            return false;
-        }
-    }
-    return true;
+    const QString problem = books::checkRunningTotals(dataDb());
+    if (why)
+        *why = problem;
+    return problem.isEmpty();
 }
 
 } // namespace fx

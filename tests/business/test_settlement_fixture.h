@@ -2,6 +2,7 @@
 // Small fixture for the settlement tests: partners, handlers and documents written
 // with plain bound SQL that keeps the partners' running totals, as the document
 // save does, and a check of those totals against the documents.
+#include "BooksCheck.h"
 #include "TestUtil.h"
 #include "business/services/SettlementService.h"
 #include "db/Database.h"
@@ -85,66 +86,8 @@ inline QString settlementSnapshot()
     return parts.join(u'|');
 }
 
-// Every way the stored books can disagree with themselves, as text; empty when sound:
-// - a partner's FCorpYssum/FCorpYfsum differ from what its open documents still owe;
-// - a settled document still has a balance;
-// - a document's settled sum differs from the net of the settlement lines on it;
-// - a settlement header's amounts differ from the net of its lines;
-// - a document entered with goods lines has an amount other than the sum of its lines.
-inline QStringList booksProblems()
-{
-    QStringList problems;
-    Database &db = dataDb();
-    QSqlQuery corp = db.exec(QStringLiteral(
-        "SELECT c.FCorpCode, c.FCorpYssum, c.FCorpYfsum, "
-        "(SELECT COALESCE(SUM(FYsSum - FFinishSum), 0) FROM Qrx_YsyfPay p "
-        "  WHERE p.FCorpId=c.FCorpCode AND p.FType='出货' AND p.FFinished='0'), "
-        "(SELECT COALESCE(SUM(FYfSum - FFinishSum), 0) FROM Qrx_YsyfPay p "
-        "  WHERE p.FCorpId=c.FCorpCode AND p.FType='进货' AND p.FFinished='0') FROM Qrx_YsyfCorp c"));
-    while (corp.next())
-        if (corp.value(1).toLongLong() != corp.value(3).toLongLong()
-            || corp.value(2).toLongLong() != corp.value(4).toLongLong())
-            problems << QStringLiteral("partner %1: totals %2/%3, documents owe %4/%5")
-                            .arg(corp.value(0).toString())
-                            .arg(corp.value(1).toLongLong())
-                            .arg(corp.value(2).toLongLong())
-                            .arg(corp.value(3).toLongLong())
-                            .arg(corp.value(4).toLongLong());
-    QSqlQuery docs = db.exec(QStringLiteral(
-        "SELECT p.FPayId, p.FType, p.FYsSum, p.FYfSum, p.FFinishSum, p.FFinished, "
-        "(SELECT COALESCE(SUM(i.FJzYfSum - i.FJzYsSum), 0) FROM Qrx_YsyfJzItem i WHERE i.FJzPayId=p.FPayId) "
-        "FROM Qrx_YsyfPay p"));
-    while (docs.next()) {
-        const QString id = docs.value(0).toString();
-        const QString type = docs.value(1).toString();
-        const Money ys = Money::fromCents(docs.value(2).toLongLong());
-        const Money yf = Money::fromCents(docs.value(3).toLongLong());
-        const Money finish = Money::fromCents(docs.value(4).toLongLong());
-        const Money net = Money::fromCents(docs.value(6).toLongLong()); // received minus paid
-        const Money expectedFinish = type == kReceivableType ? net : -net;
-        if (finish != expectedFinish)
-            problems << QStringLiteral("document %1: settled %2, lines say %3").arg(id, finish.format(),
-                                                                                  expectedFinish.format());
-        if (docs.value(5).toString() == QLatin1String("1") && !documentBalance(type, ys, yf, finish).isZero())
-            problems << QStringLiteral("document %1 settled with a balance left").arg(id);
-    }
-    QSqlQuery jz = db.exec(QStringLiteral(
-        "SELECT j.FJzId, j.FJzYfSum - j.FJzYsSum, "
-        "(SELECT COALESCE(SUM(i.FJzYfSum - i.FJzYsSum), 0) FROM Qrx_YsyfJzItem i WHERE i.FJzId=j.FJzId) "
-        "FROM Qrx_YsyfJz j"));
-    while (jz.next())
-        if (jz.value(1).toLongLong() != jz.value(2).toLongLong())
-            problems << QStringLiteral("settlement %1: header %2, lines %3")
-                            .arg(jz.value(0).toString())
-                            .arg(jz.value(1).toLongLong())
-                            .arg(jz.value(2).toLongLong());
-    QSqlQuery lines = db.exec(QStringLiteral(
-        "SELECT p.FPayId FROM Qrx_YsyfPay p WHERE p.FShowItem='1' AND p.FYsSum + p.FYfSum <> "
-        "(SELECT COALESCE(SUM(i.FYsSum + i.FYfSum), 0) FROM Qrx_YsyfPayItem i WHERE i.FPayId=p.FPayId)"));
-    while (lines.next())
-        problems << QStringLiteral("document %1: amount differs from its lines").arg(lines.value(0).toString());
-    return problems;
-}
+// Every way the stored books can disagree with themselves (tests/common/BooksCheck.h).
+inline QStringList booksProblems() { return bookcheck::problems(dataDb()); }
 
 // A pending line for one stored document with the given signed amount.
 inline PendingLine lineFor(const QString &payId, Money amount, const QString &mode = QStringLiteral("现金"),

@@ -2,7 +2,8 @@
 #include "TestUtil.h"
 #include "test_settlement_fixture.h"
 
-#include "business/BusinessWindows.h"
+#include "business/FrmBusiness.h"
+#include "business/FrmJzDetail.h"
 #include "business/FrmJzDetail.h"
 #include "widgets/SheetGrid.h"
 
@@ -87,8 +88,8 @@ private slots:
         addCorp("C02", "乙");
         addDocument("YS00000002", R, "C02", yuan("7"));
         addDocument("YS00000003", R, "C01", yuan("70"));
-        SaveSettlement(env.db(), headerFor("JZ00000001", "C02"), {lineFor("YS00000002", yuan("7"))});
-        SaveSettlement(env.db(), headerFor("JZ00000002", "C01"), {lineFor("YS00000003", yuan("40"))});
+        saveSettlement(env.db(), headerFor("JZ00000001", "C02"), {lineFor("YS00000002", yuan("7"))});
+        saveSettlement(env.db(), headerFor("JZ00000002", "C01"), {lineFor("YS00000003", yuan("40"))});
 
         FrmJzDetail w("C01", "华东商贸");
         QVERIFY(w.loadError().isEmpty());
@@ -120,14 +121,12 @@ private slots:
         QCOMPARE(item->GetCellType(6), CellType::Money);
 
         auto *names = child<QComboBox>(&w, "cboEmployeeName");
-        auto *codes = child<QComboBox>(&w, "cboEmployeeID");
         QCOMPARE(names->count(), 2);
         QCOMPARE(names->currentIndex(), -1);
-        QVERIFY(!codes->isVisible());
         names->setCurrentIndex(names->findText("李四"));
-        QCOMPARE(codes->currentText(), QStringLiteral("E02"));
+        QCOMPARE(names->currentData().toString(), QStringLiteral("E02"));
         names->setCurrentIndex(names->findText("张三"));
-        QCOMPARE(codes->currentText(), QStringLiteral("E01"));
+        QCOMPARE(names->currentData().toString(), QStringLiteral("E01"));
     }
 
     void singleReceiptInFull()
@@ -505,7 +504,7 @@ private slots:
         addDocument("YS00000001", R, "C01", yuan("100"));
         addDocument("YS00000002", R, "C01", yuan("70"));
         addDocument("YF00000001", P, "C01", yuan("50"));
-        SaveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS00000002", yuan("40"))});
+        saveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS00000002", yuan("40"))});
 
         ScriptedPrompts &p = env.prompts();
         bool ran = false;
@@ -587,7 +586,7 @@ private slots:
         TestEnv env;
         standardBooks();
         addDocument("YS00000009", R, "C01", yuan("1"));
-        SaveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS00000009", yuan("1"))});
+        saveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS00000009", yuan("1"))});
         FrmJzDetail w("C01", "华东商贸");
         w.show();
         ScriptedPrompts &p = env.prompts();

@@ -579,7 +579,7 @@ private:
     void checkPng(const QString &pdf)
     {
         if (tool("pdftoppm").isEmpty())
-            QSKIP("pdftoppm (poppler-utils) is not installed");
+            QFAIL("pdftoppm is not installed (scripts/setup installs poppler-utils)");
         const QString base = pdf.chopped(4);
         QProcess p;
         p.start(tool("pdftoppm"), {"-png", "-r", "80", pdf, base});

@@ -128,8 +128,14 @@ QVector<QStringList> reportRows(const ReportSource &report)
                 style << QStringLiteral("span=%1x%2").arg(c.rowSpan).arg(c.colSpan);
             line << (style.isEmpty() ? c.displayText() : c.displayText() + u'{' + style.join(u',') + u'}');
         }
-        if (row.lineBelow.set)
-            line << QStringLiteral("{line=") + hex(row.lineBelow) + u'}';
+        if (row.lineBelow.set) {
+            // A line across part of the row names its columns, counted from 1.
+            const QString cols = row.lineFrom != 0 || row.lineTo >= 0
+                                     ? QStringLiteral(",cols=%1-%2").arg(row.lineFrom + 1).arg(
+                                           row.lineTo >= 0 ? row.lineTo + 1 : report.layout().columnCount())
+                                     : QString();
+            line << QStringLiteral("{line=") + hex(row.lineBelow) + cols + u'}';
+        }
         out << line;
     }
     return out;

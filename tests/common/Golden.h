@@ -36,6 +36,7 @@ namespace golden {
 // heading "text" followed by "|span=rows x cols" when it spans), then one line a data
 // row with each cell's display text followed by its style in braces when it has one
 // ("{b}" bold, "{fg=RRGGBB}", "{bg=RRGGBB}", "{span=rows x cols}"), and a last cell
-// "{line=RRGGBB}" when a line is drawn under the row.
+// "{line=RRGGBB}" when a line is drawn under the row ("{line=RRGGBB,cols=6-10}" when it
+// runs under some columns only, counted from 1).
 QVector<QStringList> reportRows(const ReportSource &report);
 } // namespace golden

@@ -16,6 +16,12 @@ std::vector<std::pair<const char *, TestRegistry::Factory>> &TestRegistry::class
     return list;
 }
 
+std::vector<std::pair<const char *, TestRegistry::Child>> &TestRegistry::children()
+{
+    static std::vector<std::pair<const char *, Child>> list;
+    return list;
+}
+
 // Runs every registered class; arguments after the program name are passed to
 // each (for example -v2); "-class Name" runs only that class.
 int main(int argc, char **argv)
@@ -24,6 +30,13 @@ int main(int argc, char **argv)
                                                                       : qgetenv("QT_QPA_PLATFORM"));
     TestApplication app(argc, argv);
     QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("--child")) {
+        for (auto &[name, run] : TestRegistry::children())
+            if (args[2] == QLatin1String(name))
+                return run(args.mid(3));
+        std::fprintf(stderr, "no child process named %s\n", qPrintable(args[2]));
+        return 2;
+    }
     QString only;
     const int at = args.indexOf(QStringLiteral("-class"));
     if (at > 0 && at + 1 < args.size()) {

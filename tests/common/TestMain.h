@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -10,6 +11,16 @@ struct TestRegistry {
     static int add(const char *name, Factory f)
     {
         classes().emplace_back(name, std::move(f));
+        return 0;
+    }
+
+    // A child process that a test starts from its own executable: run as
+    // "<test executable> --child <name> <arguments...>"; its result is the exit code.
+    using Child = std::function<int(const QStringList &arguments)>;
+    static std::vector<std::pair<const char *, Child>> &children();
+    static int addChild(const char *name, Child child)
+    {
+        children().emplace_back(name, std::move(child));
         return 0;
     }
 };

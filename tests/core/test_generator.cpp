@@ -1,4 +1,5 @@
 #include "Generator.h"
+#include "core/Books.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 
@@ -34,7 +35,7 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM Qrx_YsyfJz"), c.settlements);
         QCOMPARE(count("SELECT count(*) FROM Qrx_YsyfJzItem"), c.settlementLines);
         QVERIFY(c.settlements > 0);
-        QCOMPARE(gen::checkRunningTotals(*db), QString());
+        QCOMPARE(books::checkRunningTotals(*db), QString());
 
         // Documents with lines total their lines; settled amounts match the settlement lines.
         QCOMPARE(count("SELECT count(*) FROM Qrx_YsyfPay p WHERE FShowItem = '1' AND "
@@ -56,7 +57,7 @@ private slots:
 
         // A damaged total is found.
         db->exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum = FCorpYssum + 1 WHERE FCorpCode = 'C00010'"));
-        QVERIFY(gen::checkRunningTotals(*db).contains(QStringLiteral("C00010")));
+        QVERIFY(books::checkRunningTotals(*db).contains(QStringLiteral("C00010")));
     }
 
     void sameSeedSameBooks()

@@ -83,7 +83,7 @@ private slots:
 
         // "设置…" opens the category list; on return the combo is refilled and its text emptied
         type->setEditText(QStringLiteral("文具"));
-        onModal<FrmGoodsLookup>([](FrmGoodsLookup *lw) {
+        onModal<GoodsLookupWindow>([](GoodsLookupWindow *lw) {
             QCOMPARE(lw->objectName(), QStringLiteral("FrmGoodsType"));
             child<QPushButton>(lw, "CmdAdd")->click();
             child<QLineEdit>(lw, "TxtCode")->setText("3");

@@ -21,7 +21,7 @@ class GoodsLookupTest : public QObject {
         auto *e = child<QLineEdit>(w, name);
         e->setText(text);
     }
-    static void addEntry(FrmGoodsLookup &w, const QString &code, const QString &name)
+    static void addEntry(GoodsLookupWindow &w, const QString &code, const QString &name)
     {
         click(&w, "CmdAdd");
         type(&w, "TxtCode", code);
@@ -59,8 +59,8 @@ private slots:
     {
         QFETCH(GoodsLookup, kind);
         TestEnv env;
-        const QString table = goodsLookupSpec(kind).table;
-        FrmGoodsLookup w(kind);
+        const QString table = lookups::tableName(kind);
+        GoodsLookupWindow w(kind);
         w.show();
         QCOMPARE(w.windowTitle(), goodsLookupSpec(kind).caption);
         QCOMPARE(w.grid()->GetRowCount(), 0);
@@ -80,14 +80,14 @@ private slots:
         type(&w, "TxtName", "  ");
         click(&w, "CmdAdd");
         QCOMPARE(env.prompts().lastMessage(), goodsLookupSpec(kind).emptyName);
-        QCOMPARE(w.state(), FrmGoodsLookup::State::Adding);
+        QCOMPARE(w.state(), GoodsLookupWindow::State::Adding);
         QCOMPARE(env.count(table), 0);
 
         type(&w, "TxtName", "  箱  ");
         click(&w, "CmdAdd");
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("添加成功"));
         QCOMPARE(env.value("SELECT FName FROM " + table + " WHERE FCode = '01'").toString(), QStringLiteral("箱"));
-        QCOMPARE(w.state(), FrmGoodsLookup::State::Browse);
+        QCOMPARE(w.state(), GoodsLookupWindow::State::Browse);
         QCOMPARE(w.grid()->GetRowCount(), 1);
         QCOMPARE(w.grid()->RowTexts(1).mid(0, 2), QStringList({"01", "箱"}));
         QCOMPARE(w.grid()->GetCurrentRow(), 1);
@@ -101,10 +101,10 @@ private slots:
         QCOMPARE(child<QLineEdit>(&w, "TxtName")->text(), QStringLiteral("个"));
 
         // a reopened window lists the entries in insertion order
-        FrmGoodsLookup again(kind);
+        GoodsLookupWindow again(kind);
         QCOMPARE(again.grid()->GetRowCount(), 2);
         QCOMPARE(again.grid()->GetText(2, 2), QStringLiteral("个"));
-        QCOMPARE(goodsLookupNames(kind), QStringList({"箱", "个"}));
+        QCOMPARE(lookups::names(env.db(), kind), QStringList({"箱", "个"}));
     }
 
     void duplicatesByCodeAndByName_data() { kinds(); }
@@ -113,31 +113,31 @@ private slots:
         QFETCH(GoodsLookup, kind);
         TestEnv env;
         const GoodsLookupSpec &spec = goodsLookupSpec(kind);
-        FrmGoodsLookup w(kind);
+        GoodsLookupWindow w(kind);
         w.show();
         addEntry(w, "01", "甲");
         addEntry(w, "02", "乙");
-        QCOMPARE(env.count(spec.table), 2);
+        QCOMPARE(env.count(lookups::tableName(spec.kind)), 2);
 
         addEntry(w, "01", "丙"); // same code
         QCOMPARE(env.prompts().lastMessage(), spec.addFailed);
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
-        QCOMPARE(w.state(), FrmGoodsLookup::State::Adding);
+        QCOMPARE(w.state(), GoodsLookupWindow::State::Adding);
         type(&w, "TxtCode", "03");
         type(&w, "TxtName", "甲"); // same name
         click(&w, "CmdAdd");
         QCOMPARE(env.prompts().lastMessage(), spec.addFailed);
-        QCOMPARE(env.count(spec.table), 2);
+        QCOMPARE(env.count(lookups::tableName(spec.kind)), 2);
         QCOMPARE(w.grid()->GetRowCount(), 2);
         click(&w, "CmdClose"); // 取  消 drops the entry
         QVERIFY(!w.isVisible());
-        QCOMPARE(env.count(spec.table), 2);
+        QCOMPARE(env.count(lookups::tableName(spec.kind)), 2);
 
-        FrmGoodsLookup m(kind);
+        GoodsLookupWindow m(kind);
         m.show();
         m.grid()->FocusCell(1, 2);
         click(&m, "CmdEdit");
-        QCOMPARE(m.state(), FrmGoodsLookup::State::Modifying);
+        QCOMPARE(m.state(), GoodsLookupWindow::State::Modifying);
         QCOMPARE(child<QPushButton>(&m, "CmdEdit")->text(), QStringLiteral("保  存"));
         QVERIFY(!child<QPushButton>(&m, "CmdAdd")->isEnabled());
         QVERIFY(!child<QPushButton>(&m, "CmdDelete")->isEnabled());
@@ -146,7 +146,7 @@ private slots:
         click(&m, "CmdEdit");
         QCOMPARE(env.prompts().lastMessage(), spec.modifyFailed);
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QCOMPARE(m.state(), FrmGoodsLookup::State::Modifying);
+        QCOMPARE(m.state(), GoodsLookupWindow::State::Modifying);
         QCOMPARE(m.grid()->GetText(2, 2), QStringLiteral("乙"));
         type(&m, "TxtCode", "01");
         type(&m, "TxtName", "丁");
@@ -157,9 +157,9 @@ private slots:
         click(&m, "CmdEdit");
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("修改成功!"));
         QCOMPARE(m.grid()->RowTexts(2).mid(0, 2), QStringList({"09", "丁"}));
-        QCOMPARE(env.value("SELECT FCode FROM " + spec.table + " WHERE FName = '丁'").toString(), QStringLiteral("09"));
-        QCOMPARE(env.count(spec.table), 2);
-        QCOMPARE(m.state(), FrmGoodsLookup::State::Browse);
+        QCOMPARE(env.value("SELECT FCode FROM " + lookups::tableName(spec.kind) + " WHERE FName = '丁'").toString(), QStringLiteral("09"));
+        QCOMPARE(env.count(lookups::tableName(spec.kind)), 2);
+        QCOMPARE(m.state(), GoodsLookupWindow::State::Browse);
     }
 
     void deleteAskedAndUnusedByGoods_data() { kinds(); }
@@ -168,11 +168,11 @@ private slots:
         QFETCH(GoodsLookup, kind);
         TestEnv env;
         const GoodsLookupSpec &spec = goodsLookupSpec(kind);
-        env.db().exec("INSERT INTO " + spec.table + " (FCode, FName) VALUES ('01', '甲'), ('02', '乙')");
+        env.db().exec("INSERT INTO " + lookups::tableName(spec.kind) + " (FCode, FName) VALUES ('01', '甲'), ('02', '乙')");
         // goods keep the name as text: deleting the entry changes no goods record
         env.db().exec("INSERT INTO Qrx_YsyfGoods (FGoodsCode, FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit) "
                       "VALUES ('G1', '笔', '甲', '甲', '甲')");
-        FrmGoodsLookup w(kind);
+        GoodsLookupWindow w(kind);
         w.show();
         QCOMPARE(w.grid()->GetRowCount(), 2);
         w.grid()->FocusCell(1, 1);
@@ -181,12 +181,12 @@ private slots:
         click(&w, "CmdDelete");
         QCOMPARE(env.prompts().lastMessage(), spec.deleteQuestion);
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("询问"));
-        QCOMPARE(env.count(spec.table), 2);
+        QCOMPARE(env.count(lookups::tableName(spec.kind)), 2);
 
         env.prompts().answer(PromptAnswer::Yes);
         click(&w, "CmdDelete");
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("删除记录成功!"));
-        QCOMPARE(env.count(spec.table), 1);
+        QCOMPARE(env.count(lookups::tableName(spec.kind)), 1);
         QCOMPARE(w.grid()->GetRowCount(), 1);
         QCOMPARE(w.grid()->GetText(2, 1), QStringLiteral("乙"));
         QCOMPARE(env.count("Qrx_YsyfGoods", "FGoodsType = '甲' AND FGoodsUnit = '甲'"), 1);
@@ -194,7 +194,7 @@ private slots:
         env.prompts().answer(PromptAnswer::Yes);
         w.grid()->FocusCell(1, 1);
         click(&w, "CmdDelete");
-        QCOMPARE(env.count(spec.table), 0);
+        QCOMPARE(env.count(lookups::tableName(spec.kind)), 0);
         QCOMPARE(w.grid()->GetRowCount(), 0);
         QVERIFY(!child<QPushButton>(&w, "CmdEdit")->isEnabled());
         QVERIFY(!child<QPushButton>(&w, "CmdDelete")->isEnabled());
@@ -209,17 +209,17 @@ private slots:
                       "BEGIN SELECT RAISE(ABORT, '单位表只读'); END");
         env.db().exec("CREATE TRIGGER unit_no_delete BEFORE DELETE ON Qrx_YsyfGoodsUnit "
                       "BEGIN SELECT RAISE(ABORT, '单位表不能删除'); END");
-        FrmGoodsLookup w(GoodsLookup::Unit);
+        GoodsLookupWindow w(GoodsLookup::Unit);
         w.show();
         addEntry(w, "02", "箱");
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
         QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("单位表只读")));
         QVERIFY(!env.prompts().wasShown(spec.addFailed));
-        QCOMPARE(w.state(), FrmGoodsLookup::State::Adding);
+        QCOMPARE(w.state(), GoodsLookupWindow::State::Adding);
         QCOMPARE(w.grid()->GetRowCount(), 1);
         click(&w, "CmdClose");
 
-        FrmGoodsLookup d(GoodsLookup::Unit);
+        GoodsLookupWindow d(GoodsLookup::Unit);
         d.show();
         d.grid()->FocusCell(1, 1);
         env.prompts().clear();
@@ -229,14 +229,14 @@ private slots:
         QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("单位表不能删除")));
         QVERIFY(!env.prompts().wasShown(QStringLiteral("删除记录成功!")));
         QCOMPARE(d.grid()->GetRowCount(), 1);
-        QCOMPARE(env.count(spec.table), 1);
+        QCOMPARE(env.count(lookups::tableName(spec.kind)), 1);
     }
 
     void hoverColoursOnlyForCategoriesAndUnits()
     {
         TestEnv env;
         for (GoodsLookup kind : {GoodsLookup::Type, GoodsLookup::Unit, GoodsLookup::Address}) {
-            FrmGoodsLookup w(kind);
+            GoodsLookupWindow w(kind);
             w.show();
             auto *frame = child<QGroupBox>(&w, "Frame1");
             if (!goodsLookupSpec(kind).hoverColours) {

@@ -315,14 +315,20 @@ private slots:
         addCorp(env.db(), corpData("C1", "甲", m("1000")));
         settle(env.db(), "YS00000001", *Money::parse(settledPart));
         const qint64 yssum = cents(env, "SELECT FCorpYssum FROM Qrx_YsyfCorp");
-        // Refused even with the amount unchanged; nothing of the partner is saved.
-        for (const char *amount : {"1000", "500"}) {
-            CorpData d = corpData("C1", "甲改", m(amount));
-            d.phone = QStringLiteral("123");
-            QCOMPARE(updateCorp(env.db(), d).status, SaveStatus::OpeningSettled);
-        }
+        // A changed opening amount is refused, and nothing of the partner is saved.
+        CorpData changed = corpData("C1", "甲改", m("500"));
+        changed.phone = QStringLiteral("123");
+        QCOMPARE(updateCorp(env.db(), changed).status, SaveStatus::OpeningSettled);
         QCOMPARE(env.value("SELECT FCorpName FROM Qrx_YsyfCorp").toString(), QStringLiteral("甲"));
         QCOMPARE(env.value("SELECT FCorpPhone FROM Qrx_YsyfCorp").toString(), QString());
+        // With the amount kept, the other fields save; the settled document stays as it is.
+        CorpData kept = corpData("C1", "甲改", m("1000"));
+        kept.phone = QStringLiteral("123");
+        kept.creditLimit = m("9000");
+        QCOMPARE(updateCorp(env.db(), kept).status, SaveStatus::Saved);
+        QCOMPARE(env.value("SELECT FCorpName || FCorpPhone FROM Qrx_YsyfCorp").toString(), QStringLiteral("甲改123"));
+        QCOMPARE(cents(env, "SELECT FCorpXYED FROM Qrx_YsyfCorp"), qint64(900000));
+        QCOMPARE(env.value("SELECT FCorpName FROM Qrx_YsyfPay").toString(), QStringLiteral("甲改"));
         QCOMPARE(cents(env, "SELECT FYsSum FROM Qrx_YsyfPay"), qint64(100000));
         QCOMPARE(cents(env, "SELECT FCorpYssum FROM Qrx_YsyfCorp"), yssum);
         QCOMPARE(invariantBroken(env.db()), QString());
@@ -427,7 +433,9 @@ private slots:
         addCorp(env.db(), corpData("B_2", "B厂", m("-1234.5")));
         addCorp(env.db(), corpData("Q'3", "O'Brien"));
         addCorp(env.db(), corpData("A1", "A公司", m("1000")));
-        const auto rows = listRows(env.db(), column ? FilterColumn::Name : FilterColumn::Code, filter);
+        QVector<QStringList> rows;
+        for (const CorpData &c : listCorps(env.db(), column ? FilterColumn::Name : FilterColumn::Code, filter))
+            rows << FrmCorp::rowCells(c);
         QStringList got;
         for (const QStringList &r : rows) {
             QCOMPARE(r.size(), 13);
@@ -436,12 +444,13 @@ private slots:
         got.sort();
         QCOMPARE(got, codes);
         if (filter.isEmpty()) {
-            // Ordered by name; amounts empty for zero, else "0.00".
-            QCOMPARE(rows[0][1], QStringLiteral("A公司"));
-            QCOMPARE(rows[0][5], QStringLiteral("1000.00"));
-            QCOMPARE(rows[1][5], QStringLiteral("-1234.50"));
-            QCOMPARE(rows[2][5], QString());
-            QCOMPARE(rows[2][6], QString());
+            // Ordered by name (pinyin, Chinese names first); amounts empty for zero, else "0.00".
+            QCOMPARE(rows[0][1], QStringLiteral("丁公司"));
+            QCOMPARE(rows[1][1], QStringLiteral("A公司"));
+            QCOMPARE(rows[1][5], QStringLiteral("1000.00"));
+            QCOMPARE(rows[2][5], QStringLiteral("-1234.50"));
+            QCOMPARE(rows[3][5], QString());
+            QCOMPARE(rows[3][6], QString());
         }
     }
 
@@ -483,8 +492,10 @@ private slots:
                                                {code})
                                          .isValid();
                 const SaveResult r = updateCorp(db, corpData(code, "改" + code, a));
-                const SaveStatus expected =
-                    !exists ? SaveStatus::NotFound : touched ? SaveStatus::OpeningSettled : SaveStatus::Saved;
+                const bool keptAmount = exists && opening[code] == a.cents();
+                const SaveStatus expected = !exists                   ? SaveStatus::NotFound
+                                            : touched && !keptAmount ? SaveStatus::OpeningSettled
+                                                                     : SaveStatus::Saved;
                 QCOMPARE(r.status, expected);
                 if (expected == SaveStatus::Saved)
                     opening[code] = a.cents();
@@ -655,13 +666,11 @@ private slots:
         FrmCorpInput w;
         w.startAdd();
         auto *names = child<QComboBox>(&w, "cboEmployeeName");
-        auto *codes = child<QComboBox>(&w, "cboEmployeeID");
         QCOMPARE(names->count(), 3);
-        QVERIFY(!codes->isVisible());
-        const int second = codes->findText("E2");
+        const int second = names->findData("E2");
         QVERIFY(second >= 0);
         names->setCurrentIndex(second);
-        QCOMPARE(codes->currentIndex(), second);
+        QCOMPARE(names->currentData().toString(), QStringLiteral("E2"));
         fill(w, {{"txtCode", "C1"}, {"txtName", "甲"}, {"txtQcjeSum", "5"}});
         ok(w);
         QCOMPARE(env.value("SELECT FCorpEmployeeId FROM Qrx_YsyfCorp").toString(), QStringLiteral("E2"));
@@ -670,7 +679,7 @@ private slots:
         // Edit: the handler name the list hands over selects the partner's stored employee.
         FrmCorpInput e;
         e.startEdit(FrmCorpInput::listRow("C1"));
-        QCOMPARE(child<QComboBox>(&e, "cboEmployeeID")->currentText(), QStringLiteral("E2"));
+        QCOMPARE(child<QComboBox>(&e, "cboEmployeeName")->currentData().toString(), QStringLiteral("E2"));
         // A typed name of a listed employee counts as that employee.
         child<QComboBox>(&e, "cboEmployeeName")->setEditText("李四");
         ok(e);
@@ -777,14 +786,21 @@ private slots:
         QCOMPARE(saved.at(0).at(0).toStringList().at(5), QStringLiteral("-300.00"));
         QVERIFY(!saved.at(0).at(1).toBool());
 
-        // Settled opening balance: refused, nothing saved.
+        // Settled opening balance: a changed amount is refused and nothing saved ...
         env.prompts().clear();
         FrmCorpInput s;
-        s.startEdit(FrmCorpInput::listRow("C2"));
-        fill(s, {{"txtName", "乙新"}});
+        const QStringList row = FrmCorpInput::listRow("C2");
+        s.startEdit(row);
+        fill(s, {{"txtName", "乙新"}, {"txtQcjeSum", "1"}});
         ok(s);
         QCOMPARE(env.prompts().messages(), QStringList{"结过帐的期初金额不能进行修改！"});
         QCOMPARE(env.value("SELECT FCorpName FROM Qrx_YsyfCorp WHERE FCorpCode='C2'").toString(), QStringLiteral("乙"));
+        // ... while the other fields save when the amount stays.
+        env.prompts().clear();
+        fill(s, {{"txtName", "乙新"}, {"txtQcjeSum", row.at(5)}});
+        ok(s);
+        QCOMPARE(env.prompts().messages(), QStringList{"修改成功!"});
+        QCOMPARE(env.value("SELECT FCorpName FROM Qrx_YsyfCorp WHERE FCorpCode='C2'").toString(), QStringLiteral("乙新"));
         QCOMPARE(invariantBroken(env.db()), QString());
     }
 
@@ -920,10 +936,10 @@ private slots:
         addCorp(env.db(), a);
         addCorp(env.db(), corpData("A1", "甲", Money()));
         FrmCorp list(FrmCorp::Mode::Maintain);
-        // Ordered by name ("乙" sorts before "甲" in the stored text order).
-        QCOMPARE(column(list, 1), (QStringList{"B1", "A1"}));
-        QCOMPARE(column(list, 6), (QStringList{"-1234.50", ""}));
-        QCOMPARE(column(list, 7), (QStringList{"5000.00", ""}));
+        // Ordered by name in pinyin order ("甲" jia before "乙" yi).
+        QCOMPARE(column(list, 1), (QStringList{"A1", "B1"}));
+        QCOMPARE(column(list, 6), (QStringList{"", "-1234.50"}));
+        QCOMPARE(column(list, 7), (QStringList{"", "5000.00"}));
         QCOMPARE(column(list, 13), (QStringList{"张三", "张三"}));
         // The cells cannot be typed into.
         QVERIFY(list.grid()->IsLockEnforced());
@@ -995,9 +1011,9 @@ private slots:
             QCOMPARE(list.grid()->GetText(1, 2), QStringLiteral("NEW"));
         });
         QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
-        // The list reloaded, ordered by name.
-        QCOMPARE(column(list, 1), (QStringList{"NEW", "OLD"}));
-        QCOMPARE(list.grid()->GetText(6, 1), cell);
+        // The list reloaded, ordered by name (老 lao before 新 xin).
+        QCOMPARE(column(list, 1), (QStringList{"OLD", "NEW"}));
+        QCOMPARE(list.grid()->GetText(6, 2), cell);
         QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp WHERE FCorpCode='NEW'"), Money::parse(opening)->cents());
         QSqlQuery q = env.db().exec(QStringLiteral("SELECT FPayId, FType, FRemark, FQc, FFinished, FEmployeeId FROM "
                                                    "Qrx_YsyfPay WHERE FCorpId='NEW'"));
@@ -1040,9 +1056,9 @@ private slots:
         FrmCorp list(FrmCorp::Mode::Maintain);
 
         // Double click edits in maintain mode: the open one is rewritten.
-        QCOMPARE(column(list, 1), (QStringList{"B", "A"}));
-        list.grid()->FocusCell(1, 2);
-        withEntry([&] { emit list.grid()->cellDoubleClicked(2, 2); }, [&](FrmCorpInput *w) {
+        QCOMPARE(column(list, 1), (QStringList{"A", "B"}));
+        list.grid()->FocusCell(1, 1);
+        withEntry([&] { emit list.grid()->cellDoubleClicked(2, 1); }, [&](FrmCorpInput *w) {
             QVERIFY(!child<QLineEdit>(w, "txtCode")->isEnabled());
             QCOMPARE(child<QLineEdit>(w, "txtCode")->text(), QStringLiteral("A"));
             QCOMPARE(child<QLineEdit>(w, "txtQcjeSum")->text(), QStringLiteral("1000.00"));
@@ -1053,14 +1069,14 @@ private slots:
         QCOMPARE(env.prompts().messages(), QStringList{"修改成功!"});
         QCOMPARE(cents(env, "SELECT FYsSum FROM Qrx_YsyfPay WHERE FCorpId='A'"), qint64(120000));
         QCOMPARE(cents(env, "SELECT FCorpYssum FROM Qrx_YsyfCorp WHERE FCorpCode='A'"), qint64(120000));
-        QCOMPARE(list.grid()->GetText(6, 2), QStringLiteral("1200.00"));
+        QCOMPARE(list.grid()->GetText(6, 1), QStringLiteral("1200.00"));
 
-        // The partly settled one refuses the edit: nothing of the partner changes.
+        // The partly settled one refuses a change of its amount: nothing of the partner changes.
         env.prompts().clear();
-        list.grid()->FocusCell(1, 1);
+        list.grid()->FocusCell(1, 2);
         withEntry([&] { list.button(Modify)->trigger(); }, [&](FrmCorpInput *w) {
             QCOMPARE(child<QLineEdit>(w, "txtCode")->text(), QStringLiteral("B"));
-            fill(*w, {{"txtQcjeSum", "-80"}, {"txtPhone", "555"}});
+            fill(*w, {{"txtQcjeSum", "-90"}, {"txtPhone", "555"}});
             ok(*w);
         });
         QCOMPARE(env.prompts().messages(), QStringList{"结过帐的期初金额不能进行修改！"});
@@ -1095,7 +1111,7 @@ private slots:
         addCorp(env.db(), corpData("C", "丙", m("-5")));    // opening balance settled in part
         settle(env.db(), env.value("SELECT FPayId FROM Qrx_YsyfPay WHERE FCorpId='C'").toString(), m("1"));
         FrmCorp list(FrmCorp::Mode::Maintain);
-        QCOMPARE(column(list, 1), (QStringList{"C", "B", "A"})); // 丙 乙 甲 in text order
+        QCOMPARE(column(list, 1), (QStringList{"C", "A", "B"})); // 丙 bing, 甲 jia, 乙 yi
         auto deleteRow = [&](int row, PromptAnswer answer) {
             env.prompts().clear();
             list.grid()->FocusCell(1, row);
@@ -1105,14 +1121,13 @@ private slots:
         };
         QCOMPARE(deleteRow(1, PromptAnswer::Yes),
                  (QStringList{"是否要永久删除单位名称为：丙的往来单位记录!", "单位名称为：丙的单位的期初金额已经结过帐,不能删除！"}));
-        QCOMPARE(deleteRow(2, PromptAnswer::Yes),
+        QCOMPARE(deleteRow(3, PromptAnswer::Yes),
                  (QStringList{"是否要永久删除单位名称为：乙的往来单位记录!", "单位名称为：乙的单位已发生业务,不能删除！"}));
-        QCOMPARE(deleteRow(3, PromptAnswer::No), (QStringList{"是否要永久删除单位名称为：甲的往来单位记录!"}));
+        QCOMPARE(deleteRow(2, PromptAnswer::No), (QStringList{"是否要永久删除单位名称为：甲的往来单位记录!"}));
         QCOMPARE(env.count("Qrx_YsyfCorp"), 3);
-        // (the list then also asks for a record, its active row being empty now)
-        const QStringList shown = deleteRow(3, PromptAnswer::Yes);
-        QCOMPARE(shown.first(), QStringLiteral("是否要永久删除单位名称为：甲的往来单位记录!"));
-        QVERIFY(shown.contains(QStringLiteral("删除记录成功!")));
+        // No row-change step after a partner's delete: no "请选择记录！" for the emptied row.
+        QCOMPARE(deleteRow(2, PromptAnswer::Yes),
+                 (QStringList{"是否要永久删除单位名称为：甲的往来单位记录!", "删除记录成功!"}));
         QCOMPARE(env.prompts().shown().first().title, QStringLiteral("询问"));
         QCOMPARE(env.count("Qrx_YsyfCorp"), 2);
         QCOMPARE(env.count("Qrx_YsyfPay", "FCorpId='A'"), 0);
@@ -1275,7 +1290,7 @@ private slots:
         // The list reloads when the import returns.
         addCorp(env.db(), corpData("B1", "乙"));
         list.button(Import)->trigger();
-        QCOMPARE(column(list, 1), (QStringList{"B1", "A1"}));
+        QCOMPARE(column(list, 1), (QStringList{"A1", "B1"}));
     }
 
     void failedDeleteKeepsPartnerAndOpeningDocument()

@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "app/FrmMain.h"
 #include "masterdata/FrmEmployee.h"
+#include "masterdata/FrmEmployeeInput.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/SideBar.h"
 
@@ -491,7 +492,7 @@ private slots:
         QProcess probe;
         probe.start("/usr/bin/python3", {"-c", "import xlrd"});
         if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-            QSKIP("/usr/bin/python3 cannot import xlrd");
+            QFAIL("/usr/bin/python3 cannot import xlrd (scripts/setup installs python3-xlrd)");
         QProcess p;
         p.start("/usr/bin/python3",
                 {"-c",

@@ -3,6 +3,7 @@
 #include "spreadsheet/Xls.h"
 #include "widgets/SheetGrid.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -26,15 +28,23 @@ struct XlrdResult {
     QJsonArray rows;
 };
 
+// Whether /usr/bin/python3 can import the module (python3-xlrd, python3-xlwt are
+// installed by scripts/setup; a test that needs them fails without them).
+bool pythonHas(const QString &module)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFile::exists(python))
+        return false;
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import ") + module});
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
 XlrdResult readWithXlrd(const QString &path)
 {
     XlrdResult r;
     const QString python = QStringLiteral("/usr/bin/python3");
-    if (!QFile::exists(python))
-        return r;
-    QProcess probe;
-    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import xlrd")});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+    if (!pythonHas(QStringLiteral("xlrd")))
         return r;
     r.available = true;
     const QString script = QStringLiteral(R"PY(
@@ -91,8 +101,7 @@ void compareWithFreexl(const xls::Sheet &written, const QString &path)
 void compareWithXlrd(const xls::Sheet &written, const QString &path)
 {
     const XlrdResult x = readWithXlrd(path);
-    if (!x.available)
-        QSKIP("/usr/bin/python3 cannot import xlrd");
+    QVERIFY2(x.available, "/usr/bin/python3 cannot import xlrd (python3-xlrd, installed by scripts/setup)");
     QVERIFY2(x.error.isEmpty(), qPrintable(x.error));
     QCOMPARE(x.sheetCount, 1);
     QCOMPARE(x.sheetName, written.name);
@@ -261,5 +270,299 @@ private slots:
     }
 };
 QRX_TEST_CLASS(XlsTest)
+
+namespace {
+
+// Runs fixtures/make_fixtures.py (python3-xlwt, an independent .xls writer) with
+// the output folder as its argument; empty on success, otherwise what went wrong.
+QString runXlwt(const QString &script, const QString &folder)
+{
+    if (!pythonHas(QStringLiteral("xlwt")))
+        return QStringLiteral("/usr/bin/python3 cannot import xlwt (python3-xlwt, installed by scripts/setup)");
+    if (script.isEmpty())
+        return QStringLiteral("fixtures/make_fixtures.py not found");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {script, folder});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("xlwt script failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString();
+}
+
+
+xls::Cell blankCell() { return xls::Cell{}; }
+
+// A workbook of one number cell written by our writer, whose cell record is then
+// moved to (row, col): the writer itself refuses sheets beyond the limits.
+QString numberAt(const QString &path, int row, int col)
+{
+    xls::Sheet s;
+    s.name = QStringLiteral("Sheet 1");
+    s.rows = {{number(98765.4321)}};
+    if (!xls::writeWorkbook(path, s))
+        return QStringLiteral("write failed");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return QStringLiteral("open failed");
+    QByteArray data = f.readAll();
+    QByteArray record("\x03\x02\x0E\x00\x00\x00\x00\x00", 8); // NUMBER, 14 bytes, row 0, col 0
+    const qsizetype at = data.indexOf(record);
+    if (at < 0 || data.indexOf(record, at + 1) >= 0)
+        return QStringLiteral("cell record not found once");
+    qToLittleEndian(quint16(row), data.data() + at + 4);
+    qToLittleEndian(quint16(col), data.data() + at + 6);
+    f.seek(0);
+    f.write(data);
+    return QString();
+}
+
+} // namespace
+
+// The reader as the import of partners, employees and goods uses it.
+class XlsReaderTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString failure = runXlwt(QFINDTESTDATA("fixtures/make_fixtures.py"), m_dir.path());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void xlwtCells_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<bool>("isDate");
+        QTest::newRow("chinese text") << 0 << 1 << "单位名称" << false << false;
+        QTest::newRow("leading zeros stay") << 1 << 0 << "007" << false << false;
+        QTest::newRow("three-decimal money") << 1 << 2 << "12.345" << true << false;
+        QTest::newRow("long phone number") << 1 << 3 << "13800138000" << true << false;
+        QTest::newRow("date") << 1 << 4 << "2024-02-29" << false << true;
+        QTest::newRow("text keeps its blanks") << 1 << 5 << " abc " << false << false;
+        QTest::newRow("whole number without decimals") << 2 << 0 << "7" << true << false;
+        QTest::newRow("accented and chinese") << 2 << 1 << "Ünïcode 李四" << false << false;
+        QTest::newRow("negative") << 2 << 2 << "-2.5" << true << false;
+        QTest::newRow("phone as text") << 2 << 3 << "021-12345678" << false << false;
+        QTest::newRow("date and time") << 2 << 4 << "2023-12-31 23:59:58" << false << true;
+        QTest::newRow("a tenth") << 2 << 5 << "0.1" << true << false;
+        QTest::newRow("blank row") << 3 << 0 << "" << false << false;
+        QTest::newRow("empty text") << 4 << 1 << "" << false << false;
+        QTest::newRow("grouped money format") << 4 << 2 << "1234567.891" << true << false;
+        QTest::newRow("phone in a digit format") << 4 << 3 << "13800138000" << true << false;
+        QTest::newRow("time") << 4 << 4 << "08:30:00" << false << true;
+        QTest::newRow("long text") << 4 << 5 << QString(300, QLatin1Char('x')) << false << false;
+        QTest::newRow("blank cell") << 5 << 0 << "" << false << false;
+        QTest::newRow("large number in fixed notation") << 5 << 5 << "1000000000000000000000" << true << false;
+    }
+
+    void xlwtCells()
+    {
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(bool, isDate);
+        QString error;
+        const auto sheet = xls::readFirstSheet(path("cells.xls"), &error);
+        QVERIFY2(sheet, qPrintable(error));
+        const xls::Cell &cell = sheet->rows.value(row).value(col);
+        QCOMPARE(cell.text, text);
+        QCOMPARE(cell.isNumber, isNumber);
+        QCOMPARE(cell.isDate, isDate);
+        if (isNumber)
+            QCOMPARE(cell.number, text.toDouble());
+    }
+
+    void firstSheetUpToItsLastFilledRow()
+    {
+        QString error;
+        const auto sheet = xls::readFirstSheet(path("cells.xls"), &error);
+        QVERIFY2(sheet, qPrintable(error));
+        QCOMPARE(sheet->name, QStringLiteral("往来单位"));
+        // Rows 1 to 6; the formatted blank cells below and the second sheet are not read.
+        QCOMPARE(sheet->rows.size(), 6);
+        for (const auto &row : sheet->rows)
+            QCOMPARE(row.size(), 6);
+        QCOMPARE(sheet->rows[5][1].text, QStringLiteral("末行"));
+
+        const auto empty = xls::readFirstSheet(path("empty-first.xls"), &error);
+        QVERIFY2(empty, qPrintable(error));
+        QCOMPARE(empty->name, QStringLiteral("Empty"));
+        QCOMPARE(empty->rows.size(), 0);
+    }
+
+    void writerNumbersReadBackWithTheirText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("7") << 7.0 << "7";
+        QTest::newRow("phone") << 13800138000.0 << "13800138000";
+        QTest::newRow("three decimals") << 12.345 << "12.345";
+        QTest::newRow("binary-inexact") << 2.675 << "2.675";
+        QTest::newRow("negative cents") << -1234.56 << "-1234.56";
+        QTest::newRow("small") << 0.0000001 << "0.0000001";
+        QTest::newRow("beyond 15 digits") << 12345678901234567890.0 << "12345678901234567000";
+        QTest::newRow("negative zero") << -0.0 << "0";
+    }
+
+    void writerNumbersReadBackWithTheirText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(xls::numberText(value), text);
+        xls::Sheet s;
+        s.name = QStringLiteral("Sheet 1");
+        s.rows = {{xls::Cell{QStringLiteral("007"), false, 0}, number(value)}};
+        QVERIFY(xls::writeWorkbook(path("number.xls"), s));
+        QString error;
+        const auto read = xls::readFirstSheet(path("number.xls"), &error);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(read->rows.value(0).value(0).text, QStringLiteral("007"));
+        const xls::Cell cell = read->rows.value(0).value(1);
+        QVERIFY(cell.isNumber);
+        QCOMPARE(cell.text, text);
+        QCOMPARE(cell.number, value);
+    }
+
+    void moneyOfANumberCell_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("decimal"); // empty: none
+        QTest::addColumn<QString>("money");   // empty: none
+        QTest::newRow("half a cent up") << 12.345 << "12.345" << "12.35";
+        QTest::newRow("stored below the half") << 2.675 << "2.675" << "2.68";
+        QTest::newRow("negative half away from zero") << -0.005 << "-0.005" << "-0.01";
+        QTest::newRow("whole") << 13800138000.0 << "13800138000" << "13800138000.00";
+        QTest::newRow("beyond money") << 1e20 << "100000000000000000000" << "";
+        QTest::newRow("beyond decimal") << 1e40 << "" << "";
+        QTest::newRow("too many decimals for decimal") << 1e-20 << "" << "0.00";
+    }
+
+    void moneyOfANumberCell()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, decimal);
+        QFETCH(QString, money);
+        const xls::Cell cell{xls::numberText(value), true, value};
+        const auto d = xls::cellDecimal(cell);
+        QCOMPARE(d ? d->plain() : QString(), decimal);
+        const auto m = xls::cellMoney(cell);
+        QCOMPARE(m ? m->format() : QString(), money);
+        // A text cell is no amount, whatever it reads like.
+        const xls::Cell textCell{QStringLiteral("12.345"), false, 0};
+        QVERIFY(!xls::cellDecimal(textCell));
+        QVERIFY(!xls::cellMoney(textCell));
+        QVERIFY(!xls::cellMoney(blankCell()));
+    }
+
+    void biff5WithCodePage936()
+    {
+        // Made by tests/spreadsheet/fixtures/make_biff5.sh (xlwt, then gnumeric's ssconvert).
+        const QString file = QFINDTESTDATA("fixtures/biff5-cp936.xls");
+        QVERIFY(!file.isEmpty());
+        QString error;
+        const auto sheet = xls::readFirstSheet(file, &error);
+        QVERIFY2(sheet, qPrintable(error));
+        QCOMPARE(sheet->name, QStringLiteral("往来单位"));
+        QCOMPARE(sheet->rows.size(), 4);
+        QCOMPARE(sheet->rows[0][1].text, QStringLiteral("单位名称"));
+        QCOMPARE(sheet->rows[1][0].text, QStringLiteral("007"));
+        QCOMPARE(sheet->rows[1][1].text, QStringLiteral("华东公司"));
+        QCOMPARE(sheet->rows[1][2].text, QStringLiteral("12.345"));
+        QCOMPARE(sheet->rows[1][3].text, QStringLiteral("13800138000"));
+        QCOMPARE(sheet->rows[1][4].text, QStringLiteral("2024-02-29"));
+        QVERIFY(sheet->rows[1][4].isDate);
+        QCOMPARE(sheet->rows[2][0].text, QString());
+        QCOMPARE(sheet->rows[3][1].text, QStringLiteral("北京贸易有限公司"));
+        QCOMPARE(sheet->rows[3][3].text, QStringLiteral("010-88886666"));
+    }
+
+    void unreadableFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message"); // a part of the error
+        QTest::newRow("missing") << "missing.xls" << "找不到文件";
+        QTest::newRow("text file") << "text.xls" << "不是有效的电子表格";
+        QTest::newRow("empty file") << "empty.xls" << "空";
+        QTest::newRow("xlsx renamed") << "book.xlsx.xls" << "xlsx";
+        QTest::newRow("cut inside the container") << "cut-early.xls" << "已损坏";
+        QTest::newRow("cut in the workbook data") << "cut-late.xls" << "已损坏";
+        QTest::newRow("garbage after the signature") << "garbage.xls" << "已损坏";
+        QTest::newRow("root entry with a sibling") << "root-sibling.xls" << "已损坏";
+        QTest::newRow("a folder") << "folder.xls" << "不是电子表格";
+        QTest::newRow("formula") << "formula.xls" << "单元格A2是公式";
+        QTest::newRow("error value") << "error.xls" << "单元格B3是错误值";
+        QTest::newRow("date beyond year 9999") << "far-date.xls" << "单元格A1的日期超出范围";
+        QTest::newRow("larger than 64 MiB") << "huge.xls" << "64MB";
+        QTest::newRow("more than 256 columns") << "wide.xls" << "256列";
+        QTest::newRow("more than 4194304 cells") << "vast.xls" << "单元格过多";
+    }
+
+    void unreadableFilesAreRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        auto write = [this](const QString &name, const QByteArray &data) {
+            QFile f(path(name));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(data);
+        };
+        xls::Sheet s;
+        s.name = QStringLiteral("Sheet 1");
+        for (int r = 0; r < 200; ++r)
+            s.rows.append({text(QStringLiteral("编号%1").arg(r)), number(r * 1.5)});
+        QVERIFY(xls::writeWorkbook(path("good.xls"), s));
+        QFile good(path("good.xls"));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        const QByteArray whole = good.readAll();
+
+        write("text.xls", "单位编号,单位名称\n001,华东公司\n");
+        write("empty.xls", QByteArray());
+        write("cut-early.xls", whole.left(600));
+        write("cut-late.xls", whole.left(whole.size() - 2048));
+        write("garbage.xls", whole.left(8) + QByteArray(4000, '\x5A'));
+        QByteArray sibling = whole; // the directory's first entry (the root) gets a neighbour
+        const qsizetype root = (qsizetype(qFromLittleEndian<quint32>(whole.constData() + 0x30)) + 1) * 512;
+        qToLittleEndian(quint32(1), sibling.data() + root + 0x44);
+        write("root-sibling.xls", sibling);
+        QDir(m_dir.path()).mkpath(QStringLiteral("folder.xls"));
+        {
+            QFile huge(path("huge.xls"));
+            QVERIFY(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(huge.write(whole) == whole.size());
+            QVERIFY(huge.resize(64 * 1024 * 1024 + 1)); // sparse: nothing to parse in time
+        }
+        QString failure = numberAt(path("wide.xls"), 0, 300);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        failure = numberAt(path("vast.xls"), 65535, 255);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        QString error;
+        const auto sheet = xls::readFirstSheet(path(file), &error);
+        QVERIFY(!sheet);
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY2(error.endsWith(path(file)), qPrintable(error));
+    }
+
+    void theLastRowOfTheFormatIsRead()
+    {
+        const QString failure = numberAt(path("last-row.xls"), 65535, 2);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QString error;
+        const auto sheet = xls::readFirstSheet(path("last-row.xls"), &error);
+        QVERIFY2(sheet, qPrintable(error));
+        QCOMPARE(sheet->rows.size(), 65536);
+        QCOMPARE(sheet->rows.last().size(), 3);
+        QCOMPARE(sheet->rows.last()[2].text, QStringLiteral("98765.4321"));
+        QCOMPARE(sheet->rows.first()[0].text, QString());
+    }
+};
+QRX_TEST_CLASS(XlsReaderTest)
 
 #include "test_xls.moc"

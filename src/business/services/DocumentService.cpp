@@ -1,11 +1,11 @@
 #include "business/services/DocumentService.h"
+#include "core/Books.h"
 #include "db/Database.h"
 
 #include <QSqlQuery>
 
 namespace {
 
-const QString kOpeningRemark = QStringLiteral("期初录入");
 // Amounts beyond ten trillion are refused as out of range.
 constexpr int64_t kMaxCents = 1000000000000000LL;
 
@@ -36,8 +36,8 @@ std::optional<SaveResult> checkLines(const QVector<DocumentLine> &lines)
     for (int i = 0; i < lines.size(); ++i) {
         const DocumentLine &l = lines[i];
         const int r = i + 1;
-        const bool noAmount = l.amount.isEmpty();
-        const bool noCode = l.goodsCode.isEmpty();
+        const bool noAmount = l.texts.amount.isEmpty();
+        const bool noCode = l.texts.goodsCode.isEmpty();
         // Goods without an amount or an amount without goods; then neither.
         if (noAmount != noCode)
             return refuse(SaveStatus::LineRefused, lineIncomplete(r));
@@ -45,9 +45,9 @@ std::optional<SaveResult> checkLines(const QVector<DocumentLine> &lines)
             return refuse(SaveStatus::LineRefused, lineEmpty(r));
         // The price and the amount are stored in cents: a text with more decimals or
         // no number at all would be stored as something else than the grid shows.
-        if (!Money::isNumeric(l.quantity) || !exactMoney(l.price) || !lineAmount(l.quantity, l.price))
+        if (!l.quantityIsNumber || !l.price || !l.productFits)
             return refuse(SaveStatus::LineRefused, lineBadNumber(r));
-        if (!exactMoney(l.amount))
+        if (!l.amount)
             return refuse(SaveStatus::LineRefused, lineBadAmount(r));
     }
     return std::nullopt;
@@ -58,28 +58,6 @@ QString creditMessage(DocKind kind, Money limit)
     const QString w = kindInfo(kind).type;
     return QStringLiteral("%1总金额超过该公司的信用额度[%2]，不能再%3！").arg(w, limit.plain(), w);
 }
-
-void insertLines(Database &db, const QString &number, DocKind kind, const QVector<DocumentLine> &lines)
-{
-    const QString sql = QStringLiteral("INSERT INTO Qrx_YsyfPayItem (FPayId, FGoodsId, FGoodsName, FGoodsType, "
-                                       "FGoodsAdd, FGoodsUnit, FGoodsCount, FGoodsPrice, %1, FRemark) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                            .arg(kindInfo(kind).amountCol);
-    for (const DocumentLine &l : lines) {
-        db.exec(sql, {number, l.goodsCode, l.goodsName, l.goodsType, l.goodsAdd, l.goodsUnit, l.quantity.trimmed(),
-                      qlonglong(exactMoney(l.price)->cents()), qlonglong(exactMoney(l.amount)->cents()),
-                      l.remark});
-    }
-}
-
-// Adds delta to the partner's running total of this kind; false when the partner row is gone.
-bool addToPartnerTotal(Database &db, DocKind kind, const QString &corpCode, Money delta)
-{
-    QSqlQuery q = db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET %1=%1+? WHERE FCorpCode=?").arg(kindInfo(kind).corpTotal),
-                          {qlonglong(delta.cents()), corpCode});
-    return q.numRowsAffected() == 1;
-}
-
 
 } // namespace
 
@@ -142,19 +120,64 @@ std::optional<Money> exactMoney(const QString &text)
     return Money::fromCents(int64_t(cents));
 }
 
+DocumentLine DocumentLine::read(const LineTexts &texts)
+{
+    DocumentLine l;
+    l.texts = texts;
+    l.quantityIsNumber = Money::isNumeric(texts.quantity);
+    l.price = exactMoney(texts.price);
+    l.amount = exactMoney(texts.amount);
+    l.productFits = lineAmount(texts.quantity, texts.price).has_value();
+    l.shownAmount = Money::leading(texts.amount);
+    return l;
+}
+
+AmountEntry AmountEntry::read(const QString &text)
+{
+    return AmountEntry{Money::leading(text), exactMoney(text)};
+}
+
 Money draftAmount(const DocumentDraft &draft)
 {
     if (!draft.withLines)
-        return Money::leading(draft.amountText);
+        return draft.amount.shown;
     Money sum;
     for (const DocumentLine &l : draft.lines)
-        sum += Money::leading(l.amount);
+        sum += l.shownAmount;
     return sum;
 }
 
+namespace {
+
+// The document as the books store it; only called once every line has passed its checks.
+books::Document bookDocument(const DocumentDraft &d, const QString &number, Money amount)
+{
+    books::Document doc;
+    doc.kind = d.kind;
+    doc.number = number;
+    doc.payDate = d.payDate;
+    doc.returnDate = d.returnDate;
+    doc.corpCode = d.corpCode;
+    doc.corpName = d.corpName;
+    doc.employeeCode = d.employeeCode;
+    doc.employeeName = d.employeeName;
+    doc.remark = d.remark;
+    doc.withLines = d.withLines;
+    doc.amount = amount;
+    if (d.withLines)
+        for (const DocumentLine &l : d.lines)
+            doc.lines.append({l.texts.goodsCode, l.texts.goodsName, l.texts.goodsType, l.texts.goodsAdd,
+                              l.texts.goodsUnit, l.texts.quantity.trimmed(), *l.price, *l.amount, l.texts.remark});
+    return doc;
+}
+
+QString goneMessage(const QString &number) { return QStringLiteral("单据%1已不存在，无法保存修改！").arg(number); }
+const QString kSettledNoEdit = QStringLiteral("结帐处理过的单据不允许修改！");
+
+} // namespace
+
 SaveResult saveDocument(Database &db, const DocumentDraft &d)
 {
-    const DocKindInfo &info = kindInfo(d.kind);
     const QString number = d.number.trimmed();
     const Money amount = draftAmount(d);
     try {
@@ -163,11 +186,10 @@ SaveResult saveDocument(Database &db, const DocumentDraft &d)
         if (!d.isNew) {
             stored = loadDocument(db, number);
             if (!stored)
-                return refuse(SaveStatus::NotEditable,
-                              QStringLiteral("单据%1已不存在，无法保存修改！").arg(number));
+                return refuse(SaveStatus::NotEditable, goneMessage(number));
             if (stored->finished.trimmed() != QStringLiteral("0") || !stored->jzIds.isEmpty()
                 || !stored->finishSum.isZero())
-                return refuse(SaveStatus::NotEditable, QStringLiteral("结帐处理过的单据不允许修改！"));
+                return refuse(SaveStatus::NotEditable, kSettledNoEdit);
         }
         const QString corpCode = stored ? stored->corpCode : d.corpCode;
 
@@ -186,55 +208,35 @@ SaveResult saveDocument(Database &db, const DocumentDraft &d)
                 return *refused;
             if (d.lines.isEmpty())
                 return refuse(SaveStatus::NoLines, QStringLiteral("请录入单据信息后再进行保存！"));
-        } else if (!exactMoney(d.amountText)) {
+        } else if (!d.amount.exact) {
             return refuse(SaveStatus::BadAmount, QStringLiteral("系统不允许输入非金额内容，请重新输入正确的金额！"));
         }
 
         if (d.isNew && number.isEmpty())
             return refuse(SaveStatus::EmptyNumber, QStringLiteral("单据号码不能为空！"));
 
-        Transaction tx(db);
-        if (d.isNew) {
-            // The document row goes first: a number already stored (in any letter case)
-            // is refused by its unique key before anything is written.
-            try {
-                db.exec(QStringLiteral("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, %1, "
-                                       "FEmployeeId, FEmployeeName, FRemark, FReturnDate, FFinished, FFinishSum, "
-                                       "FShowItem) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', 0, ?)")
-                            .arg(info.amountCol),
-                        {number, d.payDate.toString(Qt::ISODate), info.type, d.corpCode, d.corpName,
-                         qlonglong(amount.cents()), d.employeeCode.trimmed(), d.employeeName.trimmed(),
-                         d.remark.trimmed(), d.returnDate.toString(Qt::ISODate),
-                         d.withLines ? QStringLiteral("1") : QStringLiteral("0")});
-            } catch (const SqlError &e) {
-                if (e.isUniqueViolation())
-                    return refuse(SaveStatus::DuplicateNumber,
-                                  QStringLiteral("单据号码为%1数据信息已经保存过，请更改单据号码后再进行保存！").arg(number));
-                throw;
-            }
-            if (!addToPartnerTotal(db, d.kind, corpCode, amount))
-                return refuse(SaveStatus::PartnerMissing, QString());
-        } else {
-            QSqlQuery q = db.exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FPayDate=?, %1=?, FEmployeeId=?, "
-                                                 "FEmployeeName=?, FRemark=?, FReturnDate=? WHERE FPayId=?")
-                                      .arg(info.amountCol),
-                                  {d.payDate.toString(Qt::ISODate), qlonglong(amount.cents()),
-                                   d.employeeCode.trimmed(), d.employeeName.trimmed(), d.remark.trimmed(),
-                                   d.returnDate.toString(Qt::ISODate), stored->number});
-            if (q.numRowsAffected() != 1)
-                return refuse(SaveStatus::NotEditable, QStringLiteral("单据%1已不存在，无法保存修改！").arg(number));
-            if (!addToPartnerTotal(db, d.kind, corpCode, amount - stored->amount()))
-                return refuse(SaveStatus::PartnerMissing, QString());
-            if (d.withLines)
-                db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem WHERE FPayId=?"), {stored->number});
+        books::Document doc = bookDocument(d, d.isNew ? number : stored->number, amount);
+        if (!d.isNew)
+            doc.corpCode = stored->corpCode;
+        switch (d.isNew ? books::createDocument(db, doc) : books::rewriteDocument(db, doc)) {
+        case books::Result::Done: {
+            SaveResult ok;
+            ok.status = SaveStatus::Saved;
+            ok.amount = amount;
+            return ok;
         }
-        if (d.withLines)
-            insertLines(db, d.isNew ? number : stored->number, d.kind, d.lines);
-        tx.commit();
-        SaveResult ok;
-        ok.status = SaveStatus::Saved;
-        ok.amount = amount;
-        return ok;
+        case books::Result::NumberTaken:
+            return refuse(SaveStatus::DuplicateNumber,
+                          QStringLiteral("单据号码为%1数据信息已经保存过，请更改单据号码后再进行保存！").arg(number));
+        case books::Result::PartnerMissing:
+            return refuse(SaveStatus::PartnerMissing, QString());
+        case books::Result::Missing:
+            return refuse(SaveStatus::NotEditable, goneMessage(number));
+        case books::Result::Settled:
+        case books::Result::PartlySettled:
+            return refuse(SaveStatus::NotEditable, kSettledNoEdit);
+        }
+        return refuse(SaveStatus::Failed, QString());
     } catch (const SqlError &e) {
         return refuse(SaveStatus::Failed, e.message());
     }
@@ -268,16 +270,16 @@ std::optional<StoredDocument> loadDocument(Database &db, const QString &number)
     return s;
 }
 
-QVector<DocumentLine> loadDocumentLines(Database &db, const QString &number, DocKind kind)
+QVector<LineTexts> loadDocumentLines(Database &db, const QString &number, DocKind kind)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT FGoodsId, FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit, "
                                          "FGoodsCount, FGoodsPrice, %1, FRemark FROM Qrx_YsyfPayItem "
                                          "WHERE FPayId=? ORDER BY FID")
                               .arg(kindInfo(kind).amountCol),
                           {number.trimmed()});
-    QVector<DocumentLine> lines;
+    QVector<LineTexts> lines;
     while (q.next()) {
-        DocumentLine l;
+        LineTexts l;
         l.goodsCode = textOf(q.value(0));
         l.goodsName = textOf(q.value(1));
         l.goodsType = textOf(q.value(2));
@@ -296,32 +298,23 @@ DeleteResult deleteDocument(Database &db, const QString &number)
 {
     DeleteResult result;
     try {
-        Transaction tx(db);
-        const std::optional<StoredDocument> doc = loadDocument(db, number);
-        if (!doc) {
-            result.status = DeleteStatus::Missing;
-            result.message = QStringLiteral("单据%1已不存在！").arg(number.trimmed());
-            return result;
-        }
-        if (doc->finished.trimmed() == QStringLiteral("1")) {
+        switch (books::deleteDocument(db, number)) {
+        case books::Result::Done:
+            result.status = DeleteStatus::Deleted;
+            break;
+        case books::Result::Settled:
             result.status = DeleteStatus::Settled;
             result.message = QStringLiteral("该单据已结帐，不允许删除！");
-            return result;
-        }
-        if (!doc->jzIds.isEmpty() || !doc->finishSum.isZero()) {
+            break;
+        case books::Result::PartlySettled:
             result.status = DeleteStatus::PartlySettled;
             result.message = QStringLiteral("该单据部分结帐处理过，不允许删除！");
-            return result;
+            break;
+        default:
+            result.status = DeleteStatus::Missing;
+            result.message = QStringLiteral("单据%1已不存在！").arg(number.trimmed());
+            break;
         }
-        db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay WHERE FPayId=?"), {doc->number});
-        db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem WHERE FPayId=?"), {doc->number});
-        const bool opening = doc->opening || doc->remark.trimmed() == kOpeningRemark;
-        db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum-?, FCorpYfsum=FCorpYfsum-?%1 "
-                               "WHERE FCorpCode=?")
-                    .arg(opening ? QStringLiteral(", FCorpQCJE=0") : QString()),
-                {qlonglong(doc->ysSum.cents()), qlonglong(doc->yfSum.cents()), doc->corpCode});
-        tx.commit();
-        result.status = DeleteStatus::Deleted;
     } catch (const SqlError &e) {
         result.status = DeleteStatus::Failed;
         result.message = e.message();

@@ -11,17 +11,38 @@ class Database;
 
 // The document save, the credit check and the document delete, apart from any window.
 
-// One goods line as the line grid shows it (columns 1 to 9).
-struct DocumentLine {
+// The texts of one goods line as the line grid shows them (columns 1 to 9).
+struct LineTexts {
     QString goodsCode;   // column 1, FGoodsId
     QString goodsName;   // column 2
     QString goodsType;   // column 3
     QString goodsAdd;    // column 4
     QString goodsUnit;   // column 5
-    QString quantity;    // column 6, text
-    QString price;       // column 7, text
+    QString quantity;    // column 6
+    QString price;       // column 7
     QString amount;      // column 8, money text
     QString remark;      // column 9
+};
+
+// One goods line read once from its texts: the texts (what is stored as typed) and
+// the values they read as. The save checks and stores these values.
+struct DocumentLine {
+    LineTexts texts;
+    bool quantityIsNumber = false;   // the whole quantity text is a number
+    std::optional<Money> price;      // the unit price in exact cents
+    std::optional<Money> amount;     // the amount in exact cents
+    bool productFits = false;        // quantity x price is within the range of an amount
+    Money shownAmount;               // the leading number of the amount cell, as the totals add it
+
+    static DocumentLine read(const LineTexts &texts);
+    bool isEmpty() const { return texts.goodsCode.isEmpty() && texts.amount.isEmpty(); }
+};
+
+// The amount box of the amount-only form, read once.
+struct AmountEntry {
+    Money shown;                 // its leading number
+    std::optional<Money> exact;  // the whole text as an exact amount
+    static AmountEntry read(const QString &text);
 };
 
 // What the entry window hands to the save.
@@ -38,7 +59,7 @@ struct DocumentDraft {
     QString remark;
     bool withLines = true;     // goods-lines form (FShowItem "1") or amount alone ("0")
     QVector<DocumentLine> lines; // grid rows 1 to the data-row count, in grid order
-    QString amountText;        // the amount box of the amount-only form
+    AmountEntry amount;        // the amount box of the amount-only form
 };
 
 enum class SaveStatus {
@@ -114,8 +135,9 @@ struct StoredDocument {
 
 // Throws SqlError.
 std::optional<StoredDocument> loadDocument(Database &db, const QString &number);
-// The goods lines of a document in the table's own order; the amount is the kind's column.
-QVector<DocumentLine> loadDocumentLines(Database &db, const QString &number, DocKind kind);
+// The goods lines of a document in the table's own order, as the line grid shows them;
+// the amount is the kind's column.
+QVector<LineTexts> loadDocumentLines(Database &db, const QString &number, DocKind kind);
 
 enum class DeleteStatus { Deleted, Missing, Settled, PartlySettled, Failed };
 struct DeleteResult {
@@ -124,7 +146,7 @@ struct DeleteResult {
     bool ok() const { return status == DeleteStatus::Deleted; }
 };
 
-// Deletes an open, never settled document and its lines and lowers its partner's
-// running totals by the stored amounts; an opening-balance document also sets the
+// Deletes an open, never settled document and its lines (through the books, which
+// keep the partner's running totals); an opening-balance document also sets the
 // partner's opening balance to 0. One transaction; nothing changes on failure.
 DeleteResult deleteDocument(Database &db, const QString &number);

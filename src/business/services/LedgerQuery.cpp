@@ -33,23 +33,10 @@ QStringList settlementDetailHeaders()
             QStringLiteral("本次结帐金额"), QStringLiteral("备注")};
 }
 
-namespace {
-
-QString money(const QVariant &v) { return moneyOf(v).format(); }
-
-struct Row {
-    QString date;
-    QString number;
-    QStringList cells;
-    Money ys, yf, balance;
-};
-
-} // namespace
-
-QVector<QStringList> queryLedger(Database &db, const QString &corpCode, const QDate &begin, bool showSettled)
+QVector<LedgerRow> queryLedger(Database &db, const QString &corpCode, const QDate &begin, bool showSettled)
 {
     const QString from = begin.toString(Qt::ISODate);
-    QVector<Row> rows;
+    QVector<LedgerRow> rows;
     QSet<QString> touching; // settlement numbers named by the listed open documents (lower case)
 
     QSqlQuery docs = db.exec(
@@ -58,30 +45,22 @@ QVector<QStringList> queryLedger(Database &db, const QString &corpCode, const QD
                        "WHERE FCorpId=? AND FPayDate>=? AND (FFinished='0' OR (? AND FFinished='1'))"),
         {corpCode, from, showSettled ? 1 : 0});
     while (docs.next()) {
-        Row r;
+        LedgerRow r;
         r.number = textOf(docs.value(0));
         r.date = textOf(docs.value(1)).left(10);
-        const QString type = textOf(docs.value(3));
-        r.ys = moneyOf(docs.value(4));
-        r.yf = moneyOf(docs.value(5));
-        r.balance = documentBalance(type, r.ys, r.yf, moneyOf(docs.value(6)));
-        const QString jz = textOf(docs.value(7)).trimmed();
-        const QString status = textOf(docs.value(10));
-        if (status == QStringLiteral("0") && !jz.isEmpty())
-            for (const QString &id : jz.split(u' ', Qt::SkipEmptyParts))
+        r.returnDate = textOf(docs.value(2)).left(10);
+        r.type = textOf(docs.value(3));
+        r.ysSum = moneyOf(docs.value(4));
+        r.yfSum = moneyOf(docs.value(5));
+        r.balance = documentBalance(r.type, *r.ysSum, *r.yfSum, moneyOf(docs.value(6)));
+        r.jzIds = textOf(docs.value(7)).trimmed();
+        r.employee = textOf(docs.value(8));
+        r.remark = textOf(docs.value(9));
+        r.status = textOf(docs.value(10));
+        r.showItem = textOf(docs.value(11));
+        if (r.status == QStringLiteral("0") && !r.jzIds.isEmpty())
+            for (const QString &id : r.jzIds.split(u' ', Qt::SkipEmptyParts))
                 touching.insert(id.toLower());
-        r.cells = {r.number,
-                   r.date,
-                   textOf(docs.value(2)).left(10),
-                   type,
-                   r.ys.format(),
-                   r.yf.format(),
-                   r.balance.format(),
-                   jz,
-                   textOf(docs.value(8)),
-                   textOf(docs.value(9)),
-                   status,
-                   textOf(docs.value(11))};
         rows.append(std::move(r));
     }
 
@@ -93,53 +72,45 @@ QVector<QStringList> queryLedger(Database &db, const QString &corpCode, const QD
             const QString id = textOf(jz.value(0));
             if (!showSettled && !touching.contains(id.trimmed().toLower()))
                 continue;
-            Row r;
+            LedgerRow r;
             r.number = id;
             r.date = textOf(jz.value(1)).left(10);
-            r.ys = moneyOf(jz.value(2));
-            r.yf = moneyOf(jz.value(3));
-            r.cells = {id,
-                       r.date,
-                       QString(),
-                       QStringLiteral("结帐"),
-                       r.ys.format(),
-                       r.yf.format(),
-                       QString(),
-                       id.trimmed(),
-                       textOf(jz.value(4)),
-                       textOf(jz.value(5)),
-                       QStringLiteral("J"),
-                       textOf(jz.value(6))};
+            r.type = QStringLiteral("结帐");
+            r.ysSum = moneyOf(jz.value(2));
+            r.yfSum = moneyOf(jz.value(3));
+            r.jzIds = id.trimmed();
+            r.employee = textOf(jz.value(4));
+            r.remark = textOf(jz.value(5));
+            r.status = QStringLiteral("J");
+            r.showItem = textOf(jz.value(6));
             rows.append(std::move(r));
         }
     }
 
-    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+    std::stable_sort(rows.begin(), rows.end(), [](const LedgerRow &a, const LedgerRow &b) {
         if (a.date != b.date)
             return a.date < b.date;
         return a.number < b.number;
     });
 
-    QVector<QStringList> out;
-    out.reserve(rows.size() + 1);
-    Money ys, yf, balance;
-    for (Row &r : rows) {
-        ys += r.ys;
-        yf += r.yf;
-        balance += r.balance;
-        out.append(std::move(r.cells));
-    }
     // Over no rows at all the sums stay empty.
-    const bool any = !out.isEmpty();
-    out.append({kTotalText, QString(), QString(), QString(), any ? ys.format() : QString(),
-                any ? yf.format() : QString(), any ? balance.format() : QString(), QString(), QString(), QString(),
-                QString(), QString()});
-    return out;
+    LedgerRow total;
+    total.number = kTotalText;
+    if (!rows.isEmpty()) {
+        total.ysSum = total.yfSum = total.balance = Money();
+        for (const LedgerRow &r : rows) {
+            *total.ysSum += *r.ysSum;
+            *total.yfSum += *r.yfSum;
+            *total.balance += r.balance.value_or(Money());
+        }
+    }
+    rows.append(total);
+    return rows;
 }
 
-QVector<QStringList> queryDocumentDetail(Database &db, const QString &number)
+QVector<DocumentDetailLine> queryDocumentDetail(Database &db, const QString &number)
 {
-    QVector<QStringList> out;
+    QVector<DocumentDetailLine> out;
     if (number.isEmpty())
         return out;
     QSqlQuery q = db.exec(QStringLiteral("SELECT FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsCount, "
@@ -148,13 +119,13 @@ QVector<QStringList> queryDocumentDetail(Database &db, const QString &number)
                           {number});
     while (q.next())
         out.append({textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), textOf(q.value(3)), textOf(q.value(4)),
-                    moneyOf(q.value(5)).plain(), money(q.value(6)), textOf(q.value(7))});
+                    moneyOf(q.value(5)), moneyOf(q.value(6)), textOf(q.value(7))});
     return out;
 }
 
-QVector<QStringList> querySettlementDetail(Database &db, const QString &number)
+QVector<SettlementDetailLine> querySettlementDetail(Database &db, const QString &number)
 {
-    QVector<QStringList> out;
+    QVector<SettlementDetailLine> out;
     if (number.isEmpty())
         return out;
     QSqlQuery q = db.exec(QStringLiteral("SELECT i.FJzMode, i.FJzDanJuHao, p.FPayDate, p.FType, p.FPayId, p.FYsSum, "
@@ -164,7 +135,8 @@ QVector<QStringList> querySettlementDetail(Database &db, const QString &number)
                           {number});
     while (q.next())
         out.append({textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)).left(10), textOf(q.value(3)),
-                    textOf(q.value(4)), money(q.value(5)), money(q.value(6)), money(q.value(7)), textOf(q.value(8))});
+                    textOf(q.value(4)), moneyOf(q.value(5)), moneyOf(q.value(6)), moneyOf(q.value(7)),
+                    textOf(q.value(8))});
     return out;
 }
 

@@ -3,11 +3,6 @@
 
 #include <QSqlQuery>
 
-Money documentBalance(const QString &type, Money ysSum, Money yfSum, Money finishSum)
-{
-    return type == kReceivableType ? ysSum - yfSum - finishSum : ysSum - yfSum + finishSum;
-}
-
 std::vector<OpenDocument> queryOpenDocuments(Database &db, const QString &corpCode)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT FPayId, FPayDate, FType, FYsSum, FYfSum, FFinishSum, FReturnDate, "
@@ -128,82 +123,11 @@ std::vector<BatchLine> planFullBatchSettlement(const std::vector<OpenDocument> &
     return out;
 }
 
-void SaveSettlement(Database &db, const SettlementHeader &header, const std::vector<PendingLine> &lines)
+void saveSettlement(Database &db, const SettlementHeader &header, const std::vector<PendingLine> &lines)
 {
-    const QString number = header.number.trimmed();
-    if (number.isEmpty())
-        throw SqlError(QStringLiteral("结帐单号不能为空！"));
-    if (lines.empty())
-        throw SqlError(QStringLiteral("结帐单据列表为空，没有可保存的结帐数据！"));
-    for (size_t i = 0; i < lines.size(); ++i)
-        for (size_t j = i + 1; j < lines.size(); ++j)
-            if (lines[i].payId.compare(lines[j].payId, Qt::CaseInsensitive) == 0)
-                throw SqlError(QStringLiteral("单据%1在结帐单据列表中重复出现，系统不允许重复结算单据！")
-                                   .arg(lines[i].payId));
-
-    Money total;
+    std::vector<books::SettlementLine> settled;
+    settled.reserve(lines.size());
     for (const PendingLine &l : lines)
-        total += l.amount;
-    const bool netReceipt = total > Money();
-
-    Transaction tx(db);
-    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfJz (FJzId, FJzDate, FJzMode, FJzDanJuHao, FJzCorpId, FJzCorpName, "
-                           "FJzYsSum, FJzYfSum, FJzEmployeeId, FJzEmployeeName, FRemark) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {number, header.date.toString(QStringLiteral("yyyy-MM-dd")), header.mode, header.bill.trimmed(),
-             header.corpCode, header.corpName, qint64(netReceipt ? 0 : total.abs().cents()),
-             qint64(netReceipt ? total.cents() : 0), header.employeeId, header.employeeName,
-             header.remark.trimmed()});
-
-    Money ysDelta; // change of FCorpYssum
-    Money yfDelta; // change of FCorpYfsum
-    for (const PendingLine &l : lines) {
-        QSqlQuery doc = db.exec(QStringLiteral("SELECT FPayId, FType, FYsSum, FYfSum, FFinishSum, FFinished, FCorpId "
-                                               "FROM Qrx_YsyfPay WHERE FPayId=?"),
-                                {l.payId});
-        if (!doc.next())
-            throw SqlError(QStringLiteral("找不到单据%1，它可能已被删除，请关闭结帐窗口后重新办理结帐！").arg(l.payId));
-        const QString payId = textOf(doc.value(0));
-        const QString type = textOf(doc.value(1));
-        const Money ys = moneyOf(doc.value(2));
-        const Money yf = moneyOf(doc.value(3));
-        const Money finish = moneyOf(doc.value(4));
-        if (textOf(doc.value(6)).compare(header.corpCode, Qt::CaseInsensitive) != 0)
-            throw SqlError(QStringLiteral("单据%1不属于结帐单位%2，不能在此结帐！").arg(payId, header.corpName));
-        if (textOf(doc.value(5)) != QLatin1String("0"))
-            throw SqlError(QStringLiteral("单据%1已经结帐，不能再次结帐！").arg(payId));
-        const Money balance = documentBalance(type, ys, yf, finish);
-        const bool against = (l.amount > Money() && balance < Money()) || (l.amount < Money() && balance > Money())
-                             || (balance.isZero() && !l.amount.isZero());
-        if (against || !withinLimit(l.amount, balance))
-            throw SqlError(QStringLiteral("单据%1的本次结帐金额%2与其未结余额%3不符，不能保存结帐！")
-                               .arg(payId, l.amount.format(), balance.format()));
-
-        const bool receipt = l.amount > Money();
-        const Money a = l.amount.abs();
-        db.exec(QStringLiteral("INSERT INTO Qrx_YsyfJzItem (FJzId, FJzType, FJzMode, FJzDanJuHao, FJzPayId, "
-                               "FJzYsSum, FJzYfSum) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {number, type, l.mode, l.bill, payId, qint64(receipt ? 0 : a.cents()),
-                 qint64(receipt ? a.cents() : 0)});
-
-        // The line lowers the document's balance by its amount: a receivable's settled
-        // sum grows by it, a payable's by its opposite (for ordinary documents both are
-        // the absolute amount). Settled in full exactly when nothing is left, in cents.
-        const bool receivable = type == kReceivableType;
-        const Money newFinish = receivable ? finish + l.amount : finish - l.amount;
-        const bool finished = documentBalance(type, ys, yf, newFinish).isZero();
-        db.exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FJzId=COALESCE(FJzId,'') || ' ' || ?, FFinished=?, "
-                               "FFinishSum=? WHERE FPayId=?"),
-                {number, finished ? QStringLiteral("1") : QStringLiteral("0"), qint64(newFinish.cents()), payId});
-        // The partner's totals hold what the open documents still owe: FYsSum - FFinishSum
-        // over receivables, FYfSum - FFinishSum over payables.
-        if (receivable)
-            ysDelta -= l.amount;
-        else
-            yfDelta += l.amount;
-    }
-    db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum+?, FCorpYfsum=FCorpYfsum+? "
-                           "WHERE FCorpCode=?"),
-            {qint64(ysDelta.cents()), qint64(yfDelta.cents()), header.corpCode});
-    tx.commit();
+        settled.push_back({l.payId, l.amount, l.mode, l.bill});
+    books::settle(db, header, settled);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Books.h"
 #include "db/Money.h"
 
 #include <QDate>
@@ -10,19 +11,14 @@ class Database;
 
 // Settlement of a partner's open documents: what the settlement window lists,
 // how amounts are planned into pending lines, and the save that stores them as
-// one settlement. No widgets here; the window (SettlementWindow.h) calls these.
+// one settlement. No widgets here; the settlement window FrmJzDetail calls these.
 //
 // Signs: a document's balance and a pending line's amount are signed, above zero
 // money to receive (received), below zero money to pay (paid). Stored settlement
 // amounts are never negative; their column tells the direction (FJzYfSum holds
 // receipts, FJzYsSum payments).
 
-inline const QString kReceivableType = QStringLiteral("出货");
-inline const QString kPayableType = QStringLiteral("进货");
-
-// Signed balance of a document: FYsSum - FYfSum - FFinishSum for "出货",
-// FYsSum - FYfSum + FFinishSum otherwise.
-Money documentBalance(const QString &type, Money ysSum, Money yfSum, Money finishSum);
+using books::documentBalance;
 
 // One open document of a partner, as the settlement window lists it.
 struct OpenDocument {
@@ -112,26 +108,10 @@ std::vector<BatchLine> planBatchSettlement(const std::vector<OpenDocument> &docs
 std::vector<BatchLine> planFullBatchSettlement(const std::vector<OpenDocument> &docs);
 
 // What the header of a settlement holds besides its lines.
-struct SettlementHeader {
-    QString number;        // FJzId
-    QDate date;            // FJzDate
-    QString mode;          // FJzMode: the mode of the last settle action
-    QString bill;          // FJzDanJuHao: the bill number of the last settle action
-    QString corpCode;      // FJzCorpId
-    QString corpName;      // FJzCorpName
-    QString employeeId;    // FJzEmployeeId
-    QString employeeName;  // FJzEmployeeName
-    QString remark;        // FRemark
-};
+using SettlementHeader = books::SettlementHeader;
 
-// Stores the pending lines as one settlement, all in one transaction: the header
-// in Qrx_YsyfJz, one Qrx_YsyfJzItem row per line, on every settled document its
-// settled amount, settled flag and " " + number appended to FJzId, and the
-// partner's running totals. Number, bill and remark are trimmed.
-//
-// Every line is checked against the stored document inside the transaction: it
-// must exist, belong to the partner, be open, occur once, and its amount must not
-// exceed the document's balance nor run against it. Any failure throws SqlError
-// and leaves nothing stored (a number already used throws with
-// isUniqueViolation()).
-void SaveSettlement(Database &db, const SettlementHeader &header, const std::vector<PendingLine> &lines);
+// Stores the pending lines as one settlement through the books (books::settle): the
+// header, one line per settled document, the documents' settled amounts and flags and
+// the partner's running totals, all in one transaction. Any failure throws SqlError and
+// leaves nothing stored (a number already used throws with isUniqueViolation()).
+void saveSettlement(Database &db, const SettlementHeader &header, const std::vector<PendingLine> &lines);

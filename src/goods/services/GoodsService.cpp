@@ -1,5 +1,8 @@
 #include "goods/services/GoodsService.h"
+#include "core/Books.h"
 #include "db/Database.h"
+
+#include <QSqlQuery>
 
 
 namespace {
@@ -9,13 +12,6 @@ const QString kSelectColumns = QStringLiteral(
     "FGoodsRemark FROM Qrx_YsyfGoods");
 
 } // namespace
-
-QStringList GoodsRecord::cells() const
-{
-    return {code, name, mnemonic, type, address, unit, goodsPriceCell(inPrice), goodsPriceCell(outPrice), remark};
-}
-
-QString goodsPriceCell(Money price) { return price.isZero() ? QString() : price.format(); }
 
 const QVector<GoodsFilter> &goodsFilters()
 {
@@ -39,9 +35,28 @@ QString goodsFilterColumn(const QString &entry)
     return QString();
 }
 
-GoodsQuery goodsListQuery() { return {kSelectColumns + QStringLiteral(" ORDER BY FGoodsCode"), {}}; }
+namespace {
 
-GoodsQuery goodsFilterQuery(const QString &column, const QString &text)
+GoodsRecord recordFrom(const QSqlQuery &q)
+{
+    return {textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), textOf(q.value(3)), textOf(q.value(4)),
+            textOf(q.value(5)), moneyOf(q.value(6)), moneyOf(q.value(7)), textOf(q.value(8))};
+}
+
+QVector<GoodsRecord> records(Database &db, const QString &sql, const QVariantList &binds = {})
+{
+    QSqlQuery q = db.exec(sql, binds);
+    QVector<GoodsRecord> out;
+    while (q.next())
+        out << recordFrom(q);
+    return out;
+}
+
+} // namespace
+
+QVector<GoodsRecord> listGoods(Database &db) { return records(db, kSelectColumns + QStringLiteral(" ORDER BY FGoodsCode")); }
+
+QVector<GoodsRecord> filterGoods(Database &db, const QString &column, const QString &text)
 {
     // The column name comes from the fixed filter table, never from user text.
     QString col = goodsFilters().first().column;
@@ -49,29 +64,18 @@ GoodsQuery goodsFilterQuery(const QString &column, const QString &text)
         if (f.column == column)
             col = f.column;
     if (text.isEmpty())
-        return {kSelectColumns + QStringLiteral(" ORDER BY FGoodsID"), {}};
+        return records(db, kSelectColumns + QStringLiteral(" ORDER BY FGoodsID"));
     // The text is bound: "%" and "_" in it stay pattern wildcards, a quote is just a character.
-    return {kSelectColumns + QStringLiteral(" WHERE %1 LIKE ? ORDER BY FGoodsID").arg(col),
-            {QStringLiteral("%") + text + QStringLiteral("%")}};
+    return records(db, kSelectColumns + QStringLiteral(" WHERE %1 LIKE ? ORDER BY FGoodsID").arg(col),
+                   {QStringLiteral("%") + text + QStringLiteral("%")});
 }
 
-QStringList goodsRowTexts(const QSqlQuery &q)
+std::optional<GoodsRecord> loadGoods(Database &db, const QString &code)
 {
-    QStringList r;
-    r.reserve(9);
-    for (int c = 0; c < 6; ++c)
-        r << textOf(q.value(c));
-    r << goodsPriceCell(moneyOf(q.value(6)))
-      << goodsPriceCell(moneyOf(q.value(7))) << textOf(q.value(8));
-    return r;
-}
-
-std::optional<QStringList> goodsRow(Database &db, const QString &code)
-{
-    QSqlQuery q = db.exec(kSelectColumns + QStringLiteral(" WHERE FGoodsCode = ?"), {code});
-    if (!q.next())
+    const QVector<GoodsRecord> r = records(db, kSelectColumns + QStringLiteral(" WHERE FGoodsCode = ?"), {code});
+    if (r.isEmpty())
         return std::nullopt;
-    return goodsRowTexts(q);
+    return r.first();
 }
 
 std::optional<QString> storedGoodsName(Database &db, const QString &name)
@@ -100,12 +104,7 @@ void updateGoods(Database &db, const GoodsRecord &g)
                            "WHERE FGoodsCode = ?"),
             {g.name, g.mnemonic, g.type, g.address, g.unit, qlonglong(g.inPrice.cents()), qlonglong(g.outPrice.cents()),
              g.remark, g.code});
-    db.exec(QStringLiteral("UPDATE Qrx_YsyfPayItem SET FGoodsName = ?, FGoodsType = ?, FGoodsAdd = ?, FGoodsUnit = ? "
-                           "WHERE FGoodsId = ?"),
-            {g.name, g.type, g.address, g.unit, g.code});
-    db.exec(QStringLiteral("UPDATE Qrx_YsyfJzItem SET FGoodsName = ?, FGoodType = ?, FGoodAddress = ?, FGoodUnit = ? "
-                           "WHERE FGoodsId = ?"),
-            {g.name, g.type, g.address, g.unit, g.code});
+    books::renameGoods(db, g.code, g.name, g.type, g.address, g.unit);
     t.commit();
 }
 

@@ -2,9 +2,7 @@
 #include "db/Money.h"
 
 #include <QString>
-#include <QSqlQuery>
 #include <QStringList>
-#include <QVariantList>
 #include <QVector>
 #include <optional>
 
@@ -21,13 +19,7 @@ struct GoodsRecord {
     Money inPrice;    // FGoodsInprice
     Money outPrice;   // FGoodsOutprice
     QString remark;   // FGoodsRemark
-
-    // The nine cell texts of the goods list, in column order.
-    QStringList cells() const;
 };
-
-// A reference price as the goods list shows it: empty for 0, else "0.00".
-QString goodsPriceCell(Money price);
 
 // The goods list's columns that a filter can search, by the filter combo's entries.
 struct GoodsFilter {
@@ -38,23 +30,15 @@ const QVector<GoodsFilter> &goodsFilters();
 // The column of a filter entry (compared trimmed); empty when the text names none.
 QString goodsFilterColumn(const QString &entry);
 
-// A list statement with its bound values.
-struct GoodsQuery {
-    QString sql;
-    QVariantList binds;
-};
-// Every goods record, ordered by code; the columns in list order.
-GoodsQuery goodsListQuery();
+// Every goods record, ordered by code. Throws SqlError.
+QVector<GoodsRecord> listGoods(Database &db);
 // The records whose filter column is LIKE %text% (letter case ignored for Latin letters;
 // the text is bound, so a quote is an ordinary character while % and _ in it stay
 // pattern wildcards), in the table's own order; every record in the table's own order
 // when text is empty. A column that is not one of goodsFilters() filters by code.
-GoodsQuery goodsFilterQuery(const QString &column, const QString &text);
-// The nine cell texts of the current record of a goods list statement.
-QStringList goodsRowTexts(const QSqlQuery &q);
-
-// The nine list cell texts of the record of a goods code, when it exists.
-std::optional<QStringList> goodsRow(Database &db, const QString &code);
+QVector<GoodsRecord> filterGoods(Database &db, const QString &column, const QString &text);
+// The record of a goods code, when it exists.
+std::optional<GoodsRecord> loadGoods(Database &db, const QString &code);
 // The stored form of a goods name that equals name (letter case ignored), when one exists.
 std::optional<QString> storedGoodsName(Database &db, const QString &name);
 
@@ -62,7 +46,7 @@ std::optional<QString> storedGoodsName(Database &db, const QString &name);
 void insertGoods(Database &db, const GoodsRecord &g);
 // Rewrites the record of g.code and, in the same transaction, the copies of its name,
 // category, place of origin and unit in document lines and settlement lines of that
-// goods code. Throws SqlError; nothing is changed then.
+// goods code (through the books). Throws SqlError; nothing is changed then.
 void updateGoods(Database &db, const GoodsRecord &g);
 
 // True when a document line names the goods code.

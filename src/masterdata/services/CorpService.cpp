@@ -1,140 +1,22 @@
 #include "masterdata/services/CorpService.h"
 
-#include "core/Numbering.h"
+#include "core/Books.h"
+#include "core/NameOrder.h"
 #include "db/Database.h"
+
+#include <QSqlQuery>
 
 namespace corp {
 namespace {
 
-const QString kReceivable = QStringLiteral("出货");
-const QString kPayable = QStringLiteral("进货");
-const QString kOpeningRemark = QStringLiteral("期初录入");
 const QString kListSelect =
     QStringLiteral("SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, "
-                   "FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName "
-                   "FROM Qrx_YsyfCorp");
+                   "FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName, "
+                   "FCorpEmployeeId FROM Qrx_YsyfCorp");
 
-QString isoDate(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-// A partner's opening-balance document as stored.
-struct OpeningDoc {
-    qint64 fid = 0;
-    QString payId;
-    QString type;
-    Money ysSum;
-    Money yfSum;
-    Money finishSum;
-    QString finished;
-    QString jzId;
-
-    bool receivable() const { return type == kReceivable; }
-    // What the document still owes: the part it adds to FCorpYssum ("出货") or FCorpYfsum.
-    Money outstanding() const
-    {
-        if (finished == QLatin1String("1"))
-            return Money();
-        return (receivable() ? ysSum : yfSum) - finishSum;
-    }
-};
-
-// The partner's opening-balance documents (normally at most one), oldest first.
-QList<OpeningDoc> openingDocs(Database &db, const QString &code)
+books::OpeningBalance openingOf(const CorpData &data, const QDate &today)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FID, FPayId, FType, FYsSum, FYfSum, FFinishSum, FFinished, FJzId "
-                                         "FROM Qrx_YsyfPay WHERE FCorpId=? AND FQc=1 ORDER BY FID"),
-                          {code});
-    QList<OpeningDoc> docs;
-    while (q.next()) {
-        OpeningDoc d;
-        d.fid = q.value(0).toLongLong();
-        d.payId = q.value(1).toString();
-        d.type = q.value(2).toString();
-        d.ysSum = moneyOf(q.value(3));
-        d.yfSum = moneyOf(q.value(4));
-        d.finishSum = moneyOf(q.value(5));
-        d.finished = q.value(6).toString().trimmed();
-        d.jzId = q.value(7).toString().trimmed();
-        docs << d;
-    }
-    return docs;
-}
-
-// True when a settlement has touched the document, even in part.
-bool settled(Database &db, const OpeningDoc &d)
-{
-    if (d.finished == QLatin1String("1") || !d.finishSum.isZero() || !d.jzId.isEmpty())
-        return true;
-    return db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfJzItem WHERE FJzPayId=? LIMIT 1"), {d.payId}).isValid();
-}
-
-bool numberExists(Database &db, const QString &payId)
-{
-    return db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfPay WHERE FPayId=?"), {payId}).isValid();
-}
-
-// The next document number of the prefix. The text maximum plus one can be a
-// number that is stored already (a hand-typed tail that is not the greatest in
-// value); an opening-balance document then takes the next free number after it.
-QString freeDocumentNumber(Database &db, const QString &prefix)
-{
-    QString number = nextNumber(db, prefix);
-    for (int i = 0; i < 100000 && numberExists(db, number); ++i) {
-        const qint64 tail = number.mid(prefix.size()).toLongLong() + 1;
-        number = prefix + QStringLiteral("%1").arg(tail, 8, 10, QChar(u'0'));
-    }
-    if (numberExists(db, number))
-        throw SqlError(QStringLiteral("无法为期初单据取得新的单据编号。"));
-    return number;
-}
-
-void addToTotals(Database &db, const QString &code, bool receivable, Money amount)
-{
-    if (amount.isZero())
-        return;
-    const QString sql = receivable
-                            ? QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum = FCorpYssum + ? WHERE FCorpCode=?")
-                            : QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYfsum = FCorpYfsum + ? WHERE FCorpCode=?");
-    db.exec(sql, {qint64(amount.cents()), code});
-}
-
-// Creates the opening-balance document for a non-zero amount and counts it in the
-// partner's running totals. Returns its number.
-QString createOpening(Database &db, const CorpData &data, const QDate &today)
-{
-    const bool receivable = data.opening > Money();
-    const Money amount = data.opening.abs();
-    const QString number = freeDocumentNumber(db, receivable ? QStringLiteral("YS") : QStringLiteral("YF"));
-    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, "
-                           "FEmployeeId, FEmployeeName, FReturnDate, FFinished, FRemark, FQc) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?, 1)"),
-            {number, isoDate(today), receivable ? kReceivable : kPayable, data.code, data.name,
-             qint64(receivable ? amount.cents() : 0), qint64(receivable ? 0 : amount.cents()), data.employeeId,
-             data.employeeName, isoDate(today.addDays(30)), kOpeningRemark});
-    addToTotals(db, data.code, receivable, amount);
-    return number;
-}
-
-// Brings an open, unsettled opening-balance document in line with the new amount.
-// Returns the document's number, or empty when it was removed.
-QString rewriteOpening(Database &db, const CorpData &data, const OpeningDoc &doc)
-{
-    // Take the old document out of the totals, then count the new amount in.
-    addToTotals(db, data.code, doc.receivable(), -doc.outstanding());
-    if (data.opening.isZero()) {
-        db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay WHERE FID=?"), {doc.fid});
-        return QString();
-    }
-    const bool receivable = data.opening > Money();
-    const Money amount = data.opening.abs();
-    QString number = doc.payId;
-    if (receivable != doc.receivable())
-        // A change of sign makes it the other kind, numbered in that kind's sequence.
-        number = freeDocumentNumber(db, receivable ? QStringLiteral("YS") : QStringLiteral("YF"));
-    db.exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FPayId=?, FType=?, FYsSum=?, FYfSum=? WHERE FID=?"),
-            {number, receivable ? kReceivable : kPayable, qint64(receivable ? amount.cents() : 0),
-             qint64(receivable ? 0 : amount.cents()), doc.fid});
-    addToTotals(db, data.code, receivable, amount);
-    return number;
+    return {data.code, data.name, data.employeeId, data.employeeName, data.opening, today};
 }
 
 QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
@@ -159,7 +41,7 @@ SaveResult addCorp(Database &db, const CorpData &data, const QDate &today)
     }
     SaveResult result;
     if (!data.opening.isZero())
-        result.documentId = createOpening(db, data, today);
+        books::setOpeningBalance(db, openingOf(data, today), &result.documentId);
     tx.commit();
     return result;
 }
@@ -169,16 +51,15 @@ SaveResult updateCorp(Database &db, const CorpData &data, const QDate &today)
     Transaction tx(db);
     if (!db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {data.code}).isValid())
         return {SaveStatus::NotFound, {}};
-
-    const QList<OpeningDoc> docs = openingDocs(db, data.code);
-    for (const OpeningDoc &doc : docs)
-        if (settled(db, doc))
-            return {SaveStatus::OpeningSettled, {}};
     SaveResult result;
-    if (!docs.isEmpty())
-        result.documentId = rewriteOpening(db, data, docs.first());
-    else if (!data.opening.isZero()) {
-        result.documentId = createOpening(db, data, today);
+    // Once a settlement has touched the opening-balance document, its amount may no longer
+    // change; the partner's other data still may.
+    if (books::openingSettled(db, data.code)) {
+        const Money stored = moneyOf(db.scalar(QStringLiteral("SELECT FCorpQCJE FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {data.code}));
+        if (data.opening != stored)
+            return {SaveStatus::OpeningSettled, {}};
+    } else if (books::setOpeningBalance(db, openingOf(data, today), &result.documentId) != books::Result::Done) {
+        return {SaveStatus::OpeningSettled, {}};
     }
 
     db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpName=?, FCorpBank=?, FCorpZhangHao=?, FCorpTax=?, "
@@ -188,8 +69,7 @@ SaveResult updateCorp(Database &db, const CorpData &data, const QDate &today)
              qint64(data.creditLimit.cents()), data.contactor, data.phone, data.address, data.mailcode, data.remark,
              data.employeeId, data.employeeName, data.code});
     // The partner's name is copied into its documents and settlements.
-    db.exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FCorpName=? WHERE FCorpId=?"), {data.name, data.code});
-    db.exec(QStringLiteral("UPDATE Qrx_YsyfJz SET FJzCorpName=? WHERE FJzCorpId=?"), {data.name, data.code});
+    books::renamePartner(db, data.code, data.name);
     tx.commit();
     return result;
 }
@@ -200,9 +80,8 @@ DeleteStatus checkDelete(Database &db, const QString &code)
         return DeleteStatus::NotFound;
     if (db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfPay WHERE FCorpId=? AND FQc=0 LIMIT 1"), {code}).isValid())
         return DeleteStatus::HasBusiness;
-    for (const OpeningDoc &doc : openingDocs(db, code))
-        if (settled(db, doc))
-            return DeleteStatus::OpeningSettled;
+    if (books::openingSettled(db, code))
+        return DeleteStatus::OpeningSettled;
     return DeleteStatus::Deleted;
 }
 
@@ -213,7 +92,8 @@ DeleteStatus deleteCorp(Database &db, const QString &code)
     if (status != DeleteStatus::Deleted)
         return status;
     // Its opening-balance document goes with it; nothing else refers to the partner.
-    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay WHERE FCorpId=? AND FQc=1"), {code});
+    if (books::deleteOpeningBalance(db, code) != books::Result::Done)
+        return DeleteStatus::OpeningSettled;
     db.exec(QStringLiteral("DELETE FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {code});
     tx.commit();
     return DeleteStatus::Deleted;
@@ -228,49 +108,56 @@ std::optional<QString> storedCorpName(Database &db, const QString &name)
     return v.toString();
 }
 
-ListStatement listStatement(FilterColumn column, const QString &filter)
+namespace {
+
+CorpData corpFrom(const QSqlQuery &q)
 {
-    ListStatement st;
-    st.sql = kListSelect;
+    CorpData d;
+    d.code = textOf(q.value(0));
+    d.name = textOf(q.value(1));
+    d.bank = textOf(q.value(2));
+    d.account = textOf(q.value(3));
+    d.tax = textOf(q.value(4));
+    d.opening = moneyOf(q.value(5));
+    d.creditLimit = moneyOf(q.value(6));
+    d.contactor = textOf(q.value(7));
+    d.phone = textOf(q.value(8));
+    d.address = textOf(q.value(9));
+    d.mailcode = textOf(q.value(10));
+    d.remark = textOf(q.value(11));
+    d.employeeName = textOf(q.value(12));
+    d.employeeId = textOf(q.value(13));
+    return d;
+}
+
+} // namespace
+
+QVector<CorpData> listCorps(Database &db, FilterColumn column, const QString &filter)
+{
+    QString sql = kListSelect;
+    QVariantList binds;
     if (!filter.isEmpty()) {
         // The column comes from this fixed choice; the text is a bound LIKE pattern.
-        st.sql += column == FilterColumn::Code ? QStringLiteral(" WHERE FCorpCode LIKE ?")
-                                               : QStringLiteral(" WHERE FCorpName LIKE ?");
-        st.binds << QStringLiteral("%") + filter + QStringLiteral("%");
+        sql += column == FilterColumn::Code ? QStringLiteral(" WHERE FCorpCode LIKE ?")
+                                            : QStringLiteral(" WHERE FCorpName LIKE ?");
+        binds << QStringLiteral("%") + filter + QStringLiteral("%");
     }
-    st.sql += QStringLiteral(" ORDER BY FCorpName, FID");
-    return st;
-}
-
-QStringList listRowFrom(const QSqlQuery &q)
-{
-    QStringList row;
-    row.reserve(13);
-    for (int i = 0; i < 13; ++i) {
-        if (i == 5 || i == 6) {
-            const Money amount = moneyOf(q.value(i));
-            row << (amount.isZero() ? QString() : amount.format());
-        } else {
-            row << textOf(q.value(i));
-        }
-    }
-    return row;
-}
-
-QVector<QStringList> listRows(Database &db, FilterColumn column, const QString &filter)
-{
-    const ListStatement st = listStatement(column, filter);
-    QSqlQuery q = db.exec(st.sql, st.binds);
-    QVector<QStringList> rows;
+    sql += QStringLiteral(" ORDER BY FID");
+    QSqlQuery q = db.exec(sql, binds);
+    QVector<CorpData> out;
     while (q.next())
-        rows << listRowFrom(q);
-    return rows;
+        out << corpFrom(q);
+    // By name as a Chinese user reads a list: pinyin order, letter case ignored.
+    sortByChineseName(out, [](const CorpData &c) -> const QString & { return c.name; });
+    return out;
 }
 
-QStringList listRow(Database &db, const QString &code)
+std::optional<CorpData> loadCorp(Database &db, const QString &code)
 {
     QSqlQuery q = db.exec(kListSelect + QStringLiteral(" WHERE FCorpCode=?"), {code});
-    return q.next() ? listRowFrom(q) : QStringList();
+    if (!q.next())
+        return std::nullopt;
+    return corpFrom(q);
 }
 
 } // namespace corp

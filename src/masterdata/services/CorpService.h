@@ -3,22 +3,17 @@
 
 #include <QDate>
 #include <QString>
-#include <QStringList>
-#include <QVariantList>
 #include <QVector>
 #include <optional>
 
 class Database;
-class QSqlQuery;
 
-// Saving and deleting trading partners (Qrx_YsyfCorp) together with their
+// Listing, saving and deleting trading partners (Qrx_YsyfCorp) together with their
 // opening balance. A non-zero opening balance is kept as one opening-balance
-// document in Qrx_YsyfPay (FRemark "期初录入", FQc 1): a positive amount is a
-// receivable ("出货", FYsSum, numbered "YS..."), a negative one a payable ("进货",
-// FYfSum = |amount|, numbered "YF..."). The document counts in the partner's
-// running totals FCorpYssum / FCorpYfsum from the moment it is created, like any
-// other document, so that the totals always equal what the open documents still
-// owe. Every call runs in one transaction: it writes everything or nothing.
+// document, written by the books (books::setOpeningBalance): a positive amount is a
+// receivable, a negative one a payable of |amount|; it counts in the partner's
+// running totals like any other document. Every call runs in one transaction: it
+// writes everything or nothing.
 namespace corp {
 
 struct CorpData {
@@ -41,7 +36,7 @@ struct CorpData {
 enum class SaveStatus {
     Saved,
     DuplicateCode,   // an add whose code is in use already: nothing written
-    OpeningSettled,  // an edit of a partner whose opening balance a settlement touched: nothing written
+    OpeningSettled,  // an edit that changes an opening balance a settlement touched: nothing written
     NotFound,        // an edit of a partner that no longer exists: nothing written
 };
 
@@ -67,7 +62,8 @@ SaveResult addCorp(Database &db, const CorpData &data, const QDate &today = QDat
 // brings its opening-balance document in line with data.opening: an open one is
 // rewritten (a change of sign makes it the other kind, with a number of that
 // kind), removed when the amount becomes zero, or created when there was none.
-// A document that a settlement has touched refuses the whole edit. The partner's
+// Once a settlement has touched that document, a changed opening amount refuses the
+// whole edit; an edit that keeps the amount saves the other fields. The partner's
 // name is copied into all its documents (FCorpName) and settlements (FJzCorpName).
 SaveResult updateCorp(Database &db, const CorpData &data, const QDate &today = QDate::currentDate());
 
@@ -84,24 +80,13 @@ std::optional<QString> storedCorpName(Database &db, const QString &name);
 // The column the partner list's filter searches.
 enum class FilterColumn { Code, Name };
 
-// The statement of the partner list, ordered by name, with its bound values. With a
-// filter text only the partners whose code or name contains it ("%" and "_" in it
-// act as wildcards, as in a LIKE pattern; any other character, a quote included,
-// stands for itself).
-struct ListStatement {
-    QString sql;
-    QVariantList binds;
-};
-ListStatement listStatement(FilterColumn column = FilterColumn::Code, const QString &filter = QString());
-// The 13 list cells of the current record of a list statement (code, name, bank,
-// account, tax number, opening balance, credit limit, contact, phone, address,
-// postal code, remark, handler name); the two amounts empty when zero, else "0.00".
-QStringList listRowFrom(const QSqlQuery &query);
-
-// The partners as the partner list shows them.
-QVector<QStringList> listRows(Database &db, FilterColumn column = FilterColumn::Code,
-                              const QString &filter = QString());
-// The list row of one partner; empty when there is none.
-QStringList listRow(Database &db, const QString &code);
-
+// The partners as the partner list shows them, ordered by name (pinyin order, letter
+// case ignored; namesakes in the order they were added). With a filter text only
+// the partners whose code or name (by column) contains it ("%" and "_" in it act as
+// wildcards, as in a LIKE pattern; any other character, a quote included, stands for
+// itself). Throws SqlError.
+QVector<CorpData> listCorps(Database &db, FilterColumn column = FilterColumn::Code,
+                            const QString &filter = QString());
+// One partner by code, when it exists. Throws SqlError.
+std::optional<CorpData> loadCorp(Database &db, const QString &code);
 } // namespace corp

@@ -15,7 +15,7 @@ namespace {
 DocumentLine line(const QString &code, const QString &qty, const QString &price, const QString &amount,
                   const QString &name = QStringLiteral("螺丝"))
 {
-    DocumentLine l;
+    LineTexts l;
     l.goodsCode = code;
     l.goodsName = code.isEmpty() ? QString() : name;
     l.goodsType = code.isEmpty() ? QString() : QStringLiteral("五金");
@@ -24,7 +24,7 @@ DocumentLine line(const QString &code, const QString &qty, const QString &price,
     l.quantity = qty;
     l.price = price;
     l.amount = amount;
-    return l;
+    return DocumentLine::read(l);
 }
 
 DocumentDraft draft(DocKind kind, const QString &number, const QVector<DocumentLine> &lines)
@@ -49,7 +49,7 @@ DocumentDraft amountDraft(DocKind kind, const QString &number, const QString &am
 {
     DocumentDraft d = draft(kind, number, {});
     d.withLines = false;
-    d.amountText = amount;
+    d.amount = AmountEntry::read(amount);
     return d;
 }
 

@@ -211,7 +211,7 @@ private slots:
 };
 QRX_TEST_CLASS(SettlementPlanningTest)
 
-// SaveSettlement against a real account set.
+// saveSettlement against a real account set.
 class SettlementSaveTest : public QObject {
     Q_OBJECT
 private slots:
@@ -222,13 +222,13 @@ private slots:
         addDocument("YS00000001", R, "C01", yuan("100"));
         addDocument("YS00000002", R, "C01", yuan("70"));
         addDocument("YF00000001", P, "C01", yuan("50"));
-        SaveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS00000002", yuan("40"))});
+        saveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS00000002", yuan("40"))});
         QCOMPARE(corpYs("C01"), yuan("130"));
         QCOMPARE(corpYf("C01"), yuan("50"));
 
         SettlementHeader h = headerFor(" JZ00000005 ", "C01", "支票", " 778 ");
         h.remark = QStringLiteral("  全部结清 ");
-        SaveSettlement(env.db(), h,
+        saveSettlement(env.db(), h,
                        {lineFor("YS00000001", yuan("100"), "支票", "778"), lineFor("YS00000002", yuan("30"), "支票", "778"),
                         lineFor("YF00000001", yuan("-50"), "支票", "778")});
 
@@ -306,7 +306,7 @@ private slots:
         TestEnv env;
         addCorp("C01", "甲");
         addDocument("D1", type, "C01", *Money::parse(amount));
-        SaveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("D1", *Money::parse(line))});
+        saveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("D1", *Money::parse(line))});
         const QString header = Money::fromCents(env.value("SELECT FJzYsSum FROM Qrx_YsyfJz").toLongLong()).plain() + "/"
                                + Money::fromCents(env.value("SELECT FJzYfSum FROM Qrx_YsyfJz").toLongLong()).plain();
         QCOMPARE(header, stored);
@@ -325,7 +325,7 @@ private slots:
         addCorp("C01", "甲");
         addDocument("YS00000001", R, "C01", yuan("30"));
         addDocument("YF00000001", P, "C01", yuan("30"));
-        SaveSettlement(env.db(), headerFor("JZ00000001", "C01"),
+        saveSettlement(env.db(), headerFor("JZ00000001", "C01"),
                        {lineFor("YS00000001", yuan("30")), lineFor("YF00000001", yuan("-30"))});
         QCOMPARE(env.value("SELECT FJzYsSum FROM Qrx_YsyfJz").toLongLong(), 0);
         QCOMPARE(env.value("SELECT FJzYfSum FROM Qrx_YsyfJz").toLongLong(), 0);
@@ -342,7 +342,7 @@ private slots:
         addCorp("C01", "甲");
         addDocument("YF00000001", P, "C01", yuan("50"));
         addDocument("YS00000001", R, "C01", yuan("20"));
-        SaveSettlement(env.db(), headerFor("JZ00000001", "C01"),
+        saveSettlement(env.db(), headerFor("JZ00000001", "C01"),
                        {lineFor("YF00000001", yuan("-50")), lineFor("YS00000001", yuan("20"))});
         QCOMPARE(env.value("SELECT FJzYsSum FROM Qrx_YsyfJz").toLongLong(), 3000);
         QCOMPARE(env.value("SELECT FJzYfSum FROM Qrx_YsyfJz").toLongLong(), 0);
@@ -364,14 +364,14 @@ private slots:
         TestEnv env;
         addCorp("C01", "甲");
         addDocument("YS00000001", R, "C01", *Money::parse(amount));
-        SaveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS00000001", *Money::parse(first))});
+        saveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS00000001", *Money::parse(first))});
         QCOMPARE(docText("YS00000001", "FFinished"), QStringLiteral("0"));
         QCOMPARE(corpYs("C01"), *Money::parse(amount) - *Money::parse(first));
         // The second settlement is planned from what the window lists now.
         const auto open = queryOpenDocuments(env.db(), "C01");
         QCOMPARE(int(open.size()), 1);
         QCOMPARE(open[0].balance(), *Money::parse(second));
-        SaveSettlement(env.db(), headerFor("JZ00000002", "C01"), {lineFor("YS00000001", open[0].balance())});
+        saveSettlement(env.db(), headerFor("JZ00000002", "C01"), {lineFor("YS00000001", open[0].balance())});
         QCOMPARE(docText("YS00000001", "FFinished"), QStringLiteral("1"));
         QCOMPARE(docFinish("YS00000001"), *Money::parse(amount));
         QCOMPARE(docText("YS00000001", "FJzId"), QStringLiteral(" JZ00000001 JZ00000002"));
@@ -387,7 +387,7 @@ private slots:
         addDocument("YS2", R, "C01", yuan("10"));
         env.db().exec("UPDATE Qrx_YsyfPay SET FJzId=NULL WHERE FPayId='YS1'");
         env.db().exec("UPDATE Qrx_YsyfPay SET FJzId='' WHERE FPayId='YS2'");
-        SaveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS1", yuan("5")), lineFor("YS2", yuan("5"))});
+        saveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS1", yuan("5")), lineFor("YS2", yuan("5"))});
         QCOMPARE(docText("YS1", "FJzId"), QStringLiteral(" JZ00000001"));
         QCOMPARE(docText("YS2", "FJzId"), QStringLiteral(" JZ00000001"));
     }
@@ -425,7 +425,7 @@ private slots:
         addDocument("YS00000002", R, "C01", yuan("5"));
         addDocument("YF00000001", P, "C01", yuan("80"));
         addDocument("YS00000003", R, "C02", yuan("9"));
-        SaveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS00000002", yuan("5"))});
+        saveSettlement(env.db(), headerFor("JZ00000001", "C01"), {lineFor("YS00000002", yuan("5"))});
         const QString before = settlementSnapshot();
 
         std::vector<PendingLine> pending;
@@ -440,7 +440,7 @@ private slots:
         }
         bool threw = false;
         try {
-            SaveSettlement(env.db(), headerFor(number, "C01"), pending);
+            saveSettlement(env.db(), headerFor(number, "C01"), pending);
         } catch (const SqlError &e) {
             threw = true;
             QCOMPARE(e.isUniqueViolation(), unique);
@@ -451,7 +451,7 @@ private slots:
         QCOMPARE(settlementSnapshot(), before);
         QCOMPARE(booksProblems(), QStringList());
         // The connection is usable afterwards: the same settlement under a fresh number goes through.
-        SaveSettlement(env.db(), headerFor("JZ00000009", "C01"), {lineFor("YS00000001", yuan("100"))});
+        saveSettlement(env.db(), headerFor("JZ00000009", "C01"), {lineFor("YS00000001", yuan("100"))});
         QCOMPARE(corpYs("C01"), Money());
     }
 
@@ -465,7 +465,7 @@ private slots:
         addDocument("YF00000001", P, "C01", yuan("50"));
         addDocument("YS00000009", R, "C02", yuan("1"));
         addDocument("YS00000003", R, "C01", yuan("3"));
-        SaveSettlement(env.db(), headerFor("JZ00000001", "C01"),
+        saveSettlement(env.db(), headerFor("JZ00000001", "C01"),
                        {lineFor("YS00000002", yuan("40")), lineFor("YS00000003", yuan("3"))});
         const auto docs = queryOpenDocuments(env.db(), "C01");
         QStringList got;

@@ -78,17 +78,17 @@ DocumentDraft draft(QRandomGenerator &rng, DocKind kind, const QString &number, 
     if (d.withLines) {
         const int n = 1 + rng.bounded(3);
         for (int i = 0; i < n; ++i) {
-            DocumentLine l;
+            LineTexts l;
             l.goodsCode = QStringLiteral("G%1").arg(i);
             l.goodsName = QStringLiteral("商品%1").arg(i);
             l.quantity = QString::number(rng.bounded(1, 50) * (rng.bounded(12) == 0 ? -1 : 1))
                          + (rng.bounded(2) == 0 ? QStringLiteral(".5") : QString()); // half units round the amount
             l.price = Money::fromCents(rng.bounded(1, 100000)).format();
             l.amount = lineAmount(l.quantity, l.price)->format();
-            d.lines.append(l);
+            d.lines.append(DocumentLine::read(l));
         }
     } else {
-        d.amountText = randomAmount(rng).plain();
+        d.amount = AmountEntry::read(randomAmount(rng).plain());
     }
     return d;
 }
@@ -152,7 +152,7 @@ private slots:
                     continue;
                 const QString id = ids[rng.bounded(ids.size())];
                 const std::optional<StoredDocument> doc = loadDocument(db, id);
-                DocKind kind;
+                DocKind kind = DocKind::Receivable;
                 QVERIFY(doc && kindOfType(doc->type, &kind));
                 const SaveResult r = saveDocument(db, draft(rng, kind, id, doc->corpCode, false, doc->showItem));
                 QVERIFY(saveOk(r, doc->corpCode, step));
@@ -226,7 +226,7 @@ private slots:
                 }
                 const QString before = settlementSnapshot();
                 try {
-                    SaveSettlement(db, headerFor(number, corp, "电汇", QString::number(step)), lines);
+                    saveSettlement(db, headerFor(number, corp, "电汇", QString::number(step)), lines);
                     QVERIFY2(!expectFailure, qPrintable(QStringLiteral("step %1: a faulty settlement was stored").arg(step)));
                     ++settlements;
                     what = QStringLiteral("settle %1 lines under %2").arg(lines.size()).arg(number);

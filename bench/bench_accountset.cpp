@@ -1,0 +1,143 @@
+// Backup and restore of a large open account set (5,000 partners, 20,000 goods,
+// 300,000 documents), against plain copies of the same file.
+//   BM_PlainCopy:        std::filesystem::copy_file of the set's file
+//   BM_PlainCopySynced:  the same, synced to disk (what a safe copy costs)
+//   BM_Backup:           backup::backupOpenSet (online backup API, temporary file,
+//                        sync, rename); counter "x_copy" = its time / a plain copy's
+//   BM_Restore:          backup::restoreOpenSet from a backup of the set (copy and
+//                        check, close, safety copy, rename, reopen with settings);
+//                        counter "x_copies" = its time / two plain copies
+#include "Generator.h"
+#include "app/services/BackupService.h"
+#include "core/AppState.h"
+#include "db/Database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+struct LargeSet {
+    QTemporaryDir dir;
+    QString path;
+    QString backupFile;
+
+    LargeSet()
+    {
+        QElapsedTimer t;
+        t.start();
+        gen::createDataFolder(dir.path(), gen::Sizes::large());
+        path = dir.path() + QStringLiteral("/QrxData/Qrxdata.mdb");
+        std::fprintf(stderr, "generated the large account set (%.0f MB) in %.1f s\n",
+                     QFileInfo(path).size() / 1048576.0, t.elapsed() / 1000.0);
+        resetAppState(dir.path());
+        AppState &s = appState();
+        s.sysDb = Database::openExisting(s.paths.systemDatabase(), Database::Kind::System);
+        s.dataDb = Database::openExisting(path, Database::Kind::AccountSet);
+        s.currentDbPath = path;
+        loadSystemSettings();
+        backupFile = backup::prepareBackupFolder() + QStringLiteral("/restore-from.mdb");
+        backup::backupOpenSet(backupFile);
+    }
+};
+LargeSet &largeSet()
+{
+    static LargeSet s;
+    return s;
+}
+
+void syncFile(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Seconds of one plain copy of the set's file.
+double plainCopySeconds(bool synced)
+{
+    const std::string from = QFile::encodeName(largeSet().path).toStdString();
+    const std::string to = QFile::encodeName(largeSet().dir.path() + QStringLiteral("/plain.mdb")).toStdString();
+    QElapsedTimer t;
+    t.start();
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    if (synced)
+        syncFile(to);
+    return t.nsecsElapsed() / 1e9;
+}
+
+void BM_PlainCopy(benchmark::State &state)
+{
+    largeSet();
+    for (auto _ : state)
+        state.SetIterationTime(plainCopySeconds(false));
+}
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_PlainCopySynced(benchmark::State &state)
+{
+    largeSet();
+    for (auto _ : state)
+        state.SetIterationTime(plainCopySeconds(true));
+}
+BENCHMARK(BM_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_Backup(benchmark::State &state)
+{
+    const QString target = backup::prepareBackupFolder() + QStringLiteral("/bench.mdb");
+    largeSet();
+    double copies = 0, backups = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        backup::backupOpenSet(target);
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        backups += s;
+        copies += plainCopySeconds(false);
+    }
+    state.counters["x_copy"] = backups / copies;
+}
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_Restore(benchmark::State &state)
+{
+    const LargeSet &set = largeSet();
+    double copies = 0, restores = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        backup::restoreOpenSet(set.backupFile);
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        restores += s;
+        copies += plainCopySeconds(false) + plainCopySeconds(false);
+    }
+    state.counters["x_copies"] = restores / copies;
+}
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    resetAppState();
+    return 0;
+}

@@ -1,0 +1,248 @@
+#include "app/services/BackupService.h"
+#include "app/services/DbFile.h"
+#include "app/services/FailPoint.h"
+#include "core/AppState.h"
+#include "core/OpenAccountSet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace backup {
+namespace {
+
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+bool hasSqliteHeader(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// Reports percent values that only grow.
+class Reporter {
+public:
+    explicit Reporter(const Progress &progress) : m_progress(progress) {}
+    void operator()(int percent)
+    {
+        if (!m_progress || percent <= m_last)
+            return;
+        m_last = percent;
+        m_progress(percent);
+    }
+    // A copy's progress mapped onto the range [from, to].
+    dbfile::CopyProgress range(int from, int to)
+    {
+        return [this, from, to](qint64 done, qint64 total) {
+            (*this)(total > 0 ? from + int((to - from) * done / total) : from);
+        };
+    }
+
+private:
+    const Progress &m_progress;
+    int m_last = -1;
+};
+
+// The checks of a file to restore from, run on the copy that will be put in place.
+void checkRestorable(const QString &copy, const QString &chosen)
+{
+    // SQLite refuses a file shorter than the size its header records (a
+    // truncated copy) as damaged when it opens it.
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::openExisting(copy, Database::Kind::AccountSet);
+    } catch (const SqlError &) {
+        throw SqlError(QStringLiteral("文件“%1”不是有效的帐套数据库文件（或已损坏、不完整），不能用来恢复。")
+                           .arg(native(chosen)));
+    }
+    QVariant settings;
+    try {
+        settings = db->scalar(QStringLiteral("SELECT count(*) FROM Qrx_YsyfSystem"));
+    } catch (const SqlError &) {
+        throw SqlError(QStringLiteral("文件“%1”已损坏，不能用来恢复。").arg(native(chosen)));
+    }
+    if (settings.toInt() < 1)
+        throw SqlError(QStringLiteral("文件“%1”中没有帐套的系统设置记录，不能用来恢复。").arg(native(chosen)));
+    db->close();
+}
+
+void closeQuietly()
+{
+    AppState &s = appState();
+    if (s.dataDb) {
+        s.dataDb->close();
+        s.dataDb.reset();
+    }
+}
+
+// Puts the safety copy back in place of the set's file.
+void putBack(const QString &safety, const QString &current)
+{
+    QString tmp;
+    try {
+        tmp = dbfile::createTempBeside(current);
+        dbfile::copyBytes(safety, tmp);
+        dbfile::moveIntoPlace(tmp, current, dbfile::Replace::Yes);
+    } catch (...) {
+        dbfile::removeTemp(tmp);
+        throw;
+    }
+}
+
+} // namespace
+
+QString prepareBackupFolder()
+{
+    const QString folder = appState().paths.backupFolder();
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder))
+            throw SqlError(QStringLiteral("无法建立备份文件夹“%1”。").arg(native(folder)));
+        ownerOnlyFolder(folder);
+    }
+    return folder;
+}
+
+QString defaultBackupPath(const QDate &day)
+{
+    return appState().paths.backupFolder() + u'/' + day.toString(QStringLiteral("yy-MM-dd")) + QStringLiteral(".mdb");
+}
+
+QString backupFileName(const QString &typed)
+{
+    QString name = typed.trimmed();
+    if (name.isEmpty())
+        return name;
+    if (name.right(4).toLower() != QLatin1String(".mdb"))
+        name += QStringLiteral(".mdb");
+    return name;
+}
+
+void backupOpenSet(const QString &target, const Progress &progress)
+{
+    const AppState &s = appState();
+    dataDb(); // a set must be open
+    const QString current = s.currentDbPath;
+    if (target.trimmed().isEmpty())
+        throw SqlError(QStringLiteral("备份文件名不能为空！"));
+    const QString file = QFileInfo(target.trimmed()).absoluteFilePath();
+    if (QFileInfo(file).isDir())
+        throw SqlError(QStringLiteral("“%1”是一个文件夹，请输入备份文件名。").arg(native(file)));
+    if (dbfile::sameFile(file, current))
+        throw SqlError(QStringLiteral("不能备份到正在使用的帐套文件“%1”本身，请换一个文件名。").arg(native(file)));
+    if (dbfile::sameFile(file, s.paths.systemDatabase()))
+        throw SqlError(QStringLiteral("不能备份到系统数据库文件“%1”，请换一个文件名。").arg(native(file)));
+
+    Reporter report(progress);
+    report(0);
+    QString tmp;
+    try {
+        tmp = dbfile::createTempBeside(file);
+        dbfile::snapshot(current, tmp, report.range(0, 95));
+        failpoint::hit("backup.copied");
+        dbfile::moveIntoPlace(tmp, file, dbfile::Replace::Yes);
+    } catch (...) {
+        dbfile::removeTemp(tmp);
+        throw;
+    }
+    report(100);
+}
+
+QString restoreOpenSet(const QString &backupFile, const Progress &progress, const QDate &today)
+{
+    AppState &s = appState();
+    dataDb(); // a set must be open
+    const QString current = s.currentDbPath;
+    const QString chosen = backupFile.trimmed();
+    const QString safety = s.paths.restoreSafetyCopy(today.toString(QStringLiteral("yyyyMMdd")));
+
+    // Refusals: nothing is touched yet.
+    if (chosen.isEmpty())
+        throw SqlError(QStringLiteral("没有选择要恢复的备份文件。"));
+    if (!QFileInfo(chosen).isFile())
+        throw SqlError(QStringLiteral("找不到备份文件“%1”。").arg(native(chosen)));
+    if (dbfile::sameFile(chosen, current))
+        throw SqlError(QStringLiteral("“%1”就是正在使用的帐套文件本身，不能用它来恢复，请选择备份文件。")
+                           .arg(native(chosen)));
+    if (dbfile::sameFile(safety, current))
+        throw SqlError(QStringLiteral("正在使用的帐套文件“%1”就是恢复前的安全副本，不能在它上面恢复。")
+                           .arg(native(current)));
+    if (!hasSqliteHeader(chosen))
+        throw SqlError(QStringLiteral("文件“%1”不是帐套数据库文件，不能用来恢复。").arg(native(chosen)));
+    if (openset::hasJournal(chosen))
+        throw SqlError(QStringLiteral("备份文件“%1”旁边有未完成的日志文件，它可能正被其它程序使用，不能用来恢复。")
+                           .arg(native(chosen)));
+
+    Reporter report(progress);
+    report(0);
+    // The replacement is copied and checked first: the chosen file may even be
+    // the safety copy that is about to be rewritten.
+    QString tmp = dbfile::createTempBeside(current);
+    try {
+        dbfile::copyBytes(chosen, tmp, report.range(0, 45));
+        checkRestorable(tmp, chosen);
+        failpoint::hit("restore.checked");
+    } catch (...) {
+        dbfile::removeTemp(tmp);
+        throw;
+    }
+
+    bool closed = false;
+    bool replaced = false;
+    QString safetyTmp;
+    try {
+        openset::closeDataConnection();
+        closed = true;
+        failpoint::hit("restore.closed");
+        report(50);
+
+        safetyTmp = dbfile::createTempBeside(safety);
+        dbfile::copyBytes(current, safetyTmp, report.range(50, 90));
+        dbfile::moveIntoPlace(safetyTmp, safety, dbfile::Replace::Yes);
+        safetyTmp.clear();
+        failpoint::hit("restore.saved");
+
+        dbfile::moveIntoPlace(tmp, current, dbfile::Replace::Yes);
+        tmp.clear();
+        replaced = true;
+        failpoint::hit("restore.replaced");
+        report(95);
+
+        openset::reopenDataConnection();
+        failpoint::hit("restore.reopened");
+    } catch (const std::exception &e) {
+        const QString failure = [&e] {
+            if (auto *sql = dynamic_cast<const SqlError *>(&e))
+                return sql->message();
+            return QString::fromLocal8Bit(e.what());
+        }();
+        dbfile::removeTemp(tmp);
+        dbfile::removeTemp(safetyTmp);
+        if (!closed)
+            throw; // the connection was never closed (or was opened again)
+        closeQuietly();
+        QString undo;
+        if (replaced) {
+            try {
+                putBack(safety, current);
+            } catch (const SqlError &again) {
+                undo = again.message();
+            }
+        }
+        // Whatever file is in place now is a checked account set: keep the books open.
+        try {
+            openset::reopenDataConnection();
+        } catch (const SqlError &again) {
+            undo += (undo.isEmpty() ? QString() : QStringLiteral("\n")) + again.message();
+        }
+        if (undo.isEmpty())
+            throw SqlError(failure + QStringLiteral("\n原帐套没有改变。"));
+        throw SqlError(failure + QStringLiteral("\n恢复原帐套也失败了：") + undo
+                       + QStringLiteral("\n原帐套的数据保存在“%1”中。").arg(native(safety)));
+    }
+    report(100);
+    return safety;
+}
+
+} // namespace backup

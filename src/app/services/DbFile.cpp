@@ -1,0 +1,353 @@
+#include "app/services/DbFile.h"
+#include "app/services/FailPoint.h"
+#include "db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace dbfile {
+namespace {
+
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    // Closes now; returns 0 or the error number.
+    int close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    }
+
+private:
+    int m_fd;
+};
+
+[[noreturn]] void throwErrno(const QString &what, int err)
+{
+    throw SqlError(what + QStringLiteral("：") + describeErrno(err));
+}
+
+void syncFolderOf(const QString &path)
+{
+    Fd dir(::open(encoded(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get()); // best effort: not every file system syncs folders
+}
+
+QString describeSqlite(int rc, sqlite3 *db)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("不是有效的数据库文件");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被其它连接使用，请稍后再试");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间不足");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开文件");
+    case SQLITE_IOERR:
+        return QStringLiteral("磁盘读写错误");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("没有写入权限");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    default:
+        break;
+    }
+    const char *msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return QString::fromUtf8(msg ? msg : sqlite3_errstr(rc));
+}
+
+struct SqliteHandle {
+    sqlite3 *db = nullptr;
+    ~SqliteHandle()
+    {
+        if (db)
+            sqlite3_close_v2(db);
+    }
+};
+
+void execOn(sqlite3 *db, const char *sql, const QString &what)
+{
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, db));
+}
+
+} // namespace
+
+QString describeErrno(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有访问权限");
+    case EROFS:
+        return QStringLiteral("磁盘或文件夹是只读的");
+    case ENOENT:
+        return QStringLiteral("文件或文件夹不存在");
+    case ENOTDIR:
+        return QStringLiteral("路径中有一部分不是文件夹");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹，不是文件");
+    case EIO:
+        return QStringLiteral("磁盘读写错误");
+    case EEXIST:
+        return QStringLiteral("文件已经存在");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正在使用");
+    default:
+        return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    struct stat sa {}, sb {};
+    const bool haveA = ::stat(encoded(a).constData(), &sa) == 0;
+    const bool haveB = ::stat(encoded(b).constData(), &sb) == 0;
+    if (haveA && haveB)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (haveA != haveB)
+        return false;
+    const QFileInfo ia(a), ib(b);
+    const QString da = QFileInfo(ia.absolutePath()).canonicalFilePath();
+    const QString db = QFileInfo(ib.absolutePath()).canonicalFilePath();
+    const QString folderA = da.isEmpty() ? QDir::cleanPath(ia.absolutePath()) : da;
+    const QString folderB = db.isEmpty() ? QDir::cleanPath(ib.absolutePath()) : db;
+    return folderA == folderB && ia.fileName() == ib.fileName();
+}
+
+QString createTempBeside(const QString &target)
+{
+    const QFileInfo info(target);
+    QTemporaryFile tmp(info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".XXXXXX.tmp"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open()) {
+        const int err = errno;
+        throw SqlError(QStringLiteral("无法在文件夹“%1”中建立文件：%2")
+                           .arg(native(info.absolutePath()),
+                                err ? describeErrno(err) : tmp.errorString()));
+    }
+    const QString path = tmp.fileName();
+    tmp.close();
+    // QTemporaryFile creates the file for its owner only; make sure of it.
+    ::chmod(encoded(path).constData(), S_IRUSR | S_IWUSR);
+    return path;
+}
+
+void removeTemp(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    for (const QString &p : {path, path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
+                             path + QStringLiteral("-shm")})
+        ::unlink(encoded(p).constData());
+}
+
+void copyBytes(const QString &src, const QString &dst, const CopyProgress &progress)
+{
+    const QString what = QStringLiteral("无法复制文件“%1”到“%2”").arg(native(src), native(dst));
+    Fd in(::open(encoded(src).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throwErrno(what, errno);
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0)
+        throwErrno(what, errno);
+    if (!S_ISREG(st.st_mode))
+        throwErrno(what, EISDIR);
+    Fd out(::open(encoded(dst).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (out.get() < 0)
+        throwErrno(what, errno);
+
+    const qint64 total = st.st_size;
+    constexpr size_t kChunk = size_t(16) << 20;
+    qint64 done = 0;
+    bool kernelCopy = true;
+    std::vector<char> buffer;
+    if (progress)
+        progress(0, total);
+    while (done < total) {
+        ssize_t n = 0;
+        if (kernelCopy) {
+            n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, kChunk, 0);
+            if (n < 0 && done == 0
+                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false; // file systems that cannot copy in the kernel
+                continue;
+            }
+        } else {
+            if (buffer.empty())
+                buffer.resize(size_t(1) << 20);
+            n = ::read(in.get(), buffer.data(), buffer.size());
+            for (ssize_t written = 0; n > 0 && written < n;) {
+                const ssize_t w = ::write(out.get(), buffer.data() + written, size_t(n - written));
+                if (w < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    throwErrno(what, errno);
+                }
+                written += w;
+            }
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno(what, errno);
+        }
+        if (n == 0)
+            throw SqlError(what + QStringLiteral("：文件在复制时变短了"));
+        ::sync_file_range(out.get(), done, n, SYNC_FILE_RANGE_WRITE); // start the write-back early
+        done += n;
+        failpoint::hit("copy.step");
+        if (progress)
+            progress(done, total);
+    }
+    if (::fsync(out.get()) != 0)
+        throwErrno(what, errno);
+    if (const int err = out.close())
+        throwErrno(what, err);
+}
+
+void snapshot(const QString &src, const QString &dst, const CopyProgress &progress)
+{
+    const QString what = QStringLiteral("无法复制数据库“%1”").arg(native(src));
+    if (!QFileInfo(src).isFile())
+        throw SqlError(what + QStringLiteral("：") + describeErrno(ENOENT));
+
+    SqliteHandle from, to;
+    int rc = sqlite3_open_v2(encoded(src).constData(), &from.db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK)
+        throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, from.db));
+    sqlite3_busy_timeout(from.db, 5000);
+    rc = sqlite3_open_v2(encoded(dst).constData(), &to.db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, to.db));
+    // The destination is a new temporary file, thrown away on any failure: it
+    // needs no journal, and it is synced once at the end.
+    execOn(to.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE", what);
+
+    // Written pages go to disk while the copy goes on, so the final sync has
+    // little left to wait for.
+    Fd writeback(::open(encoded(dst).constData(), O_RDWR | O_CLOEXEC));
+    if (writeback.get() < 0)
+        throwErrno(what, errno);
+
+    sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main");
+    if (!backup)
+        throw SqlError(what + QStringLiteral("：") + describeSqlite(sqlite3_errcode(to.db), to.db));
+    constexpr int kPagesPerStep = 2048;
+    constexpr int kBusyWaitMs = 20;
+    constexpr int kBusyLimitMs = 10000;
+    int waited = 0;
+    try {
+        for (;;) {
+            rc = sqlite3_backup_step(backup, kPagesPerStep);
+            if (rc == SQLITE_OK || rc == SQLITE_DONE)
+                failpoint::hit("copy.step");
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (waited >= kBusyLimitMs)
+                    break;
+                sqlite3_sleep(kBusyWaitMs);
+                waited += kBusyWaitMs;
+                continue;
+            }
+            if (rc != SQLITE_OK)
+                break;
+            waited = 0;
+            ::sync_file_range(writeback.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+            if (progress) {
+                const int total = sqlite3_backup_pagecount(backup);
+                progress(total - sqlite3_backup_remaining(backup), total);
+            }
+        }
+    } catch (...) {
+        sqlite3_backup_finish(backup);
+        throw;
+    }
+    const int finish = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, nullptr));
+    if (finish != SQLITE_OK)
+        throw SqlError(what + QStringLiteral("：") + describeSqlite(finish, to.db));
+    rc = sqlite3_close(to.db);
+    if (rc != SQLITE_OK)
+        throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, to.db));
+    to.db = nullptr;
+    if (::fsync(writeback.get()) != 0)
+        throwErrno(what, errno);
+    if (const int err = writeback.close())
+        throwErrno(what, err);
+}
+
+void moveIntoPlace(const QString &tmp, const QString &target, Replace replace)
+{
+    const QString what = QStringLiteral("无法把文件放到“%1”").arg(native(target));
+    const QByteArray from = encoded(tmp);
+    const QByteArray to = encoded(target);
+    if (replace == Replace::Yes) {
+        if (::rename(from.constData(), to.constData()) != 0)
+            throwErrno(what, errno);
+    } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        int err = errno;
+        if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) {
+            // No atomic no-replace rename here: a hard link refuses an existing
+            // name as well; without hard links test first.
+            if (::link(from.constData(), to.constData()) == 0) {
+                ::unlink(from.constData());
+                err = 0;
+            } else if (errno == EEXIST) {
+                err = EEXIST;
+            } else if (QFileInfo::exists(target)) {
+                err = EEXIST;
+            } else {
+                err = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+            }
+        }
+        if (err == EEXIST)
+            throw SqlError(QStringLiteral("文件“%1”已经存在。").arg(native(target)));
+        if (err)
+            throwErrno(what, err);
+    }
+    syncFolderOf(target);
+}
+
+} // namespace dbfile

@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// Whole-file work on database files for the account-set services: copies into a
+// temporary file beside the destination (mode 0600), synced to disk, then
+// renamed into place, so a destination is either untouched or complete.
+// Every failure throws SqlError with a Chinese description.
+namespace dbfile {
+
+// Amount done and total of a copy (bytes or database pages); called between
+// chunks. An exception thrown by it aborts the copy.
+using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+
+// True when both paths name the same file: an existing file by device and
+// inode (links and other spellings of the path included), otherwise by the
+// canonical folder and the file name.
+bool sameFile(const QString &a, const QString &b);
+
+// Creates a new empty file with a unique name in the folder of target
+// ("<name>.XXXXXX.tmp", mode 0600) and returns its path.
+QString createTempBeside(const QString &target);
+
+// Removes a temporary file and any journal SQLite left beside it; never fails.
+void removeTemp(const QString &path);
+
+// Byte copy of the file src over the existing file dst (truncated first), synced
+// to disk. For a database file that no connection is writing.
+void copyBytes(const QString &src, const QString &dst, const CopyProgress &progress = {});
+
+// A consistent copy of the database at src into the empty file dst through
+// SQLite's online backup API. src is read through a read-only connection of its
+// own, so only committed data is copied, whatever other connections (of this or
+// another process) are doing meanwhile. dst is synced to disk.
+void snapshot(const QString &src, const QString &dst, const CopyProgress &progress = {});
+
+enum class Replace { No, Yes };
+// Renames tmp to target and syncs the folder. Replace::No refuses an existing
+// target (atomically where the file system allows it).
+void moveIntoPlace(const QString &tmp, const QString &target, Replace replace);
+
+// A Chinese description of a system error number.
+QString describeErrno(int err);
+
+} // namespace dbfile

@@ -1,8 +1,0 @@
-#include "business/BusinessWindows.h"
-#include "business/FrmBusiness.h"
-
-void openLedger(QWidget *owner)
-{
-    FrmBusiness w(owner);
-    w.exec();
-}

@@ -1,0 +1,63 @@
+#include "goods/services/GoodsLookupService.h"
+#include "db/Database.h"
+
+#include <QSqlQuery>
+
+namespace lookups {
+
+// The table of each list (a fixed choice: no name comes from outside).
+QString tableName(GoodsLookup kind)
+{
+    switch (kind) {
+    case GoodsLookup::Type: return QStringLiteral("Qrx_YsyfGoodsType");
+    case GoodsLookup::Address: return QStringLiteral("Qrx_YsyfGoodsAddress");
+    case GoodsLookup::Unit: break;
+    }
+    return QStringLiteral("Qrx_YsyfGoodsUnit");
+}
+
+namespace {
+QString table(GoodsLookup kind) { return tableName(kind); }
+} // namespace
+
+QVector<Entry> list(Database &db, GoodsLookup kind)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FID, FCode, FName FROM %1 ORDER BY FID").arg(table(kind)));
+    QVector<Entry> out;
+    while (q.next())
+        out << Entry{q.value(0).toLongLong(), textOf(q.value(1)), textOf(q.value(2))};
+    return out;
+}
+
+QStringList names(Database &db, GoodsLookup kind)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FName FROM %1 ORDER BY FID").arg(table(kind)));
+    QStringList out;
+    while (q.next())
+        out << textOf(q.value(0));
+    return out;
+}
+
+Entry add(Database &db, GoodsLookup kind, const QString &code, const QString &name)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("INSERT INTO %1 (FCode, FName) VALUES (?, ?)").arg(table(kind)), {code, name});
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FID, FCode, FName FROM %1 WHERE FID = last_insert_rowid()").arg(table(kind)));
+    Entry e;
+    if (q.next())
+        e = Entry{q.value(0).toLongLong(), textOf(q.value(1)), textOf(q.value(2))};
+    t.commit();
+    return e;
+}
+
+void update(Database &db, GoodsLookup kind, qint64 id, const QString &code, const QString &name)
+{
+    db.exec(QStringLiteral("UPDATE %1 SET FCode = ?, FName = ? WHERE FID = ?").arg(table(kind)), {code, name, id});
+}
+
+void remove(Database &db, GoodsLookup kind, qint64 id)
+{
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE FID = ?").arg(table(kind)), {id});
+}
+
+} // namespace lookups

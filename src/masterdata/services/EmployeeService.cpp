@@ -1,0 +1,83 @@
+#include "masterdata/services/EmployeeService.h"
+#include "core/Books.h"
+#include "core/NameOrder.h"
+#include "db/Database.h"
+
+#include <QSqlQuery>
+
+namespace employee {
+namespace {
+
+const QString kSelect = QStringLiteral("SELECT FCode, FName, FPhone, FAddress, FRemark FROM Qrx_YsyfEmployee");
+
+Employee employeeFrom(const QSqlQuery &q)
+{
+    return {textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), textOf(q.value(3)), textOf(q.value(4))};
+}
+
+} // namespace
+
+QVector<Employee> listEmployees(Database &db)
+{
+    QSqlQuery q = db.exec(kSelect + QStringLiteral(" ORDER BY FID"));
+    QVector<Employee> out;
+    while (q.next())
+        out << employeeFrom(q);
+    return out;
+}
+
+std::optional<Employee> loadEmployee(Database &db, const QString &code)
+{
+    QSqlQuery q = db.exec(kSelect + QStringLiteral(" WHERE FCode = ?"), {code});
+    if (!q.next())
+        return std::nullopt;
+    return employeeFrom(q);
+}
+
+QVector<Handler> listHandlers(Database &db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FID"));
+    QVector<Handler> out;
+    while (q.next())
+        out << Handler{textOf(q.value(0)).trimmed(), textOf(q.value(1)).trimmed()};
+    sortByChineseName(out, [](const Handler &h) -> const QString & { return h.name; });
+    return out;
+}
+
+std::optional<QString> storedName(Database &db, const QString &name)
+{
+    const QVariant v = db.scalar(
+        QStringLiteral("SELECT FName FROM Qrx_YsyfEmployee WHERE FName = ? COLLATE NOCASE ORDER BY FID"), {name});
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+void addEmployee(Database &db, const Employee &e)
+{
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode,FName,FPhone,FAddress,FRemark) VALUES (?,?,?,?,?)"),
+            {e.code, e.name, e.phone, e.address, e.remark});
+}
+
+void updateEmployee(Database &db, const Employee &e)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfEmployee SET FName=?,FPhone=?,FAddress=?,FRemark=? WHERE FCode=?"),
+            {e.name, e.phone, e.address, e.remark, e.code});
+    // The copies of the name in partners, documents and settlements follow.
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpEmployeeName=? WHERE FCorpEmployeeId=?"), {e.name, e.code});
+    books::renameEmployee(db, e.code, e.name);
+    t.commit();
+}
+
+bool employeeInUse(Database &db, const QString &code)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfPay WHERE FEmployeeId = ? LIMIT 1"), {code}).isValid();
+}
+
+void deleteEmployee(Database &db, const QString &code)
+{
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfEmployee WHERE FCode = ?"), {code});
+}
+
+} // namespace employee

@@ -1,0 +1,350 @@
+#include "reports/services/AgingReport.h"
+#include "db/Database.h"
+#include "reports/services/Interner.h"
+#include "core/NameOrder.h"
+#include "db/SqliteRows.h"
+
+#include <algorithm>
+#include <array>
+
+namespace aging {
+namespace {
+
+const QString kReceivableType = QStringLiteral("出货");
+
+// The open documents with what the report shows of them. No ORDER BY: the rows are
+// put in Chinese name order here (SQLite knows no pinyin order).
+const QString kSelectOpen = QStringLiteral(
+    "SELECT FCorpId, FCorpName, FType, FPayId, FPayDate, FYsSum, FYfSum FROM Qrx_YsyfPay WHERE FFinished = '0'");
+
+// A date stored as 'YYYY-MM-DD' (anything after the day, such as a time, is ignored);
+// an invalid date for any other text.
+QDate isoDate(const QString &text)
+{
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return QDate();
+    auto digits = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return QDate();
+    return QDate(y, m, d); // invalid for a month or day out of range
+}
+
+// A document number as a sort key that compares as SQLite's NOCASE collation does:
+// a number of up to 16 ASCII characters is packed, folded to lower case, into two
+// integers (shorter numbers padded with zero bytes, which sort first); any other
+// number is compared character by character.
+struct NumberKey {
+    quint64 hi = 0, lo = 0;
+    int index = 0;
+    bool packed = false;
+
+    static NumberKey of(const QString &number, int index)
+    {
+        NumberKey k;
+        k.index = index;
+        if (number.size() > 16)
+            return k;
+        for (qsizetype i = 0; i < number.size(); ++i) {
+            char16_t c = number.at(i).unicode();
+            if (c == 0 || c > 0x7F)
+                return k;
+            if (c >= u'A' && c <= u'Z')
+                c += u'a' - u'A';
+            quint64 &word = i < 8 ? k.hi : k.lo;
+            word |= quint64(c) << (8 * (7 - i % 8));
+        }
+        k.packed = true;
+        return k;
+    }
+};
+
+// A money cell of 0.00 on the given back colour.
+ReportCell moneyOn(quint32 background)
+{
+    ReportCell c = ReportCell::ofMoney(Money());
+    c.background = ReportColour::of(background);
+    return c;
+}
+
+// Sums of a block, or of the whole report: column 合计 and the four age columns.
+struct Sums {
+    std::array<Money, 5> v;
+    void add(int column, Money m) { v[size_t(column - ColAmount)] += m; }
+    Money at(int column) const { return v[size_t(column - ColAmount)]; }
+    Sums &operator+=(const Sums &o)
+    {
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] += o.v[i];
+        return *this;
+    }
+};
+
+class Builder {
+public:
+    Builder(const QDate &cutOff, bool allPartners) : m_cutOff(cutOff), m_all(allPartners)
+    {
+        m_table.layoutData = agingLayout();
+        // Column formats that every row carries: right-aligned document columns,
+        // the back colours of the money columns.
+        m_blank.cells.resize(ColumnCount);
+        for (int c = ColType; c <= ColPayDate; ++c)
+            cell(m_blank, c).align = ReportAlign::Right;
+        cell(m_blank, ColAmount) = moneyOn(kAmountBackground);
+        for (int c = ColAge0To30; c <= ColAgeOver90; ++c)
+            cell(m_blank, c) = moneyOn(kAgeBackground);
+        // A document row: partner cells bold in the partner colour.
+        m_document = m_blank;
+        for (int c : {ColCorpCode, ColCorpName}) {
+            ReportCell &p = cell(m_document, c);
+            p.kind = ReportCell::Kind::Text;
+            p.bold = true;
+            p.foreground = ReportColour::of(kPartnerColour);
+        }
+        cell(m_document, ColType).kind = ReportCell::Kind::Text;
+        cell(m_document, ColPayId).kind = ReportCell::Kind::Text;
+        cell(m_document, ColPayDate).kind = ReportCell::Kind::Date;
+    }
+
+    ReportTable build(const QVector<OpenDocument> &documents)
+    {
+        if (documents.isEmpty())
+            return std::move(m_table);
+        int blocks = 1;
+        if (m_all)
+            for (qsizetype i = 1; i < documents.size(); ++i)
+                blocks += documents[i].corpName != documents[i - 1].corpName;
+        m_table.rows.reserve(documents.size() + blocks + (m_all ? 1 : 0));
+
+        for (qsizetype i = 0; i < documents.size(); ++i) {
+            if (m_all && i > 0 && documents[i].corpName != documents[i - 1].corpName)
+                closeBlock();
+            addDocument(documents[i]);
+        }
+        closeBlock();
+        if (m_all)
+            addGrandTotal();
+        return std::move(m_table);
+    }
+
+private:
+    static ReportCell &cell(ReportRow &row, int column) { return row.cells[column - 1]; }
+
+    void addDocument(const OpenDocument &d)
+    {
+        if (m_blockFirst < 0)
+            m_blockFirst = int(m_table.rows.size());
+        m_table.rows.append(m_document);
+        ReportRow &row = m_table.rows.last();
+        cell(row, ColCorpCode).text = d.corpCode;
+        cell(row, ColCorpName).text = d.corpName;
+        cell(row, ColType).text = d.type;
+        cell(row, ColPayId).text = d.payId;
+        ReportCell &date = cell(row, ColPayDate);
+        if (d.payDate.isValid()) {
+            date.date = d.payDate;
+        } else {
+            // A date the program cannot read is shown as stored and ages into no column.
+            date.kind = d.payDateText.isEmpty() ? ReportCell::Kind::Empty : ReportCell::Kind::Text;
+            date.text = d.payDateText;
+        }
+        cell(row, ColAmount).money = d.amount;
+        m_block.add(ColAmount, d.amount);
+        const int bucket = d.payDate.isValid() ? ageBucket(d.payDate.daysTo(m_cutOff)) : -1;
+        if (bucket >= 0) {
+            cell(row, ColAge0To30 + bucket).money = d.amount;
+            m_block.add(ColAge0To30 + bucket, d.amount);
+        }
+    }
+
+    // Partner cells show once beside a run of equal values, as one merged cell.
+    void mergeRuns(int column, int first, int last)
+    {
+        int start = first;
+        for (int r = first + 1; r <= last + 1; ++r) {
+            if (r <= last && cell(m_table.rows[r], column).text == cell(m_table.rows[start], column).text)
+                continue;
+            if (r - start > 1) {
+                cell(m_table.rows[start], column).rowSpan = r - start;
+                for (int k = start + 1; k < r; ++k)
+                    cell(m_table.rows[k], column) = ReportCell();
+            }
+            start = r;
+        }
+    }
+
+    void closeBlock()
+    {
+        const int first = m_blockFirst;
+        const int last = int(m_table.rows.size()) - 1;
+        mergeRuns(ColCorpCode, first, last);
+        mergeRuns(ColCorpName, first, last);
+        if (m_all) {
+            ReportRow &lastDoc = m_table.rows[last];
+            lastDoc.lineBelow = ReportColour::of(kBlockLineColour);
+            lastDoc.lineFrom = ColAmount - 1;
+            lastDoc.lineTo = ColAgeOver90 - 1;
+        }
+
+        m_table.rows.append(m_blank);
+        ReportRow &row = m_table.rows.last();
+        ReportCell &count = cell(row, ColCorpCode);
+        count = ReportCell::ofText(QStringLiteral("共%1条单据").arg(last - first + 1));
+        count.align = ReportAlign::Left;
+        ReportCell &label = cell(row, ColCorpName);
+        label = ReportCell::ofText(m_all ? QStringLiteral("帐龄合计：") : QStringLiteral("合计："));
+        label.align = ReportAlign::Right;
+        for (int c = ColAmount; c <= ColAgeOver90; ++c)
+            cell(row, c).money = m_block.at(c);
+        // Strict comparisons: exactly 5000.00 stays normal weight, exactly 0 keeps the default colour.
+        cell(row, ColAmount).bold = m_block.at(ColAmount) > kBoldAbove;
+        if (m_block.at(ColAge31To60) > Money())
+            cell(row, ColAge31To60).foreground = ReportColour::of(k31To60Colour);
+        if (m_block.at(ColAge61To90) > Money())
+            cell(row, ColAge61To90).foreground = ReportColour::of(k61To90Colour);
+        if (m_block.at(ColAgeOver90) > Money())
+            cell(row, ColAgeOver90).foreground = ReportColour::of(kOver90Colour);
+
+        m_grand += m_block;
+        m_block = Sums();
+        m_blockFirst = -1;
+    }
+
+    void addGrandTotal()
+    {
+        m_table.rows.append(m_blank);
+        ReportRow &row = m_table.rows.last();
+        ReportCell &label = cell(row, ColCorpName);
+        label = ReportCell::ofText(QStringLiteral("总计："));
+        label.bold = true;
+        label.align = ReportAlign::Right;
+        for (int c = ColAmount; c <= ColAgeOver90; ++c)
+            cell(row, c).money = m_grand.at(c);
+    }
+
+    QDate m_cutOff;
+    bool m_all;
+    ReportTable m_table;
+    ReportRow m_blank;    // column formats only
+    ReportRow m_document; // column formats and the partner cells' style
+    Sums m_block, m_grand;
+    int m_blockFirst = -1;
+};
+
+} // namespace
+
+int ageBucket(qint64 ageDays)
+{
+    if (ageDays < 0)
+        return -1;
+    if (ageDays <= 30)
+        return 0;
+    if (ageDays <= 60)
+        return 1;
+    if (ageDays <= 90)
+        return 2;
+    return 3;
+}
+
+QVector<OpenDocument> queryOpenDocuments(Database &db, const QString &partnerText)
+{
+    SqliteRows q = isAllPartners(partnerText)
+                       ? SqliteRows(db, kSelectOpen)
+                       : SqliteRows(db, kSelectOpen + QStringLiteral(" AND FCorpName = ? COLLATE NOCASE"),
+                                    {partnerText.trimmed()});
+    // Codes, names, types and dates repeat over many rows: each distinct text is
+    // converted (and each date parsed) once and shared.
+    Interner codes, names, types, dates;
+    QVector<QDate> parsedDates;
+    QVector<OpenDocument> read;
+    QVector<int> nameOf; // the name index of each row read
+    while (q.next()) {
+        OpenDocument &d = read.emplace_back();
+        d.corpCode = codes.at(codes.intern(q.utf8(0)));
+        const int name = names.intern(q.utf8(1));
+        d.corpName = names.at(name);
+        d.type = types.at(types.intern(q.utf8(2)));
+        d.payId = q.text(3);
+        const int date = dates.intern(q.utf8(4));
+        if (date == parsedDates.size())
+            parsedDates.append(isoDate(dates.at(date)));
+        d.payDateText = dates.at(date);
+        d.payDate = parsedDates[date];
+        d.amount = Money::fromCents(q.integer(d.type == kReceivableType ? 5 : 6));
+        nameOf.append(name);
+    }
+
+    // Partner name in Chinese order (a bucket per name), then document number compared
+    // as the database compares numbers (letters case-insensitively), then date.
+    const QVector<int> rank = chineseNameRanks(names.strings());
+    QVector<int> start(names.size() + 1, 0);
+    for (int n : nameOf)
+        ++start[rank[n] + 1];
+    for (qsizetype r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<NumberKey> keys(size_t(read.size()));
+    {
+        QVector<int> fill = start;
+        for (qsizetype i = 0; i < read.size(); ++i)
+            keys[size_t(fill[rank[nameOf[i]]]++)] = NumberKey::of(read[i].payId, int(i));
+    }
+    const QVector<OpenDocument> &docs = read;
+    const auto before = [&](const NumberKey &a, const NumberKey &b) {
+        int c = a.packed && b.packed ? (a.hi != b.hi ? (a.hi < b.hi ? -1 : 1) : a.lo != b.lo ? (a.lo < b.lo ? -1 : 1) : 0)
+                                     : compareNoCase(docs[a.index].payId, docs[b.index].payId);
+        return c != 0 ? c < 0 : docs[a.index].payDateText < docs[b.index].payDateText;
+    };
+    for (qsizetype r = 0; r + 1 < start.size(); ++r)
+        std::sort(keys.begin() + start[r], keys.begin() + start[r + 1], before);
+    QVector<OpenDocument> ordered;
+    ordered.reserve(read.size());
+    for (const NumberKey &k : keys)
+        ordered.append(std::move(read[k.index]));
+    return ordered;
+}
+
+ReportLayout agingLayout()
+{
+    ReportLayout l;
+    // Widths in digits of the grid's font; the date and the last column take the
+    // grid's usual width.
+    for (double w : {10.0, 30.0, 8.0, 8.0, 10.0, 8.0, 8.0, 8.0, 8.0, 10.0})
+        l.columns.append(ReportColumn{w, false});
+    l.headingRows = {
+        {{QStringLiteral("往来单位信息"), 2, 1},
+         {QStringLiteral("帐龄单据信息"), 3, 1},
+         {QStringLiteral("合计"), 1, 2},
+         {QStringLiteral("帐龄分析"), 4, 1}},
+        {{QStringLiteral("单位编号")},
+         {QStringLiteral("往来单位")},
+         {QStringLiteral("类型")},
+         {QStringLiteral("单据编号")},
+         {QStringLiteral("日期")},
+         {QStringLiteral("0至30天")},
+         {QStringLiteral("31至60天")},
+         {QStringLiteral("61至90天")},
+         {QStringLiteral("90天以上")}},
+    };
+    return l;
+}
+
+ReportTable buildAgingReport(const QVector<OpenDocument> &documents, const QDate &cutOff, bool allPartners)
+{
+    return Builder(cutOff, allPartners).build(documents);
+}
+
+ReportTable agingReport(Database &db, const QString &partnerText, const QDate &cutOff)
+{
+    return buildAgingReport(queryOpenDocuments(db, partnerText), cutOff, isAllPartners(partnerText));
+}
+
+} // namespace aging

@@ -1,0 +1,171 @@
+#include "reports/services/DueAlerts.h"
+#include "db/Database.h"
+
+#include "reports/services/Interner.h"
+#include "db/SqliteRows.h"
+
+#include <iterator>
+
+namespace alerts {
+namespace {
+
+const QString kReceivableKindText = QStringLiteral("到期应收款提醒");
+const QString kPayableKindText = QStringLiteral("到期应付款提醒");
+
+// The sentence from the dates as shown.
+QString sentence(DocKind kind, const QString &corpName, const QString &payDate, Money amount, const QString &payId,
+                 const QString &returnDate)
+{
+    const bool receivable = kind == DocKind::Receivable;
+    const QString money = formatAlertAmount(amount);
+    QString s;
+    s.reserve(corpName.size() + payDate.size() + money.size() + payId.size() + returnDate.size() + 32);
+    s += corpName;
+    s += u"在";
+    s += payDate;
+    s += u" 发生金额为：";
+    s += money;
+    s += receivable ? u" 的应收款，" : u" 的应付款，";
+    s += u"单据号码为： ";
+    s += payId;
+    s += u"，最后";
+    s += receivable ? u"收款期限为：" : u"付款期限为：";
+    s += returnDate;
+    return s;
+}
+
+} // namespace
+
+QStringList kindFilterEntries()
+{
+    return {QStringLiteral("<全部>"), kindInfo(DocKind::Receivable).type, kindInfo(DocKind::Payable).type};
+}
+
+QString dateLine(const QDate &today)
+{
+    return QStringLiteral("到期提醒：今天是") + today.toString(QStringLiteral("yyyy年MM月dd日"));
+}
+
+QString formatAlertAmount(Money amount)
+{
+    const int64_t cents = amount.cents();
+    // Two's complement: the magnitude of the smallest value still fits unsigned.
+    uint64_t magnitude = cents < 0 ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
+    // Written from the right: two decimals, the point, then at least three integer
+    // digits with a comma between groups of three.
+    char16_t buffer[40];
+    char16_t *p = buffer + std::size(buffer);
+    *--p = char16_t(u'0' + magnitude % 10);
+    magnitude /= 10;
+    *--p = char16_t(u'0' + magnitude % 10);
+    magnitude /= 10;
+    *--p = u'.';
+    for (int digits = 0; digits < 3 || magnitude > 0; ++digits) {
+        if (digits > 0 && digits % 3 == 0)
+            *--p = u',';
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    if (cents < 0)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar *>(p), buffer + std::size(buffer) - p);
+}
+
+QString alertDate(const QString &storedDate)
+{
+    const QDate d = QDate::fromString(storedDate.left(10), Qt::ISODate);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-M-d")) : storedDate;
+}
+
+QString alertSentence(DocKind kind, const QString &corpName, const QString &payDate, Money amount,
+                      const QString &payId, const QString &returnDate)
+{
+    return sentence(kind, corpName, alertDate(payDate), amount, payId, alertDate(returnDate));
+}
+
+DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate &today)
+{
+    QString sql = QStringLiteral("SELECT FType, FCorpName, FPayDate, FYsSum, FYfSum, FPayId, FReturnDate, FRemark "
+                                 "FROM Qrx_YsyfPay WHERE FFinished = '0' AND FReturnDate <= ?");
+    QVariantList binds{today.toString(Qt::ISODate)};
+    if (filter.kind) {
+        sql += QStringLiteral(" AND FType = ?");
+        binds << kindInfo(*filter.kind).type;
+    }
+    if (filter.partnerText != kAllPartners) {
+        sql += QStringLiteral(" AND FCorpName = ? COLLATE NOCASE");
+        binds << filter.partnerText.trimmed();
+    }
+    sql += QStringLiteral(" ORDER BY rowid");
+
+    SqliteRows q(db, sql, binds);
+    // Names, dates and remarks repeat over many rows: each distinct text is converted
+    // (and each date formatted) once and shared by the rows.
+    Interner names, dates, remarks;
+    DueAlertList list;
+    auto shownDate = [&](QByteArrayView utf8) {
+        const int i = dates.intern(utf8);
+        if (i == list.m_dates.size())
+            list.m_dates.append(alertDate(dates.at(i)));
+        return i;
+    };
+    const QByteArray receivableType = kindInfo(DocKind::Receivable).type.toUtf8();
+    while (q.next()) {
+        DueAlertList::Entry &e = list.m_entries.emplace_back();
+        e.receivable = q.utf8(0) == QByteArrayView(receivableType);
+        e.name = names.intern(q.utf8(1));
+        e.payDate = shownDate(q.utf8(2));
+        e.amount = Money::fromCents(q.integer(e.receivable ? 3 : 4));
+        e.payId = q.text(5);
+        e.returnDate = shownDate(q.utf8(6));
+        e.remark = remarks.intern(q.utf8(7));
+    }
+    list.m_names = names.strings();
+    list.m_remarks = remarks.strings();
+    return list;
+}
+
+ReportLayout alertLayout()
+{
+    ReportLayout l;
+    l.columns = {ReportColumn{12.08, false}, ReportColumn{82.5, false}, ReportColumn{9, true}, ReportColumn{9, true}};
+    l.headingRows = {{{QStringLiteral("到期提醒")},
+                      {QStringLiteral("提醒内容（双击可查看双击行的原始单据）")},
+                      {QStringLiteral("备注")},
+                      {QStringLiteral("单据号码")}}};
+    return l;
+}
+
+DueAlertList::DueAlertList() : m_layout(alertLayout())
+{
+    m_row.cells.resize(ColumnCount);
+}
+
+DueAlert DueAlertList::at(int index) const
+{
+    const Entry &e = m_entries.at(index);
+    DueAlert a;
+    a.kind = e.receivable ? DocKind::Receivable : DocKind::Payable;
+    a.kindText = e.receivable ? kReceivableKindText : kPayableKindText;
+    a.sentence = sentence(a.kind, m_names[e.name], m_dates[e.payDate], e.amount, e.payId, m_dates[e.returnDate]);
+    a.remark = m_remarks[e.remark];
+    a.payId = e.payId;
+    return a;
+}
+
+const ReportRow &DueAlertList::row(int index) const
+{
+    if (index >= count()) {
+        for (ReportCell &c : m_row.cells)
+            c = ReportCell();
+        return m_row;
+    }
+    const DueAlert a = at(index);
+    m_row.cells[ColKind - 1] = ReportCell::ofText(a.kindText);
+    m_row.cells[ColSentence - 1] = ReportCell::ofText(a.sentence);
+    m_row.cells[ColRemark - 1] = ReportCell::ofText(a.remark);
+    m_row.cells[ColPayId - 1] = ReportCell::ofText(a.payId);
+    return m_row;
+}
+
+} // namespace alerts

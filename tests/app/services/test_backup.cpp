@@ -1,0 +1,361 @@
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "app/services/BackupService.h"
+#include "app/services/FailPoint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTest>
+#include <algorithm>
+
+namespace {
+
+const QFile::Permissions kOwnerReadWrite = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+
+void addEmployee(Database &db, const QString &code)
+{
+    db.exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES (?, ?)", {code, QStringLiteral("员工") + code});
+}
+
+QStringList employees(Database &db)
+{
+    QStringList codes;
+    QSqlQuery q = db.exec("SELECT FCode FROM Qrx_YsyfEmployee ORDER BY FCode");
+    while (q.next())
+        codes << q.value(0).toString();
+    return codes;
+}
+
+QStringList employeesIn(const QString &path)
+{
+    auto db = Database::openExisting(path, Database::Kind::AccountSet);
+    return employees(*db);
+}
+
+// Temporary files left in a folder.
+QStringList leftovers(const QString &folder)
+{
+    return QDir(folder).entryList({"*.tmp", "*-journal", "*-wal"}, QDir::Files | QDir::Hidden);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The books are open and hold exactly these employees, and take a write.
+void checkBooks(const QStringList &expected)
+{
+    QVERIFY(appState().dataDb && appState().dataDb->isOpen());
+    QCOMPARE(employees(dataDb()), expected);
+    QCOMPARE(dataDb().scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    dataDb().exec("UPDATE Qrx_YsyfSystem SET FCorpWeb = 'x' WHERE FID = 1");
+}
+
+} // namespace
+
+class BackupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultPlace()
+    {
+        TestEnv env;
+        const QString folder = backup::prepareBackupFolder();
+        QCOMPARE(folder, env.root() + "/Backup");
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(backup::defaultBackupPath(QDate(2026, 12, 10)), env.root() + "/Backup/26-12-10.mdb");
+        QCOMPARE(backup::prepareBackupFolder(), folder); // an existing folder is fine
+    }
+
+    void typedName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("no extension") << " /b/x " << "/b/x.mdb";
+        QTest::newRow("capitals kept") << "/b/x.MDB" << "/b/x.MDB";
+        QTest::newRow("other extension") << "/b/x.mdbx" << "/b/x.mdbx.mdb";
+        QTest::newRow("blanks") << "   " << "";
+    }
+    void typedName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        QCOMPARE(backup::backupFileName(typed), file);
+    }
+
+    // A second connection holds an uncommitted write while the backup runs: the
+    // backup is a sound account set with the last committed data.
+    void backupWhileAnotherConnectionWrites()
+    {
+        TestEnv env;
+        addEmployee(env.db(), "E1");
+        const QString target = backup::prepareBackupFolder() + "/b.mdb";
+        writeFile(target, "an older backup"); // replaced
+
+        auto writer = Database::openExisting(appState().currentDbPath, Database::Kind::AccountSet);
+        writer->begin();
+        addEmployee(*writer, "E2");
+        QList<int> steps;
+        backup::backupOpenSet(target, [&](int p) { steps << p; });
+        writer->commit();
+
+        QCOMPARE(steps.last(), 100);
+        QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+        auto copy = Database::openExisting(target, Database::Kind::AccountSet);
+        QCOMPARE(copy->scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(employees(*copy), QStringList{"E1"});
+        QCOMPARE(QFile::permissions(target), kOwnerReadWrite);
+        QCOMPARE(leftovers(env.root() + "/Backup"), QStringList{});
+        QCOMPARE(employees(env.db()), QStringList({"E1", "E2"}));
+    }
+
+    void backupRefusesItsOwnFiles_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("open set") << "set";
+        QTest::newRow("open set by a link") << "link";
+        QTest::newRow("system database") << "sysdb";
+        QTest::newRow("a folder") << "folder";
+    }
+    void backupRefusesItsOwnFiles()
+    {
+        QFETCH(QString, target);
+        TestEnv env;
+        addEmployee(env.db(), "E1");
+        const QString set = appState().currentDbPath;
+        const QByteArray before = [&] {
+            QFile f(set);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        QString path;
+        if (target == "set")
+            path = env.root() + "/QrxData/../QrxData/Qrxdata.mdb";
+        else if (target == "link") {
+            path = env.root() + "/link.mdb";
+            QVERIFY(QFile::link(set, path));
+        } else if (target == "sysdb")
+            path = appState().paths.systemDatabase();
+        else
+            path = env.root() + "/QrxData";
+        QVERIFY_THROWS_EXCEPTION(SqlError, backup::backupOpenSet(path));
+        QFile f(set);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(QFileInfo(appState().paths.systemDatabase()).size() > 0);
+        checkBooks({"E1"});
+    }
+
+    void failedBackupKeepsTheOldOne()
+    {
+        TestEnv env;
+        const QString target = env.root() + "/b.mdb";
+        writeFile(target, "an older backup");
+        failpoint::Scoped hook([](const char *p) {
+            if (qstrcmp(p, "backup.copied") == 0)
+                throw SqlError(QStringLiteral("磁盘空间不足"));
+        });
+        QVERIFY_THROWS_EXCEPTION(SqlError, backup::backupOpenSet(target));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("an older backup"));
+        QCOMPARE(leftovers(env.root()), QStringList{});
+    }
+};
+QRX_TEST_CLASS(BackupTest)
+
+class RestoreTest : public QObject {
+    Q_OBJECT
+private:
+    // The open set holds E1 and the company "甲公司" in the backup file, then E2
+    // and "乙公司" in the books.
+    static QString prepare(TestEnv &env)
+    {
+        addEmployee(env.db(), "E1");
+        env.db().exec("UPDATE Qrx_YsyfSystem SET FCorpName = '甲公司'");
+        const QString file = env.root() + "/Backup/b.mdb";
+        backup::prepareBackupFolder();
+        backup::backupOpenSet(file);
+        addEmployee(env.db(), "E2");
+        env.db().exec("UPDATE Qrx_YsyfSystem SET FCorpName = '乙公司'");
+        loadSystemSettings();
+        return file;
+    }
+    static QString safetyPath() { return appState().paths.restoreSafetyCopy("20260102"); }
+
+private slots:
+    void restoreGoodBackup()
+    {
+        TestEnv env;
+        const QString file = prepare(env);
+        appState().isConnectNet = true; // found by start-up; the backup says 0
+        QList<int> steps;
+        const QString safety = backup::restoreOpenSet(" " + file + " ", [&](int p) { steps << p; }, QDate(2026, 1, 2));
+
+        QCOMPARE(safety, env.root() + "/qrxsysBack20260102.mdb");
+        checkBooks({"E1"});
+        QCOMPARE(appState().dataDb->path(), appState().currentDbPath);
+        QCOMPARE(appState().corpName, QStringLiteral("甲公司"));
+        QVERIFY(appState().isConnectNet);
+        QCOMPARE(dataDb().scalar("SELECT FIsConnectNet FROM Qrx_YsyfSystem").toInt(), 1);
+        QCOMPARE(employeesIn(safety), QStringList({"E1", "E2"}));
+        QCOMPARE(QFile::permissions(safety), kOwnerReadWrite);
+        QCOMPARE(QFile::permissions(appState().currentDbPath), kOwnerReadWrite);
+        QCOMPARE(employeesIn(file), QStringList{"E1"});
+        QCOMPARE(steps.first(), 0);
+        QCOMPARE(steps.last(), 100);
+        QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+        QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
+        QCOMPARE(leftovers(env.root()), QStringList{});
+
+        // A second restore the same day saves the set as it is then.
+        dataDb().exec("DELETE FROM Qrx_YsyfEmployee");
+        backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+        QCOMPARE(employeesIn(safety), QStringList{});
+        checkBooks({"E1"});
+    }
+
+    void restoreFromTodaysSafetyCopy()
+    {
+        // The chosen file is the very safety copy the restore writes: it is read first.
+        TestEnv env;
+        const QString file = prepare(env);
+        QVERIFY(QFile::copy(file, safetyPath()));
+        backup::restoreOpenSet(safetyPath(), {}, QDate(2026, 1, 2));
+        checkBooks({"E1"});
+        QCOMPARE(employeesIn(safetyPath()), QStringList({"E1", "E2"}));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text file") << "text";
+        QTest::newRow("truncated backup") << "truncated";
+        QTest::newRow("SQLite file without our tables") << "foreign";
+        QTest::newRow("open set's own file") << "own";
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("system database") << "sysdb";
+    }
+    void refusals()
+    {
+        QFETCH(QString, kind);
+        TestEnv env;
+        const QString backupFile = prepare(env);
+        QString file = env.root() + "/Backup/chosen.mdb";
+        if (kind == "text") {
+            writeFile(file, "这不是数据库\n");
+        } else if (kind == "truncated") {
+            QVERIFY(QFile::copy(backupFile, file));
+            QFile f(file);
+            QVERIFY(f.resize(QFileInfo(backupFile).size() - 4096));
+        } else if (kind == "foreign") {
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+                other.setDatabaseName(file);
+                QVERIFY(other.open());
+                QSqlQuery(other).exec("CREATE TABLE Qrx_YsyfSystem (FID INTEGER)");
+                other.close();
+            }
+            QSqlDatabase::removeDatabase("foreign");
+        } else if (kind == "own") {
+            file = env.root() + "/QrxData/./Qrxdata.mdb";
+        } else if (kind == "sysdb") {
+            file = appState().paths.systemDatabase();
+        }
+        try {
+            backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+            QFAIL("restored");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(file).section('/', -1)), qPrintable(e.message()));
+        }
+        QVERIFY(!QFileInfo::exists(safetyPath()));
+        checkBooks({"E1", "E2"});
+        QCOMPARE(appState().corpName, QStringLiteral("乙公司"));
+        QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
+    }
+
+    // A restore that fails at any step puts the original books back and opens them.
+    void failureHalfWay_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<int>("hit"); // which hit of the point fails (1 = the first)
+        QTest::newRow("copying the backup") << "copy.step" << 1;
+        QTest::newRow("after the check") << "restore.checked" << 1;
+        QTest::newRow("connection closed") << "restore.closed" << 1;
+        QTest::newRow("making the safety copy") << "copy.step" << 2;
+        QTest::newRow("safety copy made") << "restore.saved" << 1;
+        QTest::newRow("file replaced") << "restore.replaced" << 1;
+        QTest::newRow("reopened") << "restore.reopened" << 1;
+    }
+    void failureHalfWay()
+    {
+        QFETCH(QString, point);
+        QFETCH(int, hit);
+        TestEnv env;
+        const QString file = prepare(env);
+        int hits = 0;
+        failpoint::Scoped hook([&](const char *p) {
+            if (point == QLatin1String(p) && ++hits == hit)
+                throw SqlError(QStringLiteral("磁盘读写错误"));
+        });
+        QVERIFY_THROWS_EXCEPTION(SqlError, backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)));
+        QCOMPARE(hits, hit);
+        checkBooks({"E1", "E2"});
+        QCOMPARE(appState().corpName, QStringLiteral("乙公司"));
+        QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
+        QCOMPARE(leftovers(env.root()), QStringList{});
+    }
+
+    // Even putting the original back fails: the books stay open on the file in
+    // place and the message names the safety copy, which holds the original.
+    void putBackFails()
+    {
+        TestEnv env;
+        const QString file = prepare(env);
+        bool replaced = false;
+        failpoint::Scoped hook([&](const char *p) {
+            if (qstrcmp(p, "restore.replaced") == 0) {
+                replaced = true;
+                throw SqlError(QStringLiteral("磁盘读写错误"));
+            }
+            if (replaced && qstrcmp(p, "copy.step") == 0)
+                throw SqlError(QStringLiteral("磁盘空间不足"));
+        });
+        try {
+            backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+            QFAIL("restored");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(safetyPath())), qPrintable(e.message()));
+        }
+        checkBooks({"E1"});
+        QCOMPARE(employeesIn(safetyPath()), QStringList({"E1", "E2"}));
+        QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
+    }
+
+    // Another connection of the program on the set: the file is not replaced
+    // under it.
+    void strayConnectionRefused()
+    {
+        TestEnv env;
+        const QString file = prepare(env);
+        auto stray = Database::openExisting(appState().currentDbPath, Database::Kind::AccountSet);
+        QCOMPARE(employees(*stray).size(), 2);
+        try {
+            backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+            QFAIL("restored");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("其它连接")), qPrintable(e.message()));
+        }
+        checkBooks({"E1", "E2"});
+        stray->close();
+        backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+        checkBooks({"E1"});
+    }
+};
+QRX_TEST_CLASS(RestoreTest)
+
+#include "test_backup.moc"
