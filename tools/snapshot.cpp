@@ -10,8 +10,8 @@
 // function that builds the window and returns it (not shown; the tool shows,
 // grabs and deletes it).
 //
-// The print preview is shown on the partner list and on a demo aging report (the
-// report as the grid shows it is report_grid.png).
+// The print preview is shown on the partner list, the goods list and the aging report
+// of the demo set (the report as the grid shows it is report_grid.png).
 //
 // The three vouchers are written as PDF files (voucher_ys.pdf, voucher_yf.pdf,
 // voucher_jz.pdf) from demo documents and a demo settlement, and turned into PNG
@@ -42,6 +42,7 @@
 #include "printing/FrmSharePageSetup.h"
 #include "printing/FrmSharePrintDlg.h"
 #include "core/Report.h"
+#include "reports/services/AgingReport.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SideBar.h"
 
@@ -87,79 +88,10 @@ QWidget *storedDocument(const QString &type, bool withLines)
     return new DocumentEntryWindow(p);
 }
 
-// An aging-like report of the demo set's open documents: two heading rows with
-// spans, the partner's code and name merged over its documents, a red line and a
-// subtotal under each partner, coloured money columns.
+// The aging report of the demo set's open documents, all partners, as of today.
 std::shared_ptr<ReportTable> demoReport()
 {
-    auto t = std::make_shared<ReportTable>();
-    t->layoutData.columns = {{10}, {24}, {6}, {12}, {11}, {12}, {12}, {12}, {12}, {12}};
-    t->layoutData.headingRows = {
-        {{QStringLiteral("往来单位信息"), 2, 1}, {QStringLiteral("帐龄单据信息"), 3, 1}, {QStringLiteral("合计"), 1, 2},
-         {QStringLiteral("帐龄分析"), 4, 1}},
-        {{QStringLiteral("单位编号")}, {QStringLiteral("往来单位")}, {QStringLiteral("类型")}, {QStringLiteral("单据编号")},
-         {QStringLiteral("日期")}, {QStringLiteral("0至30天")}, {QStringLiteral("31至60天")}, {QStringLiteral("61至90天")},
-         {QStringLiteral("90天以上")}}};
-    QSqlQuery q = dataDb().exec(QStringLiteral(
-        "SELECT FCorpId, FCorpName, FType, FPayId, FPayDate, CASE WHEN FType = '出货' THEN FYsSum ELSE FYfSum END "
-        "FROM Qrx_YsyfPay WHERE FFinished = '0' ORDER BY FCorpName, FPayId LIMIT 120"));
-    const QDate cutOff = QDate::currentDate();
-    QString partner;
-    int first = 0;
-    Money sums[5];
-    auto close = [&] {
-        if (t->rows.isEmpty())
-            return;
-        t->rows[first].cells[0].rowSpan = t->rows[first].cells[1].rowSpan = int(t->rows.size()) - first;
-        t->rows.last().lineBelow = ReportColour::of(0xFF0000);
-        ReportRow sub;
-        sub.cells.resize(10);
-        sub.cells[0] = ReportCell::ofText(QStringLiteral("共%1条单据").arg(int(t->rows.size()) - first));
-        sub.cells[1] = ReportCell::ofText(QStringLiteral("帐龄合计："));
-        sub.cells[1].align = ReportAlign::Right;
-        for (int i = 0; i < 5; ++i) {
-            sub.cells[5 + i] = ReportCell::ofMoney(sums[i]);
-            sums[i] = Money();
-        }
-        sub.cells[9].foreground = ReportColour::of(0xFF0000);
-        sub.cells[5].bold = sub.cells[5].money > Money::fromCents(500000);
-        t->rows.append(sub);
-    };
-    while (q.next()) {
-        if (q.value(1).toString() != partner || t->rows.isEmpty()) {
-            close();
-            partner = q.value(1).toString();
-            first = int(t->rows.size());
-        }
-        ReportRow row;
-        row.cells.resize(10);
-        if (int(t->rows.size()) == first) {
-            row.cells[0] = ReportCell::ofText(q.value(0).toString());
-            row.cells[1] = ReportCell::ofText(partner);
-            for (int i = 0; i < 2; ++i) {
-                row.cells[i].bold = true;
-                row.cells[i].foreground = ReportColour::of(0x00437A);
-            }
-        }
-        row.cells[2] = ReportCell::ofText(q.value(2).toString());
-        row.cells[3] = ReportCell::ofText(q.value(3).toString());
-        const QDate date = QDate::fromString(q.value(4).toString(), Qt::ISODate);
-        row.cells[4] = ReportCell::ofDate(date);
-        const Money amount = moneyOf(q.value(5));
-        row.cells[5] = ReportCell::ofMoney(amount);
-        row.cells[5].background = ReportColour::of(0xFFFFC0);
-        const qint64 age = date.daysTo(cutOff);
-        const int bucket = age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3;
-        for (int i = 0; i < 4; ++i) {
-            row.cells[6 + i] = ReportCell::ofMoney(i == bucket ? amount : Money());
-            row.cells[6 + i].background = ReportColour::of(0xE0E0E0);
-        }
-        sums[0] += amount;
-        sums[1 + bucket] += amount;
-        t->rows.append(row);
-    }
-    close();
-    return t;
+    return std::make_shared<ReportTable>(aging::agingReport(dataDb(), QString(), QDate::currentDate()));
 }
 
 // A grid showing the demo report, in a window of its own.

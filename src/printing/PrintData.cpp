@@ -80,9 +80,13 @@ public:
         return c;
     }
 
-    QColor lineBelow(int row) const override
+    Line lineBelow(int row) const override
     {
-        return row >= 0 && row < report->rowCount() ? qColorOf(report->row(row).lineBelow) : QColor();
+        if (row < 0 || row >= report->rowCount())
+            return Line();
+        const ReportRow &r = report->row(row);
+        const int last = r.lineTo < 0 ? columnCount() - 1 : r.lineTo;
+        return Line{qColorOf(r.lineBelow), qMax(0, r.lineFrom), last};
     }
 
     QVector<ReportMerge> merges(int first, int last) const override { return mergeIndex.overlapping(first, last); }

@@ -43,11 +43,17 @@ public:
     // row of the grid.
     virtual int rowCount(bool dataOnly) const = 0;
     virtual PrintCell cell(int row, int col) const = 0;
-    // The colour of a line drawn under a row across the table; invalid for none.
-    virtual QColor lineBelow(int row) const
+    // A line drawn under a row: its colour (invalid for none) and the columns it runs
+    // under, first to last (both included).
+    struct Line {
+        QColor colour;
+        int firstCol = 0;
+        int lastCol = 0;
+    };
+    virtual Line lineBelow(int row) const
     {
         Q_UNUSED(row);
-        return QColor();
+        return Line();
     }
     // Merged areas overlapping rows first..last.
     virtual QVector<ReportMerge> merges(int first, int last) const

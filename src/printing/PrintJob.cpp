@@ -379,12 +379,14 @@ void PrintJob::paintTable(QPainter &p, int page) const
         for (const auto &[rect, m] : merged)
             drawCell(rect, d.cell(m.row, m.col));
         for (int r = cells.firstRow; r <= cells.lastRow; ++r) {
-            const QColor line = d.lineBelow(r);
-            if (!line.isValid() || colX.isEmpty())
+            const PrintData::Line line = d.lineBelow(r);
+            double left, width;
+            if (!line.colour.isValid() || line.lastCol < line.firstCol
+                || !extent(line.firstCol, line.lastCol - line.firstCol + 1, left, width))
                 continue;
             const double y = rowsY + (r - cells.firstRow + 1) * m_rowHeight;
-            p.setPen(QPen(m_options.colour ? line : QColor(Qt::black), qMax(20.0, onePixel)));
-            p.drawLine(QPointF(dataX, y), QPointF(right, y));
+            p.setPen(QPen(m_options.colour ? line.colour : QColor(Qt::black), qMax(20.0, onePixel)));
+            p.drawLine(QPointF(left, y), QPointF(left + width, y));
         }
     }
 

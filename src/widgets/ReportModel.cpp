@@ -48,8 +48,10 @@ QVariant ReportModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || !m_report)
         return QVariant();
     if (role == LineBelowRole) {
-        const QColor c = qColorOf(m_report->row(index.row()).lineBelow);
-        return c.isValid() ? QVariant(c) : QVariant();
+        const ReportRow &row = m_report->row(index.row());
+        const QColor c = qColorOf(row.lineBelow);
+        const int last = row.lineTo < 0 ? columnCount() - 1 : row.lineTo;
+        return c.isValid() && index.column() >= row.lineFrom && index.column() <= last ? QVariant(c) : QVariant();
     }
     const ReportCell &cell = cellAt(index.row(), index.column());
     switch (role) {

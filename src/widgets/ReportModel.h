@@ -12,7 +12,7 @@
 class ReportModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // The colour of the line under a row (QColor), on every cell of the row.
+    // The colour of the line under a row (QColor), on the cells of the row it runs under.
     static constexpr int LineBelowRole = Qt::UserRole + 1;
 
     explicit ReportModel(QObject *parent = nullptr);

@@ -46,6 +46,8 @@ std::shared_ptr<ReportTable> agingLikeReport(int partners, int perPartner)
             t->rows.append(row);
         }
         t->rows.last().lineBelow = ReportColour::of(0xFF0000);
+        t->rows.last().lineFrom = 5; // under the money columns
+        t->rows.last().lineTo = 9;
         ReportRow sub;
         sub.cells.resize(10);
         sub.cells[0] = ReportCell::ofText(QStringLiteral("共%1条单据").arg(perPartner));

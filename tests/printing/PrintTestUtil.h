@@ -10,7 +10,8 @@ namespace printtest {
 // A report shaped like the aging analysis: two heading rows ("往来单位信息" over
 // columns 1-2, "帐龄单据信息" over 3-5, "合计" over both rows, "帐龄分析" over 7-10),
 // partners blocks of `perPartner` documents with the code and name merged over the
-// block, bold and coloured, a red line under each block and a subtotal row.
+// block, bold and coloured, a red line under the money columns of each block and
+// a subtotal row.
 std::shared_ptr<ReportTable> agingLikeReport(int partners, int perPartner);
 
 // Fills a text grid with rows x cols cells "r-c" under headings "标题c".

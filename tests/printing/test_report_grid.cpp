@@ -87,6 +87,8 @@ private slots:
         QCOMPARE(m->index(4, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
         QCOMPARE(m->index(3, 7).data(ReportModel::LineBelowRole).value<QColor>(), QColor(255, 0, 0));
         QVERIFY(!m->index(2, 7).data(ReportModel::LineBelowRole).isValid());
+        QVERIFY(!m->index(3, 4).data(ReportModel::LineBelowRole).isValid()); // left of the line
+        QVERIFY(m->index(3, 9).data(ReportModel::LineBelowRole).isValid());
         QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
         // widths in characters
         QVERIFY(grid.view()->columnWidth(1) > grid.view()->columnWidth(0));
