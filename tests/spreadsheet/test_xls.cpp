@@ -271,6 +271,52 @@ private slots:
 };
 QRX_TEST_CLASS(XlsTest)
 
+// Money keeps its two decimals in spreadsheet programs: money cells are numbers with the
+// number format "0.00"; other numbers stay "General" and text stays text.
+class XlsMoneyFormatTest : public QObject {
+    Q_OBJECT
+private slots:
+    void moneyCellsShowTwoDecimals()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("money.xls"));
+        SheetGrid grid;
+        grid.SetColumnCount(3);
+        grid.SetHeaderText(1, QStringLiteral("名称"));
+        grid.SetHeaderText(2, QStringLiteral("金额"));
+        grid.SetHeaderText(3, QStringLiteral("数量"));
+        grid.SetCellType(2, CellType::Money);
+        grid.SetCellType(3, CellType::Number);
+        grid.SetRows({{QStringLiteral("甲"), QStringLiteral("1234.50"), QStringLiteral("3")},
+                      {QStringLiteral("乙"), QStringLiteral("0.00"), QStringLiteral("2.5")}});
+        QVERIFY(grid.ExportToSheetFile(path, QStringLiteral("Sheet 1")));
+        QVERIFY2(pythonHas(QStringLiteral("xlrd")), "/usr/bin/python3 cannot import xlrd (scripts/setup installs it)");
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral(R"PY(
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sh = book.sheet_by_index(0)
+for rx in range(sh.nrows):
+    cells = []
+    for cx in range(sh.ncols):
+        c = sh.cell(rx, cx)
+        fmt = book.format_map[book.xf_list[c.xf_index].format_key].format_str
+        cells.append("%s:%s:%s" % (c.ctype, c.value, fmt))
+    print("|".join(cells))
+)PY"),
+                 path});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        // ctype 1 text, 2 number.
+        QCOMPARE(lines[1], QStringLiteral("1:甲:General|2:1234.5:0.00|2:3.0:General"));
+        QCOMPARE(lines[2], QStringLiteral("1:乙:General|2:0.0:0.00|2:2.5:General"));
+    }
+};
+QRX_TEST_CLASS(XlsMoneyFormatTest)
+
 namespace {
 
 // Runs fixtures/make_fixtures.py (python3-xlwt, an independent .xls writer) with
