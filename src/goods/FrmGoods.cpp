@@ -75,7 +75,11 @@ QVector<QStringList> cellsOf(const QVector<GoodsRecord> &records)
 }
 } // namespace
 
-QVector<QStringList> FrmGoods::listRows() { return cellsOf(listGoods(dataDb())); }
+QVector<QStringList> FrmGoods::listRows()
+{
+    m_unfiltered.reset(); // the goods may have changed
+    return cellsOf(listGoods(dataDb()));
+}
 
 void FrmGoods::openEntry(bool addMode, const QStringList &values)
 {
@@ -123,8 +127,17 @@ void FrmGoods::conditionChosen(const QString &text)
 void FrmGoods::runFilter()
 {
     const QString text = m_filterText->text().trimmed();
-    applyFilter([&] { return cellsOf(filterGoods(dataDb(), m_filterColumn, text)); },
-                QStringLiteral("没有符合条件的商品信息，请重新输入过滤条件！"));
+    applyFilter(
+        [&] {
+            // Emptying the filter brings back rows that were read already.
+            if (text.isEmpty()) {
+                if (!m_unfiltered)
+                    m_unfiltered = cellsOf(filterGoods(dataDb(), m_filterColumn, text));
+                return *m_unfiltered;
+            }
+            return cellsOf(filterGoods(dataDb(), m_filterColumn, text));
+        },
+        QStringLiteral("没有符合条件的商品信息，请重新输入过滤条件！"));
 }
 
 void openGoodsList(QWidget *owner)

@@ -45,6 +45,9 @@ private:
     QComboBox *m_conditions;
     QLineEdit *m_filterText;
     QString m_filterColumn;
+    // The cells of every goods record in the table's own order, as an emptied filter
+    // shows them; read once and kept until the list is loaded again.
+    std::optional<QVector<QStringList>> m_unfiltered;
 };
 
 // The goods list in maintain mode ("商品资料").
