@@ -85,6 +85,9 @@ QStringList accountSetStatements()
     s << QStringLiteral("CREATE INDEX IX_Pay_Corp ON Qrx_YsyfPay (FCorpId, FPayDate)");
     s << QStringLiteral("CREATE INDEX IX_Pay_Employee ON Qrx_YsyfPay (FEmployeeId)");
     s << QStringLiteral("CREATE INDEX IX_Pay_Return ON Qrx_YsyfPay (FFinished, FReturnDate)");
+    // The lists of settlements of the documents that a settlement touched: numbering reads
+    // them all (sets made by earlier builds lack it and read the table instead).
+    s << QStringLiteral("CREATE INDEX IX_Pay_JzList ON Qrx_YsyfPay (FJzId) WHERE FJzId > ''");
     s << table("Qrx_YsyfPayItem",
                {kAutoId, QStringLiteral("FPayId TEXT NOT NULL COLLATE NOCASE"),
                 QStringLiteral("FGoodsId TEXT COLLATE NOCASE"), QStringLiteral("FGoodsName TEXT"),
