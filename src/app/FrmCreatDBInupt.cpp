@@ -107,8 +107,7 @@ FrmCreatDBInupt::FrmCreatDBInupt(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &FrmCreatDBInupt::onOk);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    setMinimumWidth(twipsToPx(7200));
-    setFixedSize(sizeHint());
+    setFixedSize(twipsToPx(7500), sizeHint().height());
     centreOnScreen(this);
 }
 

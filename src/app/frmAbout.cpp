@@ -63,7 +63,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
 
     auto *version = new QLabel(versionLine(appState().softVer), this);
     version->setObjectName(QStringLiteral("Label3"));
-    version->setGeometry(twips(720, 1920, 3255 + 600, 255));
+    version->setGeometry(twips(720, 1920, 3255, 255));
 
     // An etched rule: a grey line with a white one below it.
     auto *grey = new QFrame(this);

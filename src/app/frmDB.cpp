@@ -90,9 +90,11 @@ frmDB::frmDB(QWidget *parent) : QDialog(parent)
     auto *top = new QHBoxLayout;
     top->addWidget(m_save);
     top->addWidget(m_cover);
+    m_exit->setMinimumWidth(twipsToPx(1800));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_state, 1);
-    bottom->addWidget(m_exit);
+    bottom->addStretch(0);
+    bottom->addWidget(m_exit, 0, Qt::AlignRight);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(frame);
@@ -174,10 +176,18 @@ void frmDB::cleanUp()
                           PromptIcon::Information, PromptButtons::YesNo)
         != PromptAnswer::Yes)
         return;
+    // One transaction; on large books it takes a few seconds.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    paintPendingEvents();
+    QString failure;
     try {
         books::cleanUp(dataDb(), m_beginDate->date());
     } catch (const SqlError &e) {
-        prompts().message(QStringLiteral("整理错误"), e.message(), PromptIcon::Information, PromptButtons::Ok);
+        failure = e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty()) {
+        prompts().message(QStringLiteral("整理错误"), failure, PromptIcon::Information, PromptButtons::Ok);
         return;
     }
     paintPendingEvents();
