@@ -17,7 +17,14 @@
 // voucher_jz.pdf) from demo documents and a demo settlement, and turned into PNG
 // files of their first page with pdftoppm when it is installed.
 #include "Generator.h"
+#include "app/FrmBackUp.h"
 #include "app/FrmCreatDB.h"
+#include "app/FrmCreatDBInupt.h"
+#include "app/FrmFindBackFile.h"
+#include "app/FrmSystemInfo.h"
+#include "app/frmAbout.h"
+#include "app/frmDB.h"
+#include "app/services/BackupService.h"
 #include "core/AppState.h"
 #include "app/frmLogin.h"
 #include "app/FrmMain.h"
@@ -51,7 +58,10 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -118,10 +128,47 @@ QWidget *previewOf(QWidget *owner, SheetGrid *grid, int source)
     return preview;
 }
 
+// Lets the folder lists of the backup and restore windows read the disk.
+QWidget *settled(QWidget *w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 400)
+        QApplication::processEvents();
+    return w;
+}
+
 std::vector<Shot> shots()
 {
     return {
         {QStringLiteral("chooser.png"), [] { return new FrmCreatDB; }},
+        {QStringLiteral("new_set.png"),
+         [] {
+             auto *w = new FrmCreatDBInupt;
+             const QString folder = appState().paths.root();
+             w->findChild<QLineEdit *>(QStringLiteral("TxtName"))->setText(QStringLiteral("二〇二五年帐套"));
+             w->findChild<QLineEdit *>(QStringLiteral("TxtPath"))->setText(folder + QStringLiteral("/2025.mdb"));
+             w->findChild<QGroupBox *>(QStringLiteral("Check1"))->setChecked(true);
+             w->findChild<QLineEdit *>(QStringLiteral("TxtExistPath"))->setText(appState().currentDbPath);
+             for (const char *box : {"ChkDB0", "ChkDB1", "ChkDB2"})
+                 w->findChild<QCheckBox *>(QLatin1String(box))->setChecked(true);
+             return w;
+         }},
+        {QStringLiteral("maintenance.png"), [] { return new frmDB; }},
+        {QStringLiteral("backup.png"), [] { return settled(new FrmBackUp); }},
+        {QStringLiteral("restore_file.png"),
+         [] {
+             backup::prepareBackupFolder();
+             const QString file = backup::defaultBackupPath();
+             if (!QFileInfo::exists(file))
+                 backup::backupOpenSet(file);
+             auto *w = new FrmFindBackFile;
+             settled(w);
+             w->chooseFile(QFileInfo(file).fileName());
+             return w;
+         }},
+        {QStringLiteral("settings.png"), [] { return new FrmSystemInfo; }},
+        {QStringLiteral("about.png"), [] { return new frmAbout; }},
         {QStringLiteral("login.png"), [] { return new frmLogin; }},
         {QStringLiteral("login_tip.png"), [] {
              return new BalloonPopup(QStringLiteral("欢迎使用Qrx应收应付系统！"), BalloonTip::InfoIcon,

@@ -1,5 +1,6 @@
 // The account-set chooser.
 #include "app/FrmCreatDB.h"
+#include "app/FrmCreatDBInupt.h"
 #include "app/services/AccountSetList.h"
 #include "chrome/Caption.h"
 #include "core/AppState.h"
@@ -142,13 +143,20 @@ void FrmCreatDB::RemoveAccountSet()
 
 void FrmCreatDB::appendListedSet(const QString &name, const QString &path)
 {
-    m_grid->SetBlockText(1, listedCount() + 1, name + u'\t' + path);
+    const int row = listedCount() + 1;
+    // A full list grows by the row, so the new set shows at once.
+    if (row > m_grid->GetRowCount())
+        m_grid->SetRowCount(row);
+    m_grid->SetBlockText(1, row, name + u'\t' + path);
+    m_grid->SetScrollBars(false, row > kRowsWithoutScrollBar);
     m_grid->FocusCell(1, 1);
 }
 
 void FrmCreatDB::onNewAccountSet()
 {
-    // The new-account-set window is opened from here once it exists.
+    FrmCreatDBInupt w(this);
+    connect(&w, &FrmCreatDBInupt::setCreated, this, &FrmCreatDB::appendListedSet);
+    w.exec();
 }
 
 void FrmCreatDB::onOk()

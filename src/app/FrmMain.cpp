@@ -1,5 +1,8 @@
 // The main window with its side bar.
 #include "app/FrmMain.h"
+#include "app/FrmSystemInfo.h"
+#include "app/frmAbout.h"
+#include "app/frmDB.h"
 #include "business/FrmBusiness.h"
 #include "chrome/Caption.h"
 #include "core/AppState.h"
@@ -147,6 +150,16 @@ void FrmMain::itemClicked(int group, int item)
     case 202: // 往来单位设置
         openCorpList(this);
         break;
+    case 301: { // 系统参数设置
+        FrmSystemInfo w(this);
+        w.exec();
+        break;
+    }
+    case 302: { // 数据库维护
+        frmDB w(this);
+        w.exec();
+        break;
+    }
     case 400: // 公司主页
         if (appState().isConnectNet)
             opener()(QUrl(homePage()));
@@ -161,9 +174,14 @@ void FrmMain::itemClicked(int group, int item)
             opener()(QUrl::fromLocalFile(help));
         break;
     }
+    case 402: { // 关于本软件
+        frmAbout w(this);
+        w.exec();
+        break;
+    }
     default:
-        // " " (0.0) does nothing; the statistics, operator, settings,
-        // maintenance and about windows are opened here once they exist.
+        // " " (0.0) does nothing; the statistics and operator windows are
+        // opened here once they exist.
         break;
     }
 }

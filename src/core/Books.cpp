@@ -69,22 +69,26 @@ void insertLines(Database &db, const QString &number, DocKind kind, const QVecto
                       cents(l.price), cents(l.amount), l.remark});
 }
 
-bool numberStored(Database &db, const QString &number)
+// A document number that is stored, or that goods lines or settlement lines still name
+// (the lines of a document deleted by a clean-up).
+bool numberInUse(Database &db, const QString &number)
 {
-    return db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfPay WHERE FPayId=?"), {number}).isValid();
+    return db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfPay WHERE FPayId=?"), {number}).isValid()
+           || db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfPayItem WHERE FPayId=? LIMIT 1"), {number}).isValid()
+           || db.scalar(QStringLiteral("SELECT 1 FROM Qrx_YsyfJzItem WHERE FJzPayId=? LIMIT 1"), {number}).isValid();
 }
 
-// The next document number of the prefix that is not stored yet. The text maximum
+// The next document number of the prefix that is not in use yet. The text maximum
 // plus one can be a number that exists already (a hand-typed tail that is not the
 // greatest in value); the next free number after it is taken then.
 QString freeDocumentNumber(Database &db, const QString &prefix)
 {
     QString number = nextNumber(db, prefix);
-    for (int i = 0; i < 100000 && numberStored(db, number); ++i) {
+    for (int i = 0; i < 100000 && numberInUse(db, number); ++i) {
         const qint64 tail = number.mid(prefix.size()).toLongLong() + 1;
         number = prefix + QStringLiteral("%1").arg(tail, 8, 10, QChar(u'0'));
     }
-    if (numberStored(db, number))
+    if (numberInUse(db, number))
         throw SqlError(QStringLiteral("无法为期初单据取得新的单据编号。"));
     return number;
 }
@@ -400,6 +404,34 @@ void emptyBooks(Database &db)
     db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem"));
     db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum = 0, FCorpYfsum = 0"));
     tx.commit();
+}
+
+CleanUpResult cleanUp(Database &db, const QDate &before)
+{
+    if (!before.isValid())
+        throw SqlError(QStringLiteral("整理日期无效。"));
+    const QString day = isoDate(before);
+    CleanUpResult result;
+    Transaction tx(db);
+    // A partner whose last opening-balance document goes keeps no opening balance: the
+    // amount left in its row would make its next edit create the document anew, owed again.
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpQCJE=0 WHERE FCorpCode IN ("
+                           "  SELECT FCorpId FROM Qrx_YsyfPay WHERE FQc=1 AND FFinished='1' AND FPayDate<?) "
+                           "AND NOT EXISTS (SELECT 1 FROM Qrx_YsyfPay p WHERE p.FCorpId=Qrx_YsyfCorp.FCorpCode "
+                           "  AND p.FQc=1 AND NOT (p.FFinished='1' AND coalesce(p.FPayDate<?, 0)))"),
+            {day, day});
+    // Settled documents owe nothing: deleting them leaves every partner's totals as they are.
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPayItem WHERE FPayId IN "
+                           "(SELECT FPayId FROM Qrx_YsyfPay WHERE FFinished='1' AND FPayDate<?)"),
+            {day});
+    result.documents =
+        db.exec(QStringLiteral("DELETE FROM Qrx_YsyfPay WHERE FFinished='1' AND FPayDate<?"), {day}).numRowsAffected();
+    db.exec(QStringLiteral("DELETE FROM Qrx_YsyfJzItem WHERE FJzId IN (SELECT FJzId FROM Qrx_YsyfJz WHERE FJzDate<?)"),
+            {day});
+    result.settlements =
+        db.exec(QStringLiteral("DELETE FROM Qrx_YsyfJz WHERE FJzDate<?"), {day}).numRowsAffected();
+    tx.commit();
+    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -162,6 +162,22 @@ void renameGoods(Database &db, const QString &goodsCode, const QString &name, co
 // totals to 0 (a new account set that keeps only master data).
 void emptyBooks(Database &db);
 
+// What a clean-up deleted.
+struct CleanUpResult {
+    int documents = 0;   // settled documents (their goods lines went with them)
+    int settlements = 0; // settlements (their lines went with them)
+};
+
+// Clean-up of old books, in one transaction: deletes the fully settled documents
+// (FFinished '1', any kind, opening-balance documents too) dated before `before`, with
+// their goods lines, and the settlements dated before it, with their lines, whether or
+// not the documents they settled remain. Rows of the day itself stay; open and partly
+// settled documents always stay, and so does every number they name (see nextNumber).
+// Settled documents owe nothing, so every partner's running totals stay as they are. A
+// partner whose last opening-balance document is deleted gets the opening balance 0.
+// Throws SqlError; nothing is deleted then.
+CleanUpResult cleanUp(Database &db, const QDate &before);
+
 // ---- Running totals -------------------------------------------------------------
 
 // Empty when every partner's totals equal what its open documents still owe; otherwise

@@ -87,6 +87,9 @@ QStringList accountSetStatements()
     s << QStringLiteral("CREATE INDEX IX_Pay_Return ON Qrx_YsyfPay (FFinished, FReturnDate)");
     // Date ranges over all partners in date and number order (the statistics).
     s << QStringLiteral("CREATE INDEX IX_Pay_Date ON Qrx_YsyfPay (FPayDate, FPayId)");
+    // The lists of settlements of the documents that a settlement touched: numbering reads
+    // them all (sets made by earlier builds lack it and read the table instead).
+    s << QStringLiteral("CREATE INDEX IX_Pay_JzList ON Qrx_YsyfPay (FJzId) WHERE FJzId > ''");
     s << table("Qrx_YsyfPayItem",
                {kAutoId, QStringLiteral("FPayId TEXT NOT NULL COLLATE NOCASE"),
                 QStringLiteral("FGoodsId TEXT COLLATE NOCASE"), QStringLiteral("FGoodsName TEXT"),

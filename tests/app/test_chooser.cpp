@@ -139,18 +139,6 @@ private slots:
         QVERIFY(env.prompts().messages().isEmpty());
     }
 
-    void newAccountSetButtonDoesNothingYet()
-    {
-        TestEnv env;
-        WindowWatcher watcher;
-        FrmCreatDB w;
-        w.show();
-        child<QPushButton>(&w, "Command1")->click();
-        QVERIFY(env.prompts().messages().isEmpty());
-        QCOMPARE(watcher.shown(), QStringList{QStringLiteral("FrmCreatDB")});
-        QCOMPARE(w.grid()->GetDataRowCount(), 1);
-    }
-
     void appendedSetShowsLast()
     {
         TestEnv env;
@@ -163,6 +151,18 @@ private slots:
         QCOMPARE(w.grid()->GetCurrentRow(), 1);
         QCOMPARE(w.chosenPath(), env.root() + QStringLiteral("/set2.mdb"));
         QCOMPARE(w.grid()->GetRowCount(), 50);
+    }
+
+    void appendedSetGrowsAFullList()
+    {
+        TestEnv env;
+        listSets(env, 50);
+        FrmCreatDB w;
+        w.show();
+        w.appendListedSet(QStringLiteral("新帐套"), QStringLiteral("/n/new.mdb"));
+        QCOMPARE(w.grid()->GetRowCount(), 51);
+        QCOMPARE(w.grid()->RowTexts(51), (QStringList{QStringLiteral("新帐套"), QStringLiteral("/n/new.mdb")}));
+        QCOMPARE(w.grid()->GetDataRowCount(), 51);
     }
 
     void removeAnsweredNo()

@@ -1,0 +1,350 @@
+// Database maintenance from the side bar: backup, restore and clean-up through frmDB,
+// FrmBackUp and FrmFindBackFile.
+#include "AppTestUtil.h"
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "app/FrmBackUp.h"
+#include "app/FrmFindBackFile.h"
+#include "app/FrmMain.h"
+#include "app/frmDB.h"
+#include "app/services/BackupService.h"
+#include "app/services/FailPoint.h"
+#include "core/Books.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTreeView>
+
+namespace {
+
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+QStringList employees(Database &db)
+{
+    QStringList codes;
+    QSqlQuery q = db.exec("SELECT FCode FROM Qrx_YsyfEmployee ORDER BY FCode");
+    while (q.next())
+        codes << q.value(0).toString();
+    return codes;
+}
+
+QStringList employeesIn(const QString &path)
+{
+    return employees(*Database::openExisting(path, Database::Kind::AccountSet));
+}
+
+// The backup file Backup/b.mdb holds E1 and the company "甲公司"; the books then get E2
+// and "乙公司".
+QString prepare(TestEnv &env)
+{
+    env.db().exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E1', '张三')");
+    env.db().exec("UPDATE Qrx_YsyfSystem SET FCorpName = '甲公司'");
+    const QString file = backup::prepareBackupFolder() + "/b.mdb";
+    backup::backupOpenSet(file);
+    env.db().exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E2', '李四')");
+    env.db().exec("UPDATE Qrx_YsyfSystem SET FCorpName = '乙公司'");
+    loadSystemSettings();
+    return file;
+}
+
+QString safetyCopy() { return appState().paths.restoreSafetyCopy(QDate::currentDate().toString("yyyyMMdd")); }
+
+// The books are open, sound, hold these employees and take a write.
+void checkBooks(const QStringList &expected)
+{
+    QVERIFY(appState().dataDb && appState().dataDb->isOpen());
+    QCOMPARE(employees(dataDb()), expected);
+    QCOMPARE(dataDb().scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    dataDb().exec("UPDATE Qrx_YsyfSystem SET FCorpWeb = 'x'");
+}
+
+QPushButton *button(QWidget *w, const char *name) { return child<QPushButton>(w, name); }
+
+// A real click on the file of that name in the restore chooser's list, once the list shows it.
+void clickFile(FrmFindBackFile *f, const QString &name)
+{
+    QListView *list = f->fileList();
+    auto *model = static_cast<QFileSystemModel *>(list->model());
+    const QModelIndex index = model->index(QDir(f->currentFolder()).filePath(name));
+    QTRY_VERIFY(index.isValid() && list->visualRect(index).isValid() && !list->visualRect(index).isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
+}
+
+} // namespace
+
+class MaintenanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QCOMPARE(QApplication::overrideCursor(), nullptr); }
+
+    void backupFromTheSideBar()
+    {
+        TestEnv env;
+        env.db().exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E1', '张三')");
+        const QString backupFolder = appState().paths.backupFolder();
+        QVERIFY(!QFileInfo::exists(backupFolder));
+        const QString other = env.root() + "/U盘";
+        QDir().mkpath(other);
+        FrmMain main;
+        main.show();
+        QString title, defaultName, folderShown, afterFolder;
+        QDate cleanUpDate;
+        onModal<frmDB>([&](frmDB *w) {
+            title = w->windowTitle();
+            cleanUpDate = w->beginDate()->date();
+            onModal<FrmBackUp>([&](FrmBackUp *b) {
+                defaultName = child<QLineEdit>(b, "Text1")->text();
+                folderShown = b->currentFolder();
+                button(b, "Command1")->click();
+                // Another folder: its path goes into the box, the name is typed after it.
+                b->chooseFolder(other);
+                afterFolder = child<QLineEdit>(b, "Text1")->text();
+                child<QLineEdit>(b, "Text1")->end(false);
+                child<QLineEdit>(b, "Text1")->insert("月末"); // typed after the folder
+                QTest::keyClick(child<QLineEdit>(b, "Text1"), Qt::Key_Return); // the default button
+                child<QLineEdit>(b, "Text1")->setText("   ");
+                button(b, "Command1")->click();
+                button(b, "Command2")->click();
+            });
+            button(w, "cmdSave")->click();
+            button(w, "cmdExit")->click();
+        });
+        main.itemClicked(3, 2);
+
+        QCOMPARE(title, QStringLiteral("数据库维护"));
+        QCOMPARE(cleanUpDate, QDate(QDate::currentDate().year(), 1, 1));
+        QVERIFY(QFileInfo(backupFolder).isDir());
+        QCOMPARE(folderShown, backupFolder);
+        const QString todays = backupFolder + QDate::currentDate().toString("/yy-MM-dd") + ".mdb";
+        QCOMPARE(defaultName, native(todays));
+        QCOMPARE(afterFolder, native(other + "/"));
+        QCOMPARE(env.prompts().messages(),
+                 (QStringList{"数据备份完成！", "数据备份完成！", "备份文件名不能为空！"}));
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("提示"));
+        QCOMPARE(employeesIn(todays), QStringList{"E1"});
+        QCOMPARE(employeesIn(other + "/月末.mdb"), QStringList{"E1"});
+        checkBooks({"E1"});
+    }
+
+    void failedBackupShowsItsReason()
+    {
+        TestEnv env;
+        FrmBackUp b;
+        child<QLineEdit>(&b, "Text1")->setText(env.root() + "/没有的文件夹/x");
+        button(&b, "Command1")->click();
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY2(env.prompts().lastMessage().startsWith(QStringLiteral("备份出错\n")), qPrintable(env.prompts().lastMessage()));
+        QVERIFY(button(&b, "Command1")->isEnabled());
+        QVERIFY(!QFileInfo::exists(env.root() + "/没有的文件夹"));
+    }
+
+    void restoreThroughTheWindows()
+    {
+        TestEnv env;
+        prepare(env);
+        QString startFolder, chosen;
+        frmDB w;
+        onModal<frmDB>([&](frmDB *d) {
+            onModal<FrmFindBackFile>([&](FrmFindBackFile *f) {
+                QCOMPARE(f->windowTitle(), QStringLiteral("数据恢复"));
+                startFolder = f->currentFolder();
+                clickFile(f, "b.mdb");
+                chosen = child<QLineEdit>(f, "Text1")->text();
+                button(f, "Command1")->click();
+            });
+            button(d, "cmdCover")->click();
+        });
+        QCOMPARE(w.exec(), int(QDialog::Accepted)); // closed by the restore
+
+        QCOMPARE(startFolder, appState().paths.backupFolder());
+        QCOMPARE(chosen, native(appState().paths.backupFolder() + "/b.mdb"));
+        QCOMPARE(env.prompts().messages(), QStringList{"数据恢复完成！"});
+        checkBooks({"E1"});
+        QCOMPARE(appState().corpName, QStringLiteral("甲公司")); // the settings row read again
+        QCOMPARE(employeesIn(safetyCopy()), (QStringList{"E1", "E2"}));
+    }
+
+    // Files that cannot be restored: the books stay as they are and the window open.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text file") << "text";
+        QTest::newRow("truncated backup") << "truncated";
+        QTest::newRow("the open set's own file") << "own";
+    }
+    void refusedFiles()
+    {
+        QFETCH(QString, kind);
+        TestEnv env;
+        const QString backupFile = prepare(env);
+        QString folder = appState().paths.backupFolder();
+        QString name = "chosen.mdb";
+        if (kind == "text") {
+            QFile f(folder + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("这不是帐套\n");
+        } else if (kind == "truncated") {
+            QVERIFY(QFile::copy(backupFile, folder + "/" + name));
+            QVERIFY(QFile(folder + "/" + name).resize(QFileInfo(backupFile).size() / 2));
+        } else {
+            folder = env.root() + "/QrxData";
+            name = "Qrxdata.mdb";
+        }
+        frmDB w;
+        w.show();
+        onModal<FrmFindBackFile>([&](FrmFindBackFile *f) {
+            f->chooseFolder(folder);
+            f->chooseFile(name);
+            button(f, "Command1")->click();
+        });
+        button(&w, "cmdCover")->click();
+
+        QCOMPARE(env.prompts().messages().size(), 1);
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY2(env.prompts().lastMessage().startsWith(QStringLiteral("恢复出错\n")), qPrintable(env.prompts().lastMessage()));
+        QVERIFY2(env.prompts().lastMessage().contains(name), qPrintable(env.prompts().lastMessage()));
+        QVERIFY(w.isVisible());
+        QVERIFY(button(&w, "cmdCover")->isEnabled());
+        QVERIFY(!child<QLabel>(&w, "labState")->isVisible());
+        QVERIFY(!QFileInfo::exists(safetyCopy()));
+        checkBooks({"E1", "E2"});
+        QCOMPARE(appState().corpName, QStringLiteral("乙公司"));
+    }
+
+    // A restore that fails half-way: while it runs the window takes no input, then the
+    // original books are open again, intact.
+    void failureHalfWay()
+    {
+        TestEnv env;
+        const QString file = prepare(env);
+        frmDB w;
+        w.show();
+        QStringList during;
+        failpoint::Scoped hook([&](const char *p) {
+            if (qstrcmp(p, "restore.closed") == 0) {
+                for (const char *b : {"cmdSave", "cmdCover", "cmdClear", "cmdExit"})
+                    if (!button(&w, b)->isEnabled())
+                        during << QString::fromLatin1(b);
+                if (child<QLabel>(&w, "labState")->isVisible())
+                    during << child<QLabel>(&w, "labState")->text();
+                w.reject(); // the close box
+                if (w.isVisible())
+                    during << QStringLiteral("still open");
+            }
+            if (qstrcmp(p, "restore.replaced") == 0)
+                throw SqlError(QStringLiteral("磁盘读写错误"));
+        });
+        onModal<FrmFindBackFile>([&](FrmFindBackFile *f) {
+            f->chooseFile("b.mdb");
+            button(f, "Command1")->click();
+        });
+        button(&w, "cmdCover")->click();
+
+        QCOMPARE(during, (QStringList{"cmdSave", "cmdCover", "cmdClear", "cmdExit", "正在恢复，请等待。。。",
+                                      "still open"}));
+        QCOMPARE(env.prompts().messages().size(), 1);
+        QVERIFY(env.prompts().lastMessage().startsWith(QStringLiteral("恢复出错\n磁盘读写错误")));
+        QVERIFY(w.isVisible());
+        QVERIFY(button(&w, "cmdClear")->isEnabled());
+        checkBooks({"E1", "E2"});
+        QCOMPARE(employeesIn(file), QStringList{"E1"});
+    }
+
+    // "退  出" and "确  定" without a file end silently; after "确  定" the chooser
+    // comes back with the choice made before.
+    void chooserKeepsItsChoice()
+    {
+        TestEnv env;
+        prepare(env);
+        QFile f(appState().paths.backupFolder() + "/坏.mdb");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        frmDB w;
+        w.show();
+        Database *books = appState().dataDb.get();
+        QString shownAgain;
+        onModal<FrmFindBackFile>([&](FrmFindBackFile *fd) { button(fd, "Command2")->click(); });
+        button(&w, "cmdCover")->click();
+        onModal<FrmFindBackFile>([&](FrmFindBackFile *fd) { button(fd, "Command1")->click(); });
+        button(&w, "cmdCover")->click();
+        QVERIFY(env.prompts().messages().isEmpty());
+        onModal<FrmFindBackFile>([&](FrmFindBackFile *fd) {
+            fd->chooseFile("坏.mdb");
+            button(fd, "Command1")->click();
+        });
+        button(&w, "cmdCover")->click(); // refused
+        onModal<FrmFindBackFile>([&](FrmFindBackFile *fd) {
+            shownAgain = child<QLineEdit>(fd, "Text1")->text();
+            fd->close();
+        });
+        button(&w, "cmdCover")->click();
+        QCOMPARE(shownAgain, native(appState().paths.backupFolder() + "/坏.mdb"));
+        QCOMPARE(env.prompts().messages().size(), 1);
+        QCOMPARE(appState().dataDb.get(), books); // never closed
+        checkBooks({"E1", "E2"});
+    }
+
+    void cleanUpThroughTheWindow()
+    {
+        TestEnv env;
+        Database &db = env.db();
+        db.exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('C1', '单位一')");
+        for (const auto &[number, date] : {std::pair{"YS00000001", QDate(2024, 12, 31)}, {"YS00000002", QDate(2025, 1, 1)},
+                                           {"YS00000003", QDate(2020, 1, 1)}}) {
+            books::Document d;
+            d.number = QString::fromLatin1(number);
+            d.payDate = date;
+            d.returnDate = date;
+            d.corpCode = "C1";
+            d.withLines = false;
+            d.amount = Money::fromCents(500);
+            QCOMPARE(books::createDocument(db, d), books::Result::Done);
+        }
+        books::settle(db, {"JZ00000001", QDate(2024, 12, 31), "现金", "", "C1", "单位一", "", "", ""},
+                      {{"YS00000001", Money::fromCents(500), "现金", ""}, {"YS00000002", Money::fromCents(500), "现金", ""}});
+        frmDB w;
+        w.show();
+        w.beginDate()->setDate(QDate(2025, 1, 1));
+        env.prompts().answer(PromptAnswer::No);
+        button(&w, "cmdClear")->click();
+        QCOMPARE(env.count("Qrx_YsyfPay"), 3);
+        const ScriptedPrompts::Shown question = env.prompts().shown().last();
+        QCOMPARE(question.title, QStringLiteral("请确认"));
+        QCOMPARE(question.text, QStringLiteral("数据清理将删除所有指定日期前的已结帐信息资料，为了数据安全强烈建议请执行此操作之前"
+                                               "备份您的数据。确定要进行数据清理吗？"));
+        QCOMPARE(question.icon, PromptIcon::Information);
+        QCOMPARE(question.buttons, PromptButtons::YesNo);
+
+        // A failing statement: nothing deleted, no transaction left open.
+        db.exec("CREATE TEMP TRIGGER refuse BEFORE DELETE ON Qrx_YsyfJz BEGIN SELECT RAISE(ABORT, '磁盘已满'); END");
+        env.prompts().answer(PromptAnswer::Yes);
+        button(&w, "cmdClear")->click();
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("整理错误"));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("磁盘已满")));
+        QCOMPARE(env.count("Qrx_YsyfPay"), 3);
+        QVERIFY(!db.inTransaction());
+
+        db.exec("DROP TRIGGER refuse");
+        env.prompts().answer(PromptAnswer::Yes);
+        button(&w, "cmdClear")->click();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据库整理完成！"));
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
+        QCOMPARE(env.value("SELECT group_concat(FPayId, ',') FROM (SELECT FPayId FROM Qrx_YsyfPay ORDER BY FPayId)").toString(),
+                 QStringLiteral("YS00000002,YS00000003"));
+        QCOMPARE(env.count("Qrx_YsyfJz"), 0);
+        QCOMPARE(books::checkRunningTotals(db), QString());
+        QVERIFY(w.isVisible());
+    }
+};
+QRX_TEST_CLASS(MaintenanceTest)
+
+#include "test_maintenance.moc"
