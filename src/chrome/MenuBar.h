@@ -39,6 +39,8 @@ struct PopupMetrics {
     int textWidth = 0;
     int shortcutWidth = 0;
     int textHeight = 0;
+    // The shortcut column QMenu adds to every item's width by itself (in its own font).
+    int menuTabWidth = 0;
 };
 
 // The caption menu bar of one skinned window: draws the window's menu bar

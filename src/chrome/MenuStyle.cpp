@@ -59,14 +59,17 @@ PopupMetrics measurePopup(const QMenu *popup, const QFont &font)
 {
     PopupMetrics m;
     const QFontMetrics fm(font);
+    const QFontMetrics menuFm(popup->font());
     const int flags = Qt::TextSingleLine | Qt::TextShowMnemonic;
     for (const QAction *a : popup->actions()) {
-        if (!a->isVisible())
+        if (!a->isVisible() || a->isSeparator())
             continue;
         const auto [text, shortcut] = splitItemText(itemTextOf(a));
         m.textWidth = qMax(m.textWidth, fm.size(flags, text).width() + 1);
-        if (!shortcut.isEmpty())
+        if (!shortcut.isEmpty()) {
             m.shortcutWidth = qMax(m.shortcutWidth, fm.size(flags, shortcut).width() + 1);
+            m.menuTabWidth = qMax(m.menuTabWidth, menuFm.horizontalAdvance(shortcut));
+        }
     }
     m.textHeight = fm.height() + 1;
     return m;
@@ -133,8 +136,13 @@ QSize cMenuSkinStyle::sizeFromContents(ContentsType type, const QStyleOption *op
     if (type == CT_Menu)
         return size;
     if (type == CT_MenuItem) {
-        if (const auto *mi = qstyleoption_cast<const QStyleOptionMenuItem *>(option))
-            return ownerDrawItemSize(metricsFor(widget), mi->menuItemType == QStyleOptionMenuItem::Separator);
+        if (const auto *mi = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+            // QMenu widens its column by its own shortcut width after asking; that
+            // part is taken off here so that the item ends up as wide as it should.
+            const PopupMetrics m = metricsFor(widget);
+            const QSize s = ownerDrawItemSize(m, mi->menuItemType == QStyleOptionMenuItem::Separator);
+            return QSize(s.width() - m.menuTabWidth, s.height());
+        }
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
