@@ -137,7 +137,7 @@ QList<QEvent::Type> cNCCalcSize::messages() const
     return {QEvent::Paint,           QEvent::WindowActivate,    QEvent::WindowDeactivate,
             QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
             QEvent::MouseMove,        QEvent::Leave,              QEvent::WindowTitleChange,
-            QEvent::WindowStateChange, QEvent::Show};
+            QEvent::WindowStateChange, QEvent::Show,             QEvent::ChildPolished};
 }
 
 void cNCCalcSize::Attach(INCAreaModifier *iTo)
@@ -147,9 +147,9 @@ void cNCCalcSize::Attach(INCAreaModifier *iTo)
     QWidget *w = iTo ? iTo->hwnd() : nullptr;
     m_window = w;
     m_windowKey = w;
-    m_hMenu = w ? w->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     for (QEvent::Type t : messages())
         AttachMessage(this, w, t);
+    takeMenuBar(w->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly));
 
     // Frameless before the first show; a shown window is shown again.
     if (!w->property(kNativeFlags).isValid()) {
@@ -197,8 +197,18 @@ void cNCCalcSize::Detach()
     m_windowKey = nullptr;
     m_impl = nullptr;
     m_hMenu = nullptr;
+    m_menuWasHidden = false;
     m_op = Op::None;
     m_cursorSet = false;
+}
+
+void cNCCalcSize::takeMenuBar(QMenuBar *menu)
+{
+    if (!menu || m_hMenu)
+        return;
+    m_hMenu = menu;
+    m_menuWasHidden = menu->testAttribute(Qt::WA_WState_ExplicitShowHide) && menu->isHidden();
+    menu->hide();
 }
 
 void cNCCalcSize::Display()
@@ -322,6 +332,11 @@ bool cNCCalcSize::WindowProc(QObject *target, QEvent *event)
         return true;
     case QEvent::Show:
         w->move(keepOnScreen(w->geometry(), availableFor(w, w->geometry()), m_margins.top()));
+        return true;
+    case QEvent::ChildPolished:
+        // A menu bar the window made after the skin: into the caption before it shows.
+        takeMenuBar(qobject_cast<QMenuBar *>(static_cast<QChildEvent *>(event)->child()));
+        Redraw();
         return true;
     default:
         return false;

@@ -109,8 +109,12 @@ public:
 
     bool WindowActive() const { return m_windowActive; }
     bool AppActive() const;
-    // The window's menu bar as it was at Attach (the caption draws it).
+    // The window's menu bar (a QMenuBar child), taken off the window at Attach
+    // or, when the window makes it later, before it is first shown: the
+    // caption draws it.
     QMenuBar *hMenu() const { return m_hMenu; }
+    // Whether the menu bar was hidden by the window itself before it was taken.
+    bool menuWasHidden() const { return m_menuWasHidden; }
     QWidget *window() const { return m_window; }
     INCAreaModifier *GetImplementation() const { return m_impl; }
     QMargins margins() const { return m_margins; }
@@ -140,6 +144,7 @@ private:
     void DragWindow(QMouseEvent *e);
     void startResize(int code, QMouseEvent *e);
     void updateCursor(int code);
+    void takeMenuBar(QMenuBar *menu);
     bool sysMenuEvent(QEvent *e);
     QList<QEvent::Type> messages() const;
 
@@ -147,6 +152,7 @@ private:
     const QWidget *m_windowKey = nullptr;
     INCAreaModifier *m_impl = nullptr;
     QPointer<QMenuBar> m_hMenu;
+    bool m_menuWasHidden = false;
     bool m_windowActive = false;
     QMargins m_margins;
     int m_lastHit = HTNOWHERE;

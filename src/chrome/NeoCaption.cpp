@@ -122,11 +122,7 @@ void cNeoCaption::Attach(QWidget *F, const QImage &PicCaption, const QImage &Pic
     m_frame->Display();
 
     // The caption draws the window's menu bar from now on.
-    if (QMenuBar *menu = m_frame->hMenu()) {
-        m_menuBar->sethMenu(menu);
-        m_menuBarHidden = menu->testAttribute(Qt::WA_WState_ExplicitShowHide) && menu->isHidden();
-        menu->hide();
-    }
+    m_menuBar->sethMenu(m_frame->hMenu());
     if (F->isVisible())
         F->activateWindow();
 }
@@ -134,14 +130,16 @@ void cNeoCaption::Attach(QWidget *F, const QImage &PicCaption, const QImage &Pic
 void cNeoCaption::Detach()
 {
     QPointer<QMenuBar> menu;
+    bool menuWasHidden = false;
     if (m_frame) {
         menu = m_frame->hMenu();
+        menuWasHidden = m_frame->menuWasHidden();
         m_frame->Detach();
     }
     if (m_menuBar)
         m_menuBar->Detach();
     // A hidden window gets its own menu bar back; a shown one keeps its look until it goes.
-    if (menu && m_hWnd && !m_hWnd->isVisible() && !m_menuBarHidden)
+    if (menu && m_hWnd && !m_hWnd->isVisible() && !menuWasHidden)
         menu->show();
 }
 
@@ -311,10 +309,16 @@ bool cNeoCaption::IsCaptionButton(int x, int y)
 
 int cNeoCaption::AltKeyAccelerator(int vKey)
 {
-    return m_menuBar && m_menuBar->AltKeyAccelerator(vKey) ? -1 : 0;
+    if (!m_menuBar || !m_frame)
+        return 0;
+    m_menuBar->sethMenu(m_frame->hMenu());
+    return m_menuBar->AltKeyAccelerator(vKey) ? -1 : 0;
 }
 
 bool cNeoCaption::AltKeyMatches(int vKey)
 {
-    return m_menuBar && m_menuBar->AcceleratorMatches(vKey);
+    if (!m_menuBar || !m_frame)
+        return false;
+    m_menuBar->sethMenu(m_frame->hMenu());
+    return m_menuBar->AcceleratorMatches(vKey);
 }

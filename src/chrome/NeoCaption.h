@@ -142,5 +142,4 @@ private:
     int m_buttons = CloseBox;
     bool m_pressed[3] = {false, false, false};
     bool m_drawnDown[3] = {false, false, false};
-    bool m_menuBarHidden = false;
 };

@@ -212,6 +212,24 @@ private slots:
         QVERIFY(!m.bar->isHidden());
     }
 
+    void menuBarMadeAfterTheSkin()
+    {
+        ChromeTestWindow w;
+        applySkin(&w);
+        auto *bar = new QMenuBar(&w);
+        QMenu *menu = bar->addMenu(QStringLiteral("文件(&F)"));
+        menu->addAction(QStringLiteral("退出(&X)"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(bar->isHidden());
+        QCOMPARE(skinOf(&w)->menuBar()->ItemCount(), 1);
+        QList<QMenu *> opened;
+        QObject::connect(menu, &QMenu::aboutToShow, [&] { opened.append(menu); });
+        runSteps({[] { key(Qt::Key_Escape); }});
+        QTest::keyClick(w.windowHandle(), Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(opened, QList<QMenu *>{menu});
+    }
+
     void hover()
     {
         MenuWindow m;
