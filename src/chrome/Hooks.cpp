@@ -21,7 +21,7 @@ public:
     quint64 lastTimestamp = 0;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
         const QEvent::Type type = event->type();
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
@@ -48,7 +48,6 @@ protected:
                 return false;
             lastEvent = event;
             lastTimestamp = key->timestamp();
-            Q_UNUSED(watched);
             return handler->AltKeyAccelerator(key->key()) != 0;
         } catch (const std::exception &e) {
             qWarning("%s: %s", qPrintable(chromeErrorSource()), e.what());

@@ -274,8 +274,8 @@ bool cMenuBar::WindowProc(QObject *target, QEvent *event)
     auto *me = static_cast<QMouseEvent *>(event);
     const QPoint pos = me->position().toPoint();
     // Presses and moves over the frame belong to the frame hook.
-    const cNCCalcSize *frame = cNCCalcSize::of(w);
-    const bool client = !frame || const_cast<cNCCalcSize *>(frame)->NCHitTest(pos) == HTCLIENT;
+    cNCCalcSize *frame = cNCCalcSize::of(w);
+    const bool client = !frame || frame->NCHitTest(pos) == HTCLIENT;
     if (event->type() == QEvent::MouseMove) {
         const bool result = client ? CallOldWindowProc(w, event) : false;
         TrackMouse();

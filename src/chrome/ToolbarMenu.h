@@ -43,6 +43,8 @@ public:
 
     int state() const { return m_eState; }
     int current() const { return m_lCurrent; }
+    // The row item whose popup opens next, -1 for none.
+    int next() const { return m_lNext; }
     bool tracking() const { return m_bTracking; }
     QMenu *popup() const { return m_hPopup; }
 

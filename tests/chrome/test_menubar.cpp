@@ -11,6 +11,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -18,28 +19,75 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <memory>
 
 namespace {
-
-// Runs the steps one after another while popups are open (QMenu::exec runs
-// its own event loop inside the press or key that opened it), then closes
-// whatever is still open so that a failing test never hangs.
-void runSteps(const QList<std::function<void()>> &steps, int gap = 40)
-{
-    int at = gap;
-    for (const auto &step : steps) {
-        QTimer::singleShot(at, step);
-        at += gap;
-    }
-    QTimer::singleShot(at + 2000, [] {
-        while (QWidget *p = QApplication::activePopupWidget())
-            p->close();
-    });
-}
 
 QWidget *activePopup()
 {
     return QApplication::activePopupWidget();
+}
+
+// Runs the steps one after another while popups are open (QMenu::exec runs
+// its own event loop inside the press or key that opened it): each step once
+// a popup is shown and no switch to another row item is pending, at least
+// 30 ms after the one before. If no popup comes, whatever is open is closed
+// and the rest is dropped, so that a failing test never hangs.
+class StepRunner : public QObject {
+public:
+    explicit StepRunner(QList<std::function<void()>> steps) : m_steps(std::move(steps))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &StepRunner::tick);
+        m_timer.start(10);
+        m_since.start();
+    }
+
+private:
+    static bool ready()
+    {
+        const QWidget *p = QApplication::activePopupWidget();
+        if (!p || !p->isVisible())
+            return false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (cNeoCaption *c = skinOf(w))
+                if (c->menuBar() && c->menuBar()->tracker() && c->menuBar()->tracker()->next() >= 0)
+                    return false;
+        return true;
+    }
+    void finish()
+    {
+        m_steps.clear();
+        m_timer.stop();
+        deleteLater();
+    }
+    void tick()
+    {
+        if (m_steps.isEmpty())
+            return finish();
+        if (!ready()) {
+            if (m_since.elapsed() > 5000) {
+                while (QWidget *open = QApplication::activePopupWidget())
+                    open->close();
+                finish();
+            }
+            return;
+        }
+        if (m_since.elapsed() < 30)
+            return;
+        m_steps.takeFirst()();
+        m_since.restart();
+        if (m_steps.isEmpty())
+            finish();
+    }
+
+    QList<std::function<void()>> m_steps;
+    QTimer m_timer;
+    QElapsedTimer m_since;
+};
+
+void runSteps(QList<std::function<void()>> steps)
+{
+    new StepRunner(std::move(steps));
 }
 
 void key(int k)
@@ -280,6 +328,9 @@ private slots:
         QCOMPARE(mb->tracker()->state(), int(cToolbarMenu::Idle));
         QVERIFY(!MenuFilterHookInstalled());
         QCOMPARE(m.file->style(), QApplication::style()); // its own look again
+        // Nothing hot or pressed any more: the hover timer stops once the pointer is away.
+        QCursor::setPos(m.w.mapToGlobal(QPoint(300, 200)));
+        QTRY_VERIFY(!mb->hoverTimer() || mb->hoverTimer()->Interval() == 0);
     }
 
     void altLetterOpensTheFirstMatchingItem()
@@ -308,10 +359,11 @@ private slots:
         applySkin(&w);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        runSteps({[] { key(Qt::Key_Escape); }, [] { key(Qt::Key_Escape); }});
+        runSteps({[] { key(Qt::Key_Escape); }});
         QTest::keyClick(w.windowHandle(), Qt::Key_D, Qt::AltModifier);
-        QTest::qWait(150);
+        QTest::qWait(100);
         QCOMPARE(opened, QList<QMenu *>{first});
+        QVERIFY(!activePopup());
     }
 
     void leftAndRightWrapAround()
