@@ -309,9 +309,11 @@ bool cNCCalcSize::WindowProc(QObject *target, QEvent *event)
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
         m_windowActive = event->type() == QEvent::WindowActivate;
-        if (!m_windowActive && m_op == Op::Button && m_impl) {
-            // The press will never see its release here.
-            m_impl->NCMouseUp(-1, -1);
+        if (!m_windowActive && m_op != Op::None) {
+            // Losing the activation ends a drag, and a pressed caption button
+            // will never see its release here.
+            if (m_op == Op::Button && m_impl)
+                m_impl->NCMouseUp(-1, -1);
             m_op = Op::None;
         }
         Redraw();
