@@ -1,14 +1,89 @@
 #include "chrome/Caption.h"
+#include "chrome/NeoCaption.h"
+#include "chrome/SkinPictures.h"
 #include "widgets/Theme.h"
 
+#include <QHash>
 #include <QPalette>
 #include <QWidget>
 
-void SetupFormCaption(QWidget *window)
+namespace {
+
+bool g_skinEnabled = false;
+
+QHash<const QWidget *, cNeoCaption *> &captions()
+{
+    static QHash<const QWidget *, cNeoCaption *> c;
+    return c;
+}
+
+} // namespace
+
+void setSkinEnabled(bool on)
+{
+    g_skinEnabled = on;
+}
+
+bool skinEnabled()
+{
+    return g_skinEnabled;
+}
+
+QMargins SetupFormCaption(QWidget *window, SkinKind kind)
 {
     window->setFont(theme::songFont(window->font()));
+    if (g_skinEnabled) {
+        applySkin(window, kind);
+    } else {
+        QPalette p = window->palette();
+        p.setColor(QPalette::Window, SkinColors::background);
+        window->setPalette(p);
+        window->setAutoFillBackground(true);
+    }
+    return g_skinEnabled ? kSkinFrame : QMargins();
+}
+
+cNeoCaption *applySkin(QWidget *window, SkinKind kind)
+{
+    cNeoCaption *caption = skinOf(window);
+    if (!caption) {
+        // The caption ends with its window (after the window's widgets are gone).
+        caption = new cNeoCaption;
+        captions().insert(window, caption);
+        QObject::connect(window, &QObject::destroyed, caption, [window, caption] {
+            captions().remove(window);
+            delete caption;
+        });
+    }
+    // Colours and fonts first: the menu bar takes its colours and font at attach.
+    caption->setActiveCaptionColor(SkinColors::activeCaption);
+    caption->setInActiveCaptionColor(SkinColors::inactiveCaption);
+    caption->setActiveMenuColor(SkinColors::activeMenu);
+    caption->setActiveMenuColorOver(SkinColors::activeMenuOver);
+    caption->setInActiveMenuColor(SkinColors::inactiveMenu);
+    caption->setMenuBackgroundColor(SkinColors::menuBackground);
+    caption->setCaptionFont(theme::songFont(QFont()));
+    caption->setMenuFont(theme::songFont(QFont()));
+    if (kind == SkinKind::Main)
+        caption->setWindowStyle(true, CloseBox | MinBox);
+    else
+        caption->setWindowStyle(false, CloseBox);
+    caption->Attach(window, SkinPictures::captionStrip(), SkinPictures::borderStrip(), 19, 20, 90, 140, 240, 400);
+
     QPalette p = window->palette();
-    p.setColor(QPalette::Window, theme::kGrey);
+    p.setColor(QPalette::Window, SkinColors::background);
     window->setPalette(p);
     window->setAutoFillBackground(true);
+    return caption;
+}
+
+void removeSkin(QWidget *window)
+{
+    if (cNeoCaption *caption = skinOf(window))
+        caption->Detach();
+}
+
+cNeoCaption *skinOf(const QWidget *window)
+{
+    return captions().value(window, nullptr);
 }

@@ -33,10 +33,32 @@ BalloonPopup::BalloonPopup(const QString &title, int icon, const QString &text, 
       m_fore(QApplication::palette().color(QPalette::ToolTipText))
 {
     setObjectName(QStringLiteral("BalloonPopup"));
-    setAttribute(Qt::WA_TranslucentBackground, balloon);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(QApplication::font("QTipLabel"));
     resize(contentSize());
+    // The balloon's shape is cut out with a mask: translucent corners would
+    // turn black where no compositor runs.
+    if (m_balloon)
+        setMask(QRegion(outline().toFillPolygon().toPolygon()));
+}
+
+QPainterPath BalloonPopup::outline() const
+{
+    const int top = m_balloon ? kTail : 0;
+    const QRectF body(0.5, top + 0.5, width() - 1, height() - top - 1);
+    QPainterPath path;
+    if (!m_balloon) {
+        path.addRect(body);
+        return path;
+    }
+    path.addRoundedRect(body, 8, 8);
+    // The stem, pointing up at the control.
+    QPainterPath tail;
+    tail.moveTo(16, top + 1);
+    tail.lineTo(18, 0.5);
+    tail.lineTo(34, top + 1);
+    tail.closeSubpath();
+    return path.united(tail);
 }
 
 void BalloonPopup::setColors(const QColor &back, const QColor &fore)
@@ -68,22 +90,9 @@ void BalloonPopup::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int top = m_balloon ? kTail : 0;
-    QRectF body(0.5, top + 0.5, width() - 1, height() - top - 1);
-    QPainterPath path;
-    if (m_balloon) {
-        path.addRoundedRect(body, 8, 8);
-        QPainterPath tail;
-        tail.moveTo(16, top + 1);
-        tail.lineTo(18, 0.5);
-        tail.lineTo(34, top + 1);
-        tail.closeSubpath();
-        path = path.united(tail);
-    } else {
-        path.addRect(body);
-    }
     p.setPen(QPen(m_fore, 1));
     p.setBrush(m_back);
-    p.drawPath(path);
+    p.drawPath(outline());
 
     int y = top + kPad + 1;
     const int x = kPad + 1;

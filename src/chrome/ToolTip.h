@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QPainterPath>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -15,12 +16,15 @@ public:
     int icon() const { return m_icon; }
     bool isBalloon() const { return m_balloon; }
     void setColors(const QColor &back, const QColor &fore);
+    QColor backColor() const { return m_back; }
+    QColor textColor() const { return m_fore; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     QSize contentSize() const;
+    QPainterPath outline() const;
     QString m_title;
     QString m_text;
     int m_icon;

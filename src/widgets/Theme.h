@@ -20,6 +20,17 @@ inline const QColor kClickedRow(255, 255, 192);
 // The big blue titles of the entry windows.
 inline const QColor kTitleBlue(0, 0, 192);
 
+// The skinned caption and its menus.
+namespace skin {
+inline const QColor background = kGrey;              // window background
+inline const QColor activeCaption(255, 255, 15);     // title of the active window
+inline const QColor inactiveCaption(192, 192, 192);
+inline const QColor activeMenu(0, 0, 128);           // menu row and popup item texts
+inline const QColor activeMenuOver(128, 0, 128);     // hot, pressed and highlighted items
+inline const QColor inactiveMenu(0, 0, 0);
+inline const QColor menuBackground(175, 223, 167);   // popup items
+} // namespace skin
+
 // "宋体" and what stands in for it where it is not installed.
 QStringList songFamilies();
 // "MS Sans Serif" and its stand-ins (grids, the password box).
