@@ -19,7 +19,7 @@ QIcon toolIcon(QStyle *style, ToolIcon icon)
     case ToolIcon::Guide: return style->standardIcon(QStyle::SP_MessageBoxQuestion);
     case ToolIcon::Exit: return style->standardIcon(QStyle::SP_DialogCloseButton);
     case ToolIcon::Settle: return style->standardIcon(QStyle::SP_DialogYesButton);
-    case ToolIcon::SettleAll: return style->standardIcon(QStyle::SP_DialogYesToAllButton);
+    case ToolIcon::SettleAll: return style->standardIcon(QStyle::SP_DialogApplyButton);
     }
     return QIcon();
 }
