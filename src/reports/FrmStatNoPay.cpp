@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kWidth = twipsToPx(13455);
 constexpr int kHeight = twipsToPx(10125);
+constexpr int kFilterHeight = 96;
 
 } // namespace
 
@@ -36,11 +37,11 @@ FrmStatNoPay::FrmStatNoPay(QWidget *owner) : QDialog(owner)
     connect(m_toolbar.guide, &QAction::triggered, this, &FrmStatNoPay::showGuide);
 
     const int top = twipsToPx(795) + 4;
-    m_filter = new StatFilterFrame(true, QRect(8, top, kWidth - 16, 88), this);
+    m_filter = new StatFilterFrame(true, QRect(8, top, kWidth - 16, kFilterHeight), this);
     connect(m_filter, &StatFilterFrame::changed, this, &FrmStatNoPay::act);
 
     const int totalsHeight = 56;
-    const int gridTop = top + 88 + 6;
+    const int gridTop = top + kFilterHeight + 6;
     m_grid = new SheetGrid(this);
     m_grid->setObjectName(QStringLiteral("FpQrxSpread"));
     m_grid->setGeometry(8, gridTop, kWidth - 16, kHeight - gridTop - totalsHeight - 12);

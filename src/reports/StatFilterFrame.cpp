@@ -57,8 +57,8 @@ StatFilterFrame::StatFilterFrame(bool withDue, const QRect &geometry, QWidget *p
 {
     setObjectName(QStringLiteral("Frame2"));
     setGeometry(geometry);
-    const int row1 = 22;
-    const int row2 = 56;
+    const int row1 = 26;
+    const int row2 = 60;
 
     label(this, QStringLiteral("单位名称"), 8, row1, 58);
     corpName = new QComboBox(this);
@@ -108,9 +108,9 @@ StatFilterFrame::StatFilterFrame(bool withDue, const QRect &geometry, QWidget *p
     optAll = new QRadioButton(QStringLiteral("全部单据"), this);
     optAll->setObjectName(QStringLiteral("optAll"));
     const int optX = geometry.width() - 120;
-    optNoPay->setGeometry(optX, 14, 110, 22);
-    optPay->setGeometry(optX, 36, 110, 22);
-    optAll->setGeometry(optX, 58, 110, 22);
+    optNoPay->setGeometry(optX, 24, 110, 20);
+    optPay->setGeometry(optX, 46, 110, 20);
+    optAll->setGeometry(optX, 68, 110, 20);
 
     for (QWidget *w : {static_cast<QWidget *>(summary), static_cast<QWidget *>(optNoPay),
                        static_cast<QWidget *>(optPay), static_cast<QWidget *>(optAll)})
