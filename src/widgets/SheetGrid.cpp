@@ -625,6 +625,14 @@ bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QStr
         if (!m_view->isColumnHidden(c))
             cols << c;
     const int headingRows = m_reportModel->headingRows();
+    // A sheet holds 65,536 rows: a larger report fails before its rows are read (a
+    // lazily read report would read them all for nothing).
+    constexpr qint64 kSheetRows = 65536;
+    if (qint64(headingRows) + m_report->rowCount() > kSheetRows) {
+        if (error)
+            *error = QStringLiteral("数据超过电子表格的行数上限（%1行）。").arg(kSheetRows);
+        return false;
+    }
     for (int r = 0; r < headingRows; ++r) {
         QVector<xls::Cell> row(cols.size());
         for (const HeadingCell &h : m_reportModel->headings()) {

@@ -437,4 +437,44 @@ private slots:
 };
 QRX_TEST_CLASS(StatGoodsWindowTest)
 
+// A report larger than a sheet is refused before any row is read.
+class LargeReportExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refusedBeforeReading()
+    {
+        class Counting : public ReportSource {
+        public:
+            ReportLayout l;
+            mutable int reads = 0;
+            ReportRow blank;
+            Counting()
+            {
+                l.columns.resize(1);
+                l.headingRows = {{ReportHeading{QStringLiteral("列")}}};
+                blank.cells.resize(1);
+            }
+            const ReportLayout &layout() const override { return l; }
+            int rowCount() const override { return 70000; }
+            const ReportRow &row(int) const override
+            {
+                ++reads;
+                return blank;
+            }
+        };
+        TestEnv env;
+        SheetGrid grid;
+        auto source = std::make_shared<Counting>();
+        grid.SetReport(source);
+        const int shown = source->reads; // the rows the grid asked for
+        const QString file = env.root() + QStringLiteral("/big.xls");
+        QString error;
+        QVERIFY(!grid.ExportToSheetFile(file, QStringLiteral("Sheet 1"), &error));
+        QVERIFY(error.contains(QStringLiteral("65536")));
+        QCOMPARE(source->reads, shown);
+        QVERIFY(!QFile::exists(file));
+    }
+};
+QRX_TEST_CLASS(LargeReportExportTest)
+
 #include "test_stat_windows.moc"
