@@ -7,6 +7,12 @@
 // is under 300 ms. BM_ReadAllRows reads every row of the whole year in order (what
 // an export or a print reads).
 //
+// BM_WindowFirstScreen opens each window (FrmStatNoPay, FrmStatGoods) offscreen and
+// moves its date range to the whole year 2024 through its date pickers: the time of the
+// last date change until the grid has painted its first screen (the requery, the totals,
+// the rows on screen) is the target, under 300 ms; the opening itself (lists of 5,000
+// partners, an empty range of the current year) is reported as open_ms. Run once.
+//
 // The bare SQL of each case:
 // - "count+screen+totals" (detail rows without settlement rows, goods lines): the
 //   count(*) of the joined rows, the first 40 rows with ORDER BY .. LIMIT 40, and the
@@ -21,10 +27,15 @@
 #include "Generator.h"
 #include "core/AppState.h"
 #include "db/Database.h"
+#include "reports/FrmStatGoods.h"
+#include "reports/FrmStatNoPay.h"
 #include "reports/services/StatGoods.h"
 #include "reports/services/StatNoPay.h"
+#include "widgets/ScriptedPrompts.h"
+#include "widgets/SheetGrid.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -423,12 +434,51 @@ void BM_ReadAllRows(benchmark::State &state)
     state.SetLabel(which == 0 ? "documents" : which == 1 ? "documents and settlements" : "goods lines");
 }
 
+// One statistics window opened, then its range set to the year 2024 through the
+// date pickers; the end date's change is timed until the grid has painted.
+template <class W>
+void windowFirstScreen(benchmark::State &state)
+{
+    benchDb();
+    ScriptedPrompts prompts; // a failure is recorded, not shown in a box that waits
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        W w;
+        w.show();
+        w.grid()->grab();
+        const double open = double(t.nsecsElapsed()) / 1e9;
+        StatFilterFrame *f = w.filterFrame();
+        f->beginDate->setDate(kBegin);
+        f->endDate->setDate(kEnd.addDays(-1));
+        QCoreApplication::processEvents();
+        t.restart();
+        f->endDate->setDate(kEnd);
+        w.grid()->grab();
+        const double screen = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(screen);
+        state.counters["open_ms"] = open * 1000;
+        state.counters["rows"] = w.grid()->GetDataRowCount();
+        state.counters["messages"] = prompts.messages().size();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("BM_WindowFirstScreen/FrmStatNoPay", windowFirstScreen<FrmStatNoPay>)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_WindowFirstScreen/FrmStatGoods", windowFirstScreen<FrmStatGoods>)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
     benchmark::RegisterBenchmark("BM_FirstScreen", BM_FirstScreen)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

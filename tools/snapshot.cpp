@@ -48,6 +48,8 @@
 #include "printing/FrmPrintPreview.h"
 #include "printing/FrmSharePageSetup.h"
 #include "printing/FrmSharePrintDlg.h"
+#include "reports/FrmStatGoods.h"
+#include "reports/FrmStatNoPay.h"
 #include "core/Report.h"
 #include "reports/services/AgingReport.h"
 #include "widgets/ScriptedPrompts.h"
@@ -64,6 +66,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -247,6 +250,19 @@ std::vector<Shot> shots()
         {QStringLiteral("receivable_edit.png"), [] { return storedDocument(QStringLiteral("出货"), true); }},
         {QStringLiteral("payable_amount.png"), [] { return storedDocument(QStringLiteral("进货"), false); }},
         {QStringLiteral("report_grid.png"), [] { return reportWindow(); }},
+        {QStringLiteral("stat_nopay.png"), [] { return new FrmStatNoPay; }},
+        {QStringLiteral("stat_nopay_summary.png"), [] {
+             auto *w = new FrmStatNoPay;
+             w->filterFrame()->optNoPay->click();
+             w->filterFrame()->summary->click();
+             return w;
+         }},
+        {QStringLiteral("stat_goods.png"), [] { return new FrmStatGoods; }},
+        {QStringLiteral("stat_goods_summary.png"), [] {
+             auto *w = new FrmStatGoods;
+             w->filterFrame()->summary->click();
+             return w;
+         }},
         {QStringLiteral("preview_corp.png"), [] {
              auto *list = new FrmCorp(FrmCorp::Mode::Maintain);
              return previewOf(list, list->grid(), 5);

@@ -9,6 +9,8 @@
 #include "goods/FrmGoods.h"
 #include "masterdata/FrmCorp.h"
 #include "masterdata/FrmEmployee.h"
+#include "reports/FrmStatGoods.h"
+#include "reports/FrmStatNoPay.h"
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/SideBar.h"
@@ -140,6 +142,12 @@ void FrmMain::itemClicked(int group, int item)
     switch (group * 100 + item) {
     case 1: // 业务办理
         openLedger(this);
+        break;
+    case 100: // 业务查询统计
+        openStatNoPay(this);
+        break;
+    case 101: // 进出商品统计
+        openStatGoods(this);
         break;
     case 200: // 公司员工管理
         openEmployeeList(this);

@@ -391,7 +391,7 @@ void ListWindow::exportList()
     exportGridToSheetFile(m_grid, m_exportEmptyMessage);
 }
 
-void exportGridToSheetFile(SheetGrid *grid, const QString &emptyMessage)
+void exportGridToSheetFile(SheetGrid *grid, const QString &emptyMessage, ExportNoun noun)
 {
     // The grid stays read-only: the export never switches its lock off.
     if (grid->GetDataRowCount() == 0) {
@@ -407,12 +407,20 @@ void exportGridToSheetFile(SheetGrid *grid, const QString &emptyMessage)
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xls");
     QString error;
-    const bool ok = grid->ExportToSheetFile(path, QStringLiteral("Sheet 1"), &error);
+    bool ok = false;
+    try {
+        ok = grid->ExportToSheetFile(path, QStringLiteral("Sheet 1"), &error);
+    } catch (const SqlError &e) {
+        // The rows could not be read; nothing was written.
+        prompts().error(QStringLiteral("保存失败！") + kLineBreak + e.message());
+        return;
+    }
     if (!ok && !error.isEmpty())
         qWarning("export to %s failed: %s", qUtf8Printable(path), qUtf8Printable(error));
-    prompts().message(PromptService::kInfoTitle,
-                      ok ? QStringLiteral("数据导出成功！") : QStringLiteral("数据导出失败，请重试！"), PromptIcon::None,
-                      PromptButtons::Ok);
+    const bool report = noun == ExportNoun::Report;
+    const QString text = ok ? (report ? QStringLiteral("报表导出成功！") : QStringLiteral("数据导出成功！"))
+                            : (report ? QStringLiteral("报表导出失败，请重试！") : QStringLiteral("数据导出失败，请重试！"));
+    prompts().message(PromptService::kInfoTitle, text, PromptIcon::None, PromptButtons::Ok);
 }
 
 void ListWindow::importList()

@@ -15,11 +15,17 @@ class QToolBar;
 // The line break inside message texts ("保存失败！" + line break + description, guide lines).
 inline const QString kLineBreak = QStringLiteral("\n");
 
+// What an export reports: "数据导出成功！"/"数据导出失败，请重试！" for lists and the
+// ledger, "报表导出成功！"/"报表导出失败，请重试！" for the analysis and statistics reports.
+enum class ExportNoun { Data, Report };
+
 // The export of a read-only grid: refuses an empty grid with emptyMessage, asks for a
 // file "电子表格(*.xls)|*.xls" (a cancel is reported as "保存失败！"), writes the grid as one
-// sheet "Sheet 1" and reports "数据导出成功！" or "数据导出失败，请重试！". The grid's
-// lock is left as it is.
-void exportGridToSheetFile(SheetGrid *grid, const QString &emptyMessage);
+// sheet "Sheet 1" and reports success or failure (title "Qrx软件提示", no icon). A report
+// whose rows are read lazily is read through inside the export; a row that cannot be
+// read is reported as "保存失败！" with its description under "错误提示" and no file is
+// left. The grid's lock is left as it is.
+void exportGridToSheetFile(SheetGrid *grid, const QString &emptyMessage, ExportNoun noun = ExportNoun::Data);
 
 // The shared shape of the master-data list windows (employees, partners, goods,
 // operators): a toolbar across the top, an optional filter bar, a frame holding the

@@ -2,6 +2,7 @@
 #include "core/ReportSpans.h"
 #include "db/Database.h"
 #include "db/Money.h"
+#include "reports/services/StatSource.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/Geometry.h"
 #include "widgets/ReportModel.h"
@@ -637,6 +638,14 @@ bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QStr
         if (!m_view->isColumnHidden(c))
             cols << c;
     const int headingRows = m_reportModel->headingRows();
+    // A sheet holds 65,536 rows: a larger report fails before its rows are read (a
+    // lazily read report would read them all for nothing).
+    constexpr qint64 kSheetRows = 65536;
+    if (qint64(headingRows) + m_report->rowCount() > kSheetRows) {
+        if (error)
+            *error = QStringLiteral("数据超过电子表格的行数上限（%1行）。").arg(kSheetRows);
+        return false;
+    }
     for (int r = 0; r < headingRows; ++r) {
         QVector<xls::Cell> row(cols.size());
         for (const HeadingCell &h : m_reportModel->headings()) {
@@ -653,7 +662,13 @@ bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QStr
         sheet.rows.append(row);
     }
     const int rows = m_report->rowCount();
+    // A lazily read report never fails while it is painted (a row it cannot read shows
+    // empty); the export reads each row through fetch(), which throws instead, so that
+    // no empty row is written for a row that could not be read.
+    const auto *lazy = dynamic_cast<const stats::BlockSource *>(m_report.get());
     for (int r = 0; r < rows; ++r) {
+        if (lazy)
+            lazy->fetch(r);
         const ReportRow &source = m_report->row(r);
         QVector<xls::Cell> row;
         row.reserve(cols.size());

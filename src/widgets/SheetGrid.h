@@ -171,7 +171,8 @@ public:
     // Writes the grid (headers and data rows, visible columns) as a .xls file
     // with one sheet. Money and Number cells are written as numbers. A report is
     // written with its heading rows (each heading in the first column it spans),
-    // money and integers as numbers.
+    // money and integers as numbers. Throws SqlError when the rows of a report that
+    // reads them lazily cannot be read (nothing is written then).
     bool ExportToSheetFile(const QString &path, const QString &sheetName, QString *error = nullptr) const;
 
 signals:
