@@ -6,6 +6,7 @@
 #include "goods/FrmGoods.h"
 #include "masterdata/FrmCorp.h"
 #include "masterdata/FrmEmployee.h"
+#include "masterdata/FrmOperator.h"
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/SideBar.h"
@@ -146,6 +147,9 @@ void FrmMain::itemClicked(int group, int item)
         break;
     case 202: // 往来单位设置
         openCorpList(this);
+        break;
+    case 300: // 操作员设置
+        openOperatorList(this);
         break;
     case 400: // 公司主页
         if (appState().isConnectNet)
