@@ -7,6 +7,7 @@
 #include "widgets/Prompt.h"
 
 #include <QGroupBox>
+#include <QTableView>
 
 namespace {
 
@@ -36,6 +37,10 @@ FrmOperator::FrmOperator(QWidget *owner) : ListWindow(owner)
                 {QStringLiteral("操作员密码"), 8.5, CellType::Password},
                 {QStringLiteral("操作员权限"), 44.85},
                 {QStringLiteral("备    注"), 17.5}});
+    // Wide enough for all six rights names.
+    const int rightsWidth = grid()->fontMetrics().horizontalAdvance(operators::rightsText(QStringLiteral("111111"))) + 12;
+    if (grid()->view()->columnWidth(3) < rightsWidth)
+        grid()->SetColumnWidth(4, rightsWidth);
     setToolbar({{Action::Add, QStringLiteral("增  加"), {}},
                 {Action::Modify, QStringLiteral("修  改"), {}},
                 {Action::Delete, QStringLiteral("删  除"), {}},

@@ -77,11 +77,16 @@ FrmOperatorInput::FrmOperatorInput(const QStringList &values, bool addMode, QWid
         boxes->addWidget(fields[i], i, 1);
     }
     boxes->setRowStretch(4, 1);
+    boxes->setContentsMargins(8, 6, 8, 6);
+    boxes->setVerticalSpacing(4);
+    m_remark->setMinimumHeight(m_remark->fontMetrics().lineSpacing() * 3 + 10);
 
     auto *rightsFrame = new QGroupBox(QStringLiteral("操作员权限设置"), this);
     rightsFrame->setObjectName(QStringLiteral("Frame2"));
     greyFrame(rightsFrame);
     auto *rightsGrid = new QGridLayout(rightsFrame);
+    rightsGrid->setContentsMargins(12, 6, 8, 6);
+    rightsGrid->setVerticalSpacing(4);
     const QStringList &names = operators::rightNames();
     for (int i = 0; i < names.size(); ++i) {
         auto *box = new QCheckBox(names[i], rightsFrame);
@@ -109,6 +114,8 @@ FrmOperatorInput::FrmOperatorInput(const QStringList &values, bool addMode, QWid
     buttons->addWidget(m_close);
     buttons->addStretch();
     auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(8, 6, 8, 8);
+    lay->setSpacing(6);
     lay->addWidget(frame, 1);
     lay->addWidget(rightsFrame);
     lay->addLayout(buttons);
