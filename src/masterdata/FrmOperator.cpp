@@ -84,13 +84,10 @@ void FrmOperator::showEntry(const std::optional<operators::Operator> &op, bool r
 
 void FrmOperator::openEntry(bool addMode, const QStringList &values)
 {
-    if (addMode) {
+    if (addMode)
         showEntry(std::nullopt, true, true);
-        return;
-    }
-    std::optional<operators::Operator> op;
-    if (showingErrors([&] { op = operators::loadOperator(dataDb(), values.value(0)); }) && op)
-        showEntry(op, true, true);
+    else
+        editOperator(values.value(0));
 }
 
 void FrmOperator::addRecord()
@@ -116,7 +113,11 @@ void FrmOperator::modifyOperator()
         prompts().info(QStringLiteral("请选择正确数据行再进行修改!"));
         return;
     }
-    const QString code = grid()->GetText(1, row);
+    editOperator(grid()->GetText(1, row));
+}
+
+void FrmOperator::editOperator(const QString &code)
+{
     std::optional<operators::Operator> op;
     if (!showingErrors([&] { op = operators::loadOperator(dataDb(), code); }))
         return;

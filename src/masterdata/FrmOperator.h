@@ -28,6 +28,9 @@ protected:
 private:
     // The modify of the active row, without the reload that follows it.
     void modifyOperator();
+    // Shows the operator with the code for editing, as far as the logged-in operator
+    // may edit it.
+    void editOperator(const QString &code);
     // Shows the entry window for op (nothing = a new operator).
     void showEntry(const std::optional<operators::Operator> &op, bool rightsEnabled, bool remarkEnabled);
 };
