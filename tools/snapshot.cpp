@@ -45,6 +45,8 @@
 #include "masterdata/FrmCorp.h"
 #include "masterdata/FrmEmployee.h"
 #include "masterdata/FrmEmployeeInput.h"
+#include "masterdata/FrmOperator.h"
+#include "masterdata/FrmOperatorInput.h"
 #include "printing/FrmPrintPreview.h"
 #include "printing/FrmSharePageSetup.h"
 #include "printing/FrmSharePrintDlg.h"
@@ -209,6 +211,17 @@ std::vector<Shot> shots()
         {QStringLiteral("employee_input.png"), [] {
              FrmEmployee list;
              return new FrmEmployeeInput(list.grid()->RowTexts(1), false);
+         }},
+        {QStringLiteral("operator.png"), [] { return new FrmOperator; }},
+        {QStringLiteral("operator_input.png"), [] {
+             // The administrator editing another operator: every box usable.
+             const auto all = operators::listOperators(dataDb());
+             if (all.size() < 2)
+                 return new FrmOperatorInput({}, true);
+             const operators::Operator &o = all[1];
+             auto *w = new FrmOperatorInput({o.code, o.name, o.password, o.remark}, false);
+             w->setRights(o.rights);
+             return w;
          }},
         {QStringLiteral("goods.png"), [] { return new FrmGoods(FrmGoods::Mode::Maintain); }},
         {QStringLiteral("goods_pick.png"), [] { return new FrmGoods(FrmGoods::Mode::Pick); }},

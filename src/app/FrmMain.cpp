@@ -9,6 +9,7 @@
 #include "goods/FrmGoods.h"
 #include "masterdata/FrmCorp.h"
 #include "masterdata/FrmEmployee.h"
+#include "masterdata/FrmOperator.h"
 #include "reports/FrmStatGoods.h"
 #include "reports/FrmStatNoPay.h"
 #include "widgets/Geometry.h"
@@ -157,6 +158,9 @@ void FrmMain::itemClicked(int group, int item)
         break;
     case 202: // 往来单位设置
         openCorpList(this);
+        break;
+    case 300: // 操作员设置
+        openOperatorList(this);
         break;
     case 301: { // 系统参数设置
         FrmSystemInfo w(this);

@@ -6,7 +6,9 @@
 #include <memory>
 
 // True when character n (1-based) of a rights string is exactly "1"; a missing
-// character is no right.
+// character is no right. The one test of a right: the log-in takes the stored string
+// as it is, and the main window, the ledger, the operator list and the operator entry
+// window all test it with this.
 inline bool rightGranted(const QString &rights, int n) { return n >= 1 && rights.size() >= n && rights.at(n - 1) == u'1'; }
 
 // The process-wide run-time state that windows share. Text values start empty,

@@ -340,6 +340,11 @@ QString ListWindow::deleteQuestion(const QString &, const QString &name) const
     return QStringLiteral("是否要永久删除名称为：") + name + QStringLiteral("的记录!");
 }
 
+std::optional<QString> ListWindow::deleteRefusalBeforeQuestion(const QString &, const QString &)
+{
+    return std::nullopt;
+}
+
 std::optional<QString> ListWindow::deleteRefusal(const QString &, const QString &) { return std::nullopt; }
 
 void ListWindow::deleteRecord(const QString &) {}
@@ -353,6 +358,13 @@ void ListWindow::deleteActiveRow()
     }
     const QString code = m_grid->GetText(1, row);
     const QString name = m_grid->GetText(2, row);
+    std::optional<QString> early;
+    if (!showingErrors([&] { early = deleteRefusalBeforeQuestion(code, name); }))
+        return;
+    if (early) {
+        prompts().info(*early);
+        return;
+    }
     if (!prompts().yesNo(QStringLiteral("询问"), deleteQuestion(code, name)))
         return;
     try {

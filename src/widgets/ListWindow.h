@@ -125,8 +125,11 @@ protected:
     virtual void openEntry(bool addMode, const QStringList &values) = 0;
     // The delete question for the named record.
     virtual QString deleteQuestion(const QString &code, const QString &name) const;
-    // The guard of the delete: a refusal message, or nothing when the record may go.
-    // Throws SqlError when the check cannot run.
+    // The guard of the delete before the question is asked: a refusal message, or
+    // nothing when the question may be asked. Throws SqlError when the check cannot run.
+    virtual std::optional<QString> deleteRefusalBeforeQuestion(const QString &code, const QString &name);
+    // The guard of the delete after a Yes: a refusal message, or nothing when the
+    // record may go. Throws SqlError when the check cannot run.
     virtual std::optional<QString> deleteRefusal(const QString &code, const QString &name);
     // Deletes the record from the database (in one transaction when it takes more
     // than one statement). Throws SqlError on failure.

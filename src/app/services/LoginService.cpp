@@ -15,6 +15,11 @@ QString trimBlanks(const QString &s)
     return s.mid(b, e - b);
 }
 
+QString storedRights(const QVariant &fright)
+{
+    return fright.isNull() ? QStringLiteral("000000") : fright.toString();
+}
+
 QVector<Operator> listOperators(Database &db)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfLogin ORDER BY FCode"));
@@ -36,7 +41,7 @@ Refusal checkPassword(Database &db, const QString &code, const QString &typed, G
         return Refusal::WrongPassword;
     if (granted) {
         granted->code = code;
-        granted->rights = q.value(2).isNull() ? QStringLiteral("000000") : q.value(2).toString();
+        granted->rights = storedRights(q.value(2));
     }
     return Refusal::None;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 #include <QVector>
 #include <optional>
 
@@ -28,6 +29,12 @@ enum class Refusal { None, UnknownOperator, WrongPassword };
 // stored password logs in with an empty one; otherwise the typed password, leading and
 // trailing blanks removed, must equal the stored one. Throws SqlError.
 Refusal checkPassword(Database &db, const QString &code, const QString &typed, Granted *granted);
+
+// The rights string of an operator as its stored FRight gives it: the text as stored,
+// "000000" for Null. This is what a log-in grants; each right is then tested with
+// rightGranted() (core/AppState.h), so the operator list, the operator entry window
+// and the log-in read a stored string alike.
+QString storedRights(const QVariant &fright);
 
 // Leading and trailing blanks removed (blanks only, as the password rules count them).
 QString trimBlanks(const QString &s);

@@ -1,0 +1,6 @@
+#pragma once
+
+class QLineEdit;
+
+// Makes box a password box that shows each typed character as "*".
+void setupPasswordBox(QLineEdit *box);
