@@ -1,4 +1,5 @@
 #include "spreadsheet/Xls.h"
+#include "spreadsheet/BiffBytes.h"
 #include "spreadsheet/XlsSanitize.h"
 
 #include <QFile>
@@ -54,33 +55,7 @@ constexpr quint16 kCellXf = 15;  // the first cell format after the 15 style for
 constexpr quint16 kMoneyXf = 16; // a cell format showing two decimals
 constexpr quint16 kMoneyFormat = 164; // the first number format index free for the file's own
 
-class Bytes {
-public:
-    QByteArray data;
-    void u8(quint8 v) { data.append(char(v)); }
-    void u16(quint16 v)
-    {
-        char b[2];
-        qToLittleEndian(v, b);
-        data.append(b, 2);
-    }
-    void u32(quint32 v)
-    {
-        char b[4];
-        qToLittleEndian(v, b);
-        data.append(b, 4);
-    }
-    void f64(double v)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &v, 8);
-        char b[8];
-        qToLittleEndian(bits, b);
-        data.append(b, 8);
-    }
-    void raw(const QByteArray &b) { data.append(b); }
-    int size() const { return int(data.size()); }
-};
+using Bytes = BiffBytes;
 
 bool needsHighByte(const QString &s)
 {
@@ -102,12 +77,7 @@ void appendChars(Bytes &out, const QString &s, int from, int count, bool high)
     }
 }
 
-void record(Bytes &out, quint16 type, const Bytes &body)
-{
-    out.u16(type);
-    out.u16(quint16(body.size()));
-    out.raw(body.data);
-}
+void record(Bytes &out, quint16 type, const Bytes &body) { out.record(type, body.data); }
 
 // ShortXLUnicodeString: 8-bit count, flags, characters.
 void shortString(Bytes &out, const QString &s)

@@ -1,4 +1,5 @@
 #include "spreadsheet/XlsSanitize.h"
+#include "spreadsheet/BiffBytes.h"
 
 #include <QSet>
 #include <QVector>
@@ -111,29 +112,7 @@ bool isBuiltinDateFormat(quint16 format)
     return (format >= 14 && format <= 22) || (format >= 45 && format <= 47);
 }
 
-class Out {
-public:
-    QByteArray data;
-    void u8(quint8 v) { data.append(char(v)); }
-    void u16(quint16 v)
-    {
-        char b[2];
-        qToLittleEndian(v, b);
-        data.append(b, 2);
-    }
-    void u32(quint32 v)
-    {
-        char b[4];
-        qToLittleEndian(v, b);
-        data.append(b, 4);
-    }
-    void record(quint16 type, QByteArrayView body)
-    {
-        u16(type);
-        u16(quint16(body.size()));
-        data.append(body.data(), body.size());
-    }
-};
+using Out = BiffBytes;
 
 class Checker {
 public:
