@@ -6,6 +6,8 @@
 #include "goods/FrmGoods.h"
 #include "masterdata/FrmCorp.h"
 #include "masterdata/FrmEmployee.h"
+#include "reports/FrmAlertYsyf.h"
+#include "reports/FrmAnalysis.h"
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/SideBar.h"
@@ -137,6 +139,12 @@ void FrmMain::itemClicked(int group, int item)
     switch (group * 100 + item) {
     case 1: // 业务办理
         openLedger(this);
+        break;
+    case 102: // 收付款到期提醒
+        openDueAlerts(this);
+        break;
+    case 103: // 帐龄分析
+        openAgingAnalysis(this);
         break;
     case 200: // 公司员工管理
         openEmployeeList(this);
