@@ -42,6 +42,8 @@
 #include "printing/FrmSharePageSetup.h"
 #include "printing/FrmSharePrintDlg.h"
 #include "core/Report.h"
+#include "reports/FrmAlertYsyf.h"
+#include "reports/FrmAnalysis.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SideBar.h"
 
@@ -268,6 +270,8 @@ std::vector<Shot> shots()
         {QStringLiteral("receivable_edit.png"), [] { return storedDocument(QStringLiteral("出货"), true); }},
         {QStringLiteral("payable_amount.png"), [] { return storedDocument(QStringLiteral("进货"), false); }},
         {QStringLiteral("report_grid.png"), [] { return reportWindow(); }},
+        {QStringLiteral("aging.png"), [] { return new FrmAnalysis; }},
+        {QStringLiteral("alerts.png"), [] { return new FrmAlertYsyf; }},
         {QStringLiteral("preview_corp.png"), [] {
              auto *list = new FrmCorp(FrmCorp::Mode::Maintain);
              return previewOf(list, list->grid(), 5);
