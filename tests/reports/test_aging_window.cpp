@@ -11,9 +11,12 @@
 #include "widgets/SideBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -77,6 +80,7 @@ private slots:
         main.show();
         onModal<FrmAnalysis>([&](FrmAnalysis *w) {
             seen = true;
+            const auto closing = qScopeGuard([w] { w->reject(); }); // also when a check fails
             QCOMPARE(w->windowTitle(), QStringLiteral("往来单位帐龄分析"));
             QCOMPARE(w->parentWidget(), &main);
             QCOMPARE(child<QLineEdit>(w, "TxtCorpName")->text(), QString());
@@ -115,9 +119,9 @@ private slots:
             // the print button opens the preview of print source 4
             QString preview;
             onModal<FrmPrintPreview>([&](FrmPrintPreview *p) {
+                const auto closing = qScopeGuard([p] { p->close(); });
                 preview = p->objectName();
                 QCOMPARE(p->grid(), g);
-                p->close();
             });
             trigger(w, "Button1");
             QCOMPARE(preview, QStringLiteral("FrmAnalysisPrintPreview"));
@@ -134,6 +138,7 @@ private slots:
             QCOMPARE(env.prompts().lastTitle(), QStringLiteral("操作指南，建议仔细阅读！"));
             QCOMPARE(env.prompts().lastMessage(), FrmAnalysis::guideText());
             trigger(w, "Button9");
+            QVERIFY(!w->isVisible());
         });
         main.sideBar()->setCurrentGroup(1);
         QTest::mouseClick(main.sideBar()->itemButton(1, 3), Qt::LeftButton);
@@ -163,7 +168,9 @@ private slots:
             QCOMPARE(g->GetText(c, 2), QStringLiteral("0.00"));
         QCOMPARE(g->GetText(7, 1), QStringLiteral("50.00")); // 25 days on that date
 
-        QTest::keyClicks(box, QStringLiteral("乙公司"));
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("乙公司")); // as an input method types
+        QApplication::sendEvent(box, &typed);
+        QCOMPARE(box->text(), QStringLiteral("乙公司"));
         QCOMPARE(g->GetRowCount(), 6);
 
         // the cancelled pick: the typed name is rebuilt

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <utility>
 
@@ -60,9 +61,13 @@ void pickIn(FrmCorp *list, const QString &code)
 void doubleClickRow(SheetGrid *g, int row)
 {
     QTableView *v = g->view();
-    const QModelIndex i = v->model()->index(row - 1, alerts::ColSentence - 1);
+    const QModelIndex i = v->model()->index(row - 1, alerts::ColKind - 1);
     v->scrollTo(i);
-    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+    const QPoint at = v->visualRect(i).center();
+    // press, release, double click, release
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, at);
 }
 
 QStringList payIds(const FrmAlertYsyf *w)
@@ -92,6 +97,7 @@ private slots:
         main.show();
         onModal<FrmAlertYsyf>([&](FrmAlertYsyf *w) {
             seen = true;
+            const auto closing = qScopeGuard([w] { w->reject(); }); // also when a check fails
             QCOMPARE(w->windowTitle(), QStringLiteral("往来单位业务到期提醒"));
             QCOMPARE(w->parentWidget(), &main);
             auto *box = child<QLineEdit>(w, "TxtCorpName");
@@ -128,12 +134,12 @@ private slots:
             // a payable opens in the payable window for browsing; the list reloads after it
             QString opened;
             onModal<DocumentEntryWindow>([&](DocumentEntryWindow *e) {
+                const auto closing = qScopeGuard([e] { e->reject(); });
                 opened = e->objectName();
                 QCOMPARE(e->mode(), DocumentEntryWindow::Mode::Browse);
                 QCOMPARE(child<QLineEdit>(e, "txtCode")->text(), QStringLiteral("YF00000001"));
                 addDoc({QStringLiteral("YF00000002"), QStringLiteral("进货"), QStringLiteral("C02"), kToday.addDays(-2),
                         kToday.addDays(-1), "3"});
-                e->reject();
             });
             doubleClickRow(g, 1);
             QCOMPARE(opened, QStringLiteral("FrmYfDetail"));
@@ -160,9 +166,9 @@ private slots:
 
             QString preview;
             onModal<FrmPrintPreview>([&](FrmPrintPreview *p) {
+                const auto closing = qScopeGuard([p] { p->close(); });
                 preview = p->objectName();
                 QCOMPARE(p->grid(), g);
-                p->close();
             });
             trigger(w, "Button1");
             QCOMPARE(preview, QStringLiteral("FrmAlertYsyfPrintPreview"));
@@ -178,6 +184,7 @@ private slots:
             QCOMPARE(env.prompts().lastTitle(), QStringLiteral("操作指南，建议仔细阅读！"));
             QCOMPARE(env.prompts().lastMessage(), FrmAlertYsyf::guideText());
             trigger(w, "Button9");
+            QVERIFY(!w->isVisible());
         });
         main.sideBar()->setCurrentGroup(1);
         QTest::mouseClick(main.sideBar()->itemButton(1, 2), Qt::LeftButton);
