@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTableView>
 #include <QToolBar>
 
 namespace {
@@ -170,6 +172,13 @@ void FrmAlertYsyf::loadDueAlerts()
         m_list = std::make_shared<const alerts::DueAlertList>(alerts::queryDueAlerts(dataDb(), filter, m_today));
         m_grid->SetReport(m_list);
     });
+    // The sentence column takes the widest sentence of the first screen, so that the
+    // horizontal scroll bar reaches the end of the sentences.
+    const QFontMetrics fm(m_grid->view()->font());
+    int width = charsToPx(m_grid->view(), m_list->layout().columns.value(alerts::ColSentence - 1).widthChars);
+    for (int r = 1; r <= qMin(m_list->count(), alerts::kMinimumRows); ++r)
+        width = qMax(width, fm.horizontalAdvance(m_grid->GetText(alerts::ColSentence, r)) + 12);
+    m_grid->SetColumnWidth(alerts::ColSentence, width);
 }
 
 void FrmAlertYsyf::pickPartner()

@@ -26,6 +26,11 @@ constexpr int kPrintSource = 4;
 constexpr int kWidth = 14175;  // twips
 constexpr int kHeight = 10065;
 constexpr int kToolbarHeight = 795;
+
+// Widths on screen and on paper, in digits of the grid's font: wide enough for a whole
+// document number and an amount in the millions with its separators, the subtotals in
+// bold included.
+constexpr double kColumnChars[aging::ColumnCount] = {8, 21, 5, 11, 10, 12.5, 11, 11, 11, 11};
 } // namespace
 
 FrmAnalysis::FrmAnalysis(QWidget *parent, const QDate &today)
@@ -132,6 +137,8 @@ void FrmAnalysis::buildAgingGrid()
         report.layoutData = aging::agingLayout();
     }
     m_grid->SetReport(std::make_shared<const ReportTable>(std::move(report)));
+    for (int c = 1; c <= aging::ColumnCount; ++c)
+        m_grid->SetColumnWidthChars(c, kColumnChars[c - 1]);
 }
 
 void FrmAnalysis::pickPartner()
