@@ -251,6 +251,23 @@ void openWindow(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
+// What the grid adds to the aging window: a built report of all partners set on a
+// shown grid and painted once.
+void BM_AgingGridShow(benchmark::State &state)
+{
+    set();
+    const auto report = std::make_shared<const ReportTable>(aging::agingReport(dataDb(), QString(), today()));
+    for (auto _ : state) {
+        SheetGrid grid;
+        grid.resize(900, 500);
+        grid.SetReport(report);
+        grid.show();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = double(report->rowCount());
+}
+BENCHMARK(BM_AgingGridShow)->Unit(benchmark::kMillisecond);
+
 void BM_AgingWindowOpen(benchmark::State &state) { openWindow<FrmAnalysis>(state); }
 BENCHMARK(BM_AgingWindowOpen)->Unit(benchmark::kMillisecond);
 
