@@ -1,7 +1,8 @@
 // The aging analysis and the due-date alerts on the large account set (5,000
 // partners, 300,000 documents, about 146,000 of them open), each beside the bare SQL
 // that reads the same rows: the builder should stay within twice its query, and be
-// fast enough for the window to open in under 300 ms.
+// fast enough for the window to open in under 300 ms. The two windows themselves are
+// measured opening too: built, shown and painted once, all partners as of today.
 //
 // Two readings of the bare SQL are measured: through Qt's driver (QSqlQuery, as the
 // services usually read) and straight through SQLite's C interface (SqliteRows, as
@@ -9,11 +10,14 @@
 #include "Generator.h"
 #include "core/AppState.h"
 #include "db/Database.h"
+#include "reports/FrmAlertYsyf.h"
+#include "reports/FrmAnalysis.h"
 #include "reports/services/AgingReport.h"
 #include "reports/services/DueAlerts.h"
 #include "db/SqliteRows.h"
+#include "widgets/SheetGrid.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -231,11 +235,52 @@ void BM_DueAlertsOnePartner(benchmark::State &state)
 }
 BENCHMARK(BM_DueAlertsOnePartner)->Unit(benchmark::kMillisecond);
 
+// A window as the side bar opens it: built (its first query included), shown and
+// painted once.
+template <class Window>
+void openWindow(benchmark::State &state)
+{
+    set();
+    int rows = 0;
+    for (auto _ : state) {
+        Window w;
+        w.show();
+        QApplication::processEvents();
+        rows = w.grid()->GetRowCount();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// What the grid adds to the aging window: a built report of all partners set on a
+// shown grid and painted once.
+void BM_AgingGridShow(benchmark::State &state)
+{
+    set();
+    const auto report = std::make_shared<const ReportTable>(aging::agingReport(dataDb(), QString(), today()));
+    for (auto _ : state) {
+        SheetGrid grid;
+        grid.resize(900, 500);
+        grid.SetReport(report);
+        grid.show();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = double(report->rowCount());
+}
+BENCHMARK(BM_AgingGridShow)->Unit(benchmark::kMillisecond);
+
+void BM_AgingWindowOpen(benchmark::State &state) { openWindow<FrmAnalysis>(state); }
+BENCHMARK(BM_AgingWindowOpen)->Unit(benchmark::kMillisecond);
+
+void BM_AlertsWindowOpen(benchmark::State &state) { openWindow<FrmAlertYsyf>(state); }
+BENCHMARK(BM_AlertsWindowOpen)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     set();
     benchmark::RunSpecifiedBenchmarks();

@@ -54,6 +54,8 @@
 #include "reports/FrmStatNoPay.h"
 #include "core/Report.h"
 #include "reports/services/AgingReport.h"
+#include "reports/FrmAlertYsyf.h"
+#include "reports/FrmAnalysis.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SideBar.h"
 
@@ -276,6 +278,8 @@ std::vector<Shot> shots()
              w->filterFrame()->summary->click();
              return w;
          }},
+        {QStringLiteral("aging.png"), [] { return new FrmAnalysis; }},
+        {QStringLiteral("alerts.png"), [] { return new FrmAlertYsyf; }},
         {QStringLiteral("preview_corp.png"), [] {
              auto *list = new FrmCorp(FrmCorp::Mode::Maintain);
              return previewOf(list, list->grid(), 5);

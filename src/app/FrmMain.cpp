@@ -10,6 +10,8 @@
 #include "masterdata/FrmCorp.h"
 #include "masterdata/FrmEmployee.h"
 #include "masterdata/FrmOperator.h"
+#include "reports/FrmAlertYsyf.h"
+#include "reports/FrmAnalysis.h"
 #include "reports/FrmStatGoods.h"
 #include "reports/FrmStatNoPay.h"
 #include "widgets/Geometry.h"
@@ -150,6 +152,12 @@ void FrmMain::itemClicked(int group, int item)
     case 101: // 进出商品统计
         openStatGoods(this);
         break;
+    case 102: // 收付款到期提醒
+        openDueAlerts(this);
+        break;
+    case 103: // 帐龄分析
+        openAgingAnalysis(this);
+        break;
     case 200: // 公司员工管理
         openEmployeeList(this);
         break;
@@ -192,8 +200,7 @@ void FrmMain::itemClicked(int group, int item)
         break;
     }
     default:
-        // " " (0.0) does nothing; the statistics and operator windows are
-        // opened here once they exist.
+        // " " (0.0) does nothing.
         break;
     }
 }

@@ -1,0 +1,265 @@
+// The due-date alert window.
+#include "reports/FrmAlertYsyf.h"
+#include "business/DocumentEntryWindow.h"
+#include "business/services/DocumentService.h"
+#include "chrome/Caption.h"
+#include "core/AppState.h"
+#include "printing/GridPrint.h"
+#include "reports/services/DueAlerts.h"
+#include "widgets/Geometry.h"
+#include "widgets/ListWindow.h"
+#include "widgets/Prompt.h"
+#include "widgets/SheetGrid.h"
+#include "widgets/Theme.h"
+#include "widgets/Toolbar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+
+namespace {
+constexpr int kPrintSource = 3;
+constexpr int kWidth = 12885; // twips
+constexpr int kHeight = 10065;
+constexpr int kToolbarHeight = 795;
+} // namespace
+
+FrmAlertYsyf::FrmAlertYsyf(QWidget *parent, const QDate &today)
+    : QDialog(parent), m_today(today.isValid() ? today : QDate::currentDate()), m_pickCorp(pickCorp),
+      m_list(std::make_shared<alerts::DueAlertList>())
+{
+    setObjectName(QStringLiteral("FrmAlertYsyf"));
+    setWindowTitle(QStringLiteral("往来单位业务到期提醒"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    buildUi();
+    setFixedSize(twipsToPx(kWidth), twipsToPx(kHeight));
+    centreOnScreen(this);
+    SetupFormCaption(this);
+
+    m_dateLine->setText(alerts::dateLine(m_today));
+    m_corpName->setText(alerts::kAllPartners);
+    m_grid->SetReport(m_list);
+    loadTypeFilterList();
+    loadDueAlerts();
+}
+
+void FrmAlertYsyf::buildUi()
+{
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    setUpToolBar(m_toolbar);
+    m_toolbar->setGeometry(0, 0, twipsToPx(kWidth), twipsToPx(kToolbarHeight));
+    auto addButton = [this](const QString &text, const char *name, ToolIcon icon, void (FrmAlertYsyf::*slot)()) {
+        QAction *a = addToolButton(m_toolbar, text, name, icon);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    addButton(QStringLiteral("打印提醒"), "Button1", ToolIcon::Print, &FrmAlertYsyf::printAlerts);
+    addButton(QStringLiteral("数据导出"), "Button2", ToolIcon::Export, &FrmAlertYsyf::exportAlerts);
+    addButton(QStringLiteral("刷新数据"), "Button3", ToolIcon::None, &FrmAlertYsyf::refresh)
+        ->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_toolbar->addSeparator();
+    addButton(QStringLiteral("操作指南"), "Button5", ToolIcon::Guide, &FrmAlertYsyf::showGuide);
+    m_toolbar->addSeparator();
+    QAction *exit = addToolButton(m_toolbar, QStringLiteral("退出"), "Button9", ToolIcon::Exit,
+                                  QStringLiteral("退出当前窗口"));
+    connect(exit, &QAction::triggered, this, &QDialog::reject);
+
+    const QFont bold = theme::songFont(font(), 9, true);
+    QFont plain = font();
+    plain.setBold(false);
+    m_frame = new QGroupBox(QStringLiteral("到期提醒条件"), this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_frame->setFont(bold);
+    m_frame->setGeometry(twipsToPx(120), twipsToPx(870), twipsToPx(kWidth - 240), twipsToPx(720));
+
+    auto *nameLabel = new QLabel(QStringLiteral("单位名称："), m_frame);
+    nameLabel->setFont(plain);
+    nameLabel->setGeometry(twipsToPx(240), twipsToPx(300), twipsToPx(975), twipsToPx(300));
+    m_corpName = new QLineEdit(m_frame);
+    m_corpName->setObjectName(QStringLiteral("TxtCorpName"));
+    m_corpName->setFont(plain);
+    m_corpName->setReadOnly(true);
+    m_corpName->setGeometry(twipsToPx(1215), twipsToPx(280), twipsToPx(3255), twipsToPx(315));
+    m_corpName->installEventFilter(this);
+    m_getCorp = new QPushButton(QStringLiteral("…"), m_frame);
+    m_getCorp->setObjectName(QStringLiteral("CmdGetCorp"));
+    m_getCorp->setFont(plain);
+    m_getCorp->setGeometry(twipsToPx(4500), twipsToPx(280), twipsToPx(330), twipsToPx(315));
+    connect(m_getCorp, &QPushButton::clicked, this, &FrmAlertYsyf::pickPartner);
+
+    auto *typeLabel = new QLabel(QStringLiteral("业务类型："), m_frame);
+    typeLabel->setFont(plain);
+    typeLabel->setGeometry(twipsToPx(5300), twipsToPx(300), twipsToPx(975), twipsToPx(300));
+    m_typeName = new QComboBox(m_frame);
+    m_typeName->setObjectName(QStringLiteral("cboTypeName"));
+    m_typeName->setFont(plain);
+    m_typeName->setGeometry(twipsToPx(6275), twipsToPx(280), twipsToPx(1500), twipsToPx(315));
+    connect(m_typeName, &QComboBox::currentIndexChanged, this, &FrmAlertYsyf::loadDueAlerts);
+
+    m_dateLine = new QLabel(m_frame);
+    m_dateLine->setObjectName(QStringLiteral("LblDate"));
+    m_dateLine->setFont(bold);
+    m_dateLine->setGeometry(twipsToPx(8300), twipsToPx(300), twipsToPx(kWidth - 240 - 8300 - 120), twipsToPx(300));
+
+    m_grid = new SheetGrid(this);
+    m_grid->setObjectName(QStringLiteral("FpSpreadMain"));
+    m_grid->setFont(plain);
+    m_grid->setGeometry(twipsToPx(120), twipsToPx(1680), twipsToPx(kWidth - 240), twipsToPx(kHeight - 1680 - 120));
+    m_grid->SetLocked(true);
+    m_grid->SetLockEnforced(true);
+    m_grid->SetShadeColor(theme::kGrey);
+    m_grid->SetSurroundColor(theme::kGrey);
+    m_grid->SetMinimumRows(alerts::kMinimumRows);
+    connect(m_grid, &SheetGrid::cellDoubleClicked, this, [this](int, int) { openActiveDocument(); });
+
+    for (QWidget *w : {static_cast<QWidget *>(m_frame), static_cast<QWidget *>(m_getCorp),
+                       static_cast<QWidget *>(m_dateLine)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, theme::kGrey);
+        p.setColor(QPalette::Button, theme::kGrey);
+        w->setPalette(p);
+    }
+}
+
+QString FrmAlertYsyf::partnerText() const { return m_corpName->text(); }
+
+bool FrmAlertYsyf::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_corpName) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            // The box takes its click first; the picker opens after it.
+            QMetaObject::invokeMethod(this, &FrmAlertYsyf::pickPartner, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            // Tab still moves on and Escape still closes the window; any other key
+            // opens the picker and is not typed into the box.
+            if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Escape
+                && !key->text().isEmpty()) {
+                pickPartner();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmAlertYsyf::loadTypeFilterList()
+{
+    const QSignalBlocker quiet(m_typeName);
+    m_typeName->clear();
+    m_typeName->addItems(alerts::kindFilterEntries());
+    m_typeName->setCurrentIndex(0);
+}
+
+void FrmAlertYsyf::loadDueAlerts()
+{
+    alerts::AlertFilter filter;
+    DocKind kind;
+    if (m_typeName->currentIndex() > 0 && kindOfType(m_typeName->currentText(), &kind))
+        filter.kind = kind;
+    filter.partnerText = m_corpName->text();
+    showingErrors([&] {
+        m_list = std::make_shared<const alerts::DueAlertList>(alerts::queryDueAlerts(dataDb(), filter, m_today));
+        m_grid->SetReport(m_list);
+    });
+    // The sentence column takes the widest sentence of the first screen, so that the
+    // horizontal scroll bar reaches the end of the sentences.
+    const QFontMetrics fm(m_grid->view()->font());
+    int width = charsToPx(m_grid->view(), m_list->layout().columns.value(alerts::ColSentence - 1).widthChars);
+    for (int r = 1; r <= qMin(m_list->count(), alerts::kMinimumRows); ++r)
+        width = qMax(width, fm.horizontalAdvance(m_grid->GetText(alerts::ColSentence, r)) + 12);
+    m_grid->SetColumnWidth(alerts::ColSentence, width);
+}
+
+void FrmAlertYsyf::pickPartner()
+{
+    if (m_pickCorp) {
+        if (const std::optional<CorpPick> pick = m_pickCorp(this))
+            m_corpName->setText(pick->name);
+    }
+    // A box that names a partner is listed again, picked now or not.
+    if (m_corpName->text() != alerts::kAllPartners)
+        loadDueAlerts();
+}
+
+void FrmAlertYsyf::openActiveDocument()
+{
+    const int row = m_grid->GetCurrentRow();
+    if (row < 1 || row > m_list->count()) {
+        prompts().info(QStringLiteral("请选择数据！"));
+        loadDueAlerts();
+        return;
+    }
+    const alerts::DueAlert alert = m_list->at(row - 1);
+    m_browseNumber = alert.payId;
+    if (alert.isOpeningBalance()) {
+        prompts().info(alerts::kOpeningBalanceHint);
+        return;
+    }
+    bool stored = false;
+    if (!showingErrors([&] { stored = loadDocument(dataDb(), m_browseNumber.trimmed()).has_value(); }))
+        return;
+    if (!stored)
+        prompts().info(QStringLiteral("单据%1已不存在！").arg(m_browseNumber.trimmed()));
+    else
+        openDocumentBrowse(this, m_browseNumber.trimmed());
+    loadDueAlerts();
+}
+
+QString FrmAlertYsyf::emptyMessage() const
+{
+    return m_corpName->text().trimmed() + QStringLiteral("没有可导出的数据！");
+}
+
+void FrmAlertYsyf::printAlerts()
+{
+    // The grid always shows its 50 rows; only documents count as data to print.
+    if (m_list->isEmpty()) {
+        prompts().info(QStringLiteral("没有需要打印的数据！"));
+        return;
+    }
+    printGrid(this, m_grid, kPrintSource);
+}
+
+void FrmAlertYsyf::exportAlerts()
+{
+    if (m_list->isEmpty()) {
+        prompts().info(emptyMessage());
+        return;
+    }
+    exportGridToSheetFile(m_grid, emptyMessage());
+}
+
+void FrmAlertYsyf::refresh()
+{
+    loadTypeFilterList();
+    m_corpName->setText(alerts::kAllPartners);
+    loadDueAlerts();
+}
+
+QString FrmAlertYsyf::guideText()
+{
+    return QStringLiteral("请注意：此处到期提醒是基于在办理业务时开出货单或进货单时指定的收款期限计算而来的！"
+                          "到期提醒截止日期为系统当天时间，如需要按不同条件查询到期提醒内容请在到期提醒条件处选择！");
+}
+
+void FrmAlertYsyf::showGuide()
+{
+    prompts().message(QStringLiteral("操作指南，建议仔细阅读！"), guideText(), PromptIcon::Information, PromptButtons::Ok);
+}
+
+void openDueAlerts(QWidget *owner)
+{
+    FrmAlertYsyf w(owner);
+    w.exec();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// FrmAlertYsyf: the due-date alert window "往来单位业务到期提醒".
+#include "masterdata/FrmCorp.h"
+
+#include <QDate>
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class SheetGrid;
+namespace alerts {
+class DueAlertList;
+}
+
+// The open documents whose payment term is today or earlier, one sentence each,
+// narrowed to one kind and to one partner name; a double click opens the document in
+// its entry window for browsing. Print (source 3), export, refresh and the guide.
+// The partner box is read-only: a click in it or a key pressed in it opens the picker.
+class FrmAlertYsyf : public QDialog {
+    Q_OBJECT
+public:
+    // today: the day the alerts are due by.
+    explicit FrmAlertYsyf(QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
+
+    SheetGrid *grid() const { return m_grid; }
+    // The list on screen (never null).
+    const alerts::DueAlertList &alertList() const { return *m_list; }
+    QString partnerText() const;
+    // The number of the document last opened by a double click.
+    QString browseNumber() const { return m_browseNumber; }
+
+    // The partner picker (pickCorp by default).
+    using CorpPicker = std::function<std::optional<CorpPick>(QWidget *)>;
+    void setCorpPicker(CorpPicker picker) { m_pickCorp = std::move(picker); }
+
+    static QString guideText();
+
+public slots:
+    // Lists the due documents of the kind list and the partner box.
+    void loadDueAlerts();
+    void pickPartner();        // "…", a click or a key in the partner box
+    void openActiveDocument(); // double click: the grid's active row
+    void printAlerts();        // toolbar "打印提醒"
+    void exportAlerts();       // toolbar "数据导出"
+    void refresh();            // toolbar "刷新数据": every kind, all partners
+    void showGuide();          // toolbar "操作指南"
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    void loadTypeFilterList();
+    QString emptyMessage() const;
+
+    QDate m_today;
+    CorpPicker m_pickCorp;
+    QString m_browseNumber;
+    std::shared_ptr<const alerts::DueAlertList> m_list;
+
+    QToolBar *m_toolbar = nullptr;
+    QGroupBox *m_frame = nullptr;
+    QLineEdit *m_corpName = nullptr;
+    QPushButton *m_getCorp = nullptr;
+    QComboBox *m_typeName = nullptr;
+    QLabel *m_dateLine = nullptr;
+    SheetGrid *m_grid = nullptr;
+};
+
+// The due-date alerts of every kind and all partners, modal, owned by owner.
+void openDueAlerts(QWidget *owner);

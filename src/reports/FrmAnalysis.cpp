@@ -1,0 +1,187 @@
+// The aging analysis window.
+#include "reports/FrmAnalysis.h"
+#include "chrome/Caption.h"
+#include "core/AppState.h"
+#include "printing/GridPrint.h"
+#include "reports/services/AgingReport.h"
+#include "widgets/Geometry.h"
+#include "widgets/ListWindow.h"
+#include "widgets/Prompt.h"
+#include "widgets/SheetGrid.h"
+#include "widgets/Theme.h"
+#include "widgets/Toolbar.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+constexpr int kPrintSource = 4;
+constexpr int kWidth = 14175;  // twips
+constexpr int kHeight = 10065;
+constexpr int kToolbarHeight = 795;
+
+// Widths on screen and on paper, in digits of the grid's font: wide enough for a whole
+// document number and an amount in the millions with its separators, the subtotals in
+// bold included.
+constexpr double kColumnChars[aging::ColumnCount] = {8, 21, 5, 11, 10, 12.5, 11, 11, 11, 11};
+} // namespace
+
+FrmAnalysis::FrmAnalysis(QWidget *parent, const QDate &today)
+    : QDialog(parent), m_today(today.isValid() ? today : QDate::currentDate()), m_pickCorp(pickCorp)
+{
+    setObjectName(QStringLiteral("FrmAnalysis"));
+    setWindowTitle(QStringLiteral("往来单位帐龄分析"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    buildUi();
+    setFixedSize(twipsToPx(kWidth), twipsToPx(kHeight));
+    centreOnScreen(this);
+    SetupFormCaption(this);
+
+    {
+        const QSignalBlocker quiet(m_beginDate);
+        m_beginDate->setDate(m_today);
+    }
+    buildAgingGrid();
+}
+
+void FrmAnalysis::buildUi()
+{
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    setUpToolBar(m_toolbar);
+    m_toolbar->setGeometry(0, 0, twipsToPx(kWidth), twipsToPx(kToolbarHeight));
+    auto addButton = [this](const QString &text, const char *name, ToolIcon icon, void (FrmAnalysis::*slot)(),
+                            const QString &tip = QString()) {
+        QAction *a = addToolButton(m_toolbar, text, name, icon, tip);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    addButton(QStringLiteral("打印帐龄"), "Button1", ToolIcon::Print, &FrmAnalysis::printReport);
+    addButton(QStringLiteral("数据导出"), "Button2", ToolIcon::Export, &FrmAnalysis::exportReport);
+    addButton(QStringLiteral("刷新数据"), "Button3", ToolIcon::None, &FrmAnalysis::refresh)
+        ->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_toolbar->addSeparator();
+    addButton(QStringLiteral("操作指南"), "Button5", ToolIcon::Guide, &FrmAnalysis::showGuide);
+    m_toolbar->addSeparator();
+    QAction *exit = addToolButton(m_toolbar, QStringLiteral("退出"), "Button9", ToolIcon::Exit,
+                                  QStringLiteral("退出当前窗口"));
+    connect(exit, &QAction::triggered, this, &QDialog::reject);
+
+    const QFont bold = theme::songFont(font(), 9, true);
+    m_frame = new QGroupBox(QStringLiteral("帐龄分析条件"), this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_frame->setFont(bold);
+    m_frame->setGeometry(twipsToPx(120), twipsToPx(870), twipsToPx(kWidth - 240), twipsToPx(720));
+    QFont plain = font();
+    plain.setBold(false);
+
+    auto *nameLabel = new QLabel(QStringLiteral("单位名称："), m_frame);
+    nameLabel->setFont(plain);
+    nameLabel->setGeometry(twipsToPx(240), twipsToPx(300), twipsToPx(975), twipsToPx(300));
+    m_corpName = new QLineEdit(m_frame);
+    m_corpName->setObjectName(QStringLiteral("TxtCorpName"));
+    m_corpName->setFont(plain);
+    m_corpName->setGeometry(twipsToPx(1215), twipsToPx(280), twipsToPx(3255), twipsToPx(315));
+    m_getCorp = new QPushButton(QStringLiteral("…"), m_frame);
+    m_getCorp->setObjectName(QStringLiteral("CmdGetCorp"));
+    m_getCorp->setFont(plain);
+    m_getCorp->setGeometry(twipsToPx(4500), twipsToPx(280), twipsToPx(330), twipsToPx(315));
+    connect(m_getCorp, &QPushButton::clicked, this, &FrmAnalysis::pickPartner);
+
+    auto *dateLabel = new QLabel(QStringLiteral("截止日期："), m_frame);
+    dateLabel->setFont(plain);
+    dateLabel->setGeometry(twipsToPx(5300), twipsToPx(300), twipsToPx(975), twipsToPx(300));
+    m_beginDate = new QDateEdit(m_frame);
+    m_beginDate->setObjectName(QStringLiteral("BeginDate"));
+    m_beginDate->setFont(plain);
+    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_beginDate->setCalendarPopup(true);
+    m_beginDate->setGeometry(twipsToPx(6275), twipsToPx(280), twipsToPx(1815), twipsToPx(315));
+    connect(m_beginDate, &QDateEdit::dateChanged, this, &FrmAnalysis::buildAgingGrid);
+
+    m_grid = new SheetGrid(this);
+    m_grid->setObjectName(QStringLiteral("FpSpreadMain"));
+    m_grid->setFont(plain);
+    m_grid->setGeometry(twipsToPx(120), twipsToPx(1680), twipsToPx(kWidth - 240), twipsToPx(kHeight - 1680 - 120));
+    m_grid->SetLocked(true);
+    m_grid->SetLockEnforced(true);
+    m_grid->SetScrollBars(true, true);
+    m_grid->SetShadeColor(theme::kGrey);
+    m_grid->SetSurroundColor(theme::kGrey);
+
+    for (QWidget *w : {static_cast<QWidget *>(m_frame), static_cast<QWidget *>(m_getCorp)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, theme::kGrey);
+        p.setColor(QPalette::Button, theme::kGrey);
+        w->setPalette(p);
+    }
+}
+
+QString FrmAnalysis::partnerText() const { return m_corpName->text(); }
+
+QDate FrmAnalysis::cutOff() const { return m_beginDate->date(); }
+
+void FrmAnalysis::buildAgingGrid()
+{
+    ReportTable report;
+    if (!showingErrors([&] { report = aging::agingReport(dataDb(), m_corpName->text(), m_beginDate->date()); })) {
+        // No report of the conditions on screen: the headings over no rows.
+        report = ReportTable();
+        report.layoutData = aging::agingLayout();
+    }
+    m_grid->SetReport(std::make_shared<const ReportTable>(std::move(report)));
+    for (int c = 1; c <= aging::ColumnCount; ++c)
+        m_grid->SetColumnWidthChars(c, kColumnChars[c - 1]);
+}
+
+void FrmAnalysis::pickPartner()
+{
+    if (m_pickCorp) {
+        if (const std::optional<CorpPick> pick = m_pickCorp(this))
+            m_corpName->setText(pick->name);
+    }
+    // A box that holds a name is rebuilt with it, picked now or not.
+    if (!m_corpName->text().isEmpty())
+        buildAgingGrid();
+}
+
+void FrmAnalysis::printReport() { printGrid(this, m_grid, kPrintSource); }
+
+void FrmAnalysis::exportReport()
+{
+    exportGridToSheetFile(m_grid, m_corpName->text().trimmed() + QStringLiteral("没有可导出的数据！"));
+}
+
+void FrmAnalysis::refresh()
+{
+    {
+        const QSignalBlocker quiet(m_beginDate);
+        m_beginDate->setDate(m_today);
+    }
+    m_corpName->clear();
+    buildAgingGrid();
+}
+
+QString FrmAnalysis::guideText()
+{
+    return QStringLiteral("请注意：此处统计的是基于在办理业务时开出货单或进货单时产生的所有单位的帐龄！"
+                          "默认统计所有单位的帐龄，如需要统计不同日期下的不同单位请按条件查询选择！");
+}
+
+void FrmAnalysis::showGuide()
+{
+    prompts().message(QStringLiteral("操作指南，建议仔细阅读！"), guideText(), PromptIcon::Information, PromptButtons::Ok);
+}
+
+void openAgingAnalysis(QWidget *owner)
+{
+    FrmAnalysis w(owner);
+    w.exec();
+}

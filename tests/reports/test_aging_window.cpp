@@ -1,0 +1,235 @@
+// The aging analysis window, driven through its widgets from the main window's side bar.
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "app/FrmMain.h"
+#include "masterdata/FrmCorp.h"
+#include "printing/FrmPrintPreview.h"
+#include "reports/FrmAnalysis.h"
+#include "services/report_fixture.h"
+#include "spreadsheet/Xls.h"
+#include "widgets/SheetGrid.h"
+#include "widgets/SideBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QToolButton>
+
+using namespace reportfx;
+
+namespace {
+
+const QDate kToday = QDate::currentDate();
+
+// 甲公司: a payable 45 days old and a receivable 10 days old; 乙公司: a receivable 100
+// days old and a settled one that the report leaves out.
+void addBooks()
+{
+    addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+    addCorp(QStringLiteral("C02"), QStringLiteral("乙公司"));
+    addDoc({QStringLiteral("YS00000001"), QStringLiteral("出货"), QStringLiteral("C01"), kToday.addDays(-10), {}, "100"});
+    addDoc({QStringLiteral("YF00000001"), QStringLiteral("进货"), QStringLiteral("C01"), kToday.addDays(-45), {}, "50",
+            "20"});
+    addDoc({QStringLiteral("YS00000002"), QStringLiteral("出货"), QStringLiteral("C02"), kToday.addDays(-100), {}, "7.5"});
+    addDoc({QStringLiteral("YS00000003"), QStringLiteral("出货"), QStringLiteral("C02"), kToday.addDays(-5), {}, "9", "9",
+            true});
+}
+
+// Chooses the partner of the given code in the picker, by its pick button.
+void pickIn(FrmCorp *list, const QString &code)
+{
+    for (int r = 1; r <= list->grid()->GetDataRowCount(); ++r) {
+        if (list->grid()->GetText(1, r) == code) {
+            list->grid()->FocusCell(1, r);
+            list->buttonFor(ListWindow::Action::Pick)->trigger();
+            return;
+        }
+    }
+    list->reject();
+}
+
+QStringList column(SheetGrid *g, int col)
+{
+    QStringList out;
+    for (int r = 1; r <= g->GetRowCount(); ++r)
+        out << g->GetText(col, r);
+    return out;
+}
+
+void trigger(QWidget *w, const char *button) { child<QAction>(w, button)->trigger(); }
+
+} // namespace
+
+class AgingWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The road through the window: side bar, report of all partners, pick, export,
+    // print preview, refresh, exit.
+    void fromTheSideBar()
+    {
+        TestEnv env;
+        addBooks();
+        const QString xls = env.root() + QStringLiteral("/帐龄.xls");
+        bool seen = false;
+        FrmMain main;
+        main.show();
+        onModal<FrmAnalysis>([&](FrmAnalysis *w) {
+            seen = true;
+            const auto closing = qScopeGuard([w] { w->reject(); }); // also when a check fails
+            QCOMPARE(w->windowTitle(), QStringLiteral("往来单位帐龄分析"));
+            QCOMPARE(w->parentWidget(), &main);
+            QCOMPARE(child<QLineEdit>(w, "TxtCorpName")->text(), QString());
+            QCOMPARE(child<QDateEdit>(w, "BeginDate")->date(), kToday);
+            // cut to its last row: two blocks and the grand total
+            SheetGrid *g = w->grid();
+            QCOMPARE(g->GetRowCount(), 6);
+            QCOMPARE(column(g, 4), (QStringList{"YF00000001", "YS00000001", "", "YS00000002", "", ""}));
+            QCOMPARE(column(g, 2).mid(2), (QStringList{"帐龄合计：", "乙公司", "帐龄合计：", "总计："}));
+            QCOMPARE(g->GetText(6, 3), QStringLiteral("150.00")); // full amounts, settled part included
+            QCOMPARE(g->GetText(8, 1), QStringLiteral("50.00"));   // 45 days: 31 to 60
+            QCOMPARE(g->GetText(10, 6), QStringLiteral("7.50"));
+
+            // a pick through the partner list narrows the report to that name
+            onModal<FrmCorp>([](FrmCorp *list) { pickIn(list, QStringLiteral("C01")); });
+            child<QPushButton>(w, "CmdGetCorp")->click();
+            QCOMPARE(child<QLineEdit>(w, "TxtCorpName")->text(), QStringLiteral("甲公司"));
+            QCOMPARE(g->GetRowCount(), 3);
+            QCOMPARE(g->GetText(2, 3), QStringLiteral("合计："));
+
+            // export, read back: two heading rows, then the rows with money as numbers
+            env.prompts().file(xls);
+            trigger(w, "Button2");
+            QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据导出成功！"));
+            QString error;
+            const std::optional<xls::Sheet> sheet = xls::readFirstSheet(xls, &error);
+            QVERIFY2(sheet, qPrintable(error));
+            QCOMPARE(sheet->rows.size(), 5);
+            QCOMPARE(sheet->rows[0][0].text, QStringLiteral("往来单位信息"));
+            QCOMPARE(sheet->rows[1][9].text, QStringLiteral("90天以上"));
+            QCOMPARE(sheet->rows[2][3].text, QStringLiteral("YF00000001"));
+            QVERIFY(sheet->rows[4][5].isNumber);
+            QCOMPARE(sheet->rows[4][5].number, 150.0);
+            QCOMPARE(sheet->rows[4][1].text, QStringLiteral("合计："));
+
+            // the print button opens the preview of print source 4
+            QString preview;
+            onModal<FrmPrintPreview>([&](FrmPrintPreview *p) {
+                const auto closing = qScopeGuard([p] { p->close(); });
+                preview = p->objectName();
+                QCOMPARE(p->grid(), g);
+            });
+            trigger(w, "Button1");
+            QCOMPARE(preview, QStringLiteral("FrmAnalysisPrintPreview"));
+            QCOMPARE(appState().printSource, 4);
+
+            // refresh: today and all partners again
+            child<QDateEdit>(w, "BeginDate")->setDate(kToday.addDays(-20));
+            trigger(w, "Button3");
+            QCOMPARE(child<QDateEdit>(w, "BeginDate")->date(), kToday);
+            QCOMPARE(child<QLineEdit>(w, "TxtCorpName")->text(), QString());
+            QCOMPARE(g->GetRowCount(), 6);
+
+            trigger(w, "Button5");
+            QCOMPARE(env.prompts().lastTitle(), QStringLiteral("操作指南，建议仔细阅读！"));
+            QCOMPARE(env.prompts().lastMessage(), FrmAnalysis::guideText());
+            trigger(w, "Button9");
+            QVERIFY(!w->isVisible());
+        });
+        main.sideBar()->setCurrentGroup(1);
+        QTest::mouseClick(main.sideBar()->itemButton(1, 3), Qt::LeftButton);
+        QVERIFY(seen);
+    }
+
+    // The cut-off date rebuilds at once; a typed name counts from the next rebuild; a
+    // cancelled pick rebuilds only when the box holds a name.
+    void rebuilds()
+    {
+        TestEnv env;
+        addBooks();
+        FrmAnalysis w(nullptr, kToday);
+        bool pickOffered = false;
+        w.setCorpPicker([&](QWidget *) {
+            pickOffered = true;
+            return std::optional<CorpPick>();
+        });
+        SheetGrid *g = w.grid();
+        auto *date = child<QDateEdit>(&w, "BeginDate");
+        auto *box = child<QLineEdit>(&w, "TxtCorpName");
+
+        date->setDate(kToday.addDays(-20)); // YS00000001 is then dated after the cut-off: no age column
+        QCOMPARE(g->GetText(4, 2), QStringLiteral("YS00000001"));
+        QCOMPARE(g->GetText(6, 2), QStringLiteral("100.00"));
+        for (int c = 7; c <= 10; ++c)
+            QCOMPARE(g->GetText(c, 2), QStringLiteral("0.00"));
+        QCOMPARE(g->GetText(7, 1), QStringLiteral("50.00")); // 25 days on that date
+
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("乙公司")); // as an input method types
+        QApplication::sendEvent(box, &typed);
+        QCOMPARE(box->text(), QStringLiteral("乙公司"));
+        QCOMPARE(g->GetRowCount(), 6);
+
+        // the cancelled pick: the typed name is rebuilt
+        child<QPushButton>(&w, "CmdGetCorp")->click();
+        QVERIFY(pickOffered);
+        QCOMPARE(box->text(), QStringLiteral("乙公司"));
+        QCOMPARE(g->GetRowCount(), 2);
+        QCOMPARE(g->GetText(2, 2), QStringLiteral("合计："));
+
+        // an empty box is not rebuilt: a document added since stays unseen
+        box->clear();
+        addDoc({QStringLiteral("YS00000009"), QStringLiteral("出货"), QStringLiteral("C02"), kToday, {}, "1"});
+        child<QPushButton>(&w, "CmdGetCorp")->click();
+        QCOMPARE(g->GetRowCount(), 2);
+        QVERIFY(env.prompts().messages().isEmpty());
+    }
+
+    // Nothing open: print and export refuse; the export names the partner box first.
+    void emptyReport_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("exportMessage");
+        QTest::newRow("all") << QString() << QStringLiteral("没有可导出的数据！");
+        QTest::newRow("named") << QStringLiteral(" 丙公司 ") << QStringLiteral("丙公司没有可导出的数据！");
+        QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral("没有可导出的数据！");
+    }
+    void emptyReport()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, exportMessage);
+        TestEnv env;
+        if (!box.isEmpty())
+            addBooks(); // open documents, none of them of that name
+        FrmAnalysis w;
+        w.setCorpPicker([](QWidget *) { return std::optional<CorpPick>(); });
+        child<QLineEdit>(&w, "TxtCorpName")->setText(box);
+        child<QPushButton>(&w, "CmdGetCorp")->click();
+        QCOMPARE(w.grid()->GetDataRowCount(), 0);
+        QCOMPARE(w.grid()->GetHeaderText(7), QStringLiteral("0至30天"));
+        trigger(&w, "Button1");
+        trigger(&w, "Button2");
+        QCOMPARE(env.prompts().messages(), (QStringList{QStringLiteral("没有需要打印的数据！"), exportMessage}));
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
+    }
+
+    // A failed query is shown under "错误提示" and leaves no report of other conditions.
+    void queryFailure()
+    {
+        TestEnv env;
+        addBooks();
+        FrmAnalysis w;
+        QCOMPARE(w.grid()->GetRowCount(), 6);
+        dataDb().exec(QStringLiteral("ALTER TABLE Qrx_YsyfPay RENAME TO Qrx_YsyfPayGone"));
+        child<QDateEdit>(&w, "BeginDate")->setDate(kToday.addDays(-1));
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QCOMPARE(w.grid()->GetRowCount(), 0);
+        dataDb().exec(QStringLiteral("ALTER TABLE Qrx_YsyfPayGone RENAME TO Qrx_YsyfPay"));
+    }
+};
+QRX_TEST_CLASS(AgingWindowTest)
+
+#include "test_aging_window.moc"

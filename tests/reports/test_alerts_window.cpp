@@ -1,0 +1,265 @@
+// The due-date alert window, driven through its widgets from the main window's side bar.
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "app/FrmMain.h"
+#include "business/DocumentEntryWindow.h"
+#include "masterdata/FrmCorp.h"
+#include "printing/FrmPrintPreview.h"
+#include "reports/FrmAlertYsyf.h"
+#include "reports/services/DueAlerts.h"
+#include "services/report_fixture.h"
+#include "spreadsheet/Xls.h"
+#include "widgets/SheetGrid.h"
+#include "widgets/SideBar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <utility>
+
+using namespace reportfx;
+
+namespace {
+
+const QDate kToday = QDate::currentDate();
+
+// Due: a receivable of 甲公司, a payable of 乙公司 due today and 乙公司's opening
+// balance. Not due: one due tomorrow and a settled one.
+void addBooks()
+{
+    addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+    addCorp(QStringLiteral("C02"), QStringLiteral("乙公司"));
+    addDoc({QStringLiteral("YS00000001"), QStringLiteral("出货"), QStringLiteral("C01"), kToday.addDays(-40),
+            kToday.addDays(-10), "1234.5", "34.5"});
+    addDoc({QStringLiteral("YF00000001"), QStringLiteral("进货"), QStringLiteral("C02"), kToday.addDays(-30), kToday, "5"});
+    addDoc({QStringLiteral("YS00000002"), QStringLiteral("出货"), QStringLiteral("C02"), kToday.addDays(-60),
+            kToday.addDays(-30), "888", "0", false, alerts::kOpeningBalanceRemark});
+    addDoc({QStringLiteral("YS00000003"), QStringLiteral("出货"), QStringLiteral("C01"), kToday, kToday.addDays(1), "1"});
+    addDoc({QStringLiteral("YS00000004"), QStringLiteral("出货"), QStringLiteral("C01"), kToday.addDays(-9),
+            kToday.addDays(-3), "2", "2", true});
+}
+
+void pickIn(FrmCorp *list, const QString &code)
+{
+    for (int r = 1; r <= list->grid()->GetDataRowCount(); ++r) {
+        if (list->grid()->GetText(1, r) == code) {
+            list->grid()->FocusCell(1, r);
+            list->buttonFor(ListWindow::Action::Pick)->trigger();
+            return;
+        }
+    }
+    list->reject();
+}
+
+// A double click with the mouse on a row of the grid.
+void doubleClickRow(SheetGrid *g, int row)
+{
+    QTableView *v = g->view();
+    const QModelIndex i = v->model()->index(row - 1, alerts::ColKind - 1);
+    v->scrollTo(i);
+    const QPoint at = v->visualRect(i).center();
+    // press, release, double click, release
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList payIds(const FrmAlertYsyf *w)
+{
+    QStringList out;
+    for (int i = 0; i < w->alertList().count(); ++i)
+        out << w->alertList().at(i).payId;
+    return out;
+}
+
+void trigger(QWidget *w, const char *button) { child<QAction>(w, button)->trigger(); }
+
+} // namespace
+
+class AlertsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The road through the window: side bar, the list, kind and partner filters, the
+    // double clicks, export, print preview, refresh, exit.
+    void fromTheSideBar()
+    {
+        TestEnv env;
+        addBooks();
+        const QString xls = env.root() + QStringLiteral("/提醒.xls");
+        bool seen = false;
+        FrmMain main;
+        main.show();
+        onModal<FrmAlertYsyf>([&](FrmAlertYsyf *w) {
+            seen = true;
+            const auto closing = qScopeGuard([w] { w->reject(); }); // also when a check fails
+            QCOMPARE(w->windowTitle(), QStringLiteral("往来单位业务到期提醒"));
+            QCOMPARE(w->parentWidget(), &main);
+            auto *box = child<QLineEdit>(w, "TxtCorpName");
+            auto *kinds = child<QComboBox>(w, "cboTypeName");
+            QCOMPARE(box->text(), QStringLiteral("全部"));
+            QCOMPARE(child<QLabel>(w, "LblDate")->text(), alerts::dateLine(kToday));
+            QCOMPARE(kinds->count(), 3);
+            QCOMPARE(kinds->currentText(), QStringLiteral("<全部>"));
+            SheetGrid *g = w->grid();
+            QCOMPARE(g->GetRowCount(), 50);
+            QCOMPARE(payIds(w), (QStringList{"YS00000001", "YF00000001", "YS00000002"}));
+            QCOMPARE(g->GetText(1, 1), QStringLiteral("到期应收款提醒"));
+            QVERIFY(g->GetText(2, 1).startsWith(QStringLiteral("甲公司在")));
+            QVERIFY(g->GetText(2, 1).contains(QStringLiteral("1,234.50 的应收款"))); // the full amount
+            QVERIFY(g->IsColumnHidden(alerts::ColRemark) && g->IsColumnHidden(alerts::ColPayId));
+
+            kinds->setCurrentIndex(2); // 进货
+            QCOMPARE(payIds(w), QStringList{"YF00000001"});
+            kinds->setCurrentIndex(0);
+            QCOMPARE(payIds(w).size(), 3);
+
+            // a key in the partner box opens the picker and is not typed into the box
+            onModal<FrmCorp>([](FrmCorp *list) { pickIn(list, QStringLiteral("C02")); });
+            QTest::keyClick(box, Qt::Key_A);
+            QCOMPARE(box->text(), QStringLiteral("乙公司"));
+            QCOMPARE(payIds(w), (QStringList{"YF00000001", "YS00000002"}));
+
+            // the opening balance is refused with the hint, nothing opens
+            doubleClickRow(g, 2);
+            QCOMPARE(env.prompts().lastMessage(), alerts::kOpeningBalanceHint);
+            QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
+            QCOMPARE(w->browseNumber(), QStringLiteral("YS00000002"));
+
+            // a payable opens in the payable window for browsing; the list reloads after it
+            QString opened;
+            onModal<DocumentEntryWindow>([&](DocumentEntryWindow *e) {
+                const auto closing = qScopeGuard([e] { e->reject(); });
+                opened = e->objectName();
+                QCOMPARE(e->mode(), DocumentEntryWindow::Mode::Browse);
+                QCOMPARE(child<QLineEdit>(e, "txtCode")->text(), QStringLiteral("YF00000001"));
+                addDoc({QStringLiteral("YF00000002"), QStringLiteral("进货"), QStringLiteral("C02"), kToday.addDays(-2),
+                        kToday.addDays(-1), "3"});
+            });
+            doubleClickRow(g, 1);
+            QCOMPARE(opened, QStringLiteral("FrmYfDetail"));
+            QCOMPARE(payIds(w), (QStringList{"YF00000001", "YS00000002", "YF00000002"}));
+
+            // an empty row
+            const int before = int(env.prompts().shown().size());
+            doubleClickRow(g, 10);
+            QCOMPARE(env.prompts().shown().size(), before + 1);
+            QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请选择数据！"));
+
+            // export, read back: the heading and the three sentences, hidden columns left out
+            env.prompts().file(xls);
+            trigger(w, "Button2");
+            QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据导出成功！"));
+            QString error;
+            const std::optional<xls::Sheet> sheet = xls::readFirstSheet(xls, &error);
+            QVERIFY2(sheet, qPrintable(error));
+            QCOMPARE(sheet->rows.size(), 4);
+            QCOMPARE(sheet->rows[0][0].text, QStringLiteral("到期提醒"));
+            QCOMPARE(sheet->rows[1][0].text, QStringLiteral("到期应付款提醒"));
+            QCOMPARE(sheet->rows[3][1].text, g->GetText(2, 3));
+            QCOMPARE(sheet->rows[0].size(), 2);
+
+            QString preview;
+            onModal<FrmPrintPreview>([&](FrmPrintPreview *p) {
+                const auto closing = qScopeGuard([p] { p->close(); });
+                preview = p->objectName();
+                QCOMPARE(p->grid(), g);
+            });
+            trigger(w, "Button1");
+            QCOMPARE(preview, QStringLiteral("FrmAlertYsyfPrintPreview"));
+            QCOMPARE(appState().printSource, 3);
+
+            kinds->setCurrentIndex(1);
+            trigger(w, "Button3");
+            QCOMPARE(box->text(), QStringLiteral("全部"));
+            QCOMPARE(kinds->currentIndex(), 0);
+            QCOMPARE(payIds(w).size(), 4);
+
+            trigger(w, "Button5");
+            QCOMPARE(env.prompts().lastTitle(), QStringLiteral("操作指南，建议仔细阅读！"));
+            QCOMPARE(env.prompts().lastMessage(), FrmAlertYsyf::guideText());
+            trigger(w, "Button9");
+            QVERIFY(!w->isVisible());
+        });
+        main.sideBar()->setCurrentGroup(1);
+        QTest::mouseClick(main.sideBar()->itemButton(1, 2), Qt::LeftButton);
+        QVERIFY(seen);
+    }
+
+    // No due document: 50 empty rows; print, export and a double click refuse.
+    void noDueDocuments()
+    {
+        TestEnv env;
+        addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        addDoc({QStringLiteral("YS00000001"), QStringLiteral("出货"), QStringLiteral("C01"), QDate(2024, 2, 4),
+                QDate(2024, 3, 6), "5"});
+        FrmAlertYsyf w(nullptr, QDate(2024, 3, 5));
+        w.show();
+        QCOMPARE(child<QLabel>(&w, "LblDate")->text(), QStringLiteral("到期提醒：今天是2024年03月05日"));
+        QCOMPARE(w.alertList().count(), 0);
+        QCOMPARE(w.grid()->GetRowCount(), 50);
+        QCOMPARE(w.grid()->GetText(alerts::ColSentence, 1), QString());
+        trigger(&w, "Button1");
+        trigger(&w, "Button2");
+        doubleClickRow(w.grid(), 1);
+        QCOMPARE(env.prompts().messages(), (QStringList{QStringLiteral("没有需要打印的数据！"),
+                                                        QStringLiteral("全部没有可导出的数据！"),
+                                                        QStringLiteral("请选择数据！")}));
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
+
+        FrmAlertYsyf dueDay(nullptr, QDate(2024, 3, 6));
+        QCOMPARE(dueDay.alertList().count(), 1);
+    }
+
+    // The picker from the box: a click or a key; a cancelled pick lists again only when
+    // the box names a partner; a failed query shows under "错误提示".
+    void partnerBox()
+    {
+        TestEnv env;
+        addBooks();
+        FrmAlertYsyf w;
+        w.show();
+        std::optional<CorpPick> next;
+        int offered = 0;
+        w.setCorpPicker([&](QWidget *) {
+            ++offered;
+            return std::exchange(next, std::nullopt);
+        });
+        auto *box = child<QLineEdit>(&w, "TxtCorpName");
+        QVERIFY(box->isReadOnly());
+        addDoc({QStringLiteral("YF00000009"), QStringLiteral("进货"), QStringLiteral("C02"), kToday.addDays(-9),
+                kToday.addDays(-1), "4"});
+
+        QTest::keyClick(box, Qt::Key_X); // cancelled with "全部": no new list
+        QCOMPARE(offered, 1);
+        QCOMPARE(box->text(), QStringLiteral("全部"));
+        QCOMPARE(w.alertList().count(), 3);
+
+        next = CorpPick{QStringLiteral("C01"), QStringLiteral("甲公司")};
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_COMPARE(offered, 2);
+        QCOMPARE(box->text(), QStringLiteral("甲公司"));
+        QCOMPARE(payIds(&w), QStringList{"YS00000001"});
+
+        addDoc({QStringLiteral("YS00000008"), QStringLiteral("出货"), QStringLiteral("C01"), kToday.addDays(-9),
+                kToday.addDays(-1), "4"});
+        child<QPushButton>(&w, "CmdGetCorp")->click(); // cancelled with a name: listed again
+        QCOMPARE(offered, 3);
+        QCOMPARE(box->text(), QStringLiteral("甲公司"));
+        QCOMPARE(payIds(&w), (QStringList{"YS00000001", "YS00000008"}));
+        QVERIFY(env.prompts().messages().isEmpty());
+
+        dataDb().exec(QStringLiteral("ALTER TABLE Qrx_YsyfPay RENAME TO Qrx_YsyfPayGone"));
+        trigger(&w, "Button3");
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QCOMPARE(box->text(), QStringLiteral("全部"));
+    }
+};
+QRX_TEST_CLASS(AlertsWindowTest)
+
+#include "test_alerts_window.moc"
