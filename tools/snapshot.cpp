@@ -32,6 +32,7 @@
 #include "business/FrmBusiness.h"
 #include "business/FrmJzDetail.h"
 #include "business/Voucher.h"
+#include "chrome/Caption.h"
 #include "chrome/ToolTip.h"
 #include "goods/FrmGoods.h"
 #include "goods/FrmGoodsInput.h"
@@ -469,6 +470,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    setSkinEnabled(true); // the windows as the program shows them
 
     QStringList args = app.arguments().mid(1);
     QString dataRoot;

@@ -69,7 +69,7 @@ FrmBackUp::FrmBackUp(QWidget *parent) : QDialog(parent)
     connect(m_ok, &QPushButton::clicked, this, &FrmBackUp::onOk);
     connect(m_exit, &QPushButton::clicked, this, &FrmBackUp::reject);
 
-    setFixedSize(twipsToPx(6600), twipsToPx(6300));
+    setFixedSize(outerSizeFor(this, QSize(twipsToPx(6600), twipsToPx(6300))));
     centreOnScreen(this);
 }
 

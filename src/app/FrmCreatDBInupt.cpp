@@ -107,7 +107,7 @@ FrmCreatDBInupt::FrmCreatDBInupt(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &FrmCreatDBInupt::onOk);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    setFixedSize(twipsToPx(7500), sizeHint().height());
+    setFixedSize(outerSizeFor(this, QSize(twipsToPx(7500), 0)).width(), sizeHint().height());
     centreOnScreen(this);
 }
 

@@ -77,7 +77,7 @@ FrmFindBackFile::FrmFindBackFile(QWidget *parent) : QDialog(parent)
     connect(exit, &QPushButton::clicked, this, &FrmFindBackFile::reject);
     showFolder(m_tree, m_dirs, appState().paths.backupFolder());
 
-    setFixedSize(twipsToPx(8400), twipsToPx(6300));
+    setFixedSize(outerSizeFor(this, QSize(twipsToPx(8400), twipsToPx(6300))));
     centreOnScreen(this);
 }
 

@@ -73,7 +73,7 @@ FrmMain::FrmMain(QWidget *parent) : QWidget(parent, Qt::Window), m_sideBar(new S
                    | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     // 1. the window's look
-    SetupFormCaption(this);
+    SetupFormCaption(this, SkinKind::Main);
     m_sideBar->setObjectName(QStringLiteral("SideBar"));
 
     // Items in table order: group, picture glyph, picture colour.
@@ -127,9 +127,10 @@ FrmMain::FrmMain(QWidget *parent) : QWidget(parent, Qt::Window), m_sideBar(new S
             m_sideBar->setItemCaption(g, i, items[g][i]);
     }
 
-    setMinimumSize(kMinWidth, kMinHeight);
+    // The minimum size is the client area's, the frame around it.
+    setMinimumSize(outerSizeFor(this, QSize(kMinWidth, kMinHeight)));
     move(twipsToPx(270), twipsToPx(540));
-    resize(kMinWidth, kMinHeight);
+    resize(minimumSize());
 }
 
 FrmMain::~FrmMain() = default;
@@ -239,17 +240,21 @@ void FrmMain::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (isMinimized())
         return;
-    // The minimum size keeps the window at least 3790 x 9000 twips.
-    const int w = width() - kSideBarMarginWidth;
-    const int h = height() - kSideBarMarginHeight;
-    m_sideBar->setGeometry(kSideBarMarginWidth / 2, kBannerHeight, qMax(0, w), qMax(0, h));
+    // The minimum size keeps the client area at least 3790 x 9000 twips; the
+    // banner and the side bar lie inside it, below the caption.
+    const QRect client = contentsRect();
+    const int w = client.width() - kSideBarMarginWidth;
+    const int h = client.height() - kSideBarMarginHeight;
+    m_sideBar->setGeometry(client.left() + kSideBarMarginWidth / 2, client.top() + kBannerHeight, qMax(0, w),
+                           qMax(0, h));
 }
 
 void FrmMain::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QRect banner(0, 0, width(), kBannerHeight - 6);
-    QLinearGradient g(0, 0, 0, banner.height());
+    const QRect client = contentsRect();
+    const QRect banner(client.left(), client.top(), client.width(), kBannerHeight - 6);
+    QLinearGradient g(0, banner.top(), 0, banner.bottom());
     g.setColorAt(0, QColor(90, 90, 140));
     g.setColorAt(1, QColor(150, 150, 190));
     p.fillRect(banner, g);

@@ -113,6 +113,8 @@ FrmSystemInfo::FrmSystemInfo(QWidget *parent) : QDialog(parent)
         b->setFont(theme::songFont(font(), 9, true));
         theme::greyBackground(b);
     }
+    shiftIntoClientArea(this);
+    setFixedSize(outerSizeFor(this, size()));
     connect(saveButton, &QPushButton::clicked, this, &FrmSystemInfo::save);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -4,6 +4,7 @@
 #include "app/frmLogin.h"
 #include "app/FrmMain.h"
 #include "app/Network.h"
+#include "chrome/Caption.h"
 #include "widgets/Prompt.h"
 
 #include <QApplication>
@@ -143,6 +144,8 @@ int runApplication(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("qrx"));
     QApplication::setOrganizationName(QString());
     QApplication::setQuitOnLastWindowClosed(false);
+    // The program's windows wear the skinned caption and frame.
+    setSkinEnabled(true);
     int code = 0;
     {
         Startup startup;

@@ -95,5 +95,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     theme::greyBackground(ok);
     // Esc closes the box too (QDialog's own reject).
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    shiftIntoClientArea(this);
+    setFixedSize(outerSizeFor(this, size()));
     centreOnScreen(this);
 }

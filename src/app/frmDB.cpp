@@ -105,7 +105,7 @@ frmDB::frmDB(QWidget *parent) : QDialog(parent)
     connect(m_clear, &QPushButton::clicked, this, &frmDB::cleanUp);
     connect(m_exit, &QPushButton::clicked, this, &frmDB::reject);
 
-    setFixedSize(twipsToPx(6000), twipsToPx(3900));
+    setFixedSize(outerSizeFor(this, QSize(twipsToPx(6000), twipsToPx(3900))));
     centreOnScreen(this);
 }
 

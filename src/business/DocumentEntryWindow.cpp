@@ -84,6 +84,9 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
                    | Qt::WindowCloseButtonHint);
     buildUi();
     SetupFormCaption(this);
+    // Laid out in client coordinates: moved into the frame.
+    shiftIntoClientArea(this);
+    setFixedWidth(outerSizeFor(this, QSize(width(), 0)).width());
 
     // The stored document of an edit or a browse.
     std::optional<StoredDocument> stored;
@@ -403,7 +406,7 @@ void DocumentEntryWindow::applyEntryMode()
     m_frame->setVisible(lines);
     m_amountLabel->setVisible(!lines);
     m_amount->setVisible(!lines);
-    setFixedHeight(twipsToPx(lines ? 8800 : 4600));
+    setFixedHeight(outerSizeFor(this, QSize(0, twipsToPx(lines ? 8800 : 4600))).height());
 }
 
 void DocumentEntryWindow::onShowItemClicked()

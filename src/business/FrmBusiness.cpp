@@ -55,8 +55,11 @@ FrmBusiness::FrmBusiness(QWidget *parent) : QDialog(parent), m_pickCorp(pickCorp
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
     buildUi();
-    centreOnScreen(this);
     SetupFormCaption(this);
+    // Laid out in client coordinates: moved into the frame.
+    shiftIntoClientArea(this);
+    resize(outerSizeFor(this, size()));
+    centreOnScreen(this);
 
     // 1 January of the current year.
     m_beginDate->setDate(QDate(QDate::currentDate().year(), 1, 1));

@@ -75,7 +75,7 @@ FrmJzDetail::FrmJzDetail(const QString &corpCode, const QString &corpName, QWidg
     SetupFormCaption(this);
     setWindowTitle(QStringLiteral("结帐  [") + corpName + QStringLiteral("]"));
     buildUi();
-    resize(twipsToPx(12375), twipsToPx(10155));
+    resize(outerSizeFor(this, QSize(twipsToPx(12375), twipsToPx(10155))));
     centreOnScreen(this);
 
     try {

@@ -4,6 +4,8 @@
 #include "widgets/Theme.h"
 
 #include <QHash>
+#include <QLayout>
+#include <QMenuBar>
 #include <QPalette>
 #include <QWidget>
 
@@ -15,6 +17,19 @@ QHash<const QWidget *, cNeoCaption *> &captions()
 {
     static QHash<const QWidget *, cNeoCaption *> c;
     return c;
+}
+
+// Whether the layout or one of its nested layouts manages the widget.
+bool manages(QLayout *layout, QWidget *w)
+{
+    if (!layout)
+        return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == w || manages(item->layout(), w))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -75,6 +90,33 @@ cNeoCaption *applySkin(QWidget *window, SkinKind kind)
     window->setPalette(p);
     window->setAutoFillBackground(true);
     return caption;
+}
+
+QMargins frameMarginsOf(const QWidget *window)
+{
+    const cNeoCaption *caption = skinOf(window);
+    return caption && caption->isAttached() ? kSkinFrame : QMargins();
+}
+
+QSize outerSizeFor(const QWidget *window, QSize client)
+{
+    const QMargins m = frameMarginsOf(window);
+    return QSize(client.width() + m.left() + m.right(), client.height() + m.top() + m.bottom());
+}
+
+void shiftIntoClientArea(QWidget *window)
+{
+    static const char kShifted[] = "qrxShiftedIntoClientArea";
+    const QMargins m = frameMarginsOf(window);
+    if (m.isNull() || window->property(kShifted).toBool())
+        return;
+    window->setProperty(kShifted, true);
+    const QPoint offset(m.left(), m.top());
+    for (QWidget *child : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || qobject_cast<QMenuBar *>(child) || manages(window->layout(), child))
+            continue;
+        child->move(child->pos() + offset);
+    }
 }
 
 void removeSkin(QWidget *window)

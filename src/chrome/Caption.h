@@ -44,6 +44,19 @@ QMargins SetupFormCaption(QWidget *window, SkinKind kind = SkinKind::Dialog);
 // child) moves into the caption. The window owns the caption object, which
 // ends with the window; a second call keeps one skin.
 cNeoCaption *applySkin(QWidget *window, SkinKind kind = SkinKind::Dialog);
+// The frame margins of a window: kSkinFrame while it is skinned, none otherwise.
+QMargins frameMarginsOf(const QWidget *window);
+// A window's outer size for a client area of the given size: the frame
+// margins added while the window is skinned.
+QSize outerSizeFor(const QWidget *window, QSize client);
+// For a window whose children are placed by absolute geometry in client
+// coordinates (0, 0 = the client area's top-left corner): moves its direct
+// child widgets that no layout manages (its menu bar and child windows
+// excepted) by the frame's top-left corner. Once per window (a second call
+// does nothing); nothing while the window is not skinned. Call it after the
+// children are placed, and size the window with outerSizeFor.
+void shiftIntoClientArea(QWidget *window);
+
 // Takes the skin off (a hidden window gets its own frame back; a shown one
 // keeps its look until it is hidden). Harmless when not skinned, and twice.
 void removeSkin(QWidget *window);

@@ -47,7 +47,7 @@ FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *p
     setWindowTitle(QStringLiteral("商品信息录入"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetupFormCaption(this);
-    setFixedSize(twipsToPx(6600), twipsToPx(4440));
+    setFixedSize(outerSizeFor(this, QSize(twipsToPx(6600), twipsToPx(4440))));
     centreOnScreen(this);
 
     m_frame = new QGroupBox(QStringLiteral("商品信息录入（带*号的为必填项）"), this);

@@ -79,7 +79,7 @@ GoodsLookupWindow::GoodsLookupWindow(GoodsLookup kind, QWidget *parent)
     setWindowTitle(m_spec.caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetupFormCaption(this);
-    setFixedSize(twipsToPx(m_spec.widthTwips), twipsToPx(m_spec.heightTwips));
+    setFixedSize(outerSizeFor(this, QSize(twipsToPx(m_spec.widthTwips), twipsToPx(m_spec.heightTwips))));
     centreOnScreen(this);
 
     m_entryFrame = new QGroupBox(m_spec.entryFrame, this);

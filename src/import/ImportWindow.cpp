@@ -171,8 +171,8 @@ ImportWindow::ImportWindow(ImportKind kind, QWidget *parent) : QDialog(parent), 
     setWindowTitle(m_spec.caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetupFormCaption(this);
+    // Laid out in client coordinates, then moved into the frame.
     setFixedSize(twipsToPx(m_spec.widthTwips), twipsToPx(m_spec.heightTwips));
-    centreOnScreen(this);
 
     const int margin = 8;
     const int buttonH = 30;
@@ -226,6 +226,9 @@ ImportWindow::ImportWindow(ImportKind kind, QWidget *parent) : QDialog(parent), 
     m_step2->setGeometry(margin + 4, bandTop, m_browse->x() - 2 * margin, buttonH);
 
     connect(m_browse, &QPushButton::clicked, this, &ImportWindow::runImport);
+    shiftIntoClientArea(this);
+    setFixedSize(outerSizeFor(this, size()));
+    centreOnScreen(this);
 }
 
 void ImportWindow::placeLetters()

@@ -56,9 +56,9 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmCorpInput"));
     setWindowTitle(QStringLiteral("往来单位信息录入"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsToPx(7635), twipsToPx(5670));
-    centreOnScreen(this);
     SetupFormCaption(this);
+    setFixedSize(outerSizeFor(this, QSize(twipsToPx(7635), twipsToPx(5670))));
+    centreOnScreen(this);
 
     auto *frame = new QGroupBox(QStringLiteral("往来单位信息录入（带*的为必填项）"), this);
     frame->setObjectName(QStringLiteral("Frame1"));

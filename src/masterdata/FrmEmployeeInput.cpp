@@ -28,7 +28,7 @@ FrmEmployeeInput::FrmEmployeeInput(const QStringList &values, bool addMode, QWid
     setWindowTitle(QStringLiteral("员工信息录入"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     SetupFormCaption(this);
-    setFixedSize(twipsToPx(6510), twipsToPx(4515));
+    setFixedSize(outerSizeFor(this, QSize(twipsToPx(6510), twipsToPx(4515))));
     centreOnScreen(this);
 
     auto *frame = new QGroupBox(QStringLiteral("公司员工信息录入"), this);

@@ -109,7 +109,11 @@ QVector<ListWindow::ToolItem> ListWindow::masterDataToolbar(const QString &noun,
 
 void ListWindow::setTwipsSize(int widthTwips, int heightTwips)
 {
-    setFixedSize(twipsToPx(widthTwips), twipsToPx(heightTwips));
+    // The client area's size, and around it the window's frame (its contents
+    // margins: the skinned frame, or none).
+    const QMargins frame = contentsMargins();
+    setFixedSize(twipsToPx(widthTwips) + frame.left() + frame.right(),
+                 twipsToPx(heightTwips) + frame.top() + frame.bottom());
     centreOnScreen(this);
 }
 

@@ -1,6 +1,7 @@
 #include "AppTestUtil.h"
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "chrome/Caption.h"
 #include "app/FrmMain.h"
 #include "widgets/SideBar.h"
 
@@ -203,15 +204,19 @@ private slots:
         TestEnv env;
         FrmMain w;
         w.show();
-        QCOMPARE(w.size(), QSize(253, 600));
+        // The client area keeps its minimum inside the skinned frame; the side
+        // bar keeps its margins inside the client area.
+        const QSize frame = skinnedSize(QSize(0, 0));
+        QCOMPARE(w.size(), skinnedSize(QSize(253, 600)));
         QCOMPARE(w.pos(), QPoint(18, 36));
         w.resize(100, 100);
-        QCOMPARE(w.size(), QSize(253, 600));
+        QCOMPARE(w.size(), skinnedSize(QSize(253, 600)));
         w.resize(400, 700);
-        QTRY_COMPARE(w.sideBar()->size(), QSize(400 - 20, 700 - 120));
+        QTRY_COMPARE(w.sideBar()->size(), QSize(400 - 20, 700 - 120) - frame);
+        QCOMPARE(w.sideBar()->pos(), QPoint(kSkinFrame.left() + 10, kSkinFrame.top() + 80));
         w.resize(200, 800);
-        QTRY_COMPARE(w.size(), QSize(253, 800));
-        QCOMPARE(w.sideBar()->size(), QSize(253 - 20, 800 - 120));
+        QTRY_COMPARE(w.size(), QSize(253 + frame.width(), 800));
+        QCOMPARE(w.sideBar()->size(), QSize(253 - 20, 800 - 120 - frame.height()));
     }
 
     void shutDownClosesEverythingAndBothConnections()

@@ -1,6 +1,7 @@
 // The receivable and payable entry windows driven through their widgets.
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "chrome/Caption.h"
 #include "business/FrmBusiness.h"
 #include "business/FrmJzDetail.h"
 #include "business/DocumentEntryWindow.h"
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(child<QCheckBox>(&w, "ChkShowFpspread")->isChecked());
         QVERIFY(w.lineGrid()->isVisibleTo(&w));
         QVERIFY(!child<QLineEdit>(&w, "TxtSun")->isVisibleTo(&w));
-        QCOMPARE(w.height(), 8800 / 15);
+        QCOMPARE(w.height(), skinnedSize(QSize(0, 8800 / 15)).height());
         QCOMPARE(w.pos() + QPoint(w.width() / 2, w.height() / 2),
                  QGuiApplication::primaryScreen()->availableGeometry().center());
         QCOMPARE(w.lineGrid()->GetRowCount(), 20);
@@ -154,12 +155,12 @@ private slots:
         QVERIFY(!child<QCheckBox>(&w, "ChkShowFpspread")->isChecked());
         QVERIFY(child<QLineEdit>(&w, "TxtSun")->isVisibleTo(&w));
         QVERIFY(!w.lineGrid()->isVisibleTo(&w));
-        QCOMPARE(w.height(), 4600 / 15);
+        QCOMPARE(w.height(), skinnedSize(QSize(0, 4600 / 15)).height());
         QCOMPARE(w.pos() + QPoint(w.width() / 2, w.height() / 2),
                  QGuiApplication::primaryScreen()->availableGeometry().center());
         child<QCheckBox>(&w, "ChkShowFpspread")->click();
         QCOMPARE(env.value("SELECT FShowItem FROM Qrx_YsyfSystem").toInt(), 1);
-        QCOMPARE(w.height(), 8800 / 15);
+        QCOMPARE(w.height(), skinnedSize(QSize(0, 8800 / 15)).height());
         QVERIFY(w.lineGrid()->isVisibleTo(&w));
     }
     void linesPickedPricedAndSaved()

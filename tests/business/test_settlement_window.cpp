@@ -2,6 +2,7 @@
 #include "TestUtil.h"
 #include "test_settlement_fixture.h"
 
+#include "chrome/Caption.h"
 #include "business/FrmBusiness.h"
 #include "business/FrmJzDetail.h"
 #include "business/FrmJzDetail.h"
@@ -99,7 +100,7 @@ private slots:
         QCOMPARE(child<QDateEdit>(&w, "BeginDate")->date(), QDate::currentDate());
         QCOMPARE(payLabel(w), QString());
         QVERIFY(child<QRadioButton>(&w, "optXian")->isChecked());
-        QCOMPARE(w.size(), QSize(825, 677));
+        QCOMPARE(w.size(), skinnedSize(QSize(825, 677)));
 
         SheetGrid *g = openGrid(w);
         QCOMPARE(g->GetColumnCount(), 9);

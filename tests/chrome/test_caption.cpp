@@ -176,6 +176,8 @@ class SkinnedWindowTest : public QObject {
 private slots:
     void setupFollowsTheSwitch()
     {
+        const bool wasOn = skinEnabled();
+        setSkinEnabled(false);
         ChromeTestWindow plain;
         QCOMPARE(SetupFormCaption(&plain), QMargins());
         QVERIFY(!(plain.windowFlags() & Qt::FramelessWindowHint));
@@ -185,7 +187,7 @@ private slots:
         setSkinEnabled(true);
         ChromeTestWindow w;
         const QMargins m = SetupFormCaption(&w);
-        setSkinEnabled(false);
+        setSkinEnabled(wasOn);
         QCOMPARE(m, kFrame);
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(w.contentsMargins(), kFrame);

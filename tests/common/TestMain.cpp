@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #else
+#include "chrome/Caption.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #endif
@@ -29,6 +31,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                       : qgetenv("QT_QPA_PLATFORM"));
     TestApplication app(argc, argv);
+#ifndef QRX_TEST_ENGINE
+    // Window tests see the windows as the program shows them: skinned.
+    setSkinEnabled(true);
+#endif
     QStringList args = app.arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("--child")) {
         for (auto &[name, run] : TestRegistry::children())

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "chrome/Caption.h"
 #include "printing/FrmPrintPreview.h"
 #include "app/FrmMain.h"
 #include "goods/FrmGoods.h"
@@ -76,7 +77,7 @@ private slots:
         TestEnv env;
         FrmGoods list(FrmGoods::Mode::Maintain);
         QCOMPARE(list.windowTitle(), QStringLiteral("商品资料设置"));
-        QCOMPARE(list.size(), QSize(13515 / 15, 10065 / 15));
+        QCOMPARE(list.size(), skinnedSize(QSize(13515 / 15, 10065 / 15)));
         QVERIFY(!list.button(Pick)->isVisible());
         const QStringList headers = {"商品编码", "商品名称", "助记符",   "商品类别", "商品产地",
                                      "计量单位", "参考进价", "参考销价", "商品备注"};

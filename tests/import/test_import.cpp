@@ -1,6 +1,7 @@
 #include "ImportFixtures.h"
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "goods/FrmGoods.h"
 #include "goods/services/GoodsService.h"
@@ -127,7 +128,7 @@ private slots:
         importThrough(env.prompts(), *list, kind, {file(fixture)}, [&](ImportWindow *w) {
             QCOMPARE(w->windowTitle(), caption);
             QCOMPARE(w->parentWidget(), nullptr);
-            QCOMPARE(w->size(), size);
+            QCOMPARE(w->size(), skinnedSize(size)); // the skinned frame around the design size
             QCOMPARE(child<QGroupBox>(w, "Frame1")->title(), QStringLiteral("第一步：设置导入文件格式"));
             QCOMPARE(child<QLabel>(w, "Label1")->text(), titles);
             QCOMPARE(child<QLabel>(w, "Label2")->text(), QStringLiteral("对应电子表格列数："));

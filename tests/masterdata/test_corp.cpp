@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "chrome/Caption.h"
 #include "printing/FrmPrintPreview.h"
 #include "core/AppState.h"
 #include "app/FrmMain.h"
@@ -810,7 +811,7 @@ private slots:
         TestEnv env;
         FrmCorpInput w;
         // Its size, centred on the screen, with grey buttons.
-        QCOMPARE(w.size(), QSize(7635 / 15, 5670 / 15));
+        QCOMPARE(w.size(), skinnedSize(QSize(7635 / 15, 5670 / 15)));
         QCOMPARE(w.pos() + QPoint(w.width() / 2, w.height() / 2),
                  QGuiApplication::primaryScreen()->availableGeometry().center());
         for (const char *b : {"CmdOk", "CmdClose"})
@@ -904,7 +905,7 @@ private slots:
         TestEnv env;
         FrmCorp maintain(FrmCorp::Mode::Maintain);
         QCOMPARE(maintain.windowTitle(), QStringLiteral("往来单位资料"));
-        QCOMPARE(maintain.size(), QSize(13215 / 15, 10065 / 15));
+        QCOMPARE(maintain.size(), skinnedSize(QSize(13215 / 15, 10065 / 15)));
         QVERIFY(!maintain.button(Pick)->isVisible());
         SheetGrid *grid = child<SheetGrid>(&maintain, "FpSpreadMain");
         QCOMPARE(grid->GetColumnCount(), 13);

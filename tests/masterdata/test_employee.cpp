@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "chrome/Caption.h"
 #include "printing/FrmPrintPreview.h"
 #include "core/AppState.h"
 #include "app/FrmMain.h"
@@ -67,7 +68,7 @@ private slots:
         TestEnv env;
         FrmEmployee list;
         QCOMPARE(list.windowTitle(), QStringLiteral("公司员工设置"));
-        QCOMPARE(list.size(), QSize(8535 / 15, 7155 / 15));
+        QCOMPARE(list.size(), skinnedSize(QSize(8535 / 15, 7155 / 15)));
         SheetGrid *grid = child<SheetGrid>(&list, "FpSpreadMain");
         QCOMPARE(grid->GetColumnCount(), 5);
         const QStringList headers = {"员工编号", "员工姓名", "联系电话", "家庭地址", "备　　注"};
@@ -284,6 +285,8 @@ private slots:
         FrmEmployee list;
         withEntry(list, Add, [&](FrmEmployeeInput *w) {
             fill(w, "007", "赵六");
+            // Focus is only tracked in the active window.
+            QVERIFY(QTest::qWaitForWindowActive(w));
             auto *phone = child<QLineEdit>(w, "TxtYGPhone");
             phone->setFocus();
             QTest::keyClick(phone, Qt::Key_Return);
