@@ -44,7 +44,7 @@ FrmOperatorInput::FrmOperatorInput(const QStringList &values, bool addMode, QWid
     setWindowTitle(QStringLiteral("操作员信息录入"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     SetupFormCaption(this);
-    setFixedSize(twipsToPx(4920), twipsToPx(5790));
+    setFixedSize(outerSizeFor(this, QSize(twipsToPx(4920), twipsToPx(5790))));
     centreOnScreen(this);
 
     auto *frame = new QGroupBox(QStringLiteral("操作员信息录入"), this);

@@ -47,9 +47,12 @@ FrmStatGoods::FrmStatGoods(QWidget *owner) : QDialog(owner)
     m_grid->SetLockEnforced(true);
     m_grid->SetRowSelection(true);
 
-    centreOnScreen(this);
     SetupFormCaption(this);
     theme::greyBackground(this);
+    // Laid out in client coordinates: moved into the frame.
+    shiftIntoClientArea(this);
+    setFixedSize(outerSizeFor(this, size()));
+    centreOnScreen(this);
 
     // The load: lists at "<全部>", dates from 1 January to today, 全部单据, one requery.
     loadLists();

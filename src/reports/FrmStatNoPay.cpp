@@ -85,9 +85,12 @@ FrmStatNoPay::FrmStatNoPay(QWidget *owner) : QDialog(owner)
     for (QLabel *value : m_totals)
         value->setFont(theme::songFont(font(), 9, true));
 
-    centreOnScreen(this);
     SetupFormCaption(this);
     theme::greyBackground(this);
+    // Laid out in client coordinates: moved into the frame.
+    shiftIntoClientArea(this);
+    setFixedSize(outerSizeFor(this, size()));
+    centreOnScreen(this);
 
     // The load: lists at "<全部>", dates from 1 January to today, 全部单据, one requery.
     loadLists();

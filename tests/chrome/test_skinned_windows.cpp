@@ -31,6 +31,10 @@
 #include "masterdata/FrmCorpInput.h"
 #include "masterdata/FrmEmployee.h"
 #include "masterdata/FrmEmployeeInput.h"
+#include "masterdata/FrmOperator.h"
+#include "masterdata/FrmOperatorInput.h"
+#include "reports/FrmStatGoods.h"
+#include "reports/FrmStatNoPay.h"
 
 #include <QLineEdit>
 #include <QMenuBar>
@@ -91,6 +95,8 @@ private slots:
             {"FrmCorpInput", [] { return new FrmCorpInput; }, false},
             {"FrmEmployee", [] { return new FrmEmployee; }, false},
             {"FrmEmployeeInput", [] { return new FrmEmployeeInput({}, true); }, false},
+            {"FrmOperator", [] { return new FrmOperator; }, false},
+            {"FrmOperatorInput", [] { return new FrmOperatorInput({}, true); }, false},
             {"FrmGoods", [] { return new FrmGoods(ListWindow::Mode::Maintain); }, false},
             {"FrmGoodsInput", [] { return new FrmGoodsInput; }, false},
             {"FrmGoodsType", [] { return new FrmGoodsType; }, false},
@@ -100,6 +106,8 @@ private slots:
             {"FrmJzDetail", [] { return new FrmJzDetail(QString(), QString()); }, false},
             {"FrmYsDetail", [] { return new FrmYsDetail(newDocument()); }, false},
             {"FrmYfDetail", [] { return new FrmYfDetail(newDocument()); }, false},
+            {"FrmStatNoPay", [] { return new FrmStatNoPay; }, false},
+            {"FrmStatGoods", [] { return new FrmStatGoods; }, false},
             {"FrmImportCorp", [] { return new FrmImportCorp; }, false},
             {"FrmImportEmployee", [] { return new FrmImportEmployee; }, false},
             {"FrmImportGoods", [] { return new FrmImportGoods; }, false},

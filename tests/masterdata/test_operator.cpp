@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "chrome/Caption.h"
 #include "app/FrmMain.h"
 #include "app/frmLogin.h"
 #include "business/FrmBusiness.h"
@@ -149,7 +150,7 @@ private slots:
                        QStringLiteral("备注"));
         FrmOperator list;
         QCOMPARE(list.windowTitle(), QStringLiteral("操作员管理（此次登录者：管理员）"));
-        QCOMPARE(list.size(), QSize(12285 / 15, 7125 / 15));
+        QCOMPARE(list.size(), skinnedSize(QSize(12285 / 15, 7125 / 15)));
         QCOMPARE(child<QGroupBox>(&list, "Frame1")->title(), QStringLiteral("操作员信息列表"));
         SheetGrid *grid = child<SheetGrid>(&list, "FpSpreadMain");
         const QStringList headers = {"操作员编号", "操作员姓名", "操作员密码", "操作员权限", "备    注"};
