@@ -41,9 +41,11 @@ FrmAlertYsyf::FrmAlertYsyf(QWidget *parent, const QDate &today)
     setWindowTitle(QStringLiteral("往来单位业务到期提醒"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildUi();
-    setFixedSize(twipsToPx(kWidth), twipsToPx(kHeight));
-    centreOnScreen(this);
     SetupFormCaption(this);
+    // Laid out in client coordinates: moved into the frame.
+    shiftIntoClientArea(this);
+    setFixedSize(outerSizeFor(this, QSize(twipsToPx(kWidth), twipsToPx(kHeight))));
+    centreOnScreen(this);
 
     m_dateLine->setText(alerts::dateLine(m_today));
     m_corpName->setText(alerts::kAllPartners);

@@ -40,9 +40,11 @@ FrmAnalysis::FrmAnalysis(QWidget *parent, const QDate &today)
     setWindowTitle(QStringLiteral("往来单位帐龄分析"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildUi();
-    setFixedSize(twipsToPx(kWidth), twipsToPx(kHeight));
-    centreOnScreen(this);
     SetupFormCaption(this);
+    // Laid out in client coordinates: moved into the frame.
+    shiftIntoClientArea(this);
+    setFixedSize(outerSizeFor(this, QSize(twipsToPx(kWidth), twipsToPx(kHeight))));
+    centreOnScreen(this);
 
     {
         const QSignalBlocker quiet(m_beginDate);

@@ -33,6 +33,8 @@
 #include "masterdata/FrmEmployeeInput.h"
 #include "masterdata/FrmOperator.h"
 #include "masterdata/FrmOperatorInput.h"
+#include "reports/FrmAlertYsyf.h"
+#include "reports/FrmAnalysis.h"
 #include "reports/FrmStatGoods.h"
 #include "reports/FrmStatNoPay.h"
 
@@ -106,6 +108,8 @@ private slots:
             {"FrmJzDetail", [] { return new FrmJzDetail(QString(), QString()); }, false},
             {"FrmYsDetail", [] { return new FrmYsDetail(newDocument()); }, false},
             {"FrmYfDetail", [] { return new FrmYfDetail(newDocument()); }, false},
+            {"FrmAnalysis", [] { return new FrmAnalysis; }, false},
+            {"FrmAlertYsyf", [] { return new FrmAlertYsyf; }, false},
             {"FrmStatNoPay", [] { return new FrmStatNoPay; }, false},
             {"FrmStatGoods", [] { return new FrmStatGoods; }, false},
             {"FrmImportCorp", [] { return new FrmImportCorp; }, false},
