@@ -146,6 +146,22 @@ void BM_AgingReportAllPartners(benchmark::State &state)
 }
 BENCHMARK(BM_AgingReportAllPartners)->Unit(benchmark::kMillisecond);
 
+// The report of all partners as the window takes it: query, Chinese name order, blocks,
+// sums and merged runs, each row put together only when it is read (here: a screenful).
+void BM_AgingRowsAllPartners(benchmark::State &state)
+{
+    set();
+    int rows = 0;
+    for (auto _ : state) {
+        const std::shared_ptr<const ReportSource> r = aging::agingReportRows(dataDb(), QString(), today());
+        rows = r->rowCount();
+        for (int i = 0; i < qMin(rows, 40); ++i)
+            benchmark::DoNotOptimize(r->row(i).cells.data());
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_AgingRowsAllPartners)->Unit(benchmark::kMillisecond);
+
 void BM_AgingReportOnePartner(benchmark::State &state)
 {
     BenchSet &s = set();

@@ -132,13 +132,14 @@ QDate FrmAnalysis::cutOff() const { return m_beginDate->date(); }
 
 void FrmAnalysis::buildAgingGrid()
 {
-    ReportTable report;
-    if (!showingErrors([&] { report = aging::agingReport(dataDb(), m_corpName->text(), m_beginDate->date()); })) {
+    std::shared_ptr<const ReportSource> report;
+    if (!showingErrors([&] { report = aging::agingReportRows(dataDb(), m_corpName->text(), m_beginDate->date()); })) {
         // No report of the conditions on screen: the headings over no rows.
-        report = ReportTable();
-        report.layoutData = aging::agingLayout();
+        auto empty = std::make_shared<ReportTable>();
+        empty->layoutData = aging::agingLayout();
+        report = empty;
     }
-    m_grid->SetReport(std::make_shared<const ReportTable>(std::move(report)));
+    m_grid->SetReport(report);
     for (int c = 1; c <= aging::ColumnCount; ++c)
         m_grid->SetColumnWidthChars(c, kColumnChars[c - 1]);
 }

@@ -4,7 +4,10 @@
 #include "core/NameOrder.h"
 #include "db/SqliteRows.h"
 
+#include <QSet>
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <array>
 
 namespace aging {
@@ -89,11 +92,15 @@ struct Sums {
     }
 };
 
-class Builder {
+// The report's rows, made when they are asked for: the documents are kept with their
+// partner blocks, block sums and merged runs; a row is put together on demand, so the
+// grid, the export and the print read 150,000 rows without holding them all.
+class AgingRows : public ReportSource {
 public:
-    Builder(const QDate &cutOff, bool allPartners) : m_cutOff(cutOff), m_all(allPartners)
+    AgingRows(QVector<OpenDocument> documents, const QDate &cutOff, bool allPartners)
+        : m_docs(std::move(documents)), m_cutOff(cutOff), m_all(allPartners)
     {
-        m_table.layoutData = agingLayout();
+        m_layout = agingLayout();
         // Column formats that every row carries: right-aligned document columns,
         // the back colours of the money columns.
         m_blank.cells.resize(ColumnCount);
@@ -113,40 +120,106 @@ public:
         cell(m_document, ColType).kind = ReportCell::Kind::Text;
         cell(m_document, ColPayId).kind = ReportCell::Kind::Text;
         cell(m_document, ColPayDate).kind = ReportCell::Kind::Date;
+
+        if (m_docs.isEmpty())
+            return;
+        m_codeRun.resize(m_docs.size());
+        m_nameRun.resize(m_docs.size());
+        m_rowOf.reserve(m_docs.size() + m_docs.size() / 8 + 2);
+        int first = 0;
+        for (int i = 0; i <= int(m_docs.size()); ++i) {
+            const bool end = i == int(m_docs.size()) || (m_all && i > first && m_docs[i].corpName != m_docs[i - 1].corpName);
+            if (!end) {
+                m_rowOf.append(i);
+                continue;
+            }
+            closeBlock(first, i - 1);
+            first = i;
+            if (i < int(m_docs.size()))
+                m_rowOf.append(i);
+        }
+        if (m_all)
+            m_rowOf.append(kGrandTotal);
     }
 
-    ReportTable build(const QVector<OpenDocument> &documents)
-    {
-        if (documents.isEmpty())
-            return std::move(m_table);
-        int blocks = 1;
-        if (m_all)
-            for (qsizetype i = 1; i < documents.size(); ++i)
-                blocks += documents[i].corpName != documents[i - 1].corpName;
-        m_table.rows.reserve(documents.size() + blocks + (m_all ? 1 : 0));
+    const ReportLayout &layout() const override { return m_layout; }
+    int rowCount() const override { return int(m_rowOf.size()); }
 
-        for (qsizetype i = 0; i < documents.size(); ++i) {
-            if (m_all && i > 0 && documents[i].corpName != documents[i - 1].corpName)
-                closeBlock();
-            addDocument(documents[i]);
-        }
-        closeBlock();
-        if (m_all)
-            addGrandTotal();
-        return std::move(m_table);
+    const ReportRow &row(int index) const override
+    {
+        const int what = m_rowOf[index];
+        if (what >= 0)
+            documentRow(what);
+        else if (what == kGrandTotal)
+            grandTotalRow();
+        else
+            subtotalRow(m_blocks[size_t(-what - 1)]);
+        return m_row;
     }
 
 private:
+    static constexpr int kGrandTotal = std::numeric_limits<int>::min();
+
+    struct Block {
+        int first = 0, last = 0;
+        Sums sums;
+    };
+
     static ReportCell &cell(ReportRow &row, int column) { return row.cells[column - 1]; }
 
-    void addDocument(const OpenDocument &d)
+    int bucketOf(const OpenDocument &d) const { return d.payDate.isValid() ? ageBucket(d.payDate.daysTo(m_cutOff)) : -1; }
+
+    // Partner cells show once beside a run of equal values, as one merged cell: the run's
+    // length on its first document, 0 on the others.
+    void markRuns(QVector<int> &runs, const QString OpenDocument::*field, int first, int last)
     {
-        if (m_blockFirst < 0)
-            m_blockFirst = int(m_table.rows.size());
-        m_table.rows.append(m_document);
-        ReportRow &row = m_table.rows.last();
-        cell(row, ColCorpCode).text = d.corpCode;
-        cell(row, ColCorpName).text = d.corpName;
+        int start = first;
+        for (int r = first + 1; r <= last + 1; ++r) {
+            if (r <= last && m_docs[r].*field == m_docs[start].*field)
+                continue;
+            runs[start] = r - start;
+            for (int k = start + 1; k < r; ++k)
+                runs[k] = 0;
+            start = r;
+        }
+    }
+
+    void closeBlock(int first, int last)
+    {
+        Block b;
+        b.first = first;
+        b.last = last;
+        for (int i = first; i <= last; ++i) {
+            const OpenDocument &d = m_docs[i];
+            b.sums.add(ColAmount, d.amount);
+            const int bucket = bucketOf(d);
+            if (bucket >= 0)
+                b.sums.add(ColAge0To30 + bucket, d.amount);
+        }
+        markRuns(m_codeRun, &OpenDocument::corpCode, first, last);
+        markRuns(m_nameRun, &OpenDocument::corpName, first, last);
+        m_grand += b.sums;
+        m_blocks.push_back(b);
+        m_rowOf.append(-int(m_blocks.size()));
+        m_lastOfBlock.insert(last);
+    }
+
+    void documentRow(int i) const
+    {
+        const OpenDocument &d = m_docs[i];
+        m_row = m_document;
+        ReportRow &row = m_row;
+        auto partnerCell = [&](int column, int run, const QString &text) {
+            ReportCell &c = cell(row, column);
+            if (run == 0) {
+                c = ReportCell();
+                return;
+            }
+            c.text = text;
+            c.rowSpan = run;
+        };
+        partnerCell(ColCorpCode, m_codeRun[i], d.corpCode);
+        partnerCell(ColCorpName, m_nameRun[i], d.corpName);
         cell(row, ColType).text = d.type;
         cell(row, ColPayId).text = d.payId;
         ReportCell &date = cell(row, ColPayDate);
@@ -158,86 +231,61 @@ private:
             date.text = d.payDateText;
         }
         cell(row, ColAmount).money = d.amount;
-        m_block.add(ColAmount, d.amount);
-        const int bucket = d.payDate.isValid() ? ageBucket(d.payDate.daysTo(m_cutOff)) : -1;
-        if (bucket >= 0) {
+        const int bucket = bucketOf(d);
+        if (bucket >= 0)
             cell(row, ColAge0To30 + bucket).money = d.amount;
-            m_block.add(ColAge0To30 + bucket, d.amount);
+        if (m_all && m_lastOfBlock.contains(i)) {
+            row.lineBelow = ReportColour::of(kBlockLineColour);
+            row.lineFrom = ColAmount - 1;
+            row.lineTo = ColAgeOver90 - 1;
         }
     }
 
-    // Partner cells show once beside a run of equal values, as one merged cell.
-    void mergeRuns(int column, int first, int last)
+    void subtotalRow(const Block &b) const
     {
-        int start = first;
-        for (int r = first + 1; r <= last + 1; ++r) {
-            if (r <= last && cell(m_table.rows[r], column).text == cell(m_table.rows[start], column).text)
-                continue;
-            if (r - start > 1) {
-                cell(m_table.rows[start], column).rowSpan = r - start;
-                for (int k = start + 1; k < r; ++k)
-                    cell(m_table.rows[k], column) = ReportCell();
-            }
-            start = r;
-        }
-    }
-
-    void closeBlock()
-    {
-        const int first = m_blockFirst;
-        const int last = int(m_table.rows.size()) - 1;
-        mergeRuns(ColCorpCode, first, last);
-        mergeRuns(ColCorpName, first, last);
-        if (m_all) {
-            ReportRow &lastDoc = m_table.rows[last];
-            lastDoc.lineBelow = ReportColour::of(kBlockLineColour);
-            lastDoc.lineFrom = ColAmount - 1;
-            lastDoc.lineTo = ColAgeOver90 - 1;
-        }
-
-        m_table.rows.append(m_blank);
-        ReportRow &row = m_table.rows.last();
+        m_row = m_blank;
+        ReportRow &row = m_row;
         ReportCell &count = cell(row, ColCorpCode);
-        count = ReportCell::ofText(QStringLiteral("共%1条单据").arg(last - first + 1));
+        count = ReportCell::ofText(QStringLiteral("共%1条单据").arg(b.last - b.first + 1));
         count.align = ReportAlign::Left;
         ReportCell &label = cell(row, ColCorpName);
         label = ReportCell::ofText(m_all ? QStringLiteral("帐龄合计：") : QStringLiteral("合计："));
         label.align = ReportAlign::Right;
         for (int c = ColAmount; c <= ColAgeOver90; ++c)
-            cell(row, c).money = m_block.at(c);
+            cell(row, c).money = b.sums.at(c);
         // Strict comparisons: exactly 5000.00 stays normal weight, exactly 0 keeps the default colour.
-        cell(row, ColAmount).bold = m_block.at(ColAmount) > kBoldAbove;
-        if (m_block.at(ColAge31To60) > Money())
+        cell(row, ColAmount).bold = b.sums.at(ColAmount) > kBoldAbove;
+        if (b.sums.at(ColAge31To60) > Money())
             cell(row, ColAge31To60).foreground = ReportColour::of(k31To60Colour);
-        if (m_block.at(ColAge61To90) > Money())
+        if (b.sums.at(ColAge61To90) > Money())
             cell(row, ColAge61To90).foreground = ReportColour::of(k61To90Colour);
-        if (m_block.at(ColAgeOver90) > Money())
+        if (b.sums.at(ColAgeOver90) > Money())
             cell(row, ColAgeOver90).foreground = ReportColour::of(kOver90Colour);
-
-        m_grand += m_block;
-        m_block = Sums();
-        m_blockFirst = -1;
     }
 
-    void addGrandTotal()
+    void grandTotalRow() const
     {
-        m_table.rows.append(m_blank);
-        ReportRow &row = m_table.rows.last();
-        ReportCell &label = cell(row, ColCorpName);
+        m_row = m_blank;
+        ReportCell &label = cell(m_row, ColCorpName);
         label = ReportCell::ofText(QStringLiteral("总计："));
         label.bold = true;
         label.align = ReportAlign::Right;
         for (int c = ColAmount; c <= ColAgeOver90; ++c)
-            cell(row, c).money = m_grand.at(c);
+            cell(m_row, c).money = m_grand.at(c);
     }
 
+    QVector<OpenDocument> m_docs;
     QDate m_cutOff;
     bool m_all;
-    ReportTable m_table;
+    ReportLayout m_layout;
     ReportRow m_blank;    // column formats only
     ReportRow m_document; // column formats and the partner cells' style
-    Sums m_block, m_grand;
-    int m_blockFirst = -1;
+    QVector<int> m_codeRun, m_nameRun;
+    std::vector<Block> m_blocks;
+    QSet<int> m_lastOfBlock;
+    QVector<int> m_rowOf; // per row: a document index, -1-b for block b's subtotal, or kGrandTotal
+    Sums m_grand;
+    mutable ReportRow m_row;
 };
 
 } // namespace
@@ -337,14 +385,30 @@ ReportLayout agingLayout()
     return l;
 }
 
+std::shared_ptr<const ReportSource> agingRows(QVector<OpenDocument> documents, const QDate &cutOff, bool allPartners)
+{
+    return std::make_shared<AgingRows>(std::move(documents), cutOff, allPartners);
+}
+
 ReportTable buildAgingReport(const QVector<OpenDocument> &documents, const QDate &cutOff, bool allPartners)
 {
-    return Builder(cutOff, allPartners).build(documents);
+    const AgingRows rows(documents, cutOff, allPartners);
+    ReportTable table;
+    table.layoutData = rows.layout();
+    table.rows.reserve(rows.rowCount());
+    for (int i = 0; i < rows.rowCount(); ++i)
+        table.rows.append(rows.row(i));
+    return table;
 }
 
 ReportTable agingReport(Database &db, const QString &partnerText, const QDate &cutOff)
 {
     return buildAgingReport(queryOpenDocuments(db, partnerText), cutOff, isAllPartners(partnerText));
+}
+
+std::shared_ptr<const ReportSource> agingReportRows(Database &db, const QString &partnerText, const QDate &cutOff)
+{
+    return agingRows(queryOpenDocuments(db, partnerText), cutOff, isAllPartners(partnerText));
 }
 
 } // namespace aging

@@ -5,12 +5,13 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <memory>
 
 class Database;
 
 // The aging analysis of the partners' open documents on a cut-off date, apart from
 // the window: the query, the age buckets and the report rows with their styles.
-// The window shows, prints and exports the ReportTable as it comes.
+// The window shows, prints and exports the rows as they come (agingReportRows).
 namespace aging {
 
 // Columns of the report, counted from 1 as the grid counts them.
@@ -84,5 +85,10 @@ ReportTable buildAgingReport(const QVector<OpenDocument> &documents, const QDate
 // Query and build in one: the report of the window's partner box on the cut-off date.
 // Throws SqlError.
 ReportTable agingReport(Database &db, const QString &partnerText, const QDate &cutOff);
+
+// The same rows, each put together when it is read (the window shows, exports and prints
+// these: 150,000 documents need not be held as formatted rows).
+std::shared_ptr<const ReportSource> agingRows(QVector<OpenDocument> documents, const QDate &cutOff, bool allPartners);
+std::shared_ptr<const ReportSource> agingReportRows(Database &db, const QString &partnerText, const QDate &cutOff);
 
 } // namespace aging
