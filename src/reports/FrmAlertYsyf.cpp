@@ -1,5 +1,6 @@
 // The due-date alert window.
 #include "reports/FrmAlertYsyf.h"
+#include "reports/ReportWindowParts.h"
 #include "business/DocumentEntryWindow.h"
 #include "business/services/DocumentService.h"
 #include "chrome/Caption.h"
@@ -67,8 +68,7 @@ void FrmAlertYsyf::buildUi()
     };
     addButton(QStringLiteral("打印提醒"), "Button1", ToolIcon::Print, &FrmAlertYsyf::printAlerts);
     addButton(QStringLiteral("数据导出"), "Button2", ToolIcon::Export, &FrmAlertYsyf::exportAlerts);
-    addButton(QStringLiteral("刷新数据"), "Button3", ToolIcon::None, &FrmAlertYsyf::refresh)
-        ->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    addButton(QStringLiteral("刷新数据"), "Button3", ToolIcon::Refresh, &FrmAlertYsyf::refresh);
     m_toolbar->addSeparator();
     addButton(QStringLiteral("操作指南"), "Button5", ToolIcon::Guide, &FrmAlertYsyf::showGuide);
     m_toolbar->addSeparator();
@@ -77,26 +77,14 @@ void FrmAlertYsyf::buildUi()
     connect(exit, &QAction::triggered, this, &QDialog::reject);
 
     const QFont bold = theme::songFont(font(), 9, true);
-    QFont plain = font();
-    plain.setBold(false);
-    m_frame = new QGroupBox(QStringLiteral("到期提醒条件"), this);
-    m_frame->setObjectName(QStringLiteral("Frame1"));
-    m_frame->setFont(bold);
-    m_frame->setGeometry(twipsToPx(120), twipsToPx(870), twipsToPx(kWidth - 240), twipsToPx(720));
-
-    auto *nameLabel = new QLabel(QStringLiteral("单位名称："), m_frame);
-    nameLabel->setFont(plain);
-    nameLabel->setGeometry(twipsToPx(240), twipsToPx(300), twipsToPx(975), twipsToPx(300));
-    m_corpName = new QLineEdit(m_frame);
-    m_corpName->setObjectName(QStringLiteral("TxtCorpName"));
-    m_corpName->setFont(plain);
+    const QFont plain = conditionFont(this);
+    const PartnerConditions conditions = makePartnerConditions(this, QStringLiteral("到期提醒条件"), kWidth);
+    m_frame = conditions.frame;
+    m_corpName = conditions.corpName;
+    m_getCorp = conditions.getCorp;
+    // Read-only: a click or a typed key opens the picker instead.
     m_corpName->setReadOnly(true);
-    m_corpName->setGeometry(twipsToPx(1215), twipsToPx(280), twipsToPx(3255), twipsToPx(315));
     m_corpName->installEventFilter(this);
-    m_getCorp = new QPushButton(QStringLiteral("…"), m_frame);
-    m_getCorp->setObjectName(QStringLiteral("CmdGetCorp"));
-    m_getCorp->setFont(plain);
-    m_getCorp->setGeometry(twipsToPx(4500), twipsToPx(280), twipsToPx(330), twipsToPx(315));
     connect(m_getCorp, &QPushButton::clicked, this, &FrmAlertYsyf::pickPartner);
 
     auto *typeLabel = new QLabel(QStringLiteral("业务类型："), m_frame);
@@ -113,24 +101,11 @@ void FrmAlertYsyf::buildUi()
     m_dateLine->setFont(bold);
     m_dateLine->setGeometry(twipsToPx(8300), twipsToPx(300), twipsToPx(kWidth - 240 - 8300 - 120), twipsToPx(300));
 
-    m_grid = new SheetGrid(this);
-    m_grid->setObjectName(QStringLiteral("FpSpreadMain"));
-    m_grid->setFont(plain);
-    m_grid->setGeometry(twipsToPx(120), twipsToPx(1680), twipsToPx(kWidth - 240), twipsToPx(kHeight - 1680 - 120));
-    m_grid->SetLocked(true);
-    m_grid->SetLockEnforced(true);
-    m_grid->SetShadeColor(theme::kGrey);
-    m_grid->SetSurroundColor(theme::kGrey);
+    m_grid = makeReportGrid(this, kWidth, kHeight);
     m_grid->SetMinimumRows(alerts::kMinimumRows);
     connect(m_grid, &SheetGrid::cellDoubleClicked, this, [this](int, int) { openActiveDocument(); });
 
-    for (QWidget *w : {static_cast<QWidget *>(m_frame), static_cast<QWidget *>(m_getCorp),
-                       static_cast<QWidget *>(m_dateLine)}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, theme::kGrey);
-        p.setColor(QPalette::Button, theme::kGrey);
-        w->setPalette(p);
-    }
+    theme::greyBackground(m_dateLine);
 }
 
 QString FrmAlertYsyf::partnerText() const { return m_corpName->text(); }

@@ -1,5 +1,6 @@
 // The aging analysis window.
 #include "reports/FrmAnalysis.h"
+#include "reports/ReportWindowParts.h"
 #include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "printing/GridPrint.h"
@@ -67,8 +68,7 @@ void FrmAnalysis::buildUi()
     };
     addButton(QStringLiteral("打印帐龄"), "Button1", ToolIcon::Print, &FrmAnalysis::printReport);
     addButton(QStringLiteral("数据导出"), "Button2", ToolIcon::Export, &FrmAnalysis::exportReport);
-    addButton(QStringLiteral("刷新数据"), "Button3", ToolIcon::None, &FrmAnalysis::refresh)
-        ->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    addButton(QStringLiteral("刷新数据"), "Button3", ToolIcon::Refresh, &FrmAnalysis::refresh);
     m_toolbar->addSeparator();
     addButton(QStringLiteral("操作指南"), "Button5", ToolIcon::Guide, &FrmAnalysis::showGuide);
     m_toolbar->addSeparator();
@@ -76,26 +76,12 @@ void FrmAnalysis::buildUi()
                                   QStringLiteral("退出当前窗口"));
     connect(exit, &QAction::triggered, this, &QDialog::reject);
 
-    const QFont bold = theme::songFont(font(), 9, true);
-    m_frame = new QGroupBox(QStringLiteral("帐龄分析条件"), this);
-    m_frame->setObjectName(QStringLiteral("Frame1"));
-    m_frame->setFont(bold);
-    m_frame->setGeometry(twipsToPx(120), twipsToPx(870), twipsToPx(kWidth - 240), twipsToPx(720));
-    QFont plain = font();
-    plain.setBold(false);
-
-    auto *nameLabel = new QLabel(QStringLiteral("单位名称："), m_frame);
-    nameLabel->setFont(plain);
-    nameLabel->setGeometry(twipsToPx(240), twipsToPx(300), twipsToPx(975), twipsToPx(300));
-    m_corpName = new QLineEdit(m_frame);
-    m_corpName->setObjectName(QStringLiteral("TxtCorpName"));
-    m_corpName->setFont(plain);
-    m_corpName->setGeometry(twipsToPx(1215), twipsToPx(280), twipsToPx(3255), twipsToPx(315));
-    m_getCorp = new QPushButton(QStringLiteral("…"), m_frame);
-    m_getCorp->setObjectName(QStringLiteral("CmdGetCorp"));
-    m_getCorp->setFont(plain);
-    m_getCorp->setGeometry(twipsToPx(4500), twipsToPx(280), twipsToPx(330), twipsToPx(315));
+    const PartnerConditions conditions = makePartnerConditions(this, QStringLiteral("帐龄分析条件"), kWidth);
+    m_frame = conditions.frame;
+    m_corpName = conditions.corpName;
+    m_getCorp = conditions.getCorp;
     connect(m_getCorp, &QPushButton::clicked, this, &FrmAnalysis::pickPartner);
+    const QFont plain = conditionFont(this);
 
     auto *dateLabel = new QLabel(QStringLiteral("截止日期："), m_frame);
     dateLabel->setFont(plain);
@@ -108,22 +94,8 @@ void FrmAnalysis::buildUi()
     m_beginDate->setGeometry(twipsToPx(6275), twipsToPx(280), twipsToPx(1815), twipsToPx(315));
     connect(m_beginDate, &QDateEdit::dateChanged, this, &FrmAnalysis::buildAgingGrid);
 
-    m_grid = new SheetGrid(this);
-    m_grid->setObjectName(QStringLiteral("FpSpreadMain"));
-    m_grid->setFont(plain);
-    m_grid->setGeometry(twipsToPx(120), twipsToPx(1680), twipsToPx(kWidth - 240), twipsToPx(kHeight - 1680 - 120));
-    m_grid->SetLocked(true);
-    m_grid->SetLockEnforced(true);
+    m_grid = makeReportGrid(this, kWidth, kHeight);
     m_grid->SetScrollBars(true, true);
-    m_grid->SetShadeColor(theme::kGrey);
-    m_grid->SetSurroundColor(theme::kGrey);
-
-    for (QWidget *w : {static_cast<QWidget *>(m_frame), static_cast<QWidget *>(m_getCorp)}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, theme::kGrey);
-        p.setColor(QPalette::Button, theme::kGrey);
-        w->setPalette(p);
-    }
 }
 
 QString FrmAnalysis::partnerText() const { return m_corpName->text(); }

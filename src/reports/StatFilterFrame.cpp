@@ -231,8 +231,7 @@ StatToolbar makeStatToolbar(QDialog *window, int widthPx)
     setUpToolBar(t.bar);
     t.bar->setGeometry(0, 0, widthPx, twipsToPx(795));
     t.print = addToolButton(t.bar, QStringLiteral("打印报表"), "Button1", ToolIcon::Print);
-    t.refresh = addToolButton(t.bar, QStringLiteral("刷新统计"), "Button2", ToolIcon::None);
-    t.refresh->setIcon(t.bar->style()->standardIcon(QStyle::SP_BrowserReload));
+    t.refresh = addToolButton(t.bar, QStringLiteral("刷新统计"), "Button2", ToolIcon::Refresh);
     t.exportReport = addToolButton(t.bar, QStringLiteral("报表导出"), "Button3", ToolIcon::Export);
     t.bar->addSeparator();
     t.guide = addToolButton(t.bar, QStringLiteral("操作指南"), "Button5", ToolIcon::Guide);

@@ -20,6 +20,7 @@ QIcon toolIcon(QStyle *style, ToolIcon icon)
     case ToolIcon::Exit: return style->standardIcon(QStyle::SP_DialogCloseButton);
     case ToolIcon::Settle: return style->standardIcon(QStyle::SP_DialogYesButton);
     case ToolIcon::SettleAll: return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case ToolIcon::Refresh: return style->standardIcon(QStyle::SP_BrowserReload);
     }
     return QIcon();
 }

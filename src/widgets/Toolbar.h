@@ -7,7 +7,7 @@ class QStyle;
 class QToolBar;
 
 // The pictures of toolbar buttons, one look for every window's toolbar.
-enum class ToolIcon { None, Pick, New, Modify, Delete, Save, Print, Export, Import, Guide, Exit, Settle, SettleAll };
+enum class ToolIcon { None, Pick, New, Modify, Delete, Save, Print, Export, Import, Guide, Exit, Settle, SettleAll, Refresh };
 QIcon toolIcon(QStyle *style, ToolIcon icon);
 
 // A window's toolbar: captions under 24-pixel pictures.
