@@ -87,6 +87,15 @@ QString number(const char *prefix, int n) { return QLatin1String(prefix) + QStri
 
 } // namespace
 
+Sizes Sizes::fromEnvironment(Sizes sizes)
+{
+    bool ok = false;
+    const int documents = qEnvironmentVariableIntValue("QRX_BENCH_DOCUMENTS", &ok);
+    if (ok && documents > 0)
+        sizes.documents = documents;
+    return sizes;
+}
+
 Counts fill(Database &db, const Sizes &sizes)
 {
     Rng rng(sizes.seed);

@@ -37,6 +37,10 @@ struct Sizes {
     }
     // A small set for demonstrations and tests.
     static Sizes small() { return Sizes{}; }
+
+    // The given sizes with the number of documents that QRX_BENCH_DOCUMENTS names,
+    // when it is set (for example 1000000); partners, goods and the rest stay as given.
+    static Sizes fromEnvironment(Sizes sizes);
 };
 
 struct Counts {

@@ -12,7 +12,19 @@ QString ReportCell::displayText() const
     return QString();
 }
 
+QString shortDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-M-d")) : QString();
+}
+
 QString ReportCell::plainText() const
 {
     return kind == Kind::Money ? money.format() : displayText();
+}
+
+void ReportSource::readRows(int first, int last, const RowVisitor &visit) const
+{
+    last = qMin(last, rowCount() - 1);
+    for (int i = qMax(0, first); i <= last; ++i)
+        visit(i, row(i));
 }

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 // A report as its builder computes it: typed cells (money, dates, numbers, text)
@@ -33,8 +34,9 @@ struct ReportCell {
     ReportColour foreground;
     ReportColour background;
     ReportAlign align = ReportAlign::Auto; // Auto: money and numbers right, the rest left
-    // A merged area starts here and covers rowSpan rows and colSpan columns; the
-    // covered cells stay in their rows as Empty cells.
+    // A merged area starts here and covers rowSpan rows and colSpan columns. Merging
+    // is a matter of display: the covered cells keep their own values (an export
+    // writes them), the grid and the printout show the first cell over the area.
     int rowSpan = 1;
     int colSpan = 1;
 
@@ -50,6 +52,11 @@ struct ReportCell {
     QString plainText() const;
     bool isNumeric() const { return kind == Kind::Money || kind == Kind::Integer; }
 };
+
+// A date in the short form of the reports that show dates as the system does (the
+// aging analysis's date column, the due-date alert sentences): year, month and day
+// without leading zeros, "2024-1-5". Empty for an invalid date.
+QString shortDate(const QDate &date);
 
 struct ReportRow {
     QVector<ReportCell> cells;
@@ -81,6 +88,17 @@ struct ReportLayout {
     int columnCount() const { return int(columns.size()); }
 };
 
+// A merged area of data cells; rows and columns count from 0.
+struct ReportMerge {
+    int row = 0;
+    int col = 0;
+    int rowSpan = 1;
+    int colSpan = 1;
+    int lastRow() const { return row + rowSpan - 1; }
+    int lastCol() const { return col + colSpan - 1; }
+    friend bool operator==(const ReportMerge &, const ReportMerge &) = default;
+};
+
 // Rows of a report, read by index. A source may fetch its rows lazily (a large
 // statistics result reads the count first and the rows a screen at a time).
 class ReportSource {
@@ -90,6 +108,27 @@ public:
     virtual int rowCount() const = 0;
     // 0 <= index < rowCount(). The reference stays valid until the next call.
     virtual const ReportRow &row(int index) const = 0;
+
+    // How the merged cells of the report are found:
+    //   None     no cell is merged; nothing ever reads the rows to look for merges;
+    //   Scanned  by reading the rows from the top (the cells' rowSpan and colSpan);
+    //   Indexed  by position, from mergesOverlapping(), without reading rows above.
+    enum class Merging { None, Scanned, Indexed };
+    virtual Merging merging() const { return Merging::Scanned; }
+    // Indexed sources: the merged areas that overlap rows first..last, in row order.
+    virtual QVector<ReportMerge> mergesOverlapping(int first, int last) const
+    {
+        Q_UNUSED(first);
+        Q_UNUSED(last);
+        return {};
+    }
+
+    // Reads rows first..last (cut to the report) in order and hands each to visit
+    // with its index, as an export or a print of every row does; a source that reads
+    // the database reads them in one pass. Throws SqlError when a row cannot be read
+    // (nothing is handed out for it). The default reads row() one by one.
+    using RowVisitor = std::function<void(int index, const ReportRow &row)>;
+    virtual void readRows(int first, int last, const RowVisitor &visit) const;
 };
 
 // A report held whole in memory.

@@ -43,9 +43,36 @@ QString bottomHeadingText(const QVector<HeadingCell> &cells, int headingRows, in
 void ReportMergeIndex::reset(const ReportSource *source)
 {
     m_source = source;
+    m_merging = source ? source->merging() : ReportSource::Merging::None;
     m_merges.clear();
+    m_handedOut.clear();
     m_scanned = 0;
     m_longest = 1;
+}
+
+ReportMerge ReportMergeIndex::cut(const ReportMerge &m) const
+{
+    const int rows = m_source->rowCount();
+    const int cols = m_source->layout().columnCount();
+    return ReportMerge{m.row, m.col, qBound(1, m.rowSpan, rows - m.row), qBound(1, m.colSpan, cols - m.col)};
+}
+
+QVector<ReportMerge> ReportMergeIndex::newMerges(int first, int last)
+{
+    switch (m_merging) {
+    case ReportSource::Merging::None: return {};
+    case ReportSource::Merging::Scanned: return scanTo(last);
+    case ReportSource::Merging::Indexed: break;
+    }
+    QVector<ReportMerge> fresh;
+    for (const ReportMerge &m : overlapping(first, last)) {
+        const quint64 key = (quint64(quint32(m.row)) << 32) | quint32(m.col);
+        if (!m_handedOut.contains(key)) {
+            m_handedOut.insert(key);
+            fresh.append(m);
+        }
+    }
+    return fresh;
 }
 
 QVector<ReportMerge> ReportMergeIndex::scanTo(int lastRow)
@@ -76,6 +103,20 @@ QVector<ReportMerge> ReportMergeIndex::scanTo(int lastRow)
 
 QVector<ReportMerge> ReportMergeIndex::overlapping(int first, int last)
 {
+    if (m_merging == ReportSource::Merging::None || !m_source)
+        return {};
+    if (m_merging == ReportSource::Merging::Indexed) {
+        QVector<ReportMerge> out;
+        last = qMin(last, m_source->rowCount() - 1);
+        if (first > last)
+            return out;
+        for (const ReportMerge &m : m_source->mergesOverlapping(qMax(0, first), last)) {
+            const ReportMerge c = cut(m);
+            if (c.rowSpan > 1 || c.colSpan > 1)
+                out.append(c);
+        }
+        return out;
+    }
     scanTo(last);
     QVector<ReportMerge> out;
     // A merge that reaches row `first` starts at most m_longest - 1 rows above it.

@@ -24,11 +24,17 @@ public:
     // Steps to the next row; false after the last. Throws SqlError.
     bool next();
 
+    // Columns of the result.
+    int columnCount() const;
+
     // Values of the current row, columns counted from 0.
     bool isNull(int column) const;
     QString text(int column) const;          // NULL reads as empty text
     QByteArrayView utf8(int column) const;   // valid until the next step
     qint64 integer(int column) const;        // NULL reads as 0
+    // The value as stored: integer (qint64), real (double), text (QString), blob
+    // (QByteArray) or NULL (an invalid QVariant).
+    QVariant value(int column) const;
 
 private:
     sqlite3 *m_db = nullptr;

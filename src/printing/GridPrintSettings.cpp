@@ -52,6 +52,7 @@ std::shared_ptr<const PrintJob> gridPrintJob(SheetGrid &grid, const QDateTime &p
     setup.marginTop = s.marginTop;
     setup.marginBottom = s.marginBottom;
     setup.orientation = s.orientation;
+    setup.fitToPageWidth = s.fitToPageWidth;
     return std::make_shared<PrintJob>(gridPrintData(grid), PageHeader::parse(s.header), setup, s.options, printedAt);
 }
 
@@ -77,7 +78,11 @@ bool PrintGrid(SheetGrid &grid, int currentPage)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(g_pdfPath);
     }
-    if (!printPages(printer, *job, pages)) {
+    bool printed = false;
+    // A report read from the database may fail half-way: said, never printed short.
+    if (!showingErrors([&] { printed = printPages(printer, *job, pages); }))
+        return false;
+    if (!printed) {
         if (toPdf)
             prompts().error(QStringLiteral("无法写入文件：") + g_pdfPath);
         else

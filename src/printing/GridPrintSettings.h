@@ -23,6 +23,9 @@ struct GridPrintSettings {
     PrintRange range = PrintRange::All;
     int pageFrom = 1;
     int pageTo = 1;
+    // The printout is scaled down to one page width (PageSetup::fitToPageWidth); the
+    // window that owns the grid sets it.
+    bool fitToPageWidth = false;
 };
 
 // The settings of a grid, made with their defaults at the first call.

@@ -34,6 +34,8 @@ public:
                          ? QStringLiteral("√")
                          : QString();
             break;
+        // What the grid shows: "5,000.00" for the amount 5000.
+        case CellType::Money: c.text = moneyDisplay(text); break;
         default: c.text = text; break;
         }
         c.align = aligns.value(col, Qt::AlignLeft);
@@ -60,15 +62,64 @@ class ReportData : public PrintData {
 public:
     std::shared_ptr<const ReportSource> report;
     mutable ReportMergeIndex mergeIndex;
+    // The rows of the page being painted in a pass, from row m_passFirst on.
+    mutable QVector<ReportRow> m_passRows;
+    mutable int m_passFirst = -1;
 
     int rowCount(bool) const override { return report->rowCount(); }
+
+    const ReportRow &rowAt(int row) const
+    {
+        if (m_passFirst >= 0 && row >= m_passFirst && row - m_passFirst < m_passRows.size())
+            return m_passRows[row - m_passFirst];
+        return report->row(row);
+    }
+
+    void paintInPasses(const QVector<RowRange> &ranges, const std::function<void(int)> &paint) const override
+    {
+        int i = 0;
+        while (i < ranges.size()) {
+            if (ranges[i].second < ranges[i].first) {
+                paint(i++);
+                continue;
+            }
+            // A run of pages whose rows follow each other: one pass over its rows.
+            int end = i + 1;
+            while (end < ranges.size() && ranges[end].second >= ranges[end].first
+                   && ranges[end].first == ranges[end - 1].second + 1)
+                ++end;
+            int next = i;
+            m_passRows.clear();
+            m_passFirst = ranges[i].first;
+            try {
+                report->readRows(ranges[i].first, ranges[end - 1].second, [&](int index, const ReportRow &row) {
+                    m_passRows.append(row);
+                    if (index == ranges[next].second) {
+                        paint(next++);
+                        m_passRows.clear();
+                        m_passFirst = index + 1;
+                    }
+                });
+            } catch (...) {
+                m_passFirst = -1;
+                m_passRows.clear();
+                throw;
+            }
+            m_passFirst = -1;
+            m_passRows.clear();
+            // Pages whose rows the pass did not reach (fewer rows than counted).
+            while (next < end)
+                paint(next++);
+            i = end;
+        }
+    }
 
     PrintCell cell(int row, int col) const override
     {
         PrintCell c;
         if (row < 0 || row >= report->rowCount())
             return c;
-        const ReportRow &r = report->row(row);
+        const ReportRow &r = rowAt(row);
         if (col < 0 || col >= r.cells.size())
             return c;
         const ReportCell &cell = r.cells[col];
@@ -84,7 +135,7 @@ public:
     {
         if (row < 0 || row >= report->rowCount())
             return Line();
-        const ReportRow &r = report->row(row);
+        const ReportRow &r = rowAt(row);
         const int last = r.lineTo < 0 ? columnCount() - 1 : r.lineTo;
         return Line{qColorOf(r.lineBelow), qMax(0, r.lineFrom), last};
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class SheetGrid;
@@ -63,6 +64,17 @@ public:
         return {};
     }
     virtual QString rowHeaderText(int row) const { return QString::number(row + 1); }
+
+    // Paints pages in turn: ranges[i] holds the rows first..last of the i-th page (a
+    // range with last < first holds none), and paint(i) paints it. Data read from a
+    // database reads the rows of consecutive ranges in one pass (a print of every
+    // page), not page by page. Throws SqlError when rows cannot be read.
+    using RowRange = QPair<int, int>;
+    virtual void paintInPasses(const QVector<RowRange> &ranges, const std::function<void(int)> &paint) const
+    {
+        for (int i = 0; i < ranges.size(); ++i)
+            paint(i);
+    }
 };
 
 // Plain text rows under one row of column headings.

@@ -135,13 +135,39 @@ PrintJob::PrintJob(std::shared_ptr<const PrintData> data, const PageHeader &head
     m_cellFont.setPixelSize(qMax(1, qRound(points * kTwipsPerPoint)));
     m_cellFont.setKerning(false);
     m_cellFont.setStyleStrategy(QFont::PreferNoShaping);
-    const QFontMetricsF fm(m_cellFont);
-    m_rowHeight = qMax(m_data->rowHeight, fm.height() + 40);
-
     m_rows = qMax(0, m_data->rowCount(m_options.dataOnly));
-    if (m_options.rowHeaders) {
-        const int digits = qMax(2, int(QString::number(qMax(1, m_rows)).size()));
-        m_rowHeaderWidth = fm.horizontalAdvance(QString(digits, QChar(u'0'))) + 4 * kPad;
+    const int digits = qMax(2, int(QString::number(qMax(1, m_rows)).size()));
+    auto rowHeaderWidth = [&](const QFont &f) {
+        return m_options.rowHeaders ? QFontMetricsF(f).horizontalAdvance(QString(digits, QChar(u'0'))) + 4 * kPad : 0.0;
+    };
+    m_widths = m_data->columnWidths;
+    if (setup.fitToPageWidth) {
+        double total = rowHeaderWidth(m_cellFont);
+        for (int c = 0; c < m_data->columnCount(); ++c)
+            if (m_data->columnShown(c))
+                total += m_widths[c];
+        if (total > m_content.width() && total > 0)
+            m_scale = m_content.width() / total;
+    }
+    if (m_scale < 1) {
+        for (double &w : m_widths)
+            w *= m_scale;
+        m_cellFont.setPixelSize(qMax(1, int(std::floor(m_cellFont.pixelSize() * m_scale))));
+    }
+    const QFontMetricsF fm(m_cellFont);
+    m_rowHeight = qMax(m_data->rowHeight * m_scale, fm.height() + 40 * m_scale);
+    m_rowHeaderWidth = rowHeaderWidth(m_cellFont);
+    if (m_scale < 1) {
+        // The row numbers in the scaled font may still round the total a hair wide.
+        double total = m_rowHeaderWidth;
+        for (int c = 0; c < m_data->columnCount(); ++c)
+            if (m_data->columnShown(c))
+                total += m_widths[c];
+        if (total > m_content.width()) {
+            const double f = (m_content.width() - m_rowHeaderWidth) / qMax(1.0, total - m_rowHeaderWidth);
+            for (double &w : m_widths)
+                w *= f;
+        }
     }
     m_headingRows = m_options.columnHeaders ? m_data->headingRows : 0;
 
@@ -155,8 +181,8 @@ PrintJob::PrintJob(std::shared_ptr<const PrintData> data, const PageHeader &head
     for (int c = 0; c < m_data->columnCount(); ++c) {
         if (!m_data->columnShown(c))
             continue;
-        const double w = m_data->columnWidths[c];
-        if (!band.isEmpty() && used + w > bodyWidth) {
+        const double w = m_widths[c];
+        if (!band.isEmpty() && used + w > bodyWidth + 1e-6) {
             m_columnBands.append(band);
             band.clear();
             used = 0;
@@ -269,7 +295,7 @@ void PrintJob::paintTable(QPainter &p, int page) const
     for (int c : cells.columns) {
         bandIndex.insert(c, int(colX.size()));
         colX << x;
-        x += d.columnWidths[c];
+        x += m_widths[c];
     }
     const double right = x;
     const double rowsY = y0 + m_headingRows * m_rowHeight;
@@ -286,7 +312,7 @@ void PrintJob::paintTable(QPainter &p, int page) const
                 continue;
             if (left < 0)
                 left = colX[*it];
-            width += d.columnWidths[c];
+            width += m_widths[c];
         }
         return left >= 0 && width > 0;
     };
@@ -330,7 +356,7 @@ void PrintJob::paintTable(QPainter &p, int page) const
         for (int r = 0; r < m_headingRows; ++r)
             for (int i = 0; i < colX.size(); ++i)
                 if (!covered[r * colX.size() + i])
-                    shadeAndFrame(QRectF(colX[i], y0 + r * m_rowHeight, d.columnWidths[cells.columns[i]], m_rowHeight),
+                    shadeAndFrame(QRectF(colX[i], y0 + r * m_rowHeight, m_widths[cells.columns[i]], m_rowHeight),
                                   true);
     }
 
@@ -373,7 +399,7 @@ void PrintJob::paintTable(QPainter &p, int page) const
                 if (covered[(r - cells.firstRow) * colX.size() + i])
                     continue;
                 const int c = cells.columns[i];
-                drawCell(QRectF(colX[i], y, d.columnWidths[c], m_rowHeight), d.cell(r, c));
+                drawCell(QRectF(colX[i], y, m_widths[c], m_rowHeight), d.cell(r, c));
             }
         }
         for (const auto &[rect, m] : merged)
@@ -439,15 +465,24 @@ bool printPages(QPagedPaintDevice &device, const PrintJob &job, const QVector<in
         return false;
     const double sx = device.logicalDpiX() / 1440.0;
     const double sy = device.logicalDpiY() / 1440.0;
-    bool first = true;
+    QVector<PrintData::RowRange> ranges;
+    ranges.reserve(pages.size());
     for (int n : pages) {
-        if (!first)
-            device.newPage();
-        first = false;
-        painter.save();
-        painter.scale(sx, sy);
-        job.paintPage(painter, n);
-        painter.restore();
+        const PrintJob::PageCells cells = job.pageCells(n);
+        ranges.append({cells.firstRow, cells.lastRow});
+    }
+    try {
+        job.data().paintInPasses(ranges, [&](int i) {
+            if (i > 0)
+                device.newPage();
+            painter.save();
+            painter.scale(sx, sy);
+            job.paintPage(painter, pages[i]);
+            painter.restore();
+        });
+    } catch (...) {
+        painter.end();
+        throw;
     }
     painter.end();
     return true;

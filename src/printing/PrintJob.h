@@ -35,6 +35,9 @@ struct PageSetup {
     double marginTop = 720;
     double marginBottom = 720;
     PrintOrientation orientation = PrintOrientation::Default;
+    // The table is scaled down (column widths, rows and the cells' font) so that its
+    // shown columns fit across one page; a table that fits keeps its size.
+    bool fitToPageWidth = false;
 };
 
 // A4 in twips.
@@ -70,6 +73,8 @@ public:
     int rowsPerPage() const { return m_rowsPerPage; }
     int rowCount() const { return m_rows; }
     int columnBandCount() const { return int(m_columnBands.size()); }
+    // The factor the table is drawn at (below 1 when fitted to the page width).
+    double tableScale() const { return m_scale; }
     int rowPageCount() const { return m_rowPages; }
 
     // The rows and columns of page n (1-based): rows first..last (last < first for
@@ -107,6 +112,8 @@ private:
     double m_headerHeight = 0;
     double m_rowHeight = 300;
     double m_rowHeaderWidth = 0;
+    double m_scale = 1;
+    QVector<double> m_widths; // the columns' widths as printed
     int m_headingRows = 0;
     int m_rows = 0;
     int m_rowsPerPage = 1;

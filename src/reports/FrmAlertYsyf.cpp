@@ -6,6 +6,7 @@
 #include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "printing/GridPrint.h"
+#include "printing/GridPrintSettings.h"
 #include "reports/services/DueAlerts.h"
 #include "widgets/Geometry.h"
 #include "widgets/ListWindow.h"
@@ -34,8 +35,8 @@ constexpr int kHeight = 10065;
 constexpr int kToolbarHeight = 795;
 } // namespace
 
-FrmAlertYsyf::FrmAlertYsyf(QWidget *parent, const QDate &today)
-    : QDialog(parent), m_today(today.isValid() ? today : QDate::currentDate()), m_pickCorp(pickCorp),
+FrmAlertYsyf::FrmAlertYsyf(QWidget *parent, TodayClock today)
+    : QDialog(parent), m_today(today ? std::move(today) : TodayClock(systemToday)), m_pickCorp(pickCorp),
       m_list(std::make_shared<alerts::DueAlertList>())
 {
     setObjectName(QStringLiteral("FrmAlertYsyf"));
@@ -48,7 +49,6 @@ FrmAlertYsyf::FrmAlertYsyf(QWidget *parent, const QDate &today)
     setFixedSize(outerSizeFor(this, QSize(twipsToPx(kWidth), twipsToPx(kHeight))));
     centreOnScreen(this);
 
-    m_dateLine->setText(alerts::dateLine(m_today));
     m_corpName->setText(alerts::kAllPartners);
     m_grid->SetReport(m_list);
     loadTypeFilterList();
@@ -103,6 +103,9 @@ void FrmAlertYsyf::buildUi()
 
     m_grid = makeReportGrid(this, kWidth, kHeight);
     m_grid->SetMinimumRows(alerts::kMinimumRows);
+    // The sentence column is as wide as its longest sentence on screen; on paper the
+    // list fits its columns across one page width.
+    gridPrintSettings(*m_grid).fitToPageWidth = true;
     connect(m_grid, &SheetGrid::cellDoubleClicked, this, [this](int, int) { openActiveDocument(); });
 
     theme::greyBackground(m_dateLine);
@@ -145,8 +148,12 @@ void FrmAlertYsyf::loadDueAlerts()
     if (m_typeName->currentIndex() > 0 && kindOfType(m_typeName->currentText(), &kind))
         filter.kind = kind;
     filter.partnerText = m_corpName->text();
+    // Today at every load: a list loaded after midnight is due by the new day, and
+    // the date line says which day that is.
+    const QDate today = m_today();
+    m_dateLine->setText(alerts::dateLine(today));
     showingErrors([&] {
-        m_list = std::make_shared<const alerts::DueAlertList>(alerts::queryDueAlerts(dataDb(), filter, m_today));
+        m_list = std::make_shared<const alerts::DueAlertList>(alerts::queryDueAlerts(dataDb(), filter, today));
         m_grid->SetReport(m_list);
     });
     // The sentence column takes the widest sentence of the first screen, so that the

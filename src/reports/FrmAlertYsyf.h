@@ -1,5 +1,6 @@
 #pragma once
 // FrmAlertYsyf: the due-date alert window "往来单位业务到期提醒".
+#include "core/Clock.h"
 #include "masterdata/FrmCorp.h"
 
 #include <QDate>
@@ -26,8 +27,9 @@ class DueAlertList;
 class FrmAlertYsyf : public QDialog {
     Q_OBJECT
 public:
-    // today: the day the alerts are due by.
-    explicit FrmAlertYsyf(QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
+    // today: the clock that gives the day the alerts are due by, read at every load
+    // of the list.
+    explicit FrmAlertYsyf(QWidget *parent = nullptr, TodayClock today = systemToday);
 
     SheetGrid *grid() const { return m_grid; }
     // The list on screen (never null).
@@ -60,7 +62,7 @@ private:
     void loadTypeFilterList();
     QString emptyMessage() const;
 
-    QDate m_today;
+    TodayClock m_today;
     CorpPicker m_pickCorp;
     QString m_browseNumber;
     std::shared_ptr<const alerts::DueAlertList> m_list;

@@ -14,12 +14,14 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTableView>
 #include <QToolBar>
 
 namespace {
@@ -34,8 +36,8 @@ constexpr int kToolbarHeight = 795;
 constexpr double kColumnChars[aging::ColumnCount] = {8, 21, 5, 11, 10, 12.5, 11, 11, 11, 11};
 } // namespace
 
-FrmAnalysis::FrmAnalysis(QWidget *parent, const QDate &today)
-    : QDialog(parent), m_today(today.isValid() ? today : QDate::currentDate()), m_pickCorp(pickCorp)
+FrmAnalysis::FrmAnalysis(QWidget *parent, TodayClock today)
+    : QDialog(parent), m_today(today ? std::move(today) : TodayClock(systemToday)), m_pickCorp(pickCorp)
 {
     setObjectName(QStringLiteral("FrmAnalysis"));
     setWindowTitle(QStringLiteral("往来单位帐龄分析"));
@@ -49,7 +51,7 @@ FrmAnalysis::FrmAnalysis(QWidget *parent, const QDate &today)
 
     {
         const QSignalBlocker quiet(m_beginDate);
-        m_beginDate->setDate(m_today);
+        m_beginDate->setDate(m_today());
     }
     buildAgingGrid();
 }
@@ -92,7 +94,7 @@ void FrmAnalysis::buildUi()
     m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_beginDate->setCalendarPopup(true);
     m_beginDate->setGeometry(twipsToPx(6275), twipsToPx(280), twipsToPx(1815), twipsToPx(315));
-    connect(m_beginDate, &QDateEdit::dateChanged, this, &FrmAnalysis::buildAgingGrid);
+    connect(m_beginDate, &QDateEdit::dateChanged, this, &FrmAnalysis::cutOffChanged);
 
     m_grid = makeReportGrid(this, kWidth, kHeight);
     m_grid->SetScrollBars(true, true);
@@ -104,20 +106,48 @@ QDate FrmAnalysis::cutOff() const { return m_beginDate->date(); }
 
 void FrmAnalysis::buildAgingGrid()
 {
-    std::shared_ptr<const ReportSource> report;
-    if (!showingErrors([&] { report = aging::agingReportRows(dataDb(), m_corpName->text(), m_beginDate->date()); })) {
+    m_documents.reset();
+    m_documentsPartner = m_corpName->text();
+    if (!showingErrors([&] { m_documents = aging::queryAgingDocuments(dataDb(), m_documentsPartner); })) {
         // No report of the conditions on screen: the headings over no rows.
         auto empty = std::make_shared<ReportTable>();
         empty->layoutData = aging::agingLayout();
-        report = empty;
+        m_grid->SetReport(empty);
+        for (int c = 1; c <= aging::ColumnCount; ++c)
+            m_grid->SetColumnWidthChars(c, kColumnChars[c - 1]);
+        return;
     }
-    m_grid->SetReport(report);
+    m_grid->SetReport(aging::agingRows(m_documents, m_beginDate->date()));
     for (int c = 1; c <= aging::ColumnCount; ++c)
         m_grid->SetColumnWidthChars(c, kColumnChars[c - 1]);
+    fitSubtotalLabels();
+}
+
+void FrmAnalysis::cutOffChanged()
+{
+    if (!m_documents || m_corpName->text() != m_documentsPartner) {
+        buildAgingGrid();
+        return;
+    }
+    // The same rows with other ages and sums: the grid keeps its place.
+    m_grid->UpdateReport(aging::agingRows(m_documents, m_beginDate->date()));
+}
+
+void FrmAnalysis::fitSubtotalLabels()
+{
+    const int largest = aging::largestBlock(*m_documents);
+    if (largest <= 0)
+        return;
+    const QFontMetrics fm(m_grid->view()->font());
+    const int needed = fm.horizontalAdvance(aging::subtotalLabel(largest)) + 12;
+    if (m_grid->view()->columnWidth(aging::ColCorpCode - 1) < needed)
+        m_grid->SetColumnWidth(aging::ColCorpCode, needed);
 }
 
 void FrmAnalysis::pickPartner()
 {
+    // The picker may have changed partners: the next date change reads anew.
+    m_documents.reset();
     if (m_pickCorp) {
         if (const std::optional<CorpPick> pick = m_pickCorp(this))
             m_corpName->setText(pick->name);
@@ -138,7 +168,7 @@ void FrmAnalysis::refresh()
 {
     {
         const QSignalBlocker quiet(m_beginDate);
-        m_beginDate->setDate(m_today);
+        m_beginDate->setDate(m_today());
     }
     m_corpName->clear();
     buildAgingGrid();

@@ -1,10 +1,12 @@
 #pragma once
 // FrmAnalysis: the aging analysis window "往来单位帐龄分析".
+#include "core/Clock.h"
 #include "masterdata/FrmCorp.h"
 
 #include <QDate>
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -14,6 +16,9 @@ class QLineEdit;
 class QPushButton;
 class QToolBar;
 class SheetGrid;
+namespace aging {
+class AgingDocuments;
+}
 
 // How long the partners' open documents have been outstanding on a cut-off date: the
 // report of all partners, or of the partners whose name stands in the partner box, with
@@ -22,8 +27,9 @@ class SheetGrid;
 class FrmAnalysis : public QDialog {
     Q_OBJECT
 public:
-    // today: the day the cut-off date starts at and returns to on refresh.
-    explicit FrmAnalysis(QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
+    // today: the clock that gives the day the cut-off date starts at and returns to
+    // on refresh, read at the load and at each refresh.
+    explicit FrmAnalysis(QWidget *parent = nullptr, TodayClock today = systemToday);
 
     SheetGrid *grid() const { return m_grid; }
     QString partnerText() const;
@@ -38,6 +44,10 @@ public:
 public slots:
     // Rebuilds the report from the partner box and the cut-off date.
     void buildAgingGrid();
+    // A new cut-off date: the documents read for the partner box are aged anew in
+    // memory (they do not depend on the date); a partner box changed since they were
+    // read rebuilds the report.
+    void cutOffChanged();
     void pickPartner();    // "…"
     void printReport();    // toolbar "打印帐龄"
     void exportReport();   // toolbar "数据导出"
@@ -46,9 +56,14 @@ public slots:
 
 private:
     void buildUi();
+    // Column 单位编号 wide enough for the subtotal label of the largest block.
+    void fitSubtotalLabels();
 
-    QDate m_today;
+    TodayClock m_today;
     CorpPicker m_pickCorp;
+    // The documents of the last build and the partner box they were read for.
+    std::shared_ptr<const aging::AgingDocuments> m_documents;
+    QString m_documentsPartner;
 
     QToolBar *m_toolbar = nullptr;
     QGroupBox *m_frame = nullptr;

@@ -25,6 +25,14 @@ void ReportModel::setReport(std::shared_ptr<const ReportSource> report)
     endResetModel();
 }
 
+void ReportModel::replaceValues(std::shared_ptr<const ReportSource> report)
+{
+    m_report = std::move(report);
+    const int rows = rowCount(), cols = columnCount();
+    if (rows > 0 && cols > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
+}
+
 const ReportCell &ReportModel::cellAt(int row, int col) const
 {
     if (!m_report || row < 0 || row >= m_report->rowCount() || col < 0)

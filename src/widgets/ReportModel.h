@@ -18,6 +18,9 @@ public:
     explicit ReportModel(QObject *parent = nullptr);
 
     void setReport(std::shared_ptr<const ReportSource> report);
+    // Another report of the same shape (rows, columns, headings): its values replace
+    // the shown ones without a reset (the view keeps its position and current cell).
+    void replaceValues(std::shared_ptr<const ReportSource> report);
     const std::shared_ptr<const ReportSource> &report() const { return m_report; }
     const QVector<HeadingCell> &headings() const { return m_headings; }
     int headingRows() const { return m_report ? int(m_report->layout().headingRows.size()) : 0; }

@@ -2,7 +2,6 @@
 #include "core/ReportSpans.h"
 #include "db/Database.h"
 #include "db/Money.h"
-#include "reports/services/StatSource.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/Geometry.h"
 #include "widgets/ReportModel.h"
@@ -617,6 +616,20 @@ void SheetGrid::SetReport(std::shared_ptr<const ReportSource> report)
     updateReportSpans();
 }
 
+void SheetGrid::UpdateReport(std::shared_ptr<const ReportSource> report)
+{
+    const bool sameShape = m_report && report && report->rowCount() == m_report->rowCount()
+                           && report->layout().columnCount() == m_report->layout().columnCount()
+                           && report->merging() == m_report->merging();
+    if (!sameShape) {
+        SetReport(std::move(report));
+        return;
+    }
+    m_report = std::move(report);
+    m_merges->rebind(m_report.get());
+    m_reportModel->replaceValues(m_report);
+}
+
 void SheetGrid::updateReportSpans()
 {
     if (!m_report || m_reportModel->rowCount() == 0)
@@ -624,7 +637,7 @@ void SheetGrid::updateReportSpans()
     const int first = qMax(0, m_view->rowAt(0));
     const int rowHeight = qMax(1, m_view->verticalHeader()->defaultSectionSize());
     const int last = first + m_view->viewport()->height() / rowHeight + 1;
-    for (const ReportMerge &m : m_merges->scanTo(last))
+    for (const ReportMerge &m : m_merges->newMerges(first, last))
         m_view->setSpan(m.row, m.col, m.rowSpan, m.colSpan);
 }
 
@@ -661,19 +674,15 @@ bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QStr
         }
         sheet.rows.append(row);
     }
-    const int rows = m_report->rowCount();
-    // A lazily read report never fails while it is painted (a row it cannot read shows
-    // empty); the export reads each row through fetch(), which throws instead, so that
-    // no empty row is written for a row that could not be read.
-    const auto *lazy = dynamic_cast<const stats::BlockSource *>(m_report.get());
-    for (int r = 0; r < rows; ++r) {
-        if (lazy)
-            lazy->fetch(r);
-        const ReportRow &source = m_report->row(r);
+    // The rows are read in one pass; a row that cannot be read throws (nothing is
+    // written then), where painting would show it empty.
+    sheet.rows.reserve(sheet.rows.size() + m_report->rowCount());
+    m_report->readRows(0, m_report->rowCount() - 1, [&](int, const ReportRow &source) {
         QVector<xls::Cell> row;
         row.reserve(cols.size());
         for (int c : cols) {
-            const ReportCell cell = c < source.cells.size() ? source.cells[c] : ReportCell();
+            static const ReportCell none;
+            const ReportCell &cell = c < source.cells.size() ? source.cells[c] : none;
             switch (cell.kind) {
             case ReportCell::Kind::Money:
                 row.append(xls::Cell{cell.plainText(), true, double(cell.money.cents()) / 100.0, false, true});
@@ -686,7 +695,7 @@ bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QStr
                 break;
             }
         }
-        sheet.rows.append(row);
-    }
+        sheet.rows.append(std::move(row));
+    });
     return xls::writeWorkbook(path, sheet, error);
 }

@@ -165,6 +165,12 @@ public:
     // widths). Merged cells are set as the rows come on screen: the rows are read
     // from the top down to the last row shown, never further.
     void SetReport(std::shared_ptr<const ReportSource> report);
+    // Shows a report of the same shape as the one shown (the same rows, columns,
+    // headings and merged cells, with other values), as a report of another day
+    // is: the scroll position, the current cell, the column widths and the merged
+    // cells stay, the cells on screen are painted again. Any other report is shown
+    // as SetReport shows it.
+    void UpdateReport(std::shared_ptr<const ReportSource> report);
     const std::shared_ptr<const ReportSource> &GetReport() const { return m_report; }
     bool IsShowingReport() const { return m_report != nullptr; }
 

@@ -11,6 +11,9 @@
 #include "printing/GridPrint.h"
 #include "printing/GridPrintSettings.h"
 #include "printing/PreviewPane.h"
+#include "reports/FrmAlertYsyf.h"
+#include "reports/services/DueAlerts.h"
+#include "../reports/services/report_fixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -143,6 +146,49 @@ private slots:
         }
         QVERIFY(containsText(pages.first(), QStringLiteral("1,234.56")));
         QVERIFY(darkPixelsOfFirstPage(pdf) > 1000);
+    }
+
+    // The alert list prints its columns across one page width, the long sentences
+    // whole: nine alerts on one A4 page, each with its kind, its number and the end
+    // of its sentence.
+    void alertListOfNineAlertsOnOnePageWidth()
+    {
+        TestEnv env;
+        using reportfx::addCorp;
+        using reportfx::addDoc;
+        addCorp(QStringLiteral("C01"), QStringLiteral("广州市天河区宏达五金交电贸易有限公司"));
+        addCorp(QStringLiteral("C02"), QStringLiteral("北京华远恒信国际商贸实业有限公司"));
+        const QDate today(2024, 3, 5);
+        for (int i = 1; i <= 9; ++i) {
+            const bool receivable = i % 3 != 0;
+            addDoc({QStringLiteral("%1%2").arg(receivable ? "YS" : "YF").arg(i, 8, 10, QChar(u'0')),
+                    receivable ? QStringLiteral("出货") : QStringLiteral("进货"), i % 2 ? "C01" : "C02",
+                    today.addDays(-40 - i), today.addDays(-i), "1234567.89"});
+        }
+        FrmAlertYsyf w(nullptr, [today] { return today; });
+        w.show();
+        QCOMPARE(w.alertList().count(), 9);
+        const QString pdf = pdfPath(QStringLiteral("alerts.pdf"));
+        setGridPrintToPdf(pdf);
+        const int shown = printThroughPreview([&] { child<QAction>(&w, "Button1")->trigger(); });
+        QVERIFY(env.prompts().messages().isEmpty());
+        QCOMPARE(appState().printSource, 3);
+
+        const auto job = gridPrintJob(*w.grid());
+        QCOMPARE(job->columnBandCount(), 1);
+        QVERIFY(job->tableScale() < 1); // the sentences are wider than the page at full size
+        QCOMPARE(shown, 1);
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 1);
+        const QString &text = pages.first();
+        QVERIFY(containsText(text, QStringLiteral("到期提醒报表")));
+        for (int i = 0; i < 9; ++i) {
+            const alerts::DueAlert a = w.alertList().at(i);
+            QVERIFY2(containsText(text, a.kindText), qPrintable(a.payId));
+            QVERIFY2(containsText(text, a.payId), qPrintable(a.payId));
+            const QString end = a.sentence.mid(a.sentence.lastIndexOf(u'：') + 1); // the due date, last in the sentence
+            QVERIFY2(containsText(text, QStringLiteral("期限为：") + end), qPrintable(a.payId + end));
+        }
     }
 };
 QRX_TEST_CLASS(PrintPdfTest)

@@ -182,7 +182,7 @@ private slots:
     {
         auto report = printtest::agingLikeReport(4, 3); // blocks of 3 documents and a subtotal
         ReportMergeIndex index(report.get());
-        QCOMPARE(index.scanTo(2).size(), 2);
+        QCOMPARE(index.newMerges(0, 2).size(), 2);
         QCOMPARE(index.scannedRows(), 3);
         // rows 5..6 lie in the second block, which starts at row 4
         const QVector<ReportMerge> m = index.overlapping(5, 6);

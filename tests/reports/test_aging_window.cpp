@@ -5,6 +5,8 @@
 #include "masterdata/FrmCorp.h"
 #include "printing/FrmPrintPreview.h"
 #include "reports/FrmAnalysis.h"
+#include "reports/services/AgingReport.h"
+#include "reports/services/DueAlerts.h"
 #include "services/report_fixture.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/SheetGrid.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -62,6 +65,21 @@ QStringList column(SheetGrid *g, int col)
 }
 
 void trigger(QWidget *w, const char *button) { child<QAction>(w, button)->trigger(); }
+
+// A clock that stays at the given day.
+TodayClock on(const QDate &day)
+{
+    return [day] { return day; };
+}
+
+// Every cell of the grid as it shows it.
+QVector<QStringList> shown(SheetGrid *g)
+{
+    QVector<QStringList> rows;
+    for (int r = 1; r <= g->GetRowCount(); ++r)
+        rows << g->RowTexts(r);
+    return rows;
+}
 
 } // namespace
 
@@ -151,7 +169,7 @@ private slots:
     {
         TestEnv env;
         addBooks();
-        FrmAnalysis w(nullptr, kToday);
+        FrmAnalysis w(nullptr, on(kToday));
         bool pickOffered = false;
         w.setCorpPicker([&](QWidget *) {
             pickOffered = true;
@@ -224,10 +242,126 @@ private slots:
         FrmAnalysis w;
         QCOMPARE(w.grid()->GetRowCount(), 6);
         dataDb().exec(QStringLiteral("ALTER TABLE Qrx_YsyfPay RENAME TO Qrx_YsyfPayGone"));
-        child<QDateEdit>(&w, "BeginDate")->setDate(kToday.addDays(-1));
+        trigger(&w, "Button3");
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
         QCOMPARE(w.grid()->GetRowCount(), 0);
+        // a date change after the failure tries the query again
+        child<QDateEdit>(&w, "BeginDate")->setDate(kToday.addDays(-1));
+        QCOMPARE(env.prompts().messages().size(), 2);
         dataDb().exec(QStringLiteral("ALTER TABLE Qrx_YsyfPayGone RENAME TO Qrx_YsyfPay"));
+        child<QDateEdit>(&w, "BeginDate")->setDate(kToday);
+        QCOMPARE(w.grid()->GetRowCount(), 6);
+    }
+
+    // Up and Down on the cut-off date age the documents anew: every cell equals the
+    // report built from the database for that date, in both modes, and the grid keeps
+    // its current cell. A partner box typed since the last build is read first.
+    void cutOffKeys()
+    {
+        TestEnv env;
+        addBooks();
+        for (int i = 0; i < 30; ++i)
+            addDoc({QStringLiteral("YS%1").arg(100 + i, 8, 10, QChar(u'0')), QStringLiteral("出货"),
+                    QStringLiteral("C01"), kToday.addDays(-3 * i), {}, "10"});
+        FrmAnalysis w(nullptr, on(kToday));
+        w.show();
+        SheetGrid *g = w.grid();
+        auto *date = child<QDateEdit>(&w, "BeginDate");
+        auto *box = child<QLineEdit>(&w, "TxtCorpName");
+        g->FocusCell(4, 20);
+        date->setFocus();
+        date->setCurrentSection(QDateTimeEdit::DaySection);
+        for (const auto &[key, days] : {std::pair{Qt::Key_Up, 1}, {Qt::Key_Up, 2}, {Qt::Key_Down, 1}}) {
+            QTest::keyClick(date, key);
+            QCOMPARE(date->date(), kToday.addDays(days));
+            const auto fresh = std::make_shared<ReportTable>(aging::agingReport(dataDb(), QString(), date->date()));
+            SheetGrid reference;
+            reference.SetReport(fresh);
+            QCOMPARE(shown(g), shown(&reference));
+            QCOMPARE(g->GetCurrentRow(), 20);
+        }
+        box->setText(QStringLiteral("乙公司"));
+        QTest::keyClick(date, Qt::Key_Down);
+        QCOMPARE(g->GetRowCount(), 2);
+        QCOMPARE(g->GetText(4, 1), QStringLiteral("YS00000002"));
+        QCOMPARE(g->GetText(10, 2), QStringLiteral("7.50")); // 100 days: above 90
+        QVERIFY(env.prompts().messages().isEmpty());
+    }
+
+    // The export writes every document row with its partner's code and name (merging
+    // is a matter of the screen), and dates in the short form the alerts use.
+    void exportKeepsThePartnerOnEveryRow()
+    {
+        TestEnv env;
+        addBooks();
+        addCorp(QStringLiteral("C03"), QStringLiteral("甲公司")); // a namesake: one block, two codes
+        addDoc({QStringLiteral("YS00000005"), QStringLiteral("出货"), QStringLiteral("C03"), QDate(2024, 1, 5), {}, "3"});
+        addDoc({QStringLiteral("YS00000006"), QStringLiteral("出货"), QStringLiteral("C03"), QDate(2024, 1, 5), {}, "4"});
+        FrmAnalysis w(nullptr, on(kToday));
+        SheetGrid *g = w.grid();
+        QCOMPARE(g->GetRowCount(), 8);
+        QCOMPARE(g->view()->rowSpan(0, 1), 4); // 甲公司 over its four documents on screen
+        const QString xls = env.root() + QStringLiteral("/帐龄.xls");
+        env.prompts().file(xls);
+        trigger(&w, "Button2");
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据导出成功！"));
+        QString error;
+        const std::optional<xls::Sheet> sheet = xls::readFirstSheet(xls, &error);
+        QVERIFY2(sheet, qPrintable(error));
+        QCOMPARE(sheet->rows.size(), 2 + 8);
+        QMap<QString, QPair<QString, QString>> partnerOf; // document -> code, name
+        for (int r = 1; r <= g->GetRowCount(); ++r) {
+            const QVector<xls::Cell> &row = sheet->rows[r + 1];
+            const QString number = row.value(3).text;
+            if (number.isEmpty())
+                continue; // subtotal and total rows
+            partnerOf.insert(number, {row.value(0).text, row.value(1).text});
+            QCOMPARE(row.value(4).text, g->GetText(5, r));
+        }
+        const QMap<QString, QPair<QString, QString>> expected{
+            {"YF00000001", {"C01", "甲公司"}}, {"YS00000001", {"C01", "甲公司"}}, {"YS00000005", {"C03", "甲公司"}},
+            {"YS00000006", {"C03", "甲公司"}}, {"YS00000002", {"C02", "乙公司"}}};
+        QCOMPARE(partnerOf, expected);
+        QCOMPARE(sheet->rows[2 + 2].value(4).text, QStringLiteral("2024-1-5"));
+        QCOMPARE(sheet->rows[2 + 2].value(4).text, alerts::alertDate(QStringLiteral("2024-01-05")));
+    }
+
+    // "刷新数据" takes today anew: a window left open over midnight ages from the new day.
+    void refreshAfterMidnight()
+    {
+        TestEnv env;
+        addBooks();
+        QDate today = kToday;
+        FrmAnalysis w(nullptr, [&today] { return today; });
+        QCOMPARE(w.cutOff(), kToday);
+        QCOMPARE(w.grid()->GetText(7, 2), QStringLiteral("100.00")); // 10 days old
+        today = kToday.addDays(21);
+        trigger(&w, "Button3");
+        QCOMPARE(w.cutOff(), kToday.addDays(21));
+        QCOMPARE(w.grid()->GetText(7, 2), QStringLiteral("0.00"));
+        QCOMPARE(w.grid()->GetText(8, 2), QStringLiteral("100.00")); // 31 days old
+    }
+
+    // The subtotal label shows whole at two-digit counts and beyond.
+    void subtotalLabelWhole()
+    {
+        TestEnv env;
+        addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        for (int i = 0; i < 1016; ++i)
+            addDoc({QStringLiteral("YS%1").arg(i + 1, 8, 10, QChar(u'0')), QStringLiteral("出货"),
+                    QStringLiteral("C01"), kToday.addDays(-i % 200), {}, "1"});
+        FrmAnalysis w(nullptr, on(kToday));
+        w.show();
+        SheetGrid *g = w.grid();
+        const int subtotal = 1017;
+        QCOMPARE(g->GetText(1, subtotal), QStringLiteral("共1016条单据"));
+        QTableView *view = g->view();
+        const QModelIndex cell = view->model()->index(subtotal - 1, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        const int needed = view->itemDelegate()->sizeHint(option, cell).width();
+        QVERIFY2(needed <= view->columnWidth(0), qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(view->columnWidth(0))));
     }
 };
 QRX_TEST_CLASS(AgingWindowTest)

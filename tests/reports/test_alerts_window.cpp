@@ -198,7 +198,7 @@ private slots:
         addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
         addDoc({QStringLiteral("YS00000001"), QStringLiteral("出货"), QStringLiteral("C01"), QDate(2024, 2, 4),
                 QDate(2024, 3, 6), "5"});
-        FrmAlertYsyf w(nullptr, QDate(2024, 3, 5));
+        FrmAlertYsyf w(nullptr, [] { return QDate(2024, 3, 5); });
         w.show();
         QCOMPARE(child<QLabel>(&w, "LblDate")->text(), QStringLiteral("到期提醒：今天是2024年03月05日"));
         QCOMPARE(w.alertList().count(), 0);
@@ -212,8 +212,32 @@ private slots:
                                                         QStringLiteral("请选择数据！")}));
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
 
-        FrmAlertYsyf dueDay(nullptr, QDate(2024, 3, 6));
+        FrmAlertYsyf dueDay(nullptr, [] { return QDate(2024, 3, 6); });
         QCOMPARE(dueDay.alertList().count(), 1);
+    }
+
+    // Every load of the list takes today anew: after midnight the refresh, a kind
+    // chosen and the reload after a double click list what is due by the new day.
+    void reloadAfterMidnight()
+    {
+        TestEnv env;
+        addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        addDoc({QStringLiteral("YS00000001"), QStringLiteral("出货"), QStringLiteral("C01"), QDate(2024, 1, 5),
+                QDate(2024, 3, 5), "5"});
+        addDoc({QStringLiteral("YF00000001"), QStringLiteral("进货"), QStringLiteral("C01"), QDate(2024, 1, 6),
+                QDate(2024, 3, 6), "6"});
+        QDate today(2024, 3, 5);
+        FrmAlertYsyf w(nullptr, [&today] { return today; });
+        QCOMPARE(payIds(&w), QStringList{"YS00000001"});
+        QVERIFY(w.alertList().at(0).sentence.contains(QStringLiteral("在2024-1-5 发生")));
+        today = QDate(2024, 3, 6);
+        trigger(&w, "Button3");
+        QCOMPARE(payIds(&w), (QStringList{"YS00000001", "YF00000001"}));
+        QCOMPARE(child<QLabel>(&w, "LblDate")->text(), QStringLiteral("到期提醒：今天是2024年03月06日"));
+        QVERIFY(w.alertList().at(1).sentence.endsWith(QStringLiteral("付款期限为：2024-3-6")));
+        today = QDate(2024, 3, 4);
+        child<QComboBox>(&w, "cboTypeName")->setCurrentIndex(1);
+        QVERIFY(payIds(&w).isEmpty());
     }
 
     // The picker from the box: a click or a key; a cancelled pick lists again only when

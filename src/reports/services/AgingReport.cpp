@@ -4,7 +4,7 @@
 #include "core/NameOrder.h"
 #include "db/SqliteRows.h"
 
-#include <QSet>
+#include <QHash>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -92,180 +92,248 @@ struct Sums {
     }
 };
 
-// The report's rows, made when they are asked for: the documents are kept with their
-// partner blocks, block sums and merged runs; a row is put together on demand, so the
-// grid, the export and the print read 150,000 rows without holding them all.
-class AgingRows : public ReportSource {
+} // namespace
+
+// The documents of a report with everything that does not depend on the cut-off
+// date: the partner blocks, the merged runs of the partner cells and where each row
+// comes from. The report of a cut-off date only sums the age columns of the blocks.
+class AgingDocuments {
 public:
-    AgingRows(QVector<OpenDocument> documents, const QDate &cutOff, bool allPartners)
-        : m_docs(std::move(documents)), m_cutOff(cutOff), m_all(allPartners)
+    AgingDocuments(QVector<OpenDocument> documents, bool allPartners) : docs(std::move(documents)), all(allPartners)
     {
-        m_layout = agingLayout();
+        layout = agingLayout();
         // Column formats that every row carries: right-aligned document columns,
         // the back colours of the money columns.
-        m_blank.cells.resize(ColumnCount);
+        blank.cells.resize(ColumnCount);
         for (int c = ColType; c <= ColPayDate; ++c)
-            cell(m_blank, c).align = ReportAlign::Right;
-        cell(m_blank, ColAmount) = moneyOn(kAmountBackground);
+            cell(blank, c).align = ReportAlign::Right;
+        cell(blank, ColAmount) = moneyOn(kAmountBackground);
         for (int c = ColAge0To30; c <= ColAgeOver90; ++c)
-            cell(m_blank, c) = moneyOn(kAgeBackground);
+            cell(blank, c) = moneyOn(kAgeBackground);
         // A document row: partner cells bold in the partner colour.
-        m_document = m_blank;
+        document = blank;
         for (int c : {ColCorpCode, ColCorpName}) {
-            ReportCell &p = cell(m_document, c);
+            ReportCell &p = cell(document, c);
             p.kind = ReportCell::Kind::Text;
             p.bold = true;
             p.foreground = ReportColour::of(kPartnerColour);
         }
-        cell(m_document, ColType).kind = ReportCell::Kind::Text;
-        cell(m_document, ColPayId).kind = ReportCell::Kind::Text;
-        cell(m_document, ColPayDate).kind = ReportCell::Kind::Date;
+        cell(document, ColType).kind = ReportCell::Kind::Text;
+        cell(document, ColPayId).kind = ReportCell::Kind::Text;
+        cell(document, ColPayDate).kind = ReportCell::Kind::Text;
 
-        if (m_docs.isEmpty())
+        // The dates as the report shows them, each distinct day formatted once.
+        QHash<qint64, QString> shown;
+        for (OpenDocument &d : docs) {
+            if (!d.payDate.isValid() || !d.payDateShown.isEmpty())
+                continue;
+            auto it = shown.constFind(d.payDate.toJulianDay());
+            if (it == shown.constEnd())
+                it = shown.insert(d.payDate.toJulianDay(), shortDate(d.payDate));
+            d.payDateShown = *it;
+        }
+
+        if (docs.isEmpty())
             return;
-        m_codeRun.resize(m_docs.size());
-        m_nameRun.resize(m_docs.size());
-        m_rowOf.reserve(m_docs.size() + m_docs.size() / 8 + 2);
+        const int n = int(docs.size());
+        runStart[0].resize(n);
+        runStart[1].resize(n);
+        runLength[0].resize(n);
+        runLength[1].resize(n);
+        docRow.resize(n);
+        lastOfBlock.resize(n);
+        rowOf.reserve(n + n / 8 + 2);
         int first = 0;
-        for (int i = 0; i <= int(m_docs.size()); ++i) {
-            const bool end = i == int(m_docs.size()) || (m_all && i > first && m_docs[i].corpName != m_docs[i - 1].corpName);
+        for (int i = 0; i <= n; ++i) {
+            const bool end = i == n || (all && i > first && docs[i].corpName != docs[i - 1].corpName);
             if (!end) {
-                m_rowOf.append(i);
+                docRow[i] = int(rowOf.size());
+                rowOf.append(i);
                 continue;
             }
             closeBlock(first, i - 1);
             first = i;
-            if (i < int(m_docs.size()))
-                m_rowOf.append(i);
+            if (i < n) {
+                docRow[i] = int(rowOf.size());
+                rowOf.append(i);
+            }
         }
-        if (m_all)
-            m_rowOf.append(kGrandTotal);
+        if (all)
+            rowOf.append(kGrandTotal);
     }
 
-    const ReportLayout &layout() const override { return m_layout; }
-    int rowCount() const override { return int(m_rowOf.size()); }
-
-    const ReportRow &row(int index) const override
-    {
-        const int what = m_rowOf[index];
-        if (what >= 0)
-            documentRow(what);
-        else if (what == kGrandTotal)
-            grandTotalRow();
-        else
-            subtotalRow(m_blocks[size_t(-what - 1)]);
-        return m_row;
-    }
-
-private:
     static constexpr int kGrandTotal = std::numeric_limits<int>::min();
-
-    struct Block {
-        int first = 0, last = 0;
-        Sums sums;
-    };
-
     static ReportCell &cell(ReportRow &row, int column) { return row.cells[column - 1]; }
 
-    int bucketOf(const OpenDocument &d) const { return d.payDate.isValid() ? ageBucket(d.payDate.daysTo(m_cutOff)) : -1; }
-
-    // Partner cells show once beside a run of equal values, as one merged cell: the run's
-    // length on its first document, 0 on the others.
-    void markRuns(QVector<int> &runs, const QString OpenDocument::*field, int first, int last)
+    // Partner cells show once beside a run of equal values, as one merged cell: each
+    // document knows where its run starts, and the run's first document its length.
+    void markRuns(int k, const QString OpenDocument::*field, int first, int last)
     {
         int start = first;
         for (int r = first + 1; r <= last + 1; ++r) {
-            if (r <= last && m_docs[r].*field == m_docs[start].*field)
+            if (r <= last && docs[r].*field == docs[start].*field)
                 continue;
-            runs[start] = r - start;
-            for (int k = start + 1; k < r; ++k)
-                runs[k] = 0;
+            for (int j = start; j < r; ++j) {
+                runStart[k][j] = start;
+                runLength[k][j] = r - start;
+            }
             start = r;
         }
     }
 
     void closeBlock(int first, int last)
     {
-        Block b;
-        b.first = first;
-        b.last = last;
-        for (int i = first; i <= last; ++i) {
-            const OpenDocument &d = m_docs[i];
-            b.sums.add(ColAmount, d.amount);
-            const int bucket = bucketOf(d);
-            if (bucket >= 0)
-                b.sums.add(ColAge0To30 + bucket, d.amount);
-        }
-        markRuns(m_codeRun, &OpenDocument::corpCode, first, last);
-        markRuns(m_nameRun, &OpenDocument::corpName, first, last);
-        m_grand += b.sums;
-        m_blocks.push_back(b);
-        m_rowOf.append(-int(m_blocks.size()));
-        m_lastOfBlock.insert(last);
+        markRuns(0, &OpenDocument::corpCode, first, last);
+        markRuns(1, &OpenDocument::corpName, first, last);
+        blocks.push_back(Block{first, last});
+        rowOf.append(-int(blocks.size()));
+        lastOfBlock[last] = true;
     }
+
+    struct Block {
+        int first = 0, last = 0;
+    };
+
+    QVector<OpenDocument> docs;
+    bool all;
+    ReportLayout layout;
+    ReportRow blank;    // column formats only
+    ReportRow document; // column formats and the partner cells' style
+    QVector<int> runStart[2], runLength[2]; // per document: columns 单位编号 and 往来单位
+    QVector<int> docRow;                    // the row of each document
+    QVector<bool> lastOfBlock;              // per document: the last of its block
+    std::vector<Block> blocks;
+    QVector<int> rowOf; // per row: a document index, -1-b for block b's subtotal, or kGrandTotal
+};
+
+namespace {
+
+// The report's rows on a cut-off date, made when they are asked for: the documents
+// with their blocks and merged runs are shared by every cut-off date; only the sums
+// of the blocks are made here. A row is put together on demand, so the grid, the
+// export and the print read 150,000 rows without holding them all.
+class AgingRows : public ReportSource {
+public:
+    AgingRows(std::shared_ptr<const AgingDocuments> documents, const QDate &cutOff)
+        : m(std::move(documents)), m_cutOff(cutOff)
+    {
+        m_sums.resize(m->blocks.size());
+        const qint64 day = cutOff.toJulianDay();
+        for (size_t b = 0; b < m->blocks.size(); ++b) {
+            Sums &s = m_sums[b];
+            for (int i = m->blocks[b].first; i <= m->blocks[b].last; ++i) {
+                const OpenDocument &d = m->docs[i];
+                s.add(ColAmount, d.amount);
+                const int bucket = d.payDate.isValid() ? ageBucket(day - d.payDate.toJulianDay()) : -1;
+                if (bucket >= 0)
+                    s.add(ColAge0To30 + bucket, d.amount);
+            }
+            m_grand += s;
+        }
+    }
+
+    const ReportLayout &layout() const override { return m->layout; }
+    int rowCount() const override { return int(m->rowOf.size()); }
+
+    const ReportRow &row(int index) const override
+    {
+        const int what = m->rowOf[index];
+        if (what >= 0)
+            documentRow(what);
+        else if (what == AgingDocuments::kGrandTotal)
+            grandTotalRow();
+        else
+            subtotalRow(size_t(-what - 1));
+        return m_row;
+    }
+
+    Merging merging() const override { return Merging::Indexed; }
+
+    QVector<ReportMerge> mergesOverlapping(int first, int last) const override
+    {
+        QVector<ReportMerge> out;
+        for (int r = qMax(0, first); r <= last && r < rowCount(); ++r) {
+            const int d = m->rowOf[r];
+            if (d < 0)
+                continue;
+            for (int k = 0; k < 2; ++k) {
+                const int start = m->runStart[k][d];
+                // A run shows at its first document, or above the range where it starts there.
+                if (start != d && r != first)
+                    continue;
+                const int length = m->runLength[k][d];
+                if (length > 1)
+                    out.append(ReportMerge{m->docRow[start], k, length, 1});
+            }
+        }
+        std::sort(out.begin(), out.end(), [](const ReportMerge &a, const ReportMerge &b) {
+            return a.row != b.row ? a.row < b.row : a.col < b.col;
+        });
+        return out;
+    }
+
+private:
+    using Block = AgingDocuments::Block;
+    static ReportCell &cell(ReportRow &row, int column) { return AgingDocuments::cell(row, column); }
 
     void documentRow(int i) const
     {
-        const OpenDocument &d = m_docs[i];
-        m_row = m_document;
+        const OpenDocument &d = m->docs[i];
+        m_row = m->document;
         ReportRow &row = m_row;
-        auto partnerCell = [&](int column, int run, const QString &text) {
-            ReportCell &c = cell(row, column);
-            if (run == 0) {
-                c = ReportCell();
-                return;
-            }
-            c.text = text;
-            c.rowSpan = run;
-        };
-        partnerCell(ColCorpCode, m_codeRun[i], d.corpCode);
-        partnerCell(ColCorpName, m_nameRun[i], d.corpName);
+        // Every document row carries its partner (an export or a sorted sheet keeps it);
+        // the first of a run spans the run on screen and on paper.
+        ReportCell &code = cell(row, ColCorpCode);
+        code.text = d.corpCode;
+        code.rowSpan = m->runStart[0][i] == i ? m->runLength[0][i] : 1;
+        ReportCell &name = cell(row, ColCorpName);
+        name.text = d.corpName;
+        name.rowSpan = m->runStart[1][i] == i ? m->runLength[1][i] : 1;
         cell(row, ColType).text = d.type;
         cell(row, ColPayId).text = d.payId;
         ReportCell &date = cell(row, ColPayDate);
-        if (d.payDate.isValid()) {
-            date.date = d.payDate;
-        } else {
-            // A date the program cannot read is shown as stored and ages into no column.
-            date.kind = d.payDateText.isEmpty() ? ReportCell::Kind::Empty : ReportCell::Kind::Text;
-            date.text = d.payDateText;
-        }
+        // A date the program cannot read is shown as stored and ages into no column.
+        date.text = d.payDate.isValid() ? d.payDateShown : d.payDateText;
+        if (date.text.isEmpty())
+            date.kind = ReportCell::Kind::Empty;
         cell(row, ColAmount).money = d.amount;
-        const int bucket = bucketOf(d);
+        const int bucket = d.payDate.isValid() ? ageBucket(d.payDate.daysTo(m_cutOff)) : -1;
         if (bucket >= 0)
             cell(row, ColAge0To30 + bucket).money = d.amount;
-        if (m_all && m_lastOfBlock.contains(i)) {
+        if (m->all && m->lastOfBlock[i]) {
             row.lineBelow = ReportColour::of(kBlockLineColour);
             row.lineFrom = ColAmount - 1;
             row.lineTo = ColAgeOver90 - 1;
         }
     }
 
-    void subtotalRow(const Block &b) const
+    void subtotalRow(size_t b) const
     {
-        m_row = m_blank;
+        const Block &block = m->blocks[b];
+        const Sums &sums = m_sums[b];
+        m_row = m->blank;
         ReportRow &row = m_row;
         ReportCell &count = cell(row, ColCorpCode);
-        count = ReportCell::ofText(QStringLiteral("共%1条单据").arg(b.last - b.first + 1));
+        count = ReportCell::ofText(subtotalLabel(block.last - block.first + 1));
         count.align = ReportAlign::Left;
         ReportCell &label = cell(row, ColCorpName);
-        label = ReportCell::ofText(m_all ? QStringLiteral("帐龄合计：") : QStringLiteral("合计："));
+        label = ReportCell::ofText(m->all ? QStringLiteral("帐龄合计：") : QStringLiteral("合计："));
         label.align = ReportAlign::Right;
         for (int c = ColAmount; c <= ColAgeOver90; ++c)
-            cell(row, c).money = b.sums.at(c);
+            cell(row, c).money = sums.at(c);
         // Strict comparisons: exactly 5000.00 stays normal weight, exactly 0 keeps the default colour.
-        cell(row, ColAmount).bold = b.sums.at(ColAmount) > kBoldAbove;
-        if (b.sums.at(ColAge31To60) > Money())
+        cell(row, ColAmount).bold = sums.at(ColAmount) > kBoldAbove;
+        if (sums.at(ColAge31To60) > Money())
             cell(row, ColAge31To60).foreground = ReportColour::of(k31To60Colour);
-        if (b.sums.at(ColAge61To90) > Money())
+        if (sums.at(ColAge61To90) > Money())
             cell(row, ColAge61To90).foreground = ReportColour::of(k61To90Colour);
-        if (b.sums.at(ColAgeOver90) > Money())
+        if (sums.at(ColAgeOver90) > Money())
             cell(row, ColAgeOver90).foreground = ReportColour::of(kOver90Colour);
     }
 
     void grandTotalRow() const
     {
-        m_row = m_blank;
+        m_row = m->blank;
         ReportCell &label = cell(m_row, ColCorpName);
         label = ReportCell::ofText(QStringLiteral("总计："));
         label.bold = true;
@@ -274,16 +342,9 @@ private:
             cell(m_row, c).money = m_grand.at(c);
     }
 
-    QVector<OpenDocument> m_docs;
+    std::shared_ptr<const AgingDocuments> m;
     QDate m_cutOff;
-    bool m_all;
-    ReportLayout m_layout;
-    ReportRow m_blank;    // column formats only
-    ReportRow m_document; // column formats and the partner cells' style
-    QVector<int> m_codeRun, m_nameRun;
-    std::vector<Block> m_blocks;
-    QSet<int> m_lastOfBlock;
-    QVector<int> m_rowOf; // per row: a document index, -1-b for block b's subtotal, or kGrandTotal
+    std::vector<Sums> m_sums; // per block
     Sums m_grand;
     mutable ReportRow m_row;
 };
@@ -385,19 +446,49 @@ ReportLayout agingLayout()
     return l;
 }
 
+QString subtotalLabel(int documents)
+{
+    return QStringLiteral("共%1条单据").arg(documents);
+}
+
+int largestBlock(const AgingDocuments &documents)
+{
+    int largest = 0;
+    for (const AgingDocuments::Block &b : documents.blocks)
+        largest = qMax(largest, b.last - b.first + 1);
+    return largest;
+}
+
+bool isAllPartners(const AgingDocuments &documents) { return documents.all; }
+
+std::shared_ptr<const AgingDocuments> agingDocuments(QVector<OpenDocument> documents, bool allPartners)
+{
+    return std::make_shared<const AgingDocuments>(std::move(documents), allPartners);
+}
+
+std::shared_ptr<const AgingDocuments> queryAgingDocuments(Database &db, const QString &partnerText)
+{
+    return agingDocuments(queryOpenDocuments(db, partnerText), isAllPartners(partnerText));
+}
+
+std::shared_ptr<const ReportSource> agingRows(std::shared_ptr<const AgingDocuments> documents, const QDate &cutOff)
+{
+    return std::make_shared<AgingRows>(std::move(documents), cutOff);
+}
+
 std::shared_ptr<const ReportSource> agingRows(QVector<OpenDocument> documents, const QDate &cutOff, bool allPartners)
 {
-    return std::make_shared<AgingRows>(std::move(documents), cutOff, allPartners);
+    return agingRows(agingDocuments(std::move(documents), allPartners), cutOff);
 }
 
 ReportTable buildAgingReport(const QVector<OpenDocument> &documents, const QDate &cutOff, bool allPartners)
 {
-    const AgingRows rows(documents, cutOff, allPartners);
+    const std::shared_ptr<const ReportSource> rows = agingRows(documents, cutOff, allPartners);
     ReportTable table;
-    table.layoutData = rows.layout();
-    table.rows.reserve(rows.rowCount());
-    for (int i = 0; i < rows.rowCount(); ++i)
-        table.rows.append(rows.row(i));
+    table.layoutData = rows->layout();
+    table.rows.reserve(rows->rowCount());
+    for (int i = 0; i < rows->rowCount(); ++i)
+        table.rows.append(rows->row(i));
     return table;
 }
 
@@ -408,7 +499,7 @@ ReportTable agingReport(Database &db, const QString &partnerText, const QDate &c
 
 std::shared_ptr<const ReportSource> agingReportRows(Database &db, const QString &partnerText, const QDate &cutOff)
 {
-    return agingRows(queryOpenDocuments(db, partnerText), cutOff, isAllPartners(partnerText));
+    return agingRows(queryAgingDocuments(db, partnerText), cutOff);
 }
 
 } // namespace aging

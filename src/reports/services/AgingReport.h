@@ -48,6 +48,7 @@ struct OpenDocument {
     QString payId;       // FPayId
     QString payDateText; // FPayDate as stored
     QDate payDate;       // FPayDate; invalid when the stored text is not a date
+    QString payDateShown; // payDate in the short form (shortDate); filled when empty
     Money amount;        // the full amount: FYsSum of "出货", FYfSum of any other type
 };
 
@@ -74,6 +75,25 @@ QVector<OpenDocument> queryOpenDocuments(Database &db, const QString &partnerTex
 
 // The two heading rows and the ten columns of the report.
 ReportLayout agingLayout();
+
+// The label of a partner's subtotal row, "共16条单据".
+QString subtotalLabel(int documents);
+
+// The documents of one partner filter with everything of the report that does not
+// depend on the cut-off date (partner blocks, merged partner cells): read once per
+// partner filter, they give the report of any cut-off date in memory.
+class AgingDocuments;
+std::shared_ptr<const AgingDocuments> agingDocuments(QVector<OpenDocument> documents, bool allPartners);
+// The open documents of the partner box (queryOpenDocuments). Throws SqlError.
+std::shared_ptr<const AgingDocuments> queryAgingDocuments(Database &db, const QString &partnerText);
+// The number of documents of the largest partner block.
+int largestBlock(const AgingDocuments &documents);
+bool isAllPartners(const AgingDocuments &documents);
+
+// The report of the documents on the cut-off date: the age columns and the sums of
+// the blocks are made here, the rest is shared with every other cut-off date. Its
+// merged cells are found by position (ReportSource::Merging::Indexed).
+std::shared_ptr<const ReportSource> agingRows(std::shared_ptr<const AgingDocuments> documents, const QDate &cutOff);
 
 // The report of the given documents (ordered as queryOpenDocuments returns them) on
 // the cut-off date. All partners: one block per partner name (compared exactly)

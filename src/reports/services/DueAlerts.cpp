@@ -74,7 +74,7 @@ QString formatAlertAmount(Money amount)
 QString alertDate(const QString &storedDate)
 {
     const QDate d = QDate::fromString(storedDate.left(10), Qt::ISODate);
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-M-d")) : storedDate;
+    return d.isValid() ? shortDate(d) : storedDate;
 }
 
 QString alertSentence(DocKind kind, const QString &corpName, const QString &payDate, Money amount,

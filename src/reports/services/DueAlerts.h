@@ -63,8 +63,9 @@ QString dateLine(const QDate &today);
 // least three integer digits (5 -> 005.00, 1234.5 -> 1,234.50, -5 -> -005.00).
 QString formatAlertAmount(Money amount);
 
-// A stored date 'YYYY-MM-DD' as the sentences show it, "2024-1-5"; a text that is not
-// such a date comes back as it is.
+// A stored date 'YYYY-MM-DD' as the sentences show it, in the reports' short form
+// (shortDate, the aging analysis's date column shows the same), "2024-1-5"; a text
+// that is not such a date comes back as it is.
 QString alertDate(const QString &storedDate);
 
 // The alert sentence of a document, for example
@@ -91,6 +92,7 @@ public:
 
     const ReportLayout &layout() const override { return m_layout; }
     int rowCount() const override { return qMax(count(), kMinimumRows); }
+    Merging merging() const override { return Merging::None; }
     const ReportRow &row(int index) const override;
 
 private:

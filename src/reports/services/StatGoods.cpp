@@ -259,16 +259,15 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
     spec.keyPrefix = {QStringLiteral("f.FPayDate"), QStringLiteral("f.FPayId")};
     spec.tie = QStringLiteral("a.FID");
     spec.count = detailCount(filter);
-    spec.makeRow = [](const QSqlQuery &q) {
+    spec.makeRow = [](const SqliteRows &q) {
         ReportRow r;
         r.cells.reserve(DetailColumnCount);
-        r.cells << stats::textCell(q.value(0)) << stats::dateCell(q.value(1));
+        r.cells << stats::textCell(q, 0) << stats::dateCell(q, 1);
         for (int c = 2; c <= 8; ++c)
-            r.cells << stats::textCell(q.value(c));
-        const QVariant count = q.value(9);
-        r.cells << stats::numberTextCell(count.isNull() ? QString() : quantityText(count.toString()))
-                << stats::moneyCell(q.value(10)) << stats::moneyCell(q.value(11)) << stats::textCell(q.value(12))
-                << stats::textCell(q.value(13)) << stats::textCell(q.value(14));
+            r.cells << stats::textCell(q, c);
+        r.cells << stats::numberTextCell(q.isNull(9) ? QString() : quantityText(q.text(9)))
+                << stats::moneyCell(q, 10) << stats::moneyCell(q, 11) << stats::textCell(q, 12)
+                << stats::textCell(q, 13) << stats::textCell(q, 14);
         return r;
     };
     return std::make_unique<stats::WindowedSource>(db, std::move(spec), blockRows);

@@ -87,22 +87,22 @@ const QString kDocumentColumns = QStringLiteral(
     "a.FPayDate, a.FType, a.FPayId, a.FCorpId, c.FCorpName, a.FYsSum, a.FYfSum, a.FFinishSum, a.FReturnDate, "
     "b.FName, a.FInvoiceType, a.FInvoiceId, a.FFinished");
 
-// A detail row of a document from the 13 document columns starting at base.
-ReportRow docRow(const QSqlQuery &q, int base, const QVariant &mode, const QVariant &bill)
+// A detail row of a document from the 13 document columns starting at base; the
+// settlement line's mode and bill number come empty.
+ReportRow docRow(const SqliteRows &q, int base)
 {
-    const QString type = textOf(q.value(base + 1));
-    const Money ys = moneyOf(q.value(base + 5));
-    const Money yf = moneyOf(q.value(base + 6));
-    const Money finished = moneyOf(q.value(base + 7));
+    const QString type = q.text(base + 1);
+    const Money ys = Money::fromCents(q.integer(base + 5));
+    const Money yf = Money::fromCents(q.integer(base + 6));
+    const Money finished = Money::fromCents(q.integer(base + 7));
     ReportRow r;
     r.cells.reserve(DetailColumnCount);
-    r.cells << stats::dateCell(q.value(base)) << ReportCell::ofText(type) << stats::textCell(q.value(base + 2))
-            << stats::textCell(q.value(base + 3)) << stats::textCell(q.value(base + 4)) << ReportCell::ofMoney(ys)
+    r.cells << stats::dateCell(q, base) << ReportCell::ofText(type) << stats::textCell(q, base + 2)
+            << stats::textCell(q, base + 3) << stats::textCell(q, base + 4) << ReportCell::ofMoney(ys)
             << ReportCell::ofMoney(yf) << ReportCell::ofMoney(finished)
-            << ReportCell::ofMoney(books::documentBalance(type, ys, yf, finished)) << stats::dateCell(q.value(base + 8))
-            << stats::textCell(q.value(base + 9)) << stats::textCell(q.value(base + 10))
-            << stats::textCell(q.value(base + 11)) << stats::textCell(q.value(base + 12)) << stats::textCell(mode)
-            << stats::textCell(bill);
+            << ReportCell::ofMoney(books::documentBalance(type, ys, yf, finished)) << stats::dateCell(q, base + 8)
+            << stats::textCell(q, base + 9) << stats::textCell(q, base + 10) << stats::textCell(q, base + 11)
+            << stats::textCell(q, base + 12) << ReportCell::ofText(QString()) << ReportCell::ofText(QString());
     return r;
 }
 
@@ -110,15 +110,15 @@ ReportRow docRow(const QSqlQuery &q, int base, const QVariant &mode, const QVari
 const QString kSettlementColumns = QStringLiteral(
     "j.FJzDate, j.FJzId, j.FJzCorpId, c.FCorpName, j.FJzYsSum, j.FJzYfSum, b.FName, j.FRemark");
 
-ReportRow settlementRow(const QSqlQuery &q, int base)
+ReportRow settlementRow(const SqliteRows &q, int base)
 {
     ReportRow r;
     r.cells.reserve(DetailColumnCount);
-    r.cells << stats::dateCell(q.value(base)) << ReportCell::ofText(kSettlementType) << stats::textCell(q.value(base + 1))
-            << stats::textCell(q.value(base + 2)) << stats::textCell(q.value(base + 3))
-            << stats::moneyCell(q.value(base + 4)) << stats::moneyCell(q.value(base + 5)) << ReportCell() << ReportCell()
-            << ReportCell() << stats::textCell(q.value(base + 6)) << stats::textCell(q.value(base + 7)) << ReportCell()
-            << ReportCell() << ReportCell() << ReportCell();
+    r.cells << stats::dateCell(q, base) << ReportCell::ofText(kSettlementType) << stats::textCell(q, base + 1)
+            << stats::textCell(q, base + 2) << stats::textCell(q, base + 3) << stats::moneyCell(q, base + 4)
+            << stats::moneyCell(q, base + 5) << ReportCell() << ReportCell() << ReportCell()
+            << stats::textCell(q, base + 6) << stats::textCell(q, base + 7) << ReportCell() << ReportCell()
+            << ReportCell() << ReportCell();
     return r;
 }
 
@@ -150,11 +150,14 @@ public:
 
     const ReportLayout &layout() const override { return m_layout; }
     int rowCount() const override { return int(m_keys.size()); }
+    void readRows(int first, int last, const RowVisitor &visit) const override;
 
 protected:
     QVector<ReportRow> readBlock(int block) const override;
 
 private:
+    // Rows first..last (inclusive), read by their keys.
+    QVector<ReportRow> readRange(int first, int last) const;
     struct Key {
         qint64 fid = 0;  // document or settlement FID
         qint64 line = 0; // settlement line FID of a document row, 0 for none
@@ -236,10 +239,27 @@ void MergedSource::build(const Filter &filter)
 QVector<ReportRow> MergedSource::readBlock(int block) const
 {
     const int first = block * blockRows();
-    const int last = qMin(rowCount(), first + blockRows());
+    return readRange(first, qMin(rowCount(), first + blockRows()) - 1);
+}
+
+void MergedSource::readRows(int first, int last, const RowVisitor &visit) const
+{
+    // Every row's key is known: the rows are read by key in large chunks.
+    constexpr int kChunk = 2000;
+    first = qMax(0, first);
+    last = qMin(last, rowCount() - 1);
+    for (int from = first; from <= last; from += kChunk) {
+        const QVector<ReportRow> rows = readRange(from, qMin(last, from + kChunk - 1));
+        for (int i = 0; i < rows.size(); ++i)
+            visit(from + i, rows[i]);
+    }
+}
+
+QVector<ReportRow> MergedSource::readRange(int first, int last) const
+{
     QVariantList docIds, lineIds, jzIds;
     QSet<qint64> seenDocs;
-    for (int i = first; i < last; ++i) {
+    for (int i = first; i <= last; ++i) {
         const Key &k = m_keys[size_t(i)];
         if (k.settlement) {
             jzIds << k.fid;
@@ -253,39 +273,41 @@ QVector<ReportRow> MergedSource::readBlock(int block) const
         }
     }
 
-    QHash<qint64, QPair<QVariant, QVariant>> lines; // line FID -> mode, bill number
+    QHash<qint64, QPair<ReportCell, ReportCell>> lines; // line FID -> mode, bill number
     if (!lineIds.isEmpty()) {
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT FID, FJzMode, FJzDanJuHao FROM Qrx_YsyfJzItem WHERE FID IN (%1)")
-                                    .arg(stats::placeholders(int(lineIds.size()))),
-                                lineIds);
+        SqliteRows q(m_db,
+                     QStringLiteral("SELECT FID, FJzMode, FJzDanJuHao FROM Qrx_YsyfJzItem WHERE FID IN (%1)")
+                         .arg(stats::placeholders(int(lineIds.size()))),
+                     lineIds);
         while (q.next())
-            lines.insert(q.value(0).toLongLong(), {q.value(1), q.value(2)});
+            lines.insert(q.integer(0), {stats::textCell(q, 1), stats::textCell(q, 2)});
     }
     QHash<qint64, ReportRow> docRows;
     if (!docIds.isEmpty()) {
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT a.FID, %1 FROM %2%3 WHERE a.FID IN (%4)")
-                                    .arg(kDocumentColumns, kDocuments, kHandler,
-                                         stats::placeholders(int(docIds.size()))),
-                                docIds);
+        SqliteRows q(m_db,
+                     QStringLiteral("SELECT a.FID, %1 FROM %2%3 WHERE a.FID IN (%4)")
+                         .arg(kDocumentColumns, kDocuments, kHandler, stats::placeholders(int(docIds.size()))),
+                     docIds);
         while (q.next())
-            docRows.insert(q.value(0).toLongLong(), docRow(q, 1, QVariant(), QVariant()));
+            docRows.insert(q.integer(0), docRow(q, 1));
     }
     QHash<qint64, ReportRow> jzRows;
     if (!jzIds.isEmpty()) {
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT j.FID, %1 FROM Qrx_YsyfJz j "
-                                               "JOIN Qrx_YsyfCorp c ON j.FJzCorpId = c.FCorpCode "
-                                               "LEFT JOIN Qrx_YsyfEmployee b ON j.FJzEmployeeId = b.FCode "
-                                               "WHERE j.FID IN (%2)")
-                                    .arg(kSettlementColumns, stats::placeholders(int(jzIds.size()))),
-                                jzIds);
+        SqliteRows q(m_db,
+                     QStringLiteral("SELECT j.FID, %1 FROM Qrx_YsyfJz j "
+                                    "JOIN Qrx_YsyfCorp c ON j.FJzCorpId = c.FCorpCode "
+                                    "LEFT JOIN Qrx_YsyfEmployee b ON j.FJzEmployeeId = b.FCode "
+                                    "WHERE j.FID IN (%2)")
+                         .arg(kSettlementColumns, stats::placeholders(int(jzIds.size()))),
+                     jzIds);
         while (q.next())
-            jzRows.insert(q.value(0).toLongLong(), settlementRow(q, 1));
+            jzRows.insert(q.integer(0), settlementRow(q, 1));
     }
 
     QVector<ReportRow> rows;
-    rows.reserve(last - first);
+    rows.reserve(last - first + 1);
     const ReportRow blank{QVector<ReportCell>(DetailColumnCount), ReportColour()};
-    for (int i = first; i < last; ++i) {
+    for (int i = first; i <= last; ++i) {
         const Key &k = m_keys[size_t(i)];
         if (k.settlement) {
             rows << jzRows.value(k.fid, blank);
@@ -294,8 +316,8 @@ QVector<ReportRow> MergedSource::readBlock(int block) const
         ReportRow r = docRows.value(k.fid, blank);
         if (k.line != 0) {
             const auto l = lines.value(k.line);
-            r.cells[ColJzMode] = stats::textCell(l.first);
-            r.cells[ColJzBill] = stats::textCell(l.second);
+            r.cells[ColJzMode] = l.first;
+            r.cells[ColJzBill] = l.second;
         }
         rows << r;
     }
@@ -483,7 +505,12 @@ std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, int
         // A partner's or handler's rows are counted faster through their index.
         spec.count = detailCount(filter);
     }
-    spec.makeRow = [](const QSqlQuery &q) { return docRow(q, 0, q.value(13), q.value(14)); };
+    spec.makeRow = [](const SqliteRows &q) {
+        ReportRow r = docRow(q, 0);
+        r.cells[ColJzMode] = stats::textCell(q, 13);
+        r.cells[ColJzBill] = stats::textCell(q, 14);
+        return r;
+    };
     return std::make_unique<stats::WindowedSource>(db, std::move(spec), blockRows);
 }
 

@@ -1,8 +1,9 @@
 #include "reports/services/StatSource.h"
 #include "db/Database.h"
 #include "db/Money.h"
+#include "db/SqliteRows.h"
 
-#include <QSqlRecord>
+#include <algorithm>
 
 namespace stats {
 
@@ -45,6 +46,44 @@ ReportCell numberTextCell(const QString &text)
     ReportCell c = ReportCell::ofText(text);
     c.align = ReportAlign::Right;
     return c;
+}
+
+namespace {
+
+// A stored 'YYYY-MM-DD' read without a QString; invalid for any other text.
+QDate isoDate(QByteArrayView t)
+{
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+        return QDate();
+    int v[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = from[k]; i < from[k] + len[k]; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return QDate();
+            v[k] = v[k] * 10 + (t[i] - '0');
+        }
+    return QDate(v[0], v[1], v[2]);
+}
+
+} // namespace
+
+ReportCell dateCell(const SqliteRows &rows, int c)
+{
+    if (rows.isNull(c))
+        return ReportCell();
+    const QDate d = isoDate(rows.utf8(c));
+    return d.isValid() ? ReportCell::ofDate(d) : ReportCell::ofText(rows.text(c));
+}
+
+ReportCell textCell(const SqliteRows &rows, int c)
+{
+    return ReportCell::ofText(rows.text(c));
+}
+
+ReportCell moneyCell(const SqliteRows &rows, int c)
+{
+    return ReportCell::ofMoney(Money::fromCents(rows.integer(c)));
 }
 
 QString foldCase(const QString &text)
@@ -127,6 +166,69 @@ WindowedSource::WindowedSource(Database &db, Spec spec, int blockRows)
     m_count = m_spec.knownCount >= 0 ? m_spec.knownCount : m_db.scalar(m_spec.count.text, m_spec.count.binds).toInt();
 }
 
+BoundSql WindowedSource::query(const Start &start, int limit) const
+{
+    const int keyCount = int(m_spec.keyPrefix.size());
+    const QString prefix = m_spec.keyPrefix.join(QStringLiteral(", "));
+    BoundSql q = m_spec.select;
+    if (!start.key) {
+        // From the top, or backwards from the end: the whole range.
+        if (!m_spec.rangeStart.text.isEmpty()) {
+            q.text += QStringLiteral(" AND ") + m_spec.rangeStart.text;
+            q.binds += m_spec.rangeStart.binds;
+        }
+    } else {
+        // A key implies the start of the range: the database starts its index range there.
+        const QString marks = placeholders(keyCount);
+        const QString sql = start.descending ? QStringLiteral(" AND (%1) <= (%2) AND ((%1) < (%2) OR %3 < ?)")
+                                             : QStringLiteral(" AND (%1) >= (%2) AND ((%1) > (%2) OR %3 > ?)");
+        q.text += sql.arg(prefix, marks, m_spec.tie);
+        q.binds += start.key->mid(0, keyCount);
+        q.binds += start.key->mid(0, keyCount);
+        q.binds << start.key->value(keyCount);
+        if (start.descending && !m_spec.rangeStart.text.isEmpty()) {
+            q.text += QStringLiteral(" AND ") + m_spec.rangeStart.text;
+            q.binds += m_spec.rangeStart.binds;
+        }
+    }
+    QString order;
+    for (const QString &k : m_spec.keyPrefix + QStringList{m_spec.tie})
+        order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + k
+                 + (start.descending ? QStringLiteral(" DESC") : QString());
+    q.text += QStringLiteral(" ORDER BY %1 LIMIT ? OFFSET ?").arg(order);
+    q.binds << limit << start.skip;
+    return q;
+}
+
+QVariantList WindowedSource::keyOf(const SqliteRows &rows) const
+{
+    const int keyCount = int(m_spec.keyPrefix.size());
+    const int base = rows.columnCount() - keyCount - 1;
+    QVariantList key;
+    key.reserve(keyCount + 1);
+    for (int k = 0; k <= keyCount; ++k)
+        key << rows.value(base + k);
+    return key;
+}
+
+WindowedSource::Start WindowedSource::forwardStart(int first) const
+{
+    const int block = first / blockRows();
+    auto known = m_bounds.lower_bound(block + 1); // a block that starts at or before first
+    Start s;
+    s.skip = first;
+    while (known != m_bounds.begin()) {
+        --known;
+        const int end = (known->first + 1) * blockRows(); // the row after that block
+        if (end <= first) {
+            s.key = &known->second.last;
+            s.skip = first - end;
+            break;
+        }
+    }
+    return s;
+}
+
 QVector<ReportRow> WindowedSource::readBlock(int block) const
 {
     const int first = block * blockRows();
@@ -135,44 +237,55 @@ QVector<ReportRow> WindowedSource::readBlock(int block) const
     if (want <= 0)
         return rows;
 
-    const int keyCount = int(m_spec.keyPrefix.size());
-    const QString prefix = m_spec.keyPrefix.join(QStringLiteral(", "));
-    QString sql = m_spec.select.text;
-    QVariantList binds = m_spec.select.binds;
-    int skip = first;
-    auto known = m_lastKeys.lower_bound(block);
-    if (known == m_lastKeys.begin()) {
-        if (!m_spec.rangeStart.text.isEmpty()) {
-            sql += QStringLiteral(" AND ") + m_spec.rangeStart.text;
-            binds += m_spec.rangeStart.binds;
+    // Forward from the nearest block read before, or from the top; backwards from
+    // the nearest block read after, or from the end: whichever skips fewer rows.
+    Start start = forwardStart(first);
+    {
+        Start back;
+        back.descending = true;
+        back.skip = m_count - (first + want);
+        auto after = m_bounds.upper_bound(block);
+        if (after != m_bounds.end()) {
+            back.key = &after->second.first;
+            back.skip = after->first * blockRows() - (first + want);
         }
-    } else {
-        --known;
-        const QVariantList &key = known->second;
-        skip = (block - known->first - 1) * blockRows();
-        const QString marks = placeholders(keyCount);
-        sql += QStringLiteral(" AND (%1) >= (%2) AND ((%1) > (%2) OR %3 > ?)").arg(prefix, marks, m_spec.tie);
-        binds += key.mid(0, keyCount);
-        binds += key.mid(0, keyCount);
-        binds << key.value(keyCount);
+        if (back.skip < start.skip)
+            start = back;
     }
-    sql += QStringLiteral(" ORDER BY %1, %2 LIMIT ? OFFSET ?").arg(prefix, m_spec.tie);
-    binds << want << skip;
 
-    QSqlQuery q = m_db.exec(sql, binds);
-    const int keyBase = q.record().count() - keyCount - 1;
-    QVariantList last;
+    const BoundSql sql = query(start, want);
+    SqliteRows q(m_db, sql.text, sql.binds);
+    QVariantList firstKey, lastKey;
     rows.reserve(want);
     while (rows.size() < want && q.next()) {
         rows.append(m_spec.makeRow(q));
-        last.clear();
-        for (int k = 0; k <= keyCount; ++k)
-            last << q.value(keyBase + k);
+        if (rows.size() == 1)
+            firstKey = keyOf(q);
+        else if (rows.size() == want)
+            lastKey = keyOf(q);
     }
-    // Only a whole block tells where the next one starts.
+    if (want == 1)
+        lastKey = firstKey;
+    if (start.descending) {
+        std::reverse(rows.begin(), rows.end());
+        std::swap(firstKey, lastKey);
+    }
+    // Only a whole block tells where its neighbours start.
     if (rows.size() == want)
-        m_lastKeys[block] = last;
+        m_bounds[block] = Bounds{firstKey, lastKey};
     return rows;
+}
+
+void WindowedSource::readRows(int first, int last, const RowVisitor &visit) const
+{
+    first = qMax(0, first);
+    last = qMin(last, m_count - 1);
+    if (first > last)
+        return;
+    const BoundSql sql = query(forwardStart(first), last - first + 1);
+    SqliteRows q(m_db, sql.text, sql.binds);
+    for (int i = first; i <= last && q.next(); ++i)
+        visit(i, m_spec.makeRow(q));
 }
 
 } // namespace stats

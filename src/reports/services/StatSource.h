@@ -1,7 +1,6 @@
 #pragma once
 #include "core/Report.h"
 
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -10,6 +9,7 @@
 #include <unordered_map>
 
 class Database;
+class SqliteRows;
 
 // Pieces shared by the two statistics reports (partner business statistics and
 // goods in/out statistics): SQL text with its bound values, typed cells made from
@@ -49,6 +49,11 @@ ReportCell moneyCell(const QVariant &cents);
 // A number shown as text (quantities), right-aligned.
 ReportCell numberTextCell(const QString &text);
 
+// The same from column c of the current row of a reader.
+ReportCell dateCell(const SqliteRows &rows, int c);
+ReportCell textCell(const SqliteRows &rows, int c);
+ReportCell moneyCell(const SqliteRows &rows, int c);
+
 // ASCII-only lower case, as the database compares codes and numbers (NOCASE).
 QString foldCase(const QString &text);
 
@@ -61,6 +66,9 @@ public:
     static constexpr int kCachedBlocks = 100;
 
     explicit BlockSource(int blockRows = kBlockRows) : m_blockRows(qMax(1, blockRows)) {}
+
+    // The statistics merge no cells.
+    Merging merging() const override { return Merging::None; }
 
     // Never throws: when a block cannot be read its rows are empty and lastError()
     // tells why.
@@ -93,10 +101,12 @@ private:
 
 // Rows of one SQL query in a fixed order, read by index a block at a time.
 //
-// The count is read first. A block is read with LIMIT; where an earlier block has
-// been read, the next one continues after that block's last key (keyset), so that
-// reading the rows in order costs one short query per block and a jump costs a scan
-// from the nearest block read before it.
+// The count is read first. A block is read with LIMIT from whichever is nearer: the
+// nearest block read before it (continuing after that block's last key, keyset), the
+// nearest block read after it (backwards, before that block's first key), the top or
+// the end of the rows (backwards). Reading the rows in order costs one short query
+// per block, and a jump to the last screen (Ctrl+End) one short query from the end.
+// readRows() reads a range in one pass, one query.
 //
 // The order is a unique key: the key prefix (SQL expressions, ascending, each
 // compared with its column's collation), then an integer tie-breaker. The select
@@ -117,7 +127,7 @@ public:
         BoundSql count;         // the number of rows of select (unless knownCount is set)
         int knownCount = -1;    // the number of rows when the caller has counted them
         // Makes a report row from the current row of the query.
-        std::function<ReportRow(const QSqlQuery &)> makeRow;
+        std::function<ReportRow(const SqliteRows &)> makeRow;
     };
 
     // Reads the count (unless known); throws SqlError.
@@ -126,14 +136,33 @@ public:
     const ReportLayout &layout() const override { return m_spec.layout; }
     int rowCount() const override { return m_count; }
 
+    void readRows(int first, int last, const RowVisitor &visit) const override;
+
 protected:
     QVector<ReportRow> readBlock(int block) const override;
 
 private:
+    // Where a query starts: after a known key (ascending) or before one (descending),
+    // or at an end of the rows; then how many rows it skips.
+    struct Start {
+        bool descending = false;
+        const QVariantList *key = nullptr; // none: the top (ascending) or the end (descending)
+        int skip = 0;
+    };
+    // The query of `limit` rows from start; the rows come in the query's order.
+    BoundSql query(const Start &start, int limit) const;
+    // The key of the current row of a reader.
+    QVariantList keyOf(const SqliteRows &rows) const;
+    // The nearest known place from which to read rows first..first+count-1 ascending.
+    Start forwardStart(int first) const;
+
+    struct Bounds {
+        QVariantList first, last; // keys of the first and the last row of a block
+    };
     Database &m_db;
     Spec m_spec;
     int m_count = 0;
-    mutable std::map<int, QVariantList> m_lastKeys; // last key of every block read so far
+    mutable std::map<int, Bounds> m_bounds; // every whole block read so far
 };
 
 } // namespace stats
