@@ -35,7 +35,6 @@ struct BenchSet {
         sizes.documents = kDocuments - kTargetDocuments;
         gen::fill(db, sizes);
         addTarget(db);
-        db.exec("ANALYZE");
     }
 
     void addTarget(Database &db)
@@ -176,5 +175,7 @@ int main(int argc, char **argv)
     set();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The account set closes while Qt's database layer still exists.
+    resetAppState();
     return 0;
 }

@@ -39,8 +39,6 @@ struct LargeSets {
         current = Database::openExisting(path, Database::Kind::AccountSet);
         earlier = Database::openExisting(old, Database::Kind::AccountSet);
         earlier->exec(QStringLiteral("DROP INDEX IF EXISTS IX_Pay_JzList"));
-        for (Database *db : {current.get(), earlier.get()})
-            db->exec(QStringLiteral("ANALYZE"));
         std::fprintf(stderr, "generated the large account set (%.0f MB) in %.1f s\n",
                      QFileInfo(path).size() / 1048576.0, t.elapsed() / 1000.0);
     }
@@ -105,5 +103,8 @@ int main(int argc, char **argv)
     sets();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The sets close while Qt's database layer still exists.
+    sets().current.reset();
+    sets().earlier.reset();
     return 0;
 }

@@ -4,6 +4,13 @@
 // fast enough for the window to open in under 300 ms. The two windows themselves are
 // measured opening too: built, shown and painted once, all partners as of today.
 //
+// BM_AgingCutOffChange is one Up key on the cut-off date of the open window (all
+// partners): the key until the grid has painted (target: under 50 ms at 300,000
+// documents); the documents are not read again, they are aged anew in memory.
+//
+// The account set gets no ANALYZE (QRX_BENCH_OPTIMIZE=1: what closing it once
+// leaves); QRX_BENCH_DOCUMENTS sets the number of documents (300,000 by default).
+//
 // Two readings of the bare SQL are measured: through Qt's driver (QSqlQuery, as the
 // services usually read) and straight through SQLite's C interface (SqliteRows, as
 // the builders read). The builders are compared with both.
@@ -18,6 +25,8 @@
 #include "widgets/SheetGrid.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -31,8 +40,9 @@ struct BenchSet {
     BenchSet()
     {
         Database &db = gen::openNewDefaultSet(dir.path());
-        gen::fill(db, gen::Sizes::large());
-        db.exec("ANALYZE");
+        gen::fill(db, gen::Sizes::fromEnvironment(gen::Sizes::large()));
+        if (qEnvironmentVariableIntValue("QRX_BENCH_OPTIMIZE") == 1)
+            db.optimize();
         partnerName = db.scalar("SELECT FCorpName FROM Qrx_YsyfPay WHERE FFinished = '0' "
                                 "GROUP BY FCorpName ORDER BY count(*) DESC LIMIT 1").toString();
     }
@@ -285,6 +295,30 @@ void BM_AgingGridShow(benchmark::State &state)
 BENCHMARK(BM_AgingGridShow)->Unit(benchmark::kMillisecond);
 
 void BM_AgingWindowOpen(benchmark::State &state) { openWindow<FrmAnalysis>(state); }
+
+// One Up key on the day of the cut-off date in the open window, until the grid has
+// painted the report of the new date.
+void BM_AgingCutOffChange(benchmark::State &state)
+{
+    set();
+    FrmAnalysis w;
+    w.show();
+    w.grid()->grab();
+    auto *date = w.findChild<QWidget *>(QStringLiteral("BeginDate"));
+    if (auto *edit = qobject_cast<QDateTimeEdit *>(date))
+        edit->setCurrentSection(QDateTimeEdit::DaySection);
+    date->setFocus();
+    int rows = 0;
+    for (auto _ : state) {
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(date, &up);
+        w.grid()->grab();
+        rows = w.grid()->GetRowCount();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["cut_off_days_ahead"] = double(QDate::currentDate().daysTo(w.cutOff()));
+}
+BENCHMARK(BM_AgingCutOffChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgingWindowOpen)->Unit(benchmark::kMillisecond);
 
 void BM_AlertsWindowOpen(benchmark::State &state) { openWindow<FrmAlertYsyf>(state); }
@@ -301,5 +335,7 @@ int main(int argc, char **argv)
     set();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The account set closes while Qt's database layer still exists.
+    resetAppState();
     return 0;
 }

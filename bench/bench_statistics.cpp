@@ -7,6 +7,23 @@
 // is under 300 ms. BM_ReadAllRows reads every row of the whole year in order (what
 // an export or a print reads).
 //
+// BM_JumpToLastRow is Ctrl+End in each window opened on the whole year 2024: the key
+// until the grid has painted the last screen (target: under 100 ms at 300,000
+// documents, under 200 ms at 1,000,000), beside bare_ms, the bare keyed read of the
+// last screen (the last 40 rows, ORDER BY .. DESC LIMIT 40, every column read).
+//
+// BM_ReadAllRows reads every row of the whole year in one pass as an export or a
+// print does, beside bare_ms, the same ordered query stepped through SQLite's C
+// interface with every column read as text (what the sqlite3 shell does, less its
+// output); the target is a ratio of 1.5 or less. BM_ExportSheet writes one month of
+// each result to a .xls file through the window's grid (the rows read in one pass and
+// the sheet written), beside the bare ordered read of the same rows.
+//
+// The account set gets no ANALYZE: users' sets have the statistics that the program
+// leaves at closing (PRAGMA optimize), none when new. With QRX_BENCH_OPTIMIZE=1 the set
+// is given what closing it once leaves. QRX_BENCH_DOCUMENTS sets the number of
+// documents (300,000 by default).
+//
 // BM_WindowFirstScreen opens each window (FrmStatNoPay, FrmStatGoods) offscreen and
 // moves its date range to the whole year 2024 through its date pickers: the time of the
 // last date change until the grid has painted its first screen (the requery, the totals,
@@ -32,9 +49,12 @@
 #include "reports/services/StatGoods.h"
 #include "reports/services/StatNoPay.h"
 #include "widgets/ScriptedPrompts.h"
+#include "db/SqliteRows.h"
 #include "widgets/SheetGrid.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTableView>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -43,6 +63,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -57,9 +78,11 @@ struct BenchSet {
     BenchSet()
     {
         db = &gen::openNewDefaultSet(dir.path());
-        gen::Sizes sizes = gen::Sizes::largeManyLines();
+        gen::Sizes sizes = gen::Sizes::fromEnvironment(gen::Sizes::largeManyLines());
         sizes.lastDate = kEnd;
         counts = gen::fill(*db, sizes);
+        if (qEnvironmentVariableIntValue("QRX_BENCH_OPTIMIZE") == 1)
+            db->optimize();
         std::printf("account set: %lld documents, %lld lines, %lld settlements\n", qlonglong(counts.documents),
                     qlonglong(counts.lines), qlonglong(counts.settlements));
     }
@@ -414,24 +437,140 @@ void BM_FirstScreen(benchmark::State &state)
     state.counters["worst_ms"] = worst * 1000;
 }
 
-// Every row of the whole year read in order, as an export or a print does: the
-// document rows, with the settlement rows, and the goods lines.
+// The bare ordered read of a statistics result: the detail query of the service in its
+// order, every row stepped through and every column read as text.
+int bareOrderedRead(Database &db, const stats::BoundSql &select, const QString &order, int limit = -1)
+{
+    SqliteRows q(db, select.text + QStringLiteral(" ORDER BY ") + order
+                         + (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()),
+                 select.binds);
+    const int columns = q.columnCount();
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.utf8(c).data());
+        ++n;
+    }
+    return n;
+}
+
+const QString kNoPayOrder = QStringLiteral("a.FPayDate, a.FPayId, coalesce(i.FID, 0)");
+const QString kGoodsOrder = QStringLiteral("f.FPayDate, f.FPayId, a.FID");
+
+// The bare read of the detail rows with the settlement rows: the union statement of
+// the filter-change bench, every row read.
+void bareAllRows(Database &db, int which, const statnopay::Filter &f, const statgoods::Filter &g)
+{
+    if (which == 0)
+        bareOrderedRead(db, statnopay::detailSelect(f), kNoPayOrder);
+    else if (which == 1)
+        bareNoPayUnion(db, f);
+    else
+        bareOrderedRead(db, statgoods::detailSelect(g), kGoodsOrder);
+}
+
+// Every row of the whole year read in one pass, as an export or a print does (the
+// result made before, as the window holds it): the document rows, with the settlement
+// rows, and the goods lines.
 void BM_ReadAllRows(benchmark::State &state)
 {
     Database &db = benchDb();
     const int which = int(state.range(0));
     statnopay::Filter f = year();
     f.withSettlements = which == 1;
+    const statgoods::Filter g = goodsYear();
+    double service = 0, bare = 0;
     for (auto _ : state) {
+        // The result as the window holds it; an export or a print reads its rows.
+        const std::unique_ptr<ReportSource> rows = which == 2 ? statgoods::query(db, g) : statnopay::query(db, f);
         QElapsedTimer t;
         t.start();
-        const std::unique_ptr<ReportSource> rows = which == 2 ? statgoods::query(db, goodsYear()) : statnopay::query(db, f);
-        for (int i = 0; i < rows->rowCount(); ++i)
-            benchmark::DoNotOptimize(rows->row(i).cells.size());
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        rows->readRows(0, rows->rowCount() - 1,
+                       [](int, const ReportRow &r) { benchmark::DoNotOptimize(r.cells.data()); });
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        service += s;
         state.counters["rows"] = rows->rowCount();
+        t.restart();
+        bareAllRows(db, which, f, g);
+        bare += double(t.nsecsElapsed()) / 1e9;
     }
+    state.counters["bare_ms"] = benchmark::Counter(bare * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = bare > 0 ? service / bare : 0;
     state.SetLabel(which == 0 ? "documents" : which == 1 ? "documents and settlements" : "goods lines");
+}
+
+// One month of each result exported through a grid as the windows export: the rows
+// read in one pass and the sheet written; bare_ms is the bare ordered read.
+void BM_ExportSheet(benchmark::State &state)
+{
+    Database &db = benchDb();
+    const int which = int(state.range(0));
+    statnopay::Filter f = year();
+    f.begin = QDate(2024, 3, 1);
+    f.end = QDate(2024, 3, 31);
+    f.withSettlements = which == 1;
+    statgoods::Filter g = goodsYear();
+    g.begin = f.begin;
+    g.end = f.end;
+    QTemporaryDir out;
+    double service = 0, bare = 0;
+    for (auto _ : state) {
+        SheetGrid grid;
+        grid.SetReport(std::shared_ptr<const ReportSource>(which == 2 ? statgoods::query(db, g) : statnopay::query(db, f)));
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        if (!grid.ExportToSheetFile(out.filePath(QStringLiteral("x.xls")), QStringLiteral("Sheet 1"), &error))
+            state.SkipWithError(qPrintable(error));
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        service += s;
+        state.counters["rows"] = grid.GetDataRowCount();
+        t.restart();
+        bareAllRows(db, which, f, g);
+        bare += double(t.nsecsElapsed()) / 1e9;
+    }
+    state.counters["bare_ms"] = benchmark::Counter(bare * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = bare > 0 ? service / bare : 0;
+    state.SetLabel(which == 0 ? "documents" : which == 1 ? "documents and settlements" : "goods lines");
+}
+
+// Ctrl+End in a statistics window opened on the whole year 2024: the key until the
+// grid has painted its last screen.
+template <class W>
+void jumpToLastRow(benchmark::State &state)
+{
+    Database &db = benchDb();
+    ScriptedPrompts prompts;
+    for (auto _ : state) {
+        W w;
+        w.show();
+        StatFilterFrame *f = w.filterFrame();
+        f->beginDate->setDate(kBegin);
+        f->endDate->setDate(kEnd);
+        w.grid()->grab();
+        QCoreApplication::processEvents();
+        QTableView *view = w.grid()->view();
+        view->setFocus();
+        QElapsedTimer t;
+        t.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(view, &press);
+        w.grid()->grab();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.counters["rows"] = w.grid()->GetDataRowCount();
+        state.counters["current_row"] = w.grid()->GetCurrentRow();
+        state.counters["messages"] = prompts.messages().size();
+        t.restart();
+        const bool goods = std::is_same_v<W, FrmStatGoods>;
+        statnopay::Filter nf = year();
+        statgoods::Filter gf = goodsYear();
+        const QString order = goods ? QStringLiteral("f.FPayDate DESC, f.FPayId DESC, a.FID DESC")
+                                    : QStringLiteral("a.FPayDate DESC, a.FPayId DESC, coalesce(i.FID, 0) DESC");
+        bareOrderedRead(db, goods ? statgoods::detailSelect(gf) : statnopay::detailSelect(nf), order, kScreen);
+        state.counters["bare_ms"] = double(t.nsecsElapsed()) / 1e6;
+    }
 }
 
 // One statistics window opened, then its range set to the year 2024 through the
@@ -496,7 +635,24 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_ExportSheet", BM_ExportSheet)
+        ->Arg(0)
+        ->Arg(1)
+        ->Arg(2)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_JumpToLastRow/FrmStatNoPay", jumpToLastRow<FrmStatNoPay>)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("BM_JumpToLastRow/FrmStatGoods", jumpToLastRow<FrmStatGoods>)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The account set closes while Qt's database layer still exists.
+    resetAppState();
     return 0;
 }

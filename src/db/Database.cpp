@@ -161,9 +161,21 @@ void Database::close()
         m_db.rollback();
         m_depth = 0;
     }
+    if (m_kind == Kind::AccountSet)
+        optimize();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Database::optimize()
+{
+    if (!isOpen() || m_depth > 0)
+        return;
+    QSqlQuery q(m_db);
+    // At most 1,000 rows of each index are read: milliseconds on a large set.
+    q.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
+    q.exec(QStringLiteral("PRAGMA optimize = 0x10002"));
 }
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)

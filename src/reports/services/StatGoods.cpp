@@ -259,16 +259,22 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
     spec.keyPrefix = {QStringLiteral("f.FPayDate"), QStringLiteral("f.FPayId")};
     spec.tie = QStringLiteral("a.FID");
     spec.count = detailCount(filter);
-    spec.makeRow = [](const SqliteRows &q) {
-        ReportRow r;
-        r.cells.reserve(DetailColumnCount);
-        r.cells << stats::textCell(q, 0) << stats::dateCell(q, 1);
-        for (int c = 2; c <= 8; ++c)
-            r.cells << stats::textCell(q, c);
-        r.cells << stats::numberTextCell(q.isNull(9) ? QString() : quantityText(q.text(9)))
-                << stats::moneyCell(q, 10) << stats::moneyCell(q, 11) << stats::textCell(q, 12)
-                << stats::textCell(q, 13) << stats::textCell(q, 14);
-        return r;
+    spec.makeRow = [](const SqliteRows &q, stats::ColumnTexts &t, ReportRow &r) {
+        r.cells.resize(DetailColumnCount);
+        ReportCell *c = r.cells.data();
+        c[ColCorpName] = t.textCell(q, 0);
+        c[ColDate] = t.dateCell(q, 1);
+        c[ColType] = t.textCell(q, 2);
+        c[ColNumber] = stats::textCell(q, 3);
+        for (int k = ColGoodsCode; k <= ColGoodsUnit; ++k)
+            c[k] = t.textCell(q, k);
+        // The quantity as the grid shows it, each distinct stored text read once.
+        c[ColCount] = stats::numberTextCell(q.isNull(9) ? QString() : t.mapped(q, 9, quantityText));
+        c[ColPrice] = stats::moneyCell(q, 10);
+        c[ColAmount] = stats::moneyCell(q, 11);
+        c[ColRemark] = t.textCell(q, 12);
+        c[ColFinished] = t.textCell(q, 13);
+        c[ColEmployee] = t.textCell(q, 14);
     };
     return std::make_unique<stats::WindowedSource>(db, std::move(spec), blockRows);
 }

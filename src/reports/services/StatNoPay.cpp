@@ -89,20 +89,36 @@ const QString kDocumentColumns = QStringLiteral(
 
 // A detail row of a document from the 13 document columns starting at base; the
 // settlement line's mode and bill number come empty.
-ReportRow docRow(const SqliteRows &q, int base)
+void fillDocRow(const SqliteRows &q, int base, stats::ColumnTexts &t, ReportRow &r)
 {
-    const QString type = q.text(base + 1);
+    r.cells.resize(DetailColumnCount);
+    ReportCell *c = r.cells.data();
+    const QString type = t.text(q, base + 1);
     const Money ys = Money::fromCents(q.integer(base + 5));
     const Money yf = Money::fromCents(q.integer(base + 6));
     const Money finished = Money::fromCents(q.integer(base + 7));
+    c[ColDate] = t.dateCell(q, base);
+    c[ColType] = ReportCell::ofText(type);
+    c[ColNumber] = stats::textCell(q, base + 2);
+    c[ColCorpCode] = t.textCell(q, base + 3);
+    c[ColCorpName] = t.textCell(q, base + 4);
+    c[ColYsSum] = ReportCell::ofMoney(ys);
+    c[ColYfSum] = ReportCell::ofMoney(yf);
+    c[ColFinishSum] = ReportCell::ofMoney(finished);
+    c[ColBalance] = ReportCell::ofMoney(books::documentBalance(type, ys, yf, finished));
+    c[ColReturnDate] = t.dateCell(q, base + 8);
+    c[ColEmployee] = t.textCell(q, base + 9);
+    c[ColInvoiceType] = t.textCell(q, base + 10);
+    c[ColInvoiceId] = t.textCell(q, base + 11);
+    c[ColFinished] = t.textCell(q, base + 12);
+    c[ColJzMode] = ReportCell::ofText(QString());
+    c[ColJzBill] = ReportCell::ofText(QString());
+}
+
+ReportRow docRow(const SqliteRows &q, int base, stats::ColumnTexts &t)
+{
     ReportRow r;
-    r.cells.reserve(DetailColumnCount);
-    r.cells << stats::dateCell(q, base) << ReportCell::ofText(type) << stats::textCell(q, base + 2)
-            << stats::textCell(q, base + 3) << stats::textCell(q, base + 4) << ReportCell::ofMoney(ys)
-            << ReportCell::ofMoney(yf) << ReportCell::ofMoney(finished)
-            << ReportCell::ofMoney(books::documentBalance(type, ys, yf, finished)) << stats::dateCell(q, base + 8)
-            << stats::textCell(q, base + 9) << stats::textCell(q, base + 10) << stats::textCell(q, base + 11)
-            << stats::textCell(q, base + 12) << ReportCell::ofText(QString()) << ReportCell::ofText(QString());
+    fillDocRow(q, base, t, r);
     return r;
 }
 
@@ -288,8 +304,9 @@ QVector<ReportRow> MergedSource::readRange(int first, int last) const
                      QStringLiteral("SELECT a.FID, %1 FROM %2%3 WHERE a.FID IN (%4)")
                          .arg(kDocumentColumns, kDocuments, kHandler, stats::placeholders(int(docIds.size()))),
                      docIds);
+        stats::ColumnTexts texts;
         while (q.next())
-            docRows.insert(q.integer(0), docRow(q, 1));
+            docRows.insert(q.integer(0), docRow(q, 1, texts));
     }
     QHash<qint64, ReportRow> jzRows;
     if (!jzIds.isEmpty()) {
@@ -505,11 +522,10 @@ std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, int
         // A partner's or handler's rows are counted faster through their index.
         spec.count = detailCount(filter);
     }
-    spec.makeRow = [](const SqliteRows &q) {
-        ReportRow r = docRow(q, 0);
-        r.cells[ColJzMode] = stats::textCell(q, 13);
-        r.cells[ColJzBill] = stats::textCell(q, 14);
-        return r;
+    spec.makeRow = [](const SqliteRows &q, stats::ColumnTexts &texts, ReportRow &r) {
+        fillDocRow(q, 0, texts, r);
+        r.cells[ColJzMode] = texts.textCell(q, 13);
+        r.cells[ColJzBill] = texts.textCell(q, 14);
     };
     return std::make_unique<stats::WindowedSource>(db, std::move(spec), blockRows);
 }

@@ -2,6 +2,7 @@
 #include "db/Database.h"
 #include "db/Money.h"
 #include "db/SqliteRows.h"
+#include "reports/services/Interner.h"
 
 #include <algorithm>
 
@@ -84,6 +85,69 @@ ReportCell textCell(const SqliteRows &rows, int c)
 ReportCell moneyCell(const SqliteRows &rows, int c)
 {
     return ReportCell::ofMoney(Money::fromCents(rows.integer(c)));
+}
+
+struct ColumnTexts::Column {
+    Interner texts;
+    QVector<ReportCell> dates; // per text: its date cell
+    QVector<QString> mapped;   // per text: what mapped() made of it
+    bool full = false;         // too many distinct texts: converted row by row
+};
+
+ColumnTexts::ColumnTexts() = default;
+ColumnTexts::~ColumnTexts() = default;
+
+ColumnTexts::Column &ColumnTexts::column(int c)
+{
+    if (size_t(c) >= m_columns.size())
+        m_columns.resize(size_t(c) + 1);
+    if (!m_columns[size_t(c)])
+        m_columns[size_t(c)] = std::make_unique<Column>();
+    return *m_columns[size_t(c)];
+}
+
+QString ColumnTexts::text(const SqliteRows &rows, int c)
+{
+    // A bound on the memory it takes: a column of mostly distinct texts gains nothing.
+    constexpr int kMostTexts = 20000;
+    Column &col = column(c);
+    if (col.full)
+        return rows.text(c);
+    const int i = col.texts.intern(rows.utf8(c));
+    if (col.texts.size() >= kMostTexts)
+        col.full = true;
+    return col.texts.at(i);
+}
+
+ReportCell ColumnTexts::dateCell(const SqliteRows &rows, int c)
+{
+    if (rows.isNull(c))
+        return ReportCell();
+    Column &col = column(c);
+    if (col.full)
+        return stats::dateCell(rows, c);
+    const int i = col.texts.intern(rows.utf8(c));
+    while (col.dates.size() <= i) {
+        const QString &t = col.texts.at(int(col.dates.size()));
+        const QDate d = isoDate(QByteArrayView(t.toUtf8()));
+        col.dates.append(d.isValid() ? ReportCell::ofDate(d) : ReportCell::ofText(t));
+    }
+    if (col.texts.size() >= 20000)
+        col.full = true;
+    return col.dates[i];
+}
+
+QString ColumnTexts::mapped(const SqliteRows &rows, int c, QString (*fn)(const QString &))
+{
+    Column &col = column(c);
+    if (col.full)
+        return fn(rows.text(c));
+    const int i = col.texts.intern(rows.utf8(c));
+    while (col.mapped.size() <= i)
+        col.mapped.append(fn(col.texts.at(int(col.mapped.size()))));
+    if (col.texts.size() >= 20000)
+        col.full = true;
+    return col.mapped[i];
 }
 
 QString foldCase(const QString &text)
@@ -255,10 +319,14 @@ QVector<ReportRow> WindowedSource::readBlock(int block) const
 
     const BoundSql sql = query(start, want);
     SqliteRows q(m_db, sql.text, sql.binds);
+    ColumnTexts texts;
     QVariantList firstKey, lastKey;
     rows.reserve(want);
     while (rows.size() < want && q.next()) {
-        rows.append(m_spec.makeRow(q));
+        ReportRow row;
+        row.cells.resize(m_spec.layout.columnCount());
+        m_spec.makeRow(q, texts, row);
+        rows.append(std::move(row));
         if (rows.size() == 1)
             firstKey = keyOf(q);
         else if (rows.size() == want)
@@ -284,8 +352,14 @@ void WindowedSource::readRows(int first, int last, const RowVisitor &visit) cons
         return;
     const BoundSql sql = query(forwardStart(first), last - first + 1);
     SqliteRows q(m_db, sql.text, sql.binds);
-    for (int i = first; i <= last && q.next(); ++i)
-        visit(i, m_spec.makeRow(q));
+    ColumnTexts texts;
+    // One row filled again for each row read: no row is allocated per row.
+    ReportRow row;
+    row.cells.resize(m_spec.layout.columnCount());
+    for (int i = first; i <= last && q.next(); ++i) {
+        m_spec.makeRow(q, texts, row);
+        visit(i, row);
+    }
 }
 
 } // namespace stats

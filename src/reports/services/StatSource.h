@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 #include <unordered_map>
 
 class Database;
@@ -53,6 +55,29 @@ ReportCell numberTextCell(const QString &text);
 ReportCell dateCell(const SqliteRows &rows, int c);
 ReportCell textCell(const SqliteRows &rows, int c);
 ReportCell moneyCell(const SqliteRows &rows, int c);
+
+// Texts that repeat down a column (partner names, handlers, goods, dates), converted
+// once per distinct text while one query is read and shared by its rows; a column
+// with too many distinct texts is converted row by row again.
+class ColumnTexts {
+public:
+    ColumnTexts();
+    ~ColumnTexts();
+    ColumnTexts(const ColumnTexts &) = delete;
+    ColumnTexts &operator=(const ColumnTexts &) = delete;
+    // The text of column c of the current row (NULL reads as empty text).
+    QString text(const SqliteRows &rows, int c);
+    ReportCell textCell(const SqliteRows &rows, int c) { return ReportCell::ofText(text(rows, c)); }
+    // A date cell as stats::dateCell makes it, each distinct stored text read once.
+    ReportCell dateCell(const SqliteRows &rows, int c);
+    // fn of the text of column c, worked out once per distinct text.
+    QString mapped(const SqliteRows &rows, int c, QString (*fn)(const QString &));
+
+private:
+    struct Column;
+    Column &column(int c);
+    std::vector<std::unique_ptr<Column>> m_columns;
+};
 
 // ASCII-only lower case, as the database compares codes and numbers (NOCASE).
 QString foldCase(const QString &text);
@@ -126,8 +151,10 @@ public:
         QString tie;            // e.g. "coalesce(i.FID, 0)"
         BoundSql count;         // the number of rows of select (unless knownCount is set)
         int knownCount = -1;    // the number of rows when the caller has counted them
-        // Makes a report row from the current row of the query.
-        std::function<ReportRow(const SqliteRows &)> makeRow;
+        // Fills row (its cells as many as the layout's columns, possibly holding the
+        // previous row's values) from the current row of the query; texts holds the
+        // repeated texts of the query being read.
+        std::function<void(const SqliteRows &, ColumnTexts &texts, ReportRow &row)> makeRow;
     };
 
     // Reads the count (unless known); throws SqlError.
