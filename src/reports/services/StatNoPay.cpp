@@ -186,39 +186,95 @@ private:
     std::vector<Key> m_keys;
 };
 
+namespace {
+
+// A text as the database compares codes and numbers (NOCASE): UTF-8 bytes with ASCII
+// letters in lower case.
+QByteArray foldedBytes(QByteArrayView utf8)
+{
+    QByteArray b(utf8.data(), utf8.size());
+    for (char &c : b)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return b;
+}
+
+} // namespace
+
 void MergedSource::build(const Filter &filter)
 {
+    // Dates and numbers are kept as the database's bytes: ISO dates compare as text,
+    // numbers folded as NOCASE compares them.
     struct DocKey {
-        QString date;
-        QString number; // folded
+        QByteArray date;
+        QByteArray number; // folded
         qint64 fid;
         qint64 line;
     };
+    // The settlement lines of the listed documents, of each document in line order
+    // and without the lines that would repeat an earlier line's row (the same mode
+    // and bill number).
+    struct Line {
+        qint64 fid;
+        QByteArray mode, bill;
+    };
+    QHash<qint64, std::vector<Line>> lines;
+    {
+        const BoundSql sql = mergedDocumentLines(filter);
+        SqliteRows q(m_db, sql.text, sql.binds);
+        while (q.next())
+            lines[q.integer(0)].push_back(Line{q.integer(1), q.utf8(2).toByteArray(), q.utf8(3).toByteArray()});
+        for (std::vector<Line> &of : lines) {
+            std::sort(of.begin(), of.end(), [](const Line &x, const Line &y) { return x.fid < y.fid; });
+            std::vector<Line> kept;
+            for (Line &l : of) {
+                const bool repeats = std::any_of(kept.cbegin(), kept.cend(), [&](const Line &k) {
+                    return k.mode == l.mode && k.bill == l.bill;
+                });
+                if (!repeats)
+                    kept.push_back(std::move(l));
+            }
+            of.swap(kept);
+        }
+    }
+
     std::vector<DocKey> docs;
     // The settlement numbers that the listed documents name in FJzId (folded).
-    QSet<QString> named;
+    QSet<QByteArray> named;
     {
         const BoundSql sql = mergedDocumentKeys(filter);
         SqliteRows q(m_db, sql.text, sql.binds);
-        qint64 lastFid = -1;
-        QString date, number;
+        QByteArray date;
         while (q.next()) {
             const qint64 fid = q.integer(2);
-            if (fid != lastFid) {
-                lastFid = fid;
-                date = q.text(0);
-                number = stats::foldCase(q.text(1));
-                if (!q.isNull(4))
-                    for (const QString &id : q.text(4).split(u' ', Qt::SkipEmptyParts))
-                        named.insert(stats::foldCase(id));
+            if (q.utf8(0) != QByteArrayView(date))
+                date = q.utf8(0).toByteArray();
+            const QByteArray number = foldedBytes(q.utf8(1));
+            if (!q.isNull(3)) {
+                const QByteArrayView list = q.utf8(3);
+                qsizetype from = 0;
+                while (from < list.size()) {
+                    qsizetype to = from;
+                    while (to < list.size() && list[to] != ' ')
+                        ++to;
+                    if (to > from)
+                        named.insert(foldedBytes(list.sliced(from, to - from)));
+                    from = to + 1;
+                }
             }
-            docs.push_back(DocKey{date, number, fid, q.integer(3)});
+            const auto of = lines.constFind(fid);
+            if (of == lines.constEnd() || of->empty()) {
+                docs.push_back(DocKey{date, number, fid, 0});
+                continue;
+            }
+            for (const Line &l : *of)
+                docs.push_back(DocKey{date, number, fid, l.fid});
         }
     }
 
     struct JzKey {
-        QString date;
-        QString number; // folded
+        QByteArray date;
+        QByteArray number; // folded
         qint64 fid;
     };
     std::vector<JzKey> jz;
@@ -226,9 +282,9 @@ void MergedSource::build(const Filter &filter)
         const BoundSql sql = settlementCandidates(filter);
         SqliteRows q(m_db, sql.text, sql.binds);
         while (q.next()) {
-            const QString number = stats::foldCase(q.text(2));
+            QByteArray number = foldedBytes(q.utf8(2));
             if (named.contains(number))
-                jz.push_back(JzKey{q.text(1), number, q.integer(0)});
+                jz.push_back(JzKey{q.utf8(1).toByteArray(), std::move(number), q.integer(0)});
         }
         std::sort(jz.begin(), jz.end(), [](const JzKey &x, const JzKey &y) {
             if (x.date != y.date)
@@ -402,17 +458,16 @@ BoundSql settlementListProbe(const Filter &filter)
 
 BoundSql mergedDocumentKeys(const Filter &filter)
 {
-    // A settlement line is left out where an earlier line of the same document has
-    // the same mode and bill number: the two rows would be identical.
-    return bound(QStringLiteral(
-                     "SELECT a.FPayDate, a.FPayId, a.FID, coalesce(i.FID, 0), a.FJzId FROM %1 "
-                     "LEFT JOIN Qrx_YsyfJzItem i ON i.FJzPayId = a.FPayId AND NOT EXISTS ("
-                     "SELECT 1 FROM Qrx_YsyfJzItem k WHERE k.FJzPayId = i.FJzPayId AND k.FID < i.FID "
-                     "AND coalesce(k.FJzMode, '') = coalesce(i.FJzMode, '') "
-                     "AND coalesce(k.FJzDanJuHao, '') = coalesce(i.FJzDanJuHao, ''))")
+    return bound(QStringLiteral("SELECT a.FPayDate, a.FPayId, a.FID, a.FJzId FROM ") + kDocuments,
+                 documentConditions(filter, true, true), QStringLiteral(" ORDER BY a.FPayDate, a.FPayId"));
+}
+
+BoundSql mergedDocumentLines(const Filter &filter)
+{
+    return bound(QStringLiteral("SELECT a.FID, i.FID, i.FJzMode, i.FJzDanJuHao FROM %1 "
+                                "JOIN Qrx_YsyfJzItem i ON i.FJzPayId = a.FPayId")
                      .arg(kDocuments),
-                 documentConditions(filter, true, true),
-                 QStringLiteral(" ORDER BY a.FPayDate, a.FPayId, coalesce(i.FID, 0)"));
+                 documentConditions(filter, true, true));
 }
 
 BoundSql settlementCandidates(const Filter &filter)

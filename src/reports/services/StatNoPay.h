@@ -102,11 +102,13 @@ stats::BoundSql extraLinesSelect(const Filter &filter);
 // settlement-number list (FJzId not NULL). One row when it does.
 stats::BoundSql settlementListProbe(const Filter &filter);
 
-// Keys of the detail rows when settlement rows are added: the documents' rows with
-// identical rows of one document merged (settlement lines of equal mode and bill
-// number give one row); columns FPayDate, FPayId, document FID, line FID (0 for
-// none), FJzId; ordered by date, number, line.
+// Keys of the detail rows when settlement rows are added, in two parts. The listed
+// documents: columns FPayDate, FPayId, FID, FJzId, ordered by date and number. Their
+// settlement lines: columns document FID, line FID, FJzMode, FJzDanJuHao. Identical
+// rows of one document are merged by the reader (lines of equal mode and bill number
+// give one row, the earliest line's).
 stats::BoundSql mergedDocumentKeys(const Filter &filter);
+stats::BoundSql mergedDocumentLines(const Filter &filter);
 
 // Settlements that may be listed: dated in the range, of the chosen partner and
 // handler; columns FID, FJzDate, FJzId. Which of them are listed is decided by the
