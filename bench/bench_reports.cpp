@@ -297,7 +297,8 @@ BENCHMARK(BM_AgingGridShow)->Unit(benchmark::kMillisecond);
 void BM_AgingWindowOpen(benchmark::State &state) { openWindow<FrmAnalysis>(state); }
 
 // One Up key on the day of the cut-off date in the open window, until the grid has
-// painted the report of the new date.
+// painted the report of the new date (Up and Down in turn, so that each key changes
+// the date whatever day it stands on).
 void BM_AgingCutOffChange(benchmark::State &state)
 {
     set();
@@ -308,15 +309,17 @@ void BM_AgingCutOffChange(benchmark::State &state)
     if (auto *edit = qobject_cast<QDateTimeEdit *>(date))
         edit->setCurrentSection(QDateTimeEdit::DaySection);
     date->setFocus();
-    int rows = 0;
+    int rows = 0, changed = 0, keys = 0;
     for (auto _ : state) {
-        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-        QApplication::sendEvent(date, &up);
+        const QDate before = w.cutOff();
+        QKeyEvent key(QEvent::KeyPress, keys++ % 2 == 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(date, &key);
         w.grid()->grab();
         rows = w.grid()->GetRowCount();
+        changed += w.cutOff() != before ? 1 : 0;
     }
     state.counters["rows"] = double(rows);
-    state.counters["cut_off_days_ahead"] = double(QDate::currentDate().daysTo(w.cutOff()));
+    state.counters["dates_changed"] = double(changed) / qMax(1, keys); // 1: every key changed the date
 }
 BENCHMARK(BM_AgingCutOffChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgingWindowOpen)->Unit(benchmark::kMillisecond);

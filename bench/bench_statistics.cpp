@@ -53,7 +53,9 @@
 #include "widgets/SheetGrid.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTableView>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -500,8 +502,33 @@ void BM_ReadAllRows(benchmark::State &state)
     state.SetLabel(which == 0 ? "documents" : which == 1 ? "documents and settlements" : "goods lines");
 }
 
+// The same ordered query run by the sqlite3 shell (when /usr/bin/sqlite3 is there),
+// its rows written to a file: milliseconds, or -1.
+double shellMs(Database &db, const stats::BoundSql &select, const QString &order)
+{
+    const QString shell = QStringLiteral("/usr/bin/sqlite3");
+    if (!QFileInfo::exists(shell))
+        return -1;
+    QString sql = select.text + QStringLiteral(" ORDER BY ") + order;
+    for (const QVariant &v : select.binds) {
+        const int at = sql.indexOf(u'?');
+        const QString literal = v.metaType().id() == QMetaType::QString ? QStringLiteral("'%1'").arg(v.toString())
+                                                                          : v.toString();
+        sql.replace(at, 1, literal);
+    }
+    QTemporaryDir out;
+    QProcess p;
+    p.setStandardOutputFile(out.filePath(QStringLiteral("rows.txt")));
+    QElapsedTimer t;
+    t.start();
+    p.start(shell, {db.path(), sql});
+    p.waitForFinished(600000);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // One month of each result exported through a grid as the windows export: the rows
-// read in one pass and the sheet written; bare_ms is the bare ordered read.
+// read in one pass and the sheet written; bare_ms is the bare ordered read, shell_ms
+// the same query written to a file by the sqlite3 shell.
 void BM_ExportSheet(benchmark::State &state)
 {
     Database &db = benchDb();
@@ -530,6 +557,12 @@ void BM_ExportSheet(benchmark::State &state)
         t.restart();
         bareAllRows(db, which, f, g);
         bare += double(t.nsecsElapsed()) / 1e9;
+        if (which != 1) {
+            const double shell = which == 0 ? shellMs(db, statnopay::detailSelect(f), kNoPayOrder)
+                                            : shellMs(db, statgoods::detailSelect(g), kGoodsOrder);
+            state.counters["shell_ms"] = shell;
+            state.counters["ratio_shell"] = shell > 0 ? s * 1000 / shell : 0;
+        }
     }
     state.counters["bare_ms"] = benchmark::Counter(bare * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = bare > 0 ? service / bare : 0;

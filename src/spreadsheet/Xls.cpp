@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <charconv>
 #include <cmath>
+#include <vector>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -295,19 +296,22 @@ QByteArray workbookStream(const Sheet &sheet, QString *error)
         return QByteArray();
     }
 
-    // Shared strings in order of first use.
+    // Shared strings in order of first use; the string of each text cell, in cell order.
     QHash<QString, quint32> index;
     QVector<QString> strings;
+    std::vector<quint32> cellStrings;
     quint32 refs = 0;
     for (const auto &row : sheet.rows)
         for (const Cell &c : row)
             if (!c.isNumber && !c.text.isEmpty()) {
                 const QString text = c.text.left(kMaxCellChars);
                 ++refs;
-                if (!index.contains(text)) {
-                    index.insert(text, quint32(strings.size()));
+                auto it = index.constFind(text);
+                if (it == index.constEnd()) {
+                    it = index.insert(text, quint32(strings.size()));
                     strings.append(text);
                 }
+                cellStrings.push_back(*it);
             }
 
     // Workbook globals.
@@ -380,19 +384,25 @@ QByteArray workbookStream(const Sheet &sheet, QString *error)
         b.u32(0);
         record(s, kWindow2, b);
     }
+    size_t nextString = 0;
+    Bytes b; // one cell's record body, used again for every cell
     for (int r = 0; r < sheet.rows.size(); ++r) {
         const auto &row = sheet.rows[r];
         for (int c = 0; c < row.size(); ++c) {
             const Cell &cell = row[c];
-            Bytes b;
+            const bool text = !cell.isNumber && !cell.text.isEmpty();
+            if (!(cell.isNumber && std::isfinite(cell.number)) && !text) {
+                continue;
+            }
+            b.data.clear();
             b.u16(quint16(r));
             b.u16(quint16(c));
             b.u16(cell.isNumber && cell.money ? kMoneyXf : kCellXf);
-            if (cell.isNumber && std::isfinite(cell.number)) {
+            if (cell.isNumber) {
                 b.f64(cell.number);
                 record(s, kNumber, b);
-            } else if (!cell.isNumber && !cell.text.isEmpty()) {
-                b.u32(index.value(cell.text.left(kMaxCellChars)));
+            } else {
+                b.u32(cellStrings[nextString++]);
                 record(s, kLabelSst, b);
             }
         }
