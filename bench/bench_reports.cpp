@@ -8,8 +8,9 @@
 // partners): the key until the grid has painted (target: under 50 ms at 300,000
 // documents); the documents are not read again, they are aged anew in memory.
 //
-// The account set gets no ANALYZE (QRX_BENCH_OPTIMIZE=1: what closing it once
-// leaves); QRX_BENCH_DOCUMENTS sets the number of documents (300,000 by default).
+// The account set gets no ANALYZE (QRX_BENCH_OPTIMIZE=1: what closing it after a
+// session leaves, ANALYZE limited to 1,000 rows per index as PRAGMA optimize runs
+// it); QRX_BENCH_DOCUMENTS sets the number of documents (300,000 by default).
 //
 // Two readings of the bare SQL are measured: through Qt's driver (QSqlQuery, as the
 // services usually read) and straight through SQLite's C interface (SqliteRows, as
@@ -41,8 +42,10 @@ struct BenchSet {
     {
         Database &db = gen::openNewDefaultSet(dir.path());
         gen::fill(db, gen::Sizes::fromEnvironment(gen::Sizes::large()));
-        if (qEnvironmentVariableIntValue("QRX_BENCH_OPTIMIZE") == 1)
-            db.optimize();
+        if (qEnvironmentVariableIntValue("QRX_BENCH_OPTIMIZE") == 1) {
+            db.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
+            db.exec(QStringLiteral("ANALYZE"));
+        }
         partnerName = db.scalar("SELECT FCorpName FROM Qrx_YsyfPay WHERE FFinished = '0' "
                                 "GROUP BY FCorpName ORDER BY count(*) DESC LIMIT 1").toString();
     }

@@ -15,14 +15,16 @@
 // BM_ReadAllRows reads every row of the whole year in one pass as an export or a
 // print does, beside bare_ms, the same ordered query stepped through SQLite's C
 // interface with every column read as text (what the sqlite3 shell does, less its
-// output); the target is a ratio of 1.5 or less. BM_ExportSheet writes one month of
+// output); the target is a ratio of 1.5 or less. BM_ExportSheet writes ten days of
 // each result to a .xls file through the window's grid (the rows read in one pass and
-// the sheet written), beside the bare ordered read of the same rows.
+// the sheet written), beside the bare ordered read of the same rows and the same query
+// written to a file by the sqlite3 shell.
 //
 // The account set gets no ANALYZE: users' sets have the statistics that the program
-// leaves at closing (PRAGMA optimize), none when new. With QRX_BENCH_OPTIMIZE=1 the set
-// is given what closing it once leaves. QRX_BENCH_DOCUMENTS sets the number of
-// documents (300,000 by default).
+// leaves at closing (PRAGMA optimize: the tables its queries used, analysed with a
+// limit of 1,000 rows per index), none when new. With QRX_BENCH_OPTIMIZE=1 the set gets
+// what closing it after a session leaves (ANALYZE with the same limit).
+// QRX_BENCH_DOCUMENTS sets the number of documents (300,000 by default).
 //
 // BM_WindowFirstScreen opens each window (FrmStatNoPay, FrmStatGoods) offscreen and
 // moves its date range to the whole year 2024 through its date pickers: the time of the
@@ -83,8 +85,10 @@ struct BenchSet {
         gen::Sizes sizes = gen::Sizes::fromEnvironment(gen::Sizes::largeManyLines());
         sizes.lastDate = kEnd;
         counts = gen::fill(*db, sizes);
-        if (qEnvironmentVariableIntValue("QRX_BENCH_OPTIMIZE") == 1)
-            db->optimize();
+        if (qEnvironmentVariableIntValue("QRX_BENCH_OPTIMIZE") == 1) {
+            db->exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
+            db->exec(QStringLiteral("ANALYZE"));
+        }
         std::printf("account set: %lld documents, %lld lines, %lld settlements\n", qlonglong(counts.documents),
                     qlonglong(counts.lines), qlonglong(counts.settlements));
     }
@@ -526,7 +530,8 @@ double shellMs(Database &db, const stats::BoundSql &select, const QString &order
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// One month of each result exported through a grid as the windows export: the rows
+// Ten days of each result (within a sheet's 65,536 rows at a million documents)
+// exported through a grid as the windows export: the rows
 // read in one pass and the sheet written; bare_ms is the bare ordered read, shell_ms
 // the same query written to a file by the sqlite3 shell.
 void BM_ExportSheet(benchmark::State &state)
@@ -535,7 +540,7 @@ void BM_ExportSheet(benchmark::State &state)
     const int which = int(state.range(0));
     statnopay::Filter f = year();
     f.begin = QDate(2024, 3, 1);
-    f.end = QDate(2024, 3, 31);
+    f.end = QDate(2024, 3, 10);
     f.withSettlements = which == 1;
     statgoods::Filter g = goodsYear();
     g.begin = f.begin;

@@ -173,9 +173,9 @@ void Database::optimize()
     if (!isOpen() || m_depth > 0)
         return;
     QSqlQuery q(m_db);
-    // At most 1,000 rows of each index are read: milliseconds on a large set.
+    // At most 1,000 rows of each index are read: some 50 ms on a large set, once.
     q.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
-    q.exec(QStringLiteral("PRAGMA optimize = 0x10002"));
+    q.exec(QStringLiteral("PRAGMA optimize"));
 }
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)

@@ -45,10 +45,11 @@ public:
     bool isOpen() const;
     // Closes the file; an account set first gets what optimize() gives it.
     void close();
-    // Gives the query planner statistics of the tables that lack them or whose
-    // statistics are far off (SQLite's PRAGMA optimize over every table, reading a
-    // bounded sample of each index): an account set gets it when it is closed, so
-    // that the next opening plans its queries with it. Failures are ignored.
+    // Gives the query planner statistics of the tables that this connection's queries
+    // used and that lack them or whose statistics are far off (SQLite's PRAGMA
+    // optimize, reading a bounded sample of each index): an account set gets it when
+    // it is closed, so that the next opening plans its queries with it. Failures are
+    // ignored.
     void optimize();
 
     // Runs one statement; throws SqlError on failure. The returned query is
