@@ -6,7 +6,6 @@
 #include "masterdata/services/EmployeeService.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace sheetimport {
 namespace {
@@ -147,10 +146,6 @@ Result importSheet(Database &db, ImportKind kind, const xls::Sheet &sheet)
     try {
         Transaction tx(db);
         // The checking pass: code and name of every row, the code against the table.
-        QSqlQuery existing(db.handle());
-        existing.setForwardOnly(true);
-        if (!existing.prepare(codeQuery(kind)))
-            throw toSqlError(existing.lastError());
         for (int i = 0; i < sheet.rows.size(); ++i) {
             const QVector<xls::Cell> &row = sheet.rows[i];
             result.row = i + 1;
@@ -159,15 +154,12 @@ Result importSheet(Database &db, ImportKind kind, const xls::Sheet &sheet)
                 result.outcome = Outcome::EmptyCode;
                 return result;
             }
-            existing.bindValue(0, code);
-            if (!existing.exec())
-                throw toSqlError(existing.lastError());
-            if (existing.next()) {
+            const QVariant stored = db.scalar(codeQuery(kind), {code});
+            if (stored.isValid()) {
                 result.outcome = Outcome::ExistingCode;
-                result.code = textOf(existing.value(0));
+                result.code = textOf(stored);
                 return result;
             }
-            existing.finish();
             if (cellText(cellAt(row, 1)).isEmpty()) {
                 result.outcome = Outcome::EmptyName;
                 return result;

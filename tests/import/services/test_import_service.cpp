@@ -28,7 +28,7 @@ QString tableOf(ImportKind kind)
 // Every column of every row of a table, in the table's own order, NULL as "<null>".
 QVector<QStringList> rowsOf(Database &db, const QString &sql)
 {
-    QSqlQuery q = db.exec(sql);
+    Rows q = db.exec(sql);
     QVector<QStringList> rows;
     while (q.next()) {
         QStringList row;
