@@ -85,6 +85,13 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("name blank") << "   " << "new" << false << "" << false << int(Refusal::NameEmpty)
                                     << "请填写帐套名称！";
+        for (const char *c : {"\t", "\n", "\r", "\x1f", "\x7f"}) {
+            QTest::addRow("name with control character %d", int(*c))
+                << QStringLiteral("甲%1乙").arg(QLatin1String(c)) << "new" << false << "" << false
+                << int(Refusal::NameControlChars) << "帐套名称中不能有制表符、换行符等控制字符！";
+        }
+        QTest::newRow("path with a tab") << "新帐套" << "tab" << false << "" << false << int(Refusal::PathControlChars)
+                                         << "帐套保存位置中不能有制表符、换行符等控制字符！";
         QTest::newRow("path blank") << "新帐套" << "  " << false << "" << false << int(Refusal::PathEmpty)
                                     << "请选择帐套保存位置！";
         QTest::newRow("system database before existence") << "新帐套" << "sysdb" << false << "" << false
@@ -114,6 +121,8 @@ private slots:
         QDir().mkpath(folder);
         if (path == "new")
             path = folder + "/new.mdb";
+        else if (path == "tab")
+            path = folder + "/a\tb.mdb";
         else if (path == "sysdb")
             path = env.root() + "/./SYSDB.mdb";
         else if (path == "exists") {
