@@ -112,8 +112,10 @@ void Startup::openAccountSet()
     AppState &s = appState();
     s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
     const bool online = m_onlineTest ? m_onlineTest() : false;
+    // A set that cannot take this note (a full disk, a read-only medium) opens all the same.
     storeConnectNet(*s.dataDb, online);
     showingErrors(loadSystemSettings);
+    s.isConnectNet = online;
 }
 
 bool Startup::logIn()

@@ -53,7 +53,12 @@ void storeShowItem(Database &db, bool withLines)
     db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FShowItem=? WHERE FID=1"), {withLines ? 1 : 0});
 }
 
-void storeConnectNet(Database &db, bool online)
+bool storeConnectNet(Database &db, bool online)
 {
-    db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
+    try {
+        db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
+        return true;
+    } catch (const SqlError &) {
+        return false;
+    }
 }
