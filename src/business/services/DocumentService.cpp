@@ -1,4 +1,5 @@
 #include "business/services/DocumentService.h"
+#include "core/AmountCap.h"
 #include "core/Books.h"
 #include "db/Database.h"
 
@@ -6,8 +7,8 @@
 
 namespace {
 
-// Amounts beyond ten trillion are refused as out of range.
-constexpr int64_t kMaxCents = 1000000000000000LL;
+// Amounts beyond the program's cap are refused as out of range.
+constexpr int64_t kMaxCents = kAmountCapCents;
 
 __int128 pow10(int n)
 {
