@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -68,20 +66,6 @@ void importThrough(ScriptedPrompts &prompts, ListWindow &list, ImportKind kind,
     });
     list.button(importButton(kind))->trigger();
     QVERIFY(shown);
-}
-
-// Every row of a query, each column as text.
-QVector<QStringList> rowsOf(Database &db, const QString &sql)
-{
-    QSqlQuery q = db.exec(sql);
-    QVector<QStringList> rows;
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i).toString();
-        rows << row;
-    }
-    return rows;
 }
 
 const QString kNotice = QStringLiteral("导入之前请先按照导入第一步的导入格式编辑好往来单位档案再进行第二步操作！");
@@ -210,7 +194,7 @@ private slots:
         // The list reloaded itself when the import window closed: it shows the file's
         // rows, and the table holds them.
         QCOMPARE(listRows(*list), shownRows);
-        QCOMPARE(rowsOf(env.db(), storedSql), storedRows);
+        QCOMPARE(env.rows(storedSql), storedRows);
     }
 
     // Every outcome's message, title and icon, through the list's import button.

@@ -3,8 +3,6 @@
 #include "TestUtil.h"
 #include "import/services/ImportService.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,20 +21,6 @@ QString tableOf(ImportKind kind)
     case ImportKind::Goods: break;
     }
     return QStringLiteral("Qrx_YsyfGoods");
-}
-
-// Every column of every row of a table, in the table's own order, NULL as "<null>".
-QVector<QStringList> rowsOf(Database &db, const QString &sql)
-{
-    QSqlQuery q = db.exec(sql);
-    QVector<QStringList> rows;
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        rows << row;
-    }
-    return rows;
 }
 
 // A row of the table with the code alone, as if entered earlier.
@@ -80,10 +64,10 @@ private slots:
         const sheetimport::Result r = sheetimport::importFile(env.db(), ImportKind::Corp, file("corp.xls"));
         QCOMPARE(r.outcome, Outcome::Imported);
         QCOMPARE(r.written, 3);
-        const QVector<QStringList> rows = rowsOf(
-            env.db(), "SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, "
-                      "FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName, "
-                      "FCorpEmployeeId, FCorpYssum, FCorpYfsum FROM Qrx_YsyfCorp ORDER BY FID");
+        const QVector<QStringList> rows =
+            env.rows("SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, "
+                     "FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName, "
+                     "FCorpEmployeeId, FCorpYssum, FCorpYfsum FROM Qrx_YsyfCorp ORDER BY FID");
         const QVector<QStringList> expected{
             {"007", "华东'公司", "工商银行", "6222020200112233445", "91310000MA1FL0XX", "1235", "0", "张三",
              "13800138000", "上海市\"浦东\"", "020000", " abc ", "李四", "<null>", "0", "0"},
@@ -106,7 +90,7 @@ private slots:
             {"02", "O'Neil", "", "", ""},
             {"3", "12.5", "0755-1234", " 空格 ", ""},
         };
-        QCOMPARE(rowsOf(env.db(), "SELECT FCode, FName, FPhone, FAddress, FRemark FROM Qrx_YsyfEmployee ORDER BY FID"),
+        QCOMPARE(env.rows("SELECT FCode, FName, FPhone, FAddress, FRemark FROM Qrx_YsyfEmployee ORDER BY FID"),
                  expected);
     }
 
@@ -120,8 +104,8 @@ private slots:
             {"0002", "螺母", "", "", "", "", "0", "0", ""},
             {"3", "垫片", "", "五金", "宁波", "个", "268", "800", ""},
         };
-        QCOMPARE(rowsOf(env.db(), "SELECT FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, FGoodsUnit, "
-                                  "FGoodsInprice, FGoodsOutprice, FGoodsRemark FROM Qrx_YsyfGoods ORDER BY FGoodsID"),
+        QCOMPARE(env.rows("SELECT FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, FGoodsUnit, "
+                          "FGoodsInprice, FGoodsOutprice, FGoodsRemark FROM Qrx_YsyfGoods ORDER BY FGoodsID"),
                  expected);
         // Lookup texts are written as they stand; the lookup lists are not touched.
         QCOMPARE(env.count("Qrx_YsyfGoodsType"), 0);
@@ -261,9 +245,9 @@ private slots:
             sheet->rows.removeLast(); // the row beyond the cap
             QCOMPARE(sheetimport::importSheet(env.db(), kind, *sheet).outcome, Outcome::Imported);
         }
-        QCOMPARE(rowsOf(env.db(), "SELECT FCorpQCJE, FCorpXYED FROM Qrx_YsyfCorp"),
+        QCOMPARE(env.rows("SELECT FCorpQCJE, FCorpXYED FROM Qrx_YsyfCorp"),
                  (QVector<QStringList>{{"1000000000000000", "-1000000000000000"}}));
-        QCOMPARE(rowsOf(env.db(), "SELECT FGoodsInprice, FGoodsOutprice FROM Qrx_YsyfGoods"),
+        QCOMPARE(env.rows("SELECT FGoodsInprice, FGoodsOutprice FROM Qrx_YsyfGoods"),
                  (QVector<QStringList>{{"1000000000000000", "-1000000000000000"}}));
     }
 
