@@ -90,8 +90,9 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
 
     // The stored document of an edit or a browse.
     std::optional<StoredDocument> stored;
+    bool readFailed = false;
     if (m_mode != Mode::New && !params.number.trimmed().isEmpty())
-        showingErrors([&] { stored = loadDocument(dataDb(), params.number); });
+        readFailed = !showingErrors([&] { stored = loadDocument(dataDb(), params.number); });
 
     loadHandlerList();
     showingErrors(loadSystemSettings);
@@ -136,6 +137,9 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
         if (ys && !m_showItem->isChecked())
             m_actDeleteLine->setEnabled(false);
         m_showItem->setEnabled(false);
+        // A document that could not be read is never saved over with what the window does not show.
+        if (readFailed)
+            m_actSave->setEnabled(false);
         if (stored) {
             showStored(*stored);
             m_amount->setText(stored->amount().format());

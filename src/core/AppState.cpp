@@ -36,7 +36,7 @@ void resetAppState(const QString &dataRoot)
 void loadSystemSettings()
 {
     AppState &s = appState();
-    QSqlQuery q = dataDb().exec(
+    Rows q = dataDb().exec(
         QStringLiteral("SELECT FCorpName, FShowItem, FIsConnectNet, FSoftVer FROM Qrx_YsyfSystem ORDER BY FID"));
     if (!q.next())
         throw SqlError(QStringLiteral("帐套的系统设置记录不存在。"));

@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 namespace {
 
 QAtomicInt g_connectionCounter;
@@ -24,13 +26,66 @@ bool looksLikeSqlite(const QString &path)
 
 } // namespace
 
+QString describeSqliteCode(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间不足");
+    case SQLITE_IOERR:
+        return QStringLiteral("磁盘读写错误");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("文件是只读的或没有写入权限");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏");
+    case SQLITE_NOTADB:
+        return QStringLiteral("不是有效的数据库文件");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库文件正被其它程序使用，请稍后再试");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开文件");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    default:
+        return QString();
+    }
+}
+
+SqlError sqliteError(int resultCode, const QString &detail)
+{
+    const int primary = resultCode & 0xff;
+    const bool unique = resultCode == SQLITE_CONSTRAINT_UNIQUE || resultCode == SQLITE_CONSTRAINT_PRIMARYKEY
+                        || detail.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
+    const QString reason = describeSqliteCode(resultCode);
+    if (reason.isEmpty() || primary == SQLITE_CANTOPEN || primary == SQLITE_NOMEM)
+        return SqlError(detail.isEmpty() ? (reason.isEmpty() ? QStringLiteral("未知的数据库错误") : reason) : detail,
+                        unique);
+    QString message = QStringLiteral("数据库操作没有完成：%1。").arg(reason);
+    if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_PERM)
+        message += QStringLiteral("这次的修改没有保存，帐套中的数据保持原样。");
+    else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        message += QStringLiteral("请用备份恢复帐套。");
+    if (!detail.isEmpty())
+        message += QStringLiteral("\n（") + detail + QStringLiteral("）");
+    return SqlError(message, unique);
+}
+
 SqlError toSqlError(const QSqlError &error)
 {
-    const QString native = error.nativeErrorCode();
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    const bool unique = native == QLatin1String("2067") || native == QLatin1String("1555")
-                        || text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
-    return SqlError(text.isEmpty() ? QStringLiteral("未知的数据库错误") : text, unique);
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return sqliteError(numeric ? code : SQLITE_ERROR, text);
+}
+
+bool Rows::next()
+{
+    if (QSqlQuery::next())
+        return true;
+    if (lastError().isValid())
+        throw toSqlError(lastError());
+    return false;
 }
 
 Database::Database(QString path, Kind kind)
@@ -166,7 +221,7 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)
+Rows Database::exec(const QString &sql, const QVariantList &binds)
 {
     if (!isOpen())
         throw SqlError(QStringLiteral("数据库连接已关闭。"));
@@ -178,12 +233,28 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)
         q.addBindValue(v);
     if (!q.exec())
         throw toSqlError(q.lastError());
-    return q;
+    return Rows(std::move(q));
+}
+
+Prepared::Prepared(Database &db, const QString &sql) : m_query(db.handle())
+{
+    if (!db.isOpen())
+        throw SqlError(QStringLiteral("数据库连接已关闭。"));
+    if (!m_query.prepare(sql))
+        throw toSqlError(m_query.lastError());
+}
+
+void Prepared::run(const QVariantList &binds)
+{
+    for (int i = 0; i < binds.size(); ++i)
+        m_query.bindValue(i, binds[i]);
+    if (!m_query.exec())
+        throw toSqlError(m_query.lastError());
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery q = exec(sql, binds);
+    Rows q = exec(sql, binds);
     if (!q.next())
         return QVariant();
     return q.value(0);

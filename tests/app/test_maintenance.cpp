@@ -30,7 +30,7 @@ QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 QStringList employees(Database &db)
 {
     QStringList codes;
-    QSqlQuery q = db.exec("SELECT FCode FROM Qrx_YsyfEmployee ORDER BY FCode");
+    Rows q = db.exec("SELECT FCode FROM Qrx_YsyfEmployee ORDER BY FCode");
     while (q.next())
         codes << q.value(0).toString();
     return codes;

@@ -62,12 +62,12 @@ int rowOf(FrmBusiness &w, const QString &number)
 QString booksText()
 {
     QStringList parts;
-    QSqlQuery q = dataDb().exec("SELECT FPayId, FYsSum, FYfSum, FFinishSum FROM Qrx_YsyfPay ORDER BY FPayId");
+    Rows q = dataDb().exec("SELECT FPayId, FYsSum, FYfSum, FFinishSum FROM Qrx_YsyfPay ORDER BY FPayId");
     while (q.next())
         parts << QStringLiteral("%1:%2:%3:%4").arg(q.value(0).toString()).arg(q.value(1).toLongLong())
                      .arg(q.value(2).toLongLong()).arg(q.value(3).toLongLong());
     parts << dataDb().scalar("SELECT count(*) FROM Qrx_YsyfPayItem").toString();
-    QSqlQuery c = dataDb().exec("SELECT FCorpYssum, FCorpYfsum, FCorpQCJE FROM Qrx_YsyfCorp ORDER BY FCorpCode");
+    Rows c = dataDb().exec("SELECT FCorpYssum, FCorpYfsum, FCorpQCJE FROM Qrx_YsyfCorp ORDER BY FCorpCode");
     while (c.next())
         parts << QStringLiteral("%1/%2/%3").arg(c.value(0).toLongLong()).arg(c.value(1).toLongLong()).arg(c.value(2).toLongLong());
     return parts.join(u'|');

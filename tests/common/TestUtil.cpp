@@ -1,7 +1,6 @@
 #include "TestUtil.h"
 
 #include <QDir>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 TestEnv::TestEnv()
@@ -38,7 +37,7 @@ QVariant TestEnv::value(const QString &sql, const QVariantList &binds)
 
 QVector<QStringList> TestEnv::rows(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery q = dataDb().exec(sql, binds);
+    Rows q = dataDb().exec(sql, binds);
     QVector<QStringList> out;
     while (q.next()) {
         QStringList row;

@@ -59,7 +59,7 @@ AccountSet registerSet(Database &sys, const QString &name, const QString &path)
     const QVariant id = sys.exec(QStringLiteral("INSERT INTO Qrx_YsyfSystem (FDbName, FDbPath) VALUES (?, ?)"),
                                  {name, path})
                             .lastInsertId();
-    QSqlQuery q = sys.exec(QStringLiteral("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem WHERE FID = ?"), {id});
+    Rows q = sys.exec(QStringLiteral("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem WHERE FID = ?"), {id});
     if (!q.next())
         throw SqlError(QStringLiteral("新帐套登记后在系统数据库中找不到。"));
     AccountSet created{textOf(q.value(0)), textOf(q.value(1))};

@@ -60,28 +60,9 @@ void syncFolderOf(const QString &path)
 
 QString describeSqlite(int rc, sqlite3 *db)
 {
-    switch (rc & 0xff) {
-    case SQLITE_NOTADB:
-        return QStringLiteral("不是有效的数据库文件");
-    case SQLITE_CORRUPT:
-        return QStringLiteral("数据库文件已损坏");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("数据库正被其它连接使用，请稍后再试");
-    case SQLITE_FULL:
-        return QStringLiteral("磁盘空间不足");
-    case SQLITE_CANTOPEN:
-        return QStringLiteral("无法打开文件");
-    case SQLITE_IOERR:
-        return QStringLiteral("磁盘读写错误");
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return QStringLiteral("没有写入权限");
-    case SQLITE_NOMEM:
-        return QStringLiteral("内存不足");
-    default:
-        break;
-    }
+    const QString known = describeSqliteCode(rc);
+    if (!known.isEmpty())
+        return known;
     const char *msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return QString::fromUtf8(msg ? msg : sqlite3_errstr(rc));
 }

@@ -8,8 +8,6 @@
 #include "masterdata/services/EmployeeService.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace sheetimport {
 namespace {
@@ -158,10 +156,6 @@ std::optional<Result> checkRequired(const Layout &layout, const QString &text, i
 // against the rows above it. The first faulty row, or nothing.
 std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, const xls::Sheet &sheet)
 {
-    QSqlQuery existing(db.handle());
-    existing.setForwardOnly(true);
-    if (!existing.prepare(layout.codeQuery))
-        throw toSqlError(existing.lastError());
     QHash<QString, int> seen; // code key -> first row
     for (int i = 0; i < sheet.rows.size(); ++i) {
         const QVector<xls::Cell> &row = sheet.rows[i];
@@ -171,17 +165,14 @@ std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, con
             return refused(Outcome::EmptyCode, r, 0, QString());
         if (std::optional<Result> bad = checkRequired(layout, code, r, 0, Outcome::EmptyCode))
             return bad;
-        existing.bindValue(0, code);
-        if (!existing.exec())
-            throw toSqlError(existing.lastError());
-        if (existing.next()) {
+        const QVariant stored = db.scalar(layout.codeQuery, {code});
+        if (stored.isValid()) {
             Result found;
             found.outcome = Outcome::ExistingCode;
             found.row = r;
-            found.code = textOf(existing.value(0));
+            found.code = textOf(stored);
             return found;
         }
-        existing.finish();
         const auto first = seen.constFind(keyOf(code));
         if (first != seen.cend()) {
             Result twice;

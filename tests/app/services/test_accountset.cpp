@@ -152,7 +152,7 @@ private slots:
         const auto created = makeSet({"  二号帐套 ", folder + "/二号.mdb "});
         QCOMPARE(created.name, QStringLiteral("二号帐套"));
         QCOMPARE(created.path, folder + "/二号.mdb");
-        QSqlQuery q = systemDb().exec("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem ORDER BY FID DESC");
+        Rows q = systemDb().exec("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem ORDER BY FID DESC");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), created.name);
         QCOMPARE(q.value(1).toString(), created.path);
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(countIn(*db, "Qrx_YsyfCorp"), partners ? 1 : 0);
         if (partners) {
             // Its documents are gone: it owes nothing and has no opening balance left.
-            QSqlQuery q = db->exec("SELECT FCorpName, FCorpQCJE, FCorpYssum, FCorpYfsum, FCorpEmployeeId FROM Qrx_YsyfCorp");
+            Rows q = db->exec("SELECT FCorpName, FCorpQCJE, FCorpYssum, FCorpYfsum, FCorpEmployeeId FROM Qrx_YsyfCorp");
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("客户一"));
             QCOMPARE(q.value(1).toInt(), 0);
@@ -213,7 +213,7 @@ private slots:
             QCOMPARE(db->scalar("SELECT FPassWord FROM Qrx_YsyfLogin WHERE FCode = '001'").toString(),
                      QStringLiteral("secret"));
         } else {
-            QSqlQuery q = db->exec("SELECT FCode, FName, FPassWord, FRight, FRemark FROM Qrx_YsyfLogin");
+            Rows q = db->exec("SELECT FCode, FName, FPassWord, FRight, FRemark FROM Qrx_YsyfLogin");
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("001"));
             QCOMPARE(q.value(1).toString(), QStringLiteral("管理员"));

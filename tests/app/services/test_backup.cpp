@@ -22,7 +22,7 @@ void addEmployee(Database &db, const QString &code)
 QStringList employees(Database &db)
 {
     QStringList codes;
-    QSqlQuery q = db.exec("SELECT FCode FROM Qrx_YsyfEmployee ORDER BY FCode");
+    Rows q = db.exec("SELECT FCode FROM Qrx_YsyfEmployee ORDER BY FCode");
     while (q.next())
         codes << q.value(0).toString();
     return codes;
