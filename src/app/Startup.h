@@ -44,6 +44,9 @@ public:
     void setOnlineTest(std::function<bool()> test) { m_onlineTest = std::move(test); }
 
 private:
+    // Temporary files that a killed copy of the program left in the data folder.
+    void removeStaleTemporaries();
+
     std::unique_ptr<QLockFile> m_lock;
     std::function<bool()> m_onlineTest;
     bool m_firstRun = false;

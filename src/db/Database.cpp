@@ -1,4 +1,6 @@
 #include "db/Database.h"
+#include "db/DbFile.h"
+#include "db/FailPoint.h"
 #include "db/Schema.h"
 
 #include <QAtomicInt>
@@ -147,12 +149,15 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
 {
     if (QFileInfo::exists(path))
         throw SqlError(QStringLiteral("文件“%1”已经存在。").arg(QDir::toNativeSeparators(path)));
+    // Built whole in a temporary file beside it (owner-only) and then given its
+    // name: a file of that name is always complete, whenever the program ends.
+    const QString tmp = dbfile::createTempBeside(path);
     const QString conn = QStringLiteral("qrx-create-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     bool ok = true;
     QString message;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(path);
+        db.setDatabaseName(tmp);
         if (!db.open()) {
             ok = false;
             message = db.lastError().text();
@@ -163,7 +168,7 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
             for (const QString &sql : statements) {
                 if (!q.exec(sql)) {
                     ok = false;
-                    message = q.lastError().text();
+                    message = toSqlError(q.lastError()).message();
                     break;
                 }
             }
@@ -173,24 +178,33 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
                 q.addBindValue(QDir::toNativeSeparators(defaultSetPath));
                 if (!q.exec()) {
                     ok = false;
-                    message = q.lastError().text();
+                    message = toSqlError(q.lastError()).message();
                 }
             }
-            if (ok)
-                ok = db.commit();
-            else
+            if (ok && !db.commit()) {
+                ok = false;
+                message = toSqlError(db.lastError()).message();
+            }
+            if (!ok)
                 db.rollback();
             q.finish();
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(conn);
-    if (!ok) {
-        QFile::remove(path);
-        throw SqlError(QStringLiteral("无法建立数据库文件“%1”：%2").arg(QDir::toNativeSeparators(path), message));
+    try {
+        if (!ok)
+            throw SqlError(message);
+        failpoint::hit("create.written");
+        dbfile::syncFile(tmp);
+        dbfile::moveIntoPlace(tmp, path, dbfile::Replace::No);
+    } catch (const SqlError &e) {
+        dbfile::removeTemp(tmp);
+        throw SqlError(QStringLiteral("无法建立数据库文件“%1”：%2").arg(QDir::toNativeSeparators(path), e.message()));
+    } catch (...) {
+        dbfile::removeTemp(tmp);
+        throw;
     }
-    // A new database is its owner's alone.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void Database::createSystemDatabase(const QString &path, const QString &defaultSetPath)

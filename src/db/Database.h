@@ -4,21 +4,8 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
-#include <stdexcept>
 
-// A database failure with a description fit to show the user.
-class SqlError : public std::runtime_error {
-public:
-    explicit SqlError(const QString &message, bool uniqueViolation = false)
-        : std::runtime_error(message.toStdString()), m_message(message), m_unique(uniqueViolation) {}
-    const QString &message() const { return m_message; }
-    // True when a unique key refused the row (a duplicate code or number).
-    bool isUniqueViolation() const { return m_unique; }
-
-private:
-    QString m_message;
-    bool m_unique;
-};
+#include "db/SqlError.h"
 
 // The rows of one statement run by Database::exec. next() throws SqlError when
 // SQLite fails to step to the next row (a damaged page, a read error), so a read

@@ -8,7 +8,7 @@
 #include "app/FrmMain.h"
 #include "app/frmDB.h"
 #include "app/services/BackupService.h"
-#include "app/services/FailPoint.h"
+#include "db/FailPoint.h"
 #include "core/Books.h"
 
 #include <QDateEdit>

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <functional>
 #include <limits>
 
 class MoneyTest : public QObject {
@@ -53,6 +54,36 @@ private slots:
         }
         QCOMPARE(Money::leading("184467440737095566.16 元").cents(), std::numeric_limits<int64_t>::max());
         QCOMPARE(Money::leading("-184467440737095566.16").cents(), std::numeric_limits<int64_t>::min());
+    }
+    // Sums, differences and products beyond the int64 range of cents are an error,
+    // shown like a database failure, never a wrapped (small or negative) amount.
+    void overflowIsAnErrorNeverAWrappedValue()
+    {
+        const Money max = Money::fromCents(std::numeric_limits<int64_t>::max());
+        const Money min = Money::fromCents(std::numeric_limits<int64_t>::min());
+        const Money big = *Money::parse("92000000000000000.00");
+        const Money cent = Money::fromCents(1);
+        const std::function<Money()> overflowing[] = {
+            [&] { return big + big; },         [&] { return max + cent; },
+            [&] { return min - cent; },        [&] { return -min; },
+            [&] { return min.abs(); },         [&] { Money m = big; m += big; return m; },
+            [&] { Money m = -big; m -= big; return m; },
+            [&] { return multiplyToMoney(*Decimal::parse("1000000"), big); },
+            [&] { return multiplyToMoney(*Decimal::parse("100000000000000000000"), big); },
+        };
+        for (const auto &f : overflowing) {
+            try {
+                const Money m = f();
+                QFAIL(qPrintable(QStringLiteral("gave %1").arg(m.format())));
+            } catch (const SqlError &e) {
+                QVERIFY(e.message().contains(QStringLiteral("金额超出了程序能计算的范围")));
+            }
+        }
+        // The ends of the range themselves are amounts.
+        QCOMPARE((max - cent + cent).cents(), std::numeric_limits<int64_t>::max());
+        QCOMPARE(min.format(), QStringLiteral("-92233720368547758.08"));
+        QCOMPARE(min.formatGrouped(), QStringLiteral("-92,233,720,368,547,758.08"));
+        QCOMPARE((-max).format(), QStringLiteral("-92233720368547758.07"));
     }
     void arithmeticIsExact()
     {

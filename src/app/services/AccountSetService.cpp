@@ -1,7 +1,7 @@
 #include "app/services/AccountSetService.h"
 #include "core/Books.h"
-#include "app/services/DbFile.h"
-#include "app/services/FailPoint.h"
+#include "db/DbFile.h"
+#include "db/FailPoint.h"
 #include "core/AppPaths.h"
 #include "db/Database.h"
 

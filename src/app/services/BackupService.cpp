@@ -1,6 +1,6 @@
 #include "app/services/BackupService.h"
-#include "app/services/DbFile.h"
-#include "app/services/FailPoint.h"
+#include "db/DbFile.h"
+#include "db/FailPoint.h"
 #include "core/AppState.h"
 #include "core/OpenAccountSet.h"
 

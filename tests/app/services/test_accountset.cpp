@@ -1,7 +1,7 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/services/AccountSetService.h"
-#include "app/services/FailPoint.h"
+#include "db/FailPoint.h"
 
 #include <QDir>
 #include <QFile>
