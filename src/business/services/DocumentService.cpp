@@ -1,12 +1,13 @@
 #include "business/services/DocumentService.h"
+#include "core/AmountCap.h"
 #include "core/Books.h"
 #include "db/Database.h"
 
 
 namespace {
 
-// Amounts beyond ten trillion are refused as out of range.
-constexpr int64_t kMaxCents = 1000000000000000LL;
+// Amounts beyond the program's cap are refused as out of range.
+constexpr int64_t kMaxCents = kAmountCapCents;
 
 __int128 pow10(int n)
 {
