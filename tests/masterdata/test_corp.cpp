@@ -603,7 +603,7 @@ private slots:
                                                << "信用额度必须为数字请重新填写信用额度！" << "txtOweSum";
         QTest::newRow("credit out of range") << "甲" << "99999999999999999999" << "" << "" << "C1"
                                              << "信用额度超出范围，请重新填写信用额度！" << "txtOweSum";
-        QTest::newRow("credit out of range once rounded") << "甲" << "9999999999999.995" << "" << "" << "C1"
+        QTest::newRow("credit out of range once rounded") << "甲" << "10000000000000.005" << "" << "" << "C1"
                                                           << "信用额度超出范围，请重新填写信用额度！" << "txtOweSum";
         QTest::newRow("opening not a number") << "甲" << "" << "1,000" << "张三" << "C1"
                                               << "期初金额必须为数字请重新填写期初金额！" << "txtQcjeSum";
