@@ -118,12 +118,13 @@ void killChild(QProcess &child)
     child.waitForFinished(10000);
 }
 
-// Our temporary files and journals in folder.
+// Our temporary files (and journals beside them) in folder. A journal beside a set
+// is SQLite's own: the set's next opening rolls it back.
 QStringList leftovers(const QString &folder)
 {
     QStringList out;
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (dbfile::isOurTemp(name) || name.endsWith(QLatin1String("-journal")))
+        if (dbfile::isOurTemp(name))
             out << name;
     return out;
 }
