@@ -3,7 +3,6 @@
 #include "db/Money.h"
 #include "db/SqliteRows.h"
 
-#include <QSqlQuery>
 #include <algorithm>
 #include <string>
 #include <unordered_map>

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 #include <algorithm>
 #include <vector>
 
@@ -527,7 +526,7 @@ struct Scan {
 Scan scan(Database &db, const Filter &filter)
 {
     const BoundSql sql = totalsSelect(filter);
-    QSqlQuery q = db.exec(sql.text, sql.binds);
+    Rows q = db.exec(sql.text, sql.binds);
     Scan s;
     if (q.next()) {
         s.totals.ys = moneyOf(q.value(0));
@@ -545,7 +544,7 @@ std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
     auto table = std::make_unique<ReportTable>();
     table->layoutData = summaryLayout(filter.mode);
     const BoundSql sql = summarySelect(filter);
-    QSqlQuery q = db.exec(sql.text, sql.binds);
+    Rows q = db.exec(sql.text, sql.binds);
     while (q.next()) {
         ReportRow r;
         r.cells << stats::textCell(q.value(0)) << stats::textCell(q.value(1)) << stats::moneyCell(q.value(2))
@@ -616,7 +615,7 @@ Result run(Database &db, const Filter &filter, int blockRows)
 QVector<ListEntry> partnerList(Database &db)
 {
     QVector<ListEntry> entries;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCorpCode, FCorpName FROM Qrx_YsyfCorp ORDER BY FID"));
+    Rows q = db.exec(QStringLiteral("SELECT FCorpCode, FCorpName FROM Qrx_YsyfCorp ORDER BY FID"));
     while (q.next())
         entries << ListEntry{textOf(q.value(0)), textOf(q.value(1))};
     return sortedByName(std::move(entries));
@@ -625,7 +624,7 @@ QVector<ListEntry> partnerList(Database &db)
 QVector<ListEntry> employeeList(Database &db)
 {
     QVector<ListEntry> entries;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FID"));
+    Rows q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FID"));
     while (q.next())
         entries << ListEntry{textOf(q.value(0)).trimmed(), textOf(q.value(1)).trimmed()};
     return sortedByName(std::move(entries));

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Report.h"
+#include "db/Database.h"
 
 #include <QString>
 #include <QVariant>
