@@ -6,12 +6,12 @@
 #include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "core/Books.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,10 +63,8 @@ frmDB::frmDB(QWidget *parent) : QDialog(parent)
     hint->setPalette(hp);
     auto *dateLabel = new QLabel(QStringLiteral("日期"), frame);
     dateLabel->setObjectName(QStringLiteral("Label2"));
-    m_beginDate = new QDateEdit(frame);
+    m_beginDate = new DateBox(frame);
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
-    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_beginDate->setCalendarPopup(true);
     m_beginDate->setDate(QDate(QDate::currentDate().year(), 1, 1));
     m_clear = bigButton(QStringLiteral("数据整理"), "cmdClear", QColor(255, 224, 192), frame);
     auto *fl = new QGridLayout(frame);
@@ -169,6 +167,9 @@ void frmDB::restore()
 
 void frmDB::cleanUp()
 {
+    // The clean-up date is the one the user typed whole.
+    if (!finishDateTyping(this))
+        return;
     paintPendingEvents();
     if (prompts().message(QStringLiteral("请确认"),
                           QStringLiteral("数据清理将删除所有指定日期前的已结帐信息资料，为了数据安全强烈建议请执行此操作之前"

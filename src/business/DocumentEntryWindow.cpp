@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/Numbering.h"
 #include "masterdata/services/EmployeeService.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/HandlerCombo.h"
 #include "widgets/ListWindow.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -206,10 +206,8 @@ void DocumentEntryWindow::buildUi()
     underline(1200, 4680, 2040);
 
     label(QStringLiteral("日    期："), 5040, 1785);
-    m_beginDate = new QDateEdit(this);
+    m_beginDate = new DateBox(this);
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
-    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_beginDate->setCalendarPopup(true);
     m_beginDate->setGeometry(twipsToPx(6000), twipsToPx(1755), twipsToPx(1695), 22);
 
     label(QStringLiteral("单  号："), 8520, 1785);
@@ -226,10 +224,8 @@ void DocumentEntryWindow::buildUi()
     m_employeeName->setGeometry(twipsToPx(1320), twipsToPx(2370), twipsToPx(1815), 22);
 
     label(QStringLiteral("收款期限："), 5040, 2385);
-    m_returnDate = new QDateEdit(this);
+    m_returnDate = new DateBox(this);
     m_returnDate->setObjectName(QStringLiteral("ReturnDate"));
-    m_returnDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_returnDate->setCalendarPopup(true);
     m_returnDate->setGeometry(twipsToPx(6000), twipsToPx(2370), twipsToPx(1695), 22);
 
     m_amountLabel = label(QStringLiteral("金  额："), 8520, 2385);
@@ -615,6 +611,8 @@ void DocumentEntryWindow::save()
     if (!m_actSave->isEnabled())
         return;
     settleEditing();
+    if (!finishDateTyping(this))
+        return;
     if (employeeName().isEmpty()) {
         prompts().info(QStringLiteral("请选择经办人后再进行保存！"));
         return;
@@ -661,6 +659,8 @@ void DocumentEntryWindow::print()
         return;
     }
     settleEditing();
+    if (!finishDateTyping(this))
+        return;
     if (!m_showItem->isChecked())
         return;
     if (m_lines->GetDataRowCount() > 0)

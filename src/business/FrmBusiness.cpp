@@ -6,6 +6,7 @@
 #include "business/services/LedgerQuery.h"
 #include "chrome/Caption.h"
 #include "core/AppState.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
@@ -15,7 +16,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,10 +116,8 @@ void FrmBusiness::buildUi()
 
     auto *l0 = new QLabel(QStringLiteral("起始日期："), this);
     l0->setGeometry(twipsToPx(4800), twipsToPx(1000), twipsToPx(975), twipsToPx(300));
-    m_beginDate = new QDateEdit(this);
+    m_beginDate = new DateBox(this);
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
-    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_beginDate->setCalendarPopup(true);
     m_beginDate->setGeometry(twipsToPx(5800), twipsToPx(960), twipsToPx(1815), twipsToPx(300));
 
     m_showPay = new QCheckBox(QStringLiteral("显示已结帐单据"), this);
@@ -263,6 +261,8 @@ QStringList FrmBusiness::detailCells(const ledger::SettlementDetailLine &l)
 
 void FrmBusiness::loadPartnerLedger()
 {
+    // A start date typed half-way gives way to the date shown before.
+    m_beginDate->finishTyping();
     QVector<QStringList> rows;
     try {
         for (const ledger::LedgerRow &r :

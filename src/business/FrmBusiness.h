@@ -10,7 +10,7 @@
 
 class QAction;
 class QCheckBox;
-class QDateEdit;
+class DateBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -87,7 +87,7 @@ private:
     QAction *m_actExit = nullptr;
     QLineEdit *m_corpName = nullptr;
     QPushButton *m_getCorp = nullptr;
-    QDateEdit *m_beginDate = nullptr;
+    DateBox *m_beginDate = nullptr;
     QCheckBox *m_showPay = nullptr;
     QGroupBox *m_frame3 = nullptr;
     QGroupBox *m_frame4 = nullptr;

@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "printing/GridPrint.h"
 #include "reports/services/AgingReport.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
@@ -13,7 +14,6 @@
 #include "widgets/Toolbar.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,11 +86,9 @@ void FrmAnalysis::buildUi()
     auto *dateLabel = new QLabel(QStringLiteral("截止日期："), m_frame);
     dateLabel->setFont(plain);
     dateLabel->setGeometry(twipsToPx(5300), twipsToPx(300), twipsToPx(975), twipsToPx(300));
-    m_beginDate = new QDateEdit(m_frame);
+    m_beginDate = new DateBox(m_frame);
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
     m_beginDate->setFont(plain);
-    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_beginDate->setCalendarPopup(true);
     m_beginDate->setGeometry(twipsToPx(6275), twipsToPx(280), twipsToPx(1815), twipsToPx(315));
     connect(m_beginDate, &QDateEdit::dateChanged, this, &FrmAnalysis::buildAgingGrid);
 

@@ -11,6 +11,8 @@
 #include "app/services/FailPoint.h"
 #include "core/Books.h"
 
+#include "widgets/DateBox.h"
+
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
