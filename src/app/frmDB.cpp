@@ -10,6 +10,7 @@
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -48,7 +49,6 @@ frmDB::frmDB(QWidget *parent) : QDialog(parent)
     SetupFormCaption(this);
 
     m_save = bigButton(QStringLiteral("数据备份"), "cmdSave", QColor(192, 255, 192), this);
-    m_save->setDefault(true);
     m_cover = bigButton(QStringLiteral("数据恢复"), "cmdCover", QColor(255, 255, 192), this);
 
     auto *frame = new QGroupBox(QStringLiteral("数据整理(为了安全，整理之前请先备份数据)"), this);
@@ -102,6 +102,8 @@ frmDB::frmDB(QWidget *parent) : QDialog(parent)
     connect(m_cover, &QPushButton::clicked, this, &frmDB::restore);
     connect(m_clear, &QPushButton::clicked, this, &frmDB::cleanUp);
     connect(m_exit, &QPushButton::clicked, this, &frmDB::reject);
+    // "数据备份" answers Enter; Escape closes nothing.
+    setWindowKeys(this, m_save);
 
     setFixedSize(outerSizeFor(this, QSize(twipsToPx(6000), twipsToPx(3900))));
     centreOnScreen(this);

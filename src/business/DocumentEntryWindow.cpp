@@ -16,6 +16,7 @@
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
 #include "widgets/Toolbar.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -83,6 +84,8 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     buildUi();
+    // Neither Escape nor Enter closes the window: it has no cancel and no default button.
+    setWindowKeys(this);
     SetupFormCaption(this);
     // Laid out in client coordinates: moved into the frame.
     shiftIntoClientArea(this);

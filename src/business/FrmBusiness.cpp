@@ -13,6 +13,7 @@
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
 #include "widgets/Toolbar.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -69,6 +70,7 @@ FrmBusiness::FrmBusiness(QWidget *parent) : QDialog(parent), m_pickCorp(pickCorp
     m_actNewYf->setEnabled(s.hasRight(2));
     m_actSettle->setEnabled(s.hasRight(3));
     setupLedgerGrid();
+    setWindowKeys(this);
 }
 
 void FrmBusiness::buildUi()

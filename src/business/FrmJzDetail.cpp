@@ -13,6 +13,7 @@
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
 #include "widgets/Toolbar.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -75,6 +76,7 @@ FrmJzDetail::FrmJzDetail(const QString &corpCode, const QString &corpName, QWidg
     SetupFormCaption(this);
     setWindowTitle(QStringLiteral("结帐  [") + corpName + QStringLiteral("]"));
     buildUi();
+    setWindowKeys(this);
     resize(outerSizeFor(this, QSize(twipsToPx(12375), twipsToPx(10155))));
     centreOnScreen(this);
 

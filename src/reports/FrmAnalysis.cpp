@@ -12,6 +12,7 @@
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
 #include "widgets/Toolbar.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -41,6 +42,8 @@ FrmAnalysis::FrmAnalysis(QWidget *parent, const QDate &today)
     setWindowTitle(QStringLiteral("往来单位帐龄分析"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildUi();
+    // No default button: Enter in the cut-off date or the partner box opens nothing.
+    setWindowKeys(this);
     SetupFormCaption(this);
     // Laid out in client coordinates: moved into the frame.
     shiftIntoClientArea(this);
