@@ -266,11 +266,13 @@ void DocumentEntryWindow::buildUi()
     m_lines->setObjectName(ys ? QStringLiteral("YsFpspread") : QStringLiteral("YfFpspread"));
     m_totals = new SheetGrid(m_frame);
     m_totals->setObjectName(ys ? QStringLiteral("YsFpspreadSum") : QStringLiteral("YfFpspreadSum"));
+    // The line grid ends where the totals row begins: a row it scrolls into view is
+    // never hidden under the totals.
     if (ys) {
-        m_lines->setGeometry(twipsToPx(180), twipsToPx(300), twipsToPx(11445), twipsToPx(3570));
+        m_lines->setGeometry(twipsToPx(180), twipsToPx(300), twipsToPx(11445), twipsToPx(3610 - 300));
         m_totals->setGeometry(twipsToPx(180), twipsToPx(3610), twipsToPx(11090), 24);
     } else {
-        m_lines->setGeometry(twipsToPx(160), twipsToPx(280), twipsToPx(11445), twipsToPx(3570));
+        m_lines->setGeometry(twipsToPx(160), twipsToPx(280), twipsToPx(11445), twipsToPx(3620 - 280));
         m_totals->setGeometry(twipsToPx(160), twipsToPx(3620), twipsToPx(11080), 24);
     }
     m_lines->SetColumnCount(kLineColumns);
