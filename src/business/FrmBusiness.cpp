@@ -57,9 +57,13 @@ FrmBusiness::FrmBusiness(QWidget *parent) : QDialog(parent), m_pickCorp(pickCorp
                    | Qt::WindowCloseButtonHint);
     buildUi();
     SetupFormCaption(this);
+    // The window is 15240 x 11010 twips with its frame: the grids take what the frame
+    // leaves of it.
+    const QSize outer(twipsToPx(15240), twipsToPx(11010));
+    fitClientArea(outer - outerSizeFor(this, QSize(0, 0)));
     // Laid out in client coordinates: moved into the frame.
     shiftIntoClientArea(this);
-    resize(outerSizeFor(this, size()));
+    resize(outer);
     centreOnScreen(this);
 
     // 1 January of the current year.
@@ -170,6 +174,21 @@ void FrmBusiness::buildUi()
 
     connect(m_main->view(), &QTableView::clicked, this, [this](const QModelIndex &i) { rowClicked(i.row() + 1); });
     connect(m_main, &SheetGrid::cellDoubleClicked, this, [this](int, int) { modifyDocument(); });
+}
+
+void FrmBusiness::fitClientArea(QSize client)
+{
+    m_toolbar->setGeometry(0, 0, client.width(), twipsToPx(795));
+    // The detail frame keeps its height at the bottom, the ledger frame takes the rest;
+    // margins and gaps as designed.
+    const int margin = twipsToPx(120), gap = twipsToPx(7800 - 1400 - 6255);
+    const int frameWidth = qMin(twipsToPx(14760), client.width() - 2 * margin);
+    const int itemTop = client.height() - margin - m_frame4->height();
+    m_frame4->setGeometry(margin, itemTop, frameWidth, m_frame4->height());
+    m_frame3->setGeometry(margin, m_frame3->y(), frameWidth, itemTop - gap - m_frame3->y());
+    const int gridWidth = frameWidth - 2 * twipsToPx(240);
+    m_main->setGeometry(m_main->x(), m_main->y(), gridWidth, m_frame3->height() - m_main->y() - twipsToPx(180));
+    m_item->setGeometry(m_item->x(), m_item->y(), gridWidth, m_item->height());
 }
 
 QString FrmBusiness::corpName() const { return m_corpName->text(); }

@@ -64,6 +64,8 @@ protected:
 
 private:
     void buildUi();
+    // Fits the toolbar and the two grid frames into a client area of the given size.
+    void fitClientArea(QSize client);
     void setupLedgerGrid();
     void loadDocumentDetail(const QString &number, const QString &status);
     void colourFromSelectedStatus();

@@ -9,6 +9,7 @@
 #include "chrome/Subclass.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -370,6 +371,42 @@ private slots:
         QTest::mouseDClick(handle(&w), Qt::LeftButton, {}, zone);
         QTRY_COMPARE(w.closeRequests, 1);
         QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    // Windows that no code of ours placed: a dialog Qt puts over its owner and a window
+    // the window system would place. Each shows at a position of its own that its
+    // native window knows too (a system move starts from it), and the first caption
+    // drag moves it by the pointer's way, not from 0,0.
+    void placedByQtThenDraggedByTheCaption()
+    {
+        QWidget owner;
+        owner.setGeometry(60, 80, 500, 400);
+        owner.show();
+        QDialog dialog(&owner);
+        dialog.setWindowTitle(QStringLiteral("对话框"));
+        applySkin(&dialog);
+        dialog.resize(skinnedSize(QSize(260, 120)));
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("窗口"));
+        applySkin(&window);
+        window.resize(skinnedSize(QSize(300, 200)));
+        const QRect screen = window.screen()->availableGeometry();
+        const QPoint centred = screen.center() - QPoint(window.width() / 2, window.height() / 2);
+        for (QWidget *w : {static_cast<QWidget *>(&dialog), static_cast<QWidget *>(&window)}) {
+            QVERIFY(showActive(w));
+            QCOMPARE(handle(w)->position(), w->pos());
+            QVERIFY(screen.contains(w->frameGeometry()));
+            if (w == &window)
+                QCOMPARE(w->pos(), centred);
+            else // over its owner, as Qt centres it
+                QVERIFY((w->geometry().center() - owner.geometry().center()).manhattanLength() <= 4);
+            const QPoint start = w->pos();
+            QTest::mousePress(handle(w), Qt::LeftButton, {}, QPoint(150, 20));
+            QTest::mouseMove(handle(w), QPoint(190, 50));
+            QTest::mouseRelease(handle(w), Qt::LeftButton, {}, QPoint(150, 20));
+            QTRY_COMPARE(w->pos(), start + QPoint(40, 30));
+            QCOMPARE(handle(w)->position(), w->pos());
+        }
     }
 
     void movedByTheCaptionAndKeptOnScreen()
