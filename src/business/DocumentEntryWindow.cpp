@@ -408,6 +408,8 @@ void DocumentEntryWindow::applyEntryMode()
     m_amountLabel->setVisible(!lines);
     m_amount->setVisible(!lines);
     setFixedHeight(outerSizeFor(this, QSize(0, twipsToPx(lines ? 8800 : 4600))).height());
+    // Grown to the goods lines, the window moves up as far as it must to stay whole.
+    keepWholeOnScreen(this);
 }
 
 void DocumentEntryWindow::onShowItemClicked()
