@@ -251,6 +251,18 @@ private slots:
         QCOMPARE(countColor(shot, title, yellow), 0);
         QVERIFY(countColor(shot, title, silver) > 10);
 
+        // The title with tails below its line, in the CJK font, stands inside the band
+        // (rows 1 to 24): from its dark bottom line (row 25) down the caption is
+        // what it is without a title.
+        w.setWindowTitle(QStringLiteral("Qgjpy 帐龄分析"));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(countColor(shot, QRect(92, 1, W - 96 - 92, 24), yellow) > 10);
+        w.setWindowTitle(QString());
+        const QImage untitled = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.copy(0, 25, W, 49 - 25), untitled.copy(0, 25, W, 49 - 25));
+
         // A long title ends with an ellipsis inside its rectangle.
         w.setWindowTitle(QString(80, QChar(u'长')));
         w.activateWindow();
