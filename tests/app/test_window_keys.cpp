@@ -246,6 +246,7 @@ private slots:
         row("FrmAlertYsyf", "cboTypeName", esc, alerts, "");
         row("FrmAlertYsyf", "cboTypeName", enter, alerts, "");
         row("FrmAlertYsyf", "TxtCorpName", enter, alerts, "open:FrmCorp"); // any key in the box picks
+        row("FrmAlertYsyf", "TxtCorpName", esc, alerts, "open:FrmCorp");
         const Factory stat = [] { return new FrmStatNoPay; };
         row("FrmStatNoPay", "BeginDate", esc, stat, "");
         row("FrmStatNoPay", "EndDate", enter, stat, "");

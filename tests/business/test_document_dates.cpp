@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -34,6 +35,24 @@ void enter(DateBox *box, Into how)
         break;
     }
     QVERIFY(box->hasFocus());
+}
+
+// A new receivable document of 甲公司 in the amount form, shown, its amount typed.
+std::unique_ptr<W> openAmountDocument(TestEnv &env)
+{
+    fx::addEmployee("E1", "赵一");
+    fx::addCorp("C01", "甲公司", "0", "E1");
+    env.db().exec("UPDATE Qrx_YsyfSystem SET FShowItem=0");
+    W::Params p;
+    p.corpCode = QStringLiteral("C01");
+    p.corpName = QStringLiteral("甲公司");
+    p.defaultEmployeeCode = QStringLiteral("E1");
+    auto w = std::make_unique<W>(p);
+    w->show();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        return nullptr;
+    child<QLineEdit>(w.get(), "TxtSun")->setText(QStringLiteral("10"));
+    return w;
 }
 
 } // namespace
@@ -63,17 +82,9 @@ private slots:
         QFETCH(QString, storedPay);
         QFETCH(QString, storedReturn);
         TestEnv env;
-        fx::addEmployee("E1", "赵一");
-        fx::addCorp("C01", "甲公司", "0", "E1");
-        env.db().exec("UPDATE Qrx_YsyfSystem SET FShowItem=0");
-        W::Params p;
-        p.corpCode = QStringLiteral("C01");
-        p.corpName = QStringLiteral("甲公司");
-        p.defaultEmployeeCode = QStringLiteral("E1");
-        W w(p);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        child<QLineEdit>(&w, "TxtSun")->setText(QStringLiteral("10"));
+        const std::unique_ptr<W> window = openAmountDocument(env);
+        QVERIFY(window);
+        W &w = *window;
         auto *begin = child<DateBox>(&w, "BeginDate");
         auto *due = child<DateBox>(&w, "ReturnDate");
         enter(begin, into);
@@ -91,17 +102,9 @@ private slots:
     void halfTypedDateIsRefused()
     {
         TestEnv env;
-        fx::addEmployee("E1", "赵一");
-        fx::addCorp("C01", "甲公司", "0", "E1");
-        env.db().exec("UPDATE Qrx_YsyfSystem SET FShowItem=0");
-        W::Params p;
-        p.corpCode = QStringLiteral("C01");
-        p.corpName = QStringLiteral("甲公司");
-        p.defaultEmployeeCode = QStringLiteral("E1");
-        W w(p);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        child<QLineEdit>(&w, "TxtSun")->setText(QStringLiteral("10"));
+        const std::unique_ptr<W> window = openAmountDocument(env);
+        QVERIFY(window);
+        W &w = *window;
         auto *due = child<DateBox>(&w, "ReturnDate");
         const QDate proposed = due->date();
         enter(due, Into::SelectAll);
