@@ -44,7 +44,7 @@ void BM_ImportGoods(benchmark::State &state)
     for (auto _ : state) {
         const sheetimport::Result r = sheetimport::importFile(db, ImportKind::Goods, file);
         if (r.outcome != sheetimport::Outcome::Imported || r.written != kGoods)
-            state.SkipWithError(qPrintable(QStringLiteral("import failed: ") + r.detail));
+            state.SkipWithError(qPrintable(QStringLiteral("import failed: ") + r.cause));
         state.PauseTiming();
         db.exec(QStringLiteral("DELETE FROM Qrx_YsyfGoods"));
         state.ResumeTiming();

@@ -52,7 +52,7 @@ const QDate &today()
 
 // Steps through every row of a query through Qt's driver, as the program's services
 // usually read, taking each column as the builders take it.
-size_t readAll(QSqlQuery &q, int textColumns, int moneyColumns)
+size_t readAll(Rows &q, int textColumns, int moneyColumns)
 {
     size_t rows = 0;
     while (q.next()) {
@@ -98,7 +98,7 @@ void BM_AgingBareSql(benchmark::State &state)
     set();
     size_t rows = 0;
     for (auto _ : state) {
-        QSqlQuery q = dataDb().exec(QString::fromLatin1(kAgingBareSql));
+        Rows q = dataDb().exec(QString::fromLatin1(kAgingBareSql));
         rows = readAll(q, 5, 2);
     }
     state.counters["rows"] = double(rows);
@@ -124,7 +124,7 @@ void BM_AgingBareSqlOrdered(benchmark::State &state)
     set();
     size_t rows = 0;
     for (auto _ : state) {
-        QSqlQuery q = dataDb().exec(QString::fromLatin1(kAgingBareSql)
+        Rows q = dataDb().exec(QString::fromLatin1(kAgingBareSql)
                                     + QStringLiteral(" ORDER BY FCorpName, FPayId, FPayDate"));
         rows = readAll(q, 5, 2);
     }
@@ -185,7 +185,7 @@ void BM_AlertsBareSql(benchmark::State &state)
     set();
     size_t rows = 0;
     for (auto _ : state) {
-        QSqlQuery q = dataDb().exec(QString::fromLatin1(kAlertsBareSql), {today().toString(Qt::ISODate)});
+        Rows q = dataDb().exec(QString::fromLatin1(kAlertsBareSql), {today().toString(Qt::ISODate)});
         rows = readAll(q, 6, 2);
     }
     state.counters["rows"] = double(rows);

@@ -83,7 +83,7 @@ void readScreen(const ReportSource &rows)
 // Steps through a bare statement: every row counted, the first `read` rows' values read.
 int step(Database &db, const QString &sql, const QVariantList &binds, int read = kScreen)
 {
-    QSqlQuery q = db.exec(sql, binds);
+    Rows q = db.exec(sql, binds);
     const int columns = q.record().count();
     int n = 0;
     while (q.next()) {

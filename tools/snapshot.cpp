@@ -91,7 +91,7 @@ struct Shot {
 // An open, unsettled document of the kind and entry form in its entry window for editing.
 QWidget *storedDocument(const QString &type, bool withLines)
 {
-    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FPayId, FCorpId, FCorpName FROM Qrx_YsyfPay WHERE FType = ? "
+    Rows q = dataDb().exec(QStringLiteral("SELECT FPayId, FCorpId, FCorpName FROM Qrx_YsyfPay WHERE FType = ? "
                                                "AND FShowItem = ? AND FFinished = '0' AND coalesce(trim(FJzId), '') = '' "
                                                "AND FQc = 0 ORDER BY FPayId LIMIT 1"),
                                 {type, withLines ? QStringLiteral("1") : QStringLiteral("0")});
@@ -192,7 +192,7 @@ std::vector<Shot> shots()
         {QStringLiteral("settlement.png"),
          [] {
              // the partner with the most open documents
-             QSqlQuery q = dataDb().exec(QStringLiteral(
+             Rows q = dataDb().exec(QStringLiteral(
                  "SELECT c.FCorpCode, c.FCorpName FROM Qrx_YsyfCorp c JOIN Qrx_YsyfPay p ON p.FCorpId = c.FCorpCode "
                  "WHERE p.FFinished = '0' GROUP BY c.FCorpCode ORDER BY count(*) DESC, c.FCorpCode LIMIT 1"));
              const bool any = q.next();
@@ -241,7 +241,7 @@ std::vector<Shot> shots()
         {QStringLiteral("ledger.png"),
          [] {
              auto *w = new FrmBusiness;
-             QSqlQuery q = dataDb().exec(QStringLiteral(
+             Rows q = dataDb().exec(QStringLiteral(
                  "SELECT c.FCorpCode, c.FCorpName FROM Qrx_YsyfCorp c JOIN Qrx_YsyfPay p ON p.FCorpId = c.FCorpCode "
                  "GROUP BY c.FCorpCode ORDER BY count(*) DESC, c.FCorpCode LIMIT 1"));
              if (q.next()) {
@@ -253,7 +253,7 @@ std::vector<Shot> shots()
          }},
         {QStringLiteral("receivable_new.png"),
          [] {
-             QSqlQuery q = dataDb().exec(QStringLiteral(
+             Rows q = dataDb().exec(QStringLiteral(
                  "SELECT FCorpCode, FCorpName, FCorpEmployeeId FROM Qrx_YsyfCorp ORDER BY FCorpCode LIMIT 1"));
              DocumentEntryWindow::Params p;
              if (q.next()) {
@@ -312,7 +312,7 @@ std::vector<Shot> shots()
 std::optional<DocumentVoucher> demoDocument(const QString &type)
 {
     Database &db = dataDb();
-    QSqlQuery q = db.exec(QStringLiteral(
+    Rows q = db.exec(QStringLiteral(
         "SELECT p.FPayId, p.FPayDate, p.FCorpName, p.FEmployeeName FROM Qrx_YsyfPay p "
         "JOIN Qrx_YsyfPayItem i ON i.FPayId = p.FPayId WHERE p.FType = ? "
         "GROUP BY p.FPayId ORDER BY count(*) DESC, p.FPayId LIMIT 1"), {type});
@@ -324,7 +324,7 @@ std::optional<DocumentVoucher> demoDocument(const QString &type)
     v.date = QDate::fromString(q.value(1).toString(), Qt::ISODate);
     v.corpName = q.value(2).toString();
     v.handlerName = q.value(3).toString();
-    QSqlQuery items = db.exec(QStringLiteral("SELECT FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsCount, "
+    Rows items = db.exec(QStringLiteral("SELECT FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsCount, "
                                              "FGoodsPrice, FYsSum + FYfSum, FRemark FROM Qrx_YsyfPayItem "
                                              "WHERE FPayId = ? ORDER BY FID"), {v.number});
     double quantity = 0;
@@ -345,7 +345,7 @@ std::optional<DocumentVoucher> demoDocument(const QString &type)
 std::optional<SettlementVoucher> demoSettlement()
 {
     Database &db = dataDb();
-    QSqlQuery q = db.exec(QStringLiteral(
+    Rows q = db.exec(QStringLiteral(
         "SELECT j.FJzId, j.FJzDate, j.FJzCorpName, j.FJzEmployeeName FROM Qrx_YsyfJz j "
         "JOIN Qrx_YsyfJzItem i ON i.FJzId = j.FJzId GROUP BY j.FJzId ORDER BY count(*) DESC, j.FJzId LIMIT 1"));
     if (!q.next())
@@ -355,7 +355,7 @@ std::optional<SettlementVoucher> demoSettlement()
     v.date = QDate::fromString(q.value(1).toString(), Qt::ISODate);
     v.corpName = q.value(2).toString();
     v.handlerName = q.value(3).toString();
-    QSqlQuery items = db.exec(QStringLiteral(
+    Rows items = db.exec(QStringLiteral(
         "SELECT i.FJzPayId, p.FPayDate, p.FType, p.FYsSum, p.FYfSum, i.FJzYfSum - i.FJzYsSum "
         "FROM Qrx_YsyfJzItem i LEFT JOIN Qrx_YsyfPay p ON p.FPayId = i.FJzPayId WHERE i.FJzId = ? ORDER BY i.FID"),
         {v.number});

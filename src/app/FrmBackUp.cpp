@@ -79,10 +79,15 @@ void FrmBackUp::chooseFolder(const QString &path) { showFolder(m_tree, m_model, 
 
 void FrmBackUp::onFolderChanged()
 {
-    // The folder's path, for the file name to be typed after it.
+    // The file name in the box moves into the chosen folder (today's default name
+    // when the box names no file).
     const QString folder = currentFolder();
-    if (!folder.isEmpty())
-        m_file->setText(QDir::toNativeSeparators(joinPath(folder, QString())));
+    if (folder.isEmpty())
+        return;
+    QString name = QFileInfo(QDir::fromNativeSeparators(m_file->text().trimmed())).fileName();
+    if (backup::backupFileName(name).isEmpty())
+        name = QFileInfo(backup::defaultBackupPath()).fileName();
+    m_file->setText(QDir::toNativeSeparators(joinPath(folder, name)));
 }
 
 void FrmBackUp::onOk()

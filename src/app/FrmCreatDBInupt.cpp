@@ -141,9 +141,11 @@ void FrmCreatDBInupt::onOk()
         prompts().info(check.message);
         switch (check.refusal) {
         case accountsets::Refusal::NameEmpty:
+        case accountsets::Refusal::NameControlChars:
             m_name->setFocus();
             break;
         case accountsets::Refusal::PathEmpty:
+        case accountsets::Refusal::PathControlChars:
         case accountsets::Refusal::PathIsSystemDatabase:
             m_browse->setFocus();
             break;

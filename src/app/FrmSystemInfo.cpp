@@ -118,8 +118,9 @@ FrmSystemInfo::FrmSystemInfo(QWidget *parent) : QDialog(parent)
     connect(saveButton, &QPushButton::clicked, this, &FrmSystemInfo::save);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    // The stored row, values as stored; no row leaves the boxes empty.
-    showingErrors([this] {
+    // The stored row, values as stored; no row leaves the boxes empty. A row that
+    // cannot be read is never overwritten by boxes that do not show it.
+    m_loaded = showingErrors([this] {
         if (const std::optional<CompanyInfo> info = readCompanyInfo(dataDb())) {
             m_name->setText(info->name);
             m_address->setText(info->address);
@@ -130,6 +131,7 @@ FrmSystemInfo::FrmSystemInfo(QWidget *parent) : QDialog(parent)
             m_numbers[2]->setText(info->jzStart);
         }
     });
+    saveButton->setEnabled(m_loaded);
     centreOnScreen(this);
 }
 
@@ -147,6 +149,8 @@ bool FrmSystemInfo::eventFilter(QObject *watched, QEvent *event)
 
 void FrmSystemInfo::save()
 {
+    if (!m_loaded)
+        return;
     const systeminfo::CompanyInfo info{m_name->text(),       m_address->text(),    m_phone->text(),     m_web->text(),
                                        m_numbers[0]->text(), m_numbers[1]->text(), m_numbers[2]->text()};
     const systeminfo::Check check = systeminfo::checkCompanyInfo(info);

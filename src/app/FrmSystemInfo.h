@@ -7,7 +7,8 @@ class QLineEdit;
 // "系统参数设置": the company data printed on the vouchers and the three starting
 // numbers of documents and settlements (kept and shown only) of the open account
 // set's settings row. The window always starts from the stored row; a save stays
-// in the window.
+// in the window. When the row cannot be read, the window shows the failure and
+// saves nothing.
 class FrmSystemInfo : public QDialog {
     Q_OBJECT
 public:
@@ -25,4 +26,6 @@ private:
     QLineEdit *m_phone;
     QLineEdit *m_web;
     QLineEdit *m_numbers[3];
+    // False when the stored row could not be read: then nothing is saved over it.
+    bool m_loaded = false;
 };

@@ -1,4 +1,6 @@
 #include "app/Startup.h"
+#include "app/services/AccountSetList.h"
+#include "db/DbFile.h"
 #include "app/FrmCreatDB.h"
 #include "core/AppState.h"
 #include "app/frmLogin.h"
@@ -44,17 +46,33 @@ bool Startup::acquireInstanceLock()
     throw SqlError(QStringLiteral("无法在数据文件夹“%1”中建立锁文件。").arg(QDir::toNativeSeparators(paths.root())));
 }
 
+namespace {
+
+// Removes a database file that an interrupted first start left empty, with its journal.
+void removeEmptyLeftover(const QString &path)
+{
+    if (dbfile::isEmptyDatabase(path))
+        dbfile::removeTemp(path);
+}
+
+} // namespace
+
 void Startup::openSystemDatabase()
 {
     AppState &s = appState();
     const QString sysPath = s.paths.systemDatabase();
+    const QString setPath = s.paths.defaultAccountSet();
+    removeStaleTemporaries();
+    // Earlier builds made these files in place: a start killed at that moment left
+    // an empty file, which is made anew. A file that holds anything is kept.
+    removeEmptyLeftover(sysPath);
     m_firstRun = !QFileInfo::exists(sysPath);
     if (m_firstRun) {
-        const QString setPath = s.paths.defaultAccountSet();
         if (!QDir().mkpath(QFileInfo(setPath).absolutePath()))
             throw SqlError(QStringLiteral("无法建立文件夹“%1”。")
                                .arg(QDir::toNativeSeparators(QFileInfo(setPath).absolutePath())));
         ownerOnlyFolder(QFileInfo(setPath).absolutePath());
+        removeEmptyLeftover(setPath);
         // A default set left by an earlier, interrupted first run is kept as it is.
         if (!QFileInfo::exists(setPath))
             Database::createAccountSet(setPath);
@@ -62,6 +80,21 @@ void Startup::openSystemDatabase()
         Database::createSystemDatabase(sysPath, setPath);
     }
     s.sysDb = Database::openExisting(sysPath, Database::Kind::System);
+    // The folders of the listed sets, where a new set or a restore is made.
+    try {
+        for (const accountsets::AccountSet &set : accountsets::listSets(*s.sysDb))
+            dbfile::removeStaleTemps(QFileInfo(set.path).absolutePath());
+    } catch (const SqlError &) {
+        // The chooser reads the list again and shows what is wrong with it.
+    }
+}
+
+void Startup::removeStaleTemporaries()
+{
+    // Only this copy of the program writes into the data folder (the instance lock).
+    const AppPaths &paths = appState().paths;
+    for (const QString &folder : {paths.root(), QFileInfo(paths.defaultAccountSet()).absolutePath(), paths.backupFolder()})
+        dbfile::removeStaleTemps(folder);
 }
 
 bool Startup::chooseAccountSet()
@@ -79,8 +112,10 @@ void Startup::openAccountSet()
     AppState &s = appState();
     s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
     const bool online = m_onlineTest ? m_onlineTest() : false;
+    // A set that cannot take this note (a full disk, a read-only medium) opens all the same.
     storeConnectNet(*s.dataDb, online);
     showingErrors(loadSystemSettings);
+    s.isConnectNet = online;
 }
 
 bool Startup::logIn()

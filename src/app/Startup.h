@@ -30,7 +30,8 @@ public:
     bool wasFirstRun() const { return m_firstRun; }
     // False when the user ended the program with "取消".
     bool chooseAccountSet();
-    // Throws SqlError (missing file, not an account set, online flag not stored).
+    // Throws SqlError (missing file, not an account set); a set whose online flag
+    // cannot be written opens all the same.
     void openAccountSet();
     // False when the log-in ended any other way than by a successful log-in.
     // Throws SqlError when the window cannot load its operators.
@@ -44,6 +45,9 @@ public:
     void setOnlineTest(std::function<bool()> test) { m_onlineTest = std::move(test); }
 
 private:
+    // Temporary files that a killed copy of the program left in the data folder.
+    void removeStaleTemporaries();
+
     std::unique_ptr<QLockFile> m_lock;
     std::function<bool()> m_onlineTest;
     bool m_firstRun = false;

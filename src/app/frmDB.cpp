@@ -13,6 +13,7 @@
 #include "widgets/WindowKeys.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -149,8 +150,9 @@ void frmDB::restore()
     m_state->show();
     paintPendingEvents();
     QString failure;
+    QString safetyCopy;
     try {
-        backup::restoreOpenSet(file, [](int) { paintPendingEvents(); });
+        safetyCopy = backup::restoreOpenSet(file, [](int) { paintPendingEvents(); });
     } catch (const SqlError &e) {
         failure = e.message();
     }
@@ -163,7 +165,7 @@ void frmDB::restore()
         prompts().error(QStringLiteral("恢复出错\n") + failure);
         return;
     }
-    prompts().info(QStringLiteral("数据恢复完成！"));
+    prompts().info(QStringLiteral("数据恢复完成！\n恢复前的帐套保存在“%1”。").arg(QDir::toNativeSeparators(safetyCopy)));
     accept();
 }
 

@@ -93,8 +93,9 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
 
     // The stored document of an edit or a browse.
     std::optional<StoredDocument> stored;
+    bool readFailed = false;
     if (m_mode != Mode::New && !params.number.trimmed().isEmpty())
-        showingErrors([&] { stored = loadDocument(dataDb(), params.number); });
+        readFailed = !showingErrors([&] { stored = loadDocument(dataDb(), params.number); });
 
     loadHandlerList();
     showingErrors(loadSystemSettings);
@@ -115,6 +116,10 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
         m_actNew->setEnabled(false);
         m_actSave->setEnabled(false);
         m_showItem->setEnabled(false);
+        // Browsing changes no line: no line deleted, no cell typed into, no goods picked.
+        m_actDeleteLine->setEnabled(false);
+        m_lines->SetLocked(true);
+        m_lines->SetLockEnforced(true);
         centreOnScreen(this);
         return;
     }
@@ -135,6 +140,9 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
         if (ys && !m_showItem->isChecked())
             m_actDeleteLine->setEnabled(false);
         m_showItem->setEnabled(false);
+        // A document that could not be read is never saved over with what the window does not show.
+        if (readFailed)
+            m_actSave->setEnabled(false);
         if (stored) {
             showStored(*stored);
             m_amount->setText(stored->amount().format());
@@ -430,7 +438,7 @@ void DocumentEntryWindow::checkAmountBox()
 
 bool DocumentEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_lines->view() && event->type() == QEvent::KeyPress) {
+    if (watched == m_lines->view() && event->type() == QEvent::KeyPress && m_mode != Mode::Browse) {
         auto *ke = static_cast<QKeyEvent *>(event);
         const int row = m_lines->GetCurrentRow();
         if (row >= 1) {
@@ -564,7 +572,7 @@ void DocumentEntryWindow::computeLineAmount(int row)
 void DocumentEntryWindow::pickGoodsForActiveRow()
 {
     const int row = m_lines->GetCurrentRow();
-    if (row < 1 || !m_pickGoods)
+    if (row < 1 || !m_pickGoods || m_mode == Mode::Browse)
         return;
     const std::optional<GoodsPick> pick = m_pickGoods(this);
     if (!pick)
@@ -581,7 +589,7 @@ void DocumentEntryWindow::pickGoodsForActiveRow()
 void DocumentEntryWindow::deleteActiveLine()
 {
     const int row = m_lines->GetCurrentRow();
-    if (row < 1)
+    if (row < 1 || m_mode == Mode::Browse)
         return;
     if (prompts().message(PromptService::kInfoTitle, QStringLiteral("您确定要删除第%1行的记录吗？").arg(row),
                           PromptIcon::Information, PromptButtons::YesNo)

@@ -70,10 +70,12 @@ FrmBusiness::FrmBusiness(QWidget *parent) : QDialog(parent), m_pickCorp(pickCorp
     m_beginDate->setDate(QDate(QDate::currentDate().year(), 1, 1));
 
     const AppState &s = appState();
-    m_actNewYs->setEnabled(s.hasRight(1));
-    m_actNewYf->setEnabled(s.hasRight(2));
+    m_actNewYs->setEnabled(s.hasRight(kindInfo(DocKind::Receivable).entryRight));
+    m_actNewYf->setEnabled(s.hasRight(kindInfo(DocKind::Payable).entryRight));
     m_actSettle->setEnabled(s.hasRight(3));
     setupLedgerGrid();
+    // Modify and delete need the right of the active document's kind, as new documents do.
+    connect(m_main, &SheetGrid::rowChanged, this, &FrmBusiness::updateChangeButtons);
     setWindowKeys(this);
 }
 
@@ -308,6 +310,7 @@ void FrmBusiness::loadPartnerLedger()
     const int rowsNow = m_main->GetRowCount();
     if (rowsNow > 0)
         m_main->FocusCell(1, qBound(1, before, rowsNow));
+    updateChangeButtons();
 }
 
 void FrmBusiness::rowClicked(int row)
@@ -364,6 +367,21 @@ void FrmBusiness::loadDocumentDetail(const QString &number, const QString &statu
 // ---------------------------------------------------------------------------
 // Actions
 
+bool FrmBusiness::mayChange(int row) const
+{
+    DocKind kind;
+    if (row < 1 || row > m_main->GetDataRowCount() || !kindOfType(m_main->GetText(ledger::ColType, row), &kind))
+        return true;
+    return appState().hasRight(kindInfo(kind).entryRight);
+}
+
+void FrmBusiness::updateChangeButtons()
+{
+    const bool may = mayChange(m_main->GetCurrentRow());
+    m_actModify->setEnabled(may);
+    m_actDelete->setEnabled(may);
+}
+
 bool FrmBusiness::partnerChosen()
 {
     if (corpName().trimmed().isEmpty()) {
@@ -416,6 +434,10 @@ void FrmBusiness::modifyFromToolbar()
 
 void FrmBusiness::modifyDocument()
 {
+    // A document of a kind the operator may not enter: refused as the greyed
+    // "修改单据" button refuses it, without a word.
+    if (!mayChange(m_main->GetCurrentRow()))
+        return;
     if (m_main->GetDataRowCount() < 1) {
         prompts().info(QStringLiteral("没有数据！"));
         return;
@@ -478,6 +500,8 @@ void FrmBusiness::deleteDocument()
     if (!partnerChosen())
         return;
     const int row = m_main->GetCurrentRow();
+    if (!mayChange(row))
+        return;
     if (row < 1 || row > m_main->GetDataRowCount()) {
         prompts().info(QStringLiteral("没有可删除的数据！"));
         return;

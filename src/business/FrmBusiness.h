@@ -70,6 +70,11 @@ private:
     void loadDocumentDetail(const QString &number, const QString &status);
     void colourFromSelectedStatus();
     bool partnerChosen();
+    // Whether the operator may change (modify, delete) the ledger row: a document
+    // needs the entry right of its kind; other rows are refused by their own messages.
+    bool mayChange(int row) const;
+    // "修改单据" and "删除单据" follow the right for the active row.
+    void updateChangeButtons();
     void newDocument(DocKind kind);
     void afterPartnerPick();
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 AppPaths::AppPaths(const QString &root)
@@ -17,9 +18,23 @@ QString AppPaths::defaultAccountSet() const { return m_root + QStringLiteral("/Q
 QString AppPaths::backupFolder() const { return m_root + QStringLiteral("/Backup"); }
 QString AppPaths::instanceLock() const { return m_root + QStringLiteral("/qrx.lock"); }
 
-QString AppPaths::restoreSafetyCopy(const QString &yyyymmdd) const
+QString AppPaths::restoreSafetyCopy(const QString &yyyymmdd, int n) const
 {
-    return m_root + QStringLiteral("/qrxsysBack") + yyyymmdd + QStringLiteral(".mdb");
+    return m_root + QStringLiteral("/qrxsysBack") + yyyymmdd + (n > 1 ? QStringLiteral("-%1").arg(n) : QString())
+           + QStringLiteral(".mdb");
+}
+
+bool AppPaths::isRestoreSafetyCopy(const QString &path) const
+{
+    static const QRegularExpression name(QStringLiteral("^qrxsysBack[0-9]{8}(-[0-9]+)?\\.mdb$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QFileInfo info(path);
+    if (!name.match(info.fileName()).hasMatch())
+        return false;
+    // The folder after links and "..", as the data folder's.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString root = QFileInfo(m_root).canonicalFilePath();
+    return !folder.isEmpty() && folder == root;
 }
 
 QString AppPaths::helpFile() const

@@ -14,7 +14,11 @@ public:
     QString defaultAccountSet() const;   // <root>/QrxData/Qrxdata.mdb
     QString backupFolder() const;        // <root>/Backup
     QString instanceLock() const;        // <root>/qrx.lock
-    QString restoreSafetyCopy(const QString &yyyymmdd) const; // <root>/qrxsysBack<date>.mdb
+    // The n-th safety copy of a day: <root>/qrxsysBack<date>.mdb for n = 1, then
+    // <root>/qrxsysBack<date>-<n>.mdb.
+    QString restoreSafetyCopy(const QString &yyyymmdd, int n = 1) const;
+    // True when path names a safety copy of any day in the data folder.
+    bool isRestoreSafetyCopy(const QString &path) const;
     // "帮助.chm" in the data folder, else beside the executable; empty when neither exists.
     QString helpFile() const;
 

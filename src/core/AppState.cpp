@@ -36,7 +36,7 @@ void resetAppState(const QString &dataRoot)
 void loadSystemSettings()
 {
     AppState &s = appState();
-    QSqlQuery q = dataDb().exec(
+    Rows q = dataDb().exec(
         QStringLiteral("SELECT FCorpName, FShowItem, FIsConnectNet, FSoftVer FROM Qrx_YsyfSystem ORDER BY FID"));
     if (!q.next())
         throw SqlError(QStringLiteral("帐套的系统设置记录不存在。"));
@@ -53,7 +53,12 @@ void storeShowItem(Database &db, bool withLines)
     db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FShowItem=? WHERE FID=1"), {withLines ? 1 : 0});
 }
 
-void storeConnectNet(Database &db, bool online)
+bool storeConnectNet(Database &db, bool online)
 {
-    db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
+    try {
+        db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
+        return true;
+    } catch (const SqlError &) {
+        return false;
+    }
 }

@@ -48,5 +48,7 @@ void loadSystemSettings();
 // The account set's default entry form of documents (FShowItem): goods lines or an
 // amount alone. Throws SqlError.
 void storeShowItem(Database &db, bool withLines);
-// Whether the machine was online at the last start (FIsConnectNet). Throws SqlError.
-void storeConnectNet(Database &db, bool online);
+// Whether the machine was online at the last start (FIsConnectNet). Only a note:
+// a set that cannot be written (a full disk, a read-only medium) still opens, so a
+// failed write is given back as false, never thrown.
+bool storeConnectNet(Database &db, bool online);

@@ -2,7 +2,6 @@
 #include "core/Numbering.h"
 #include "db/Database.h"
 
-#include <QSqlQuery>
 
 namespace books {
 namespace {
@@ -26,7 +25,7 @@ struct StoredRow {
 
 std::optional<StoredRow> storedRow(Database &db, const QString &number)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FID, FPayId, FType, FCorpId, FYsSum, FYfSum, FFinishSum, FFinished, "
+    Rows q = db.exec(QStringLiteral("SELECT FID, FPayId, FType, FCorpId, FYsSum, FYfSum, FFinishSum, FFinished, "
                                          "FJzId, FRemark, FQc FROM Qrx_YsyfPay WHERE FPayId=?"),
                           {number.trimmed()});
     if (!q.next())
@@ -124,7 +123,7 @@ Owed owed(DocKind kind, Money amount)
 // when the partner row does not exist.
 bool addToTotals(Database &db, const QString &corpCode, const Owed &change)
 {
-    QSqlQuery q = db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum+?, FCorpYfsum=FCorpYfsum+? "
+    Rows q = db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum+?, FCorpYfsum=FCorpYfsum+? "
                                          "WHERE FCorpCode=?"),
                           {cents(change.ys), cents(change.yf), corpCode});
     return q.numRowsAffected() == 1;
@@ -133,7 +132,7 @@ bool addToTotals(Database &db, const QString &corpCode, const Owed &change)
 // The partner's opening-balance documents (normally at most one), oldest first.
 QVector<StoredRow> openingRows(Database &db, const QString &corpCode)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FPayId FROM Qrx_YsyfPay WHERE FCorpId=? AND FQc=1 ORDER BY FID"),
+    Rows q = db.exec(QStringLiteral("SELECT FPayId FROM Qrx_YsyfPay WHERE FCorpId=? AND FQc=1 ORDER BY FID"),
                           {corpCode});
     QStringList numbers;
     while (q.next())
@@ -156,7 +155,7 @@ QString checkRunningTotals(Database &db)
 {
     // One pass over the documents, grouped by partner, rather than a look-up per partner:
     // this runs over whole account sets.
-    QSqlQuery q = db.exec(QStringLiteral(
+    Rows q = db.exec(QStringLiteral(
         "SELECT c.FCorpCode, c.FCorpYssum, c.FCorpYfsum, COALESCE(d.ys, 0), COALESCE(d.yf, 0) "
         "FROM Qrx_YsyfCorp c LEFT JOIN ("
         "  SELECT FCorpId, "

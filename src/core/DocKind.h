@@ -15,14 +15,15 @@ struct DocKindInfo {
     QString amountCol;   // amount column of Qrx_YsyfPay and Qrx_YsyfPayItem: FYsSum / FYfSum
     QString corpTotal;   // running total of the partner: FCorpYssum / FCorpYfsum
     QString shortWord;   // "应收" / "应付" as used in button captions
+    int entryRight;      // the operator's right to enter and change this kind: 1 "应收款录入" / 2 "应付款录入"
 };
 
 inline const DocKindInfo &kindInfo(DocKind kind)
 {
     static const DocKindInfo receivable{kReceivableType, QStringLiteral("YS"), QStringLiteral("FYsSum"),
-                                        QStringLiteral("FCorpYssum"), QStringLiteral("应收")};
+                                        QStringLiteral("FCorpYssum"), QStringLiteral("应收"), 1};
     static const DocKindInfo payable{kPayableType, QStringLiteral("YF"), QStringLiteral("FYfSum"),
-                                     QStringLiteral("FCorpYfsum"), QStringLiteral("应付")};
+                                     QStringLiteral("FCorpYfsum"), QStringLiteral("应付"), 2};
     return kind == DocKind::Receivable ? receivable : payable;
 }
 

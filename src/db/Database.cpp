@@ -1,4 +1,6 @@
 #include "db/Database.h"
+#include "db/DbFile.h"
+#include "db/FailPoint.h"
 #include "db/Schema.h"
 
 #include <QAtomicInt>
@@ -8,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -24,13 +28,66 @@ bool looksLikeSqlite(const QString &path)
 
 } // namespace
 
+QString describeSqliteCode(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间不足");
+    case SQLITE_IOERR:
+        return QStringLiteral("磁盘读写错误");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("文件是只读的或没有写入权限");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏");
+    case SQLITE_NOTADB:
+        return QStringLiteral("不是有效的数据库文件");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库文件正被其它程序使用，请稍后再试");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开文件");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    default:
+        return QString();
+    }
+}
+
+SqlError sqliteError(int resultCode, const QString &detail)
+{
+    const int primary = resultCode & 0xff;
+    const bool unique = resultCode == SQLITE_CONSTRAINT_UNIQUE || resultCode == SQLITE_CONSTRAINT_PRIMARYKEY
+                        || detail.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
+    const QString reason = describeSqliteCode(resultCode);
+    if (reason.isEmpty() || primary == SQLITE_CANTOPEN || primary == SQLITE_NOMEM)
+        return SqlError(detail.isEmpty() ? (reason.isEmpty() ? QStringLiteral("未知的数据库错误") : reason) : detail,
+                        unique);
+    QString message = QStringLiteral("数据库操作没有完成：%1。").arg(reason);
+    if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_PERM)
+        message += QStringLiteral("这次的修改没有保存，帐套中的数据保持原样。");
+    else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        message += QStringLiteral("请用备份恢复帐套。");
+    if (!detail.isEmpty())
+        message += QStringLiteral("\n（") + detail + QStringLiteral("）");
+    return SqlError(message, unique);
+}
+
 SqlError toSqlError(const QSqlError &error)
 {
-    const QString native = error.nativeErrorCode();
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    const bool unique = native == QLatin1String("2067") || native == QLatin1String("1555")
-                        || text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
-    return SqlError(text.isEmpty() ? QStringLiteral("未知的数据库错误") : text, unique);
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return sqliteError(numeric ? code : SQLITE_ERROR, text);
+}
+
+bool Rows::next()
+{
+    if (QSqlQuery::next())
+        return true;
+    if (lastError().isValid())
+        throw toSqlError(lastError());
+    return false;
 }
 
 Database::Database(QString path, Kind kind)
@@ -92,12 +149,15 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
 {
     if (QFileInfo::exists(path))
         throw SqlError(QStringLiteral("文件“%1”已经存在。").arg(QDir::toNativeSeparators(path)));
+    // Built whole in a temporary file beside it (owner-only) and then given its
+    // name: a file of that name is always complete, whenever the program ends.
+    const QString tmp = dbfile::createTempBeside(path);
     const QString conn = QStringLiteral("qrx-create-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     bool ok = true;
     QString message;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(path);
+        db.setDatabaseName(tmp);
         if (!db.open()) {
             ok = false;
             message = db.lastError().text();
@@ -108,7 +168,7 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
             for (const QString &sql : statements) {
                 if (!q.exec(sql)) {
                     ok = false;
-                    message = q.lastError().text();
+                    message = toSqlError(q.lastError()).message();
                     break;
                 }
             }
@@ -118,24 +178,33 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
                 q.addBindValue(QDir::toNativeSeparators(defaultSetPath));
                 if (!q.exec()) {
                     ok = false;
-                    message = q.lastError().text();
+                    message = toSqlError(q.lastError()).message();
                 }
             }
-            if (ok)
-                ok = db.commit();
-            else
+            if (ok && !db.commit()) {
+                ok = false;
+                message = toSqlError(db.lastError()).message();
+            }
+            if (!ok)
                 db.rollback();
             q.finish();
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(conn);
-    if (!ok) {
-        QFile::remove(path);
-        throw SqlError(QStringLiteral("无法建立数据库文件“%1”：%2").arg(QDir::toNativeSeparators(path), message));
+    try {
+        if (!ok)
+            throw SqlError(message);
+        failpoint::hit("create.written");
+        dbfile::syncFile(tmp);
+        dbfile::moveIntoPlace(tmp, path, dbfile::Replace::No);
+    } catch (const SqlError &e) {
+        dbfile::removeTemp(tmp);
+        throw SqlError(QStringLiteral("无法建立数据库文件“%1”：%2").arg(QDir::toNativeSeparators(path), e.message()));
+    } catch (...) {
+        dbfile::removeTemp(tmp);
+        throw;
     }
-    // A new database is its owner's alone.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void Database::createSystemDatabase(const QString &path, const QString &defaultSetPath)
@@ -166,7 +235,7 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)
+Rows Database::exec(const QString &sql, const QVariantList &binds)
 {
     if (!isOpen())
         throw SqlError(QStringLiteral("数据库连接已关闭。"));
@@ -178,12 +247,28 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)
         q.addBindValue(v);
     if (!q.exec())
         throw toSqlError(q.lastError());
-    return q;
+    return Rows(std::move(q));
+}
+
+Prepared::Prepared(Database &db, const QString &sql) : m_query(db.handle())
+{
+    if (!db.isOpen())
+        throw SqlError(QStringLiteral("数据库连接已关闭。"));
+    if (!m_query.prepare(sql))
+        throw toSqlError(m_query.lastError());
+}
+
+void Prepared::run(const QVariantList &binds)
+{
+    for (int i = 0; i < binds.size(); ++i)
+        m_query.bindValue(i, binds[i]);
+    if (!m_query.exec())
+        throw toSqlError(m_query.lastError());
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery q = exec(sql, binds);
+    Rows q = exec(sql, binds);
     if (!q.next())
         return QVariant();
     return q.value(0);

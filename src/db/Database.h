@@ -4,20 +4,26 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
-#include <stdexcept>
 
-// A database failure with a description fit to show the user.
-class SqlError : public std::runtime_error {
+#include "db/SqlError.h"
+
+// The rows of one statement run by Database::exec. next() throws SqlError when
+// SQLite fails to step to the next row (a damaged page, a read error), so a read
+// that breaks off half-way is an error and never the end of a shorter list.
+class Rows : private QSqlQuery {
 public:
-    explicit SqlError(const QString &message, bool uniqueViolation = false)
-        : std::runtime_error(message.toStdString()), m_message(message), m_unique(uniqueViolation) {}
-    const QString &message() const { return m_message; }
-    // True when a unique key refused the row (a duplicate code or number).
-    bool isUniqueViolation() const { return m_unique; }
+    explicit Rows(QSqlQuery &&query) : QSqlQuery(std::move(query)) {}
+    Rows(Rows &&) = default;
+    Rows &operator=(Rows &&) = default;
 
-private:
-    QString m_message;
-    bool m_unique;
+    // Steps to the next row; false after the last one. Throws SqlError.
+    bool next();
+    using QSqlQuery::finish;
+    using QSqlQuery::isNull;
+    using QSqlQuery::lastInsertId;
+    using QSqlQuery::numRowsAffected;
+    using QSqlQuery::record;
+    using QSqlQuery::value;
 };
 
 // One open SQLite database file: the system database or an account set.
@@ -45,9 +51,9 @@ public:
     bool isOpen() const;
     void close();
 
-    // Runs one statement; throws SqlError on failure. The returned query is
-    // positioned before the first row.
-    QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
+    // Runs one statement; throws SqlError on failure. The returned rows are
+    // positioned before the first one.
+    Rows exec(const QString &sql, const QVariantList &binds = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &binds = {});
 
@@ -72,6 +78,18 @@ private:
     int m_depth = 0;
 };
 
+// One writing statement prepared once and run for many rows (a batch of inserts).
+class Prepared {
+public:
+    // Throws SqlError.
+    Prepared(Database &db, const QString &sql);
+    // Runs the statement with binds in order; throws SqlError.
+    void run(const QVariantList &binds);
+
+private:
+    QSqlQuery m_query;
+};
+
 // Scope guard for a transaction: rolls back unless commit() was called.
 class Transaction {
 public:
@@ -91,3 +109,11 @@ inline QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toS
 
 // Turns a failed query into a SqlError (unique-key violations recognised).
 SqlError toSqlError(const QSqlError &error);
+
+// A SqlError for an SQLite result code (primary or extended) and SQLite's own
+// text of it. A full disk, a read or write error, a read-only or damaged file and
+// a file in use by someone else are described in Chinese, SQLite's text following
+// on a second line; any other failure keeps SQLite's text.
+SqlError sqliteError(int resultCode, const QString &detail);
+// A short Chinese description of an SQLite result code; empty for codes without one.
+QString describeSqliteCode(int resultCode);

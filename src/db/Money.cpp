@@ -154,16 +154,21 @@ bool Money::isNumeric(const QString &text)
     return Decimal::parse(text).has_value();
 }
 
+namespace {
+// |cents|, also for the smallest int64.
+uint64_t magnitude(int64_t cents) { return cents < 0 ? 0 - uint64_t(cents) : uint64_t(cents); }
+} // namespace
+
 QString Money::format() const
 {
-    const int64_t a = m_cents < 0 ? -m_cents : m_cents;
+    const uint64_t a = magnitude(m_cents);
     QString s = QString::number(a / 100) + u'.' + QStringLiteral("%1").arg(a % 100, 2, 10, QChar(u'0'));
     return m_cents < 0 ? QStringLiteral("-") + s : s;
 }
 
 QString Money::formatGrouped() const
 {
-    const int64_t a = m_cents < 0 ? -m_cents : m_cents;
+    const uint64_t a = magnitude(m_cents);
     const QString whole = QString::number(a / 100);
     QString grouped;
     grouped.reserve(whole.size() + whole.size() / 3 + 4);
@@ -181,8 +186,18 @@ QString Money::plain() const
     return Decimal{m_cents, 2}.plain();
 }
 
+MoneyOverflow::MoneyOverflow()
+    : SqlError(QStringLiteral("金额超出了程序能计算的范围（合计不能超过 92,233,720,368,547,758.07），没有得出结果。"))
+{
+}
+
 Money multiplyToMoney(const Decimal &quantity, Money unitPrice)
 {
-    const __int128 num = quantity.mantissa * __int128(unitPrice.cents());
-    return Money::fromCents(int64_t(roundDiv(num, pow10i(quantity.scale))));
+    __int128 num = 0;
+    if (__builtin_mul_overflow(quantity.mantissa, __int128(unitPrice.cents()), &num))
+        throw MoneyOverflow();
+    const __int128 cents = roundDiv(num, pow10i(quantity.scale));
+    if (cents > std::numeric_limits<int64_t>::max() || cents < std::numeric_limits<int64_t>::min())
+        throw MoneyOverflow();
+    return Money::fromCents(int64_t(cents));
 }

@@ -1,8 +1,17 @@
 #pragma once
+#include "db/SqlError.h"
+
 #include <QString>
 #include <QVariant>
 #include <cstdint>
 #include <optional>
+
+// A sum, difference or product of amounts beyond what an amount can hold (the
+// int64 range of cents): an error, never a wrapped value.
+class MoneyOverflow : public SqlError {
+public:
+    MoneyOverflow();
+};
 
 // An exact amount with two decimal places, held as int64 cents.
 // Every amount, price, limit and balance of the program uses this type;
@@ -38,14 +47,27 @@ public:
     // Plain decimal form for SQL-like text: no trailing zeros ("12.5", "3", "-0.01").
     QString plain() const;
 
-    Money abs() const { return fromCents(m_cents < 0 ? -m_cents : m_cents); }
+    // Arithmetic is exact; a result beyond the int64 range of cents throws MoneyOverflow.
+    Money abs() const { return m_cents < 0 ? -*this : *this; }
     bool isZero() const { return m_cents == 0; }
 
-    friend constexpr Money operator+(Money a, Money b) { return fromCents(a.m_cents + b.m_cents); }
-    friend constexpr Money operator-(Money a, Money b) { return fromCents(a.m_cents - b.m_cents); }
-    constexpr Money operator-() const { return fromCents(-m_cents); }
-    Money &operator+=(Money o) { m_cents += o.m_cents; return *this; }
-    Money &operator-=(Money o) { m_cents -= o.m_cents; return *this; }
+    friend constexpr Money operator+(Money a, Money b)
+    {
+        int64_t r = 0;
+        if (__builtin_add_overflow(a.m_cents, b.m_cents, &r))
+            throw MoneyOverflow();
+        return fromCents(r);
+    }
+    friend constexpr Money operator-(Money a, Money b)
+    {
+        int64_t r = 0;
+        if (__builtin_sub_overflow(a.m_cents, b.m_cents, &r))
+            throw MoneyOverflow();
+        return fromCents(r);
+    }
+    constexpr Money operator-() const { return fromCents(0) - *this; }
+    Money &operator+=(Money o) { return *this = *this + o; }
+    Money &operator-=(Money o) { return *this = *this - o; }
     friend constexpr auto operator<=>(Money a, Money b) = default;
 
 private:

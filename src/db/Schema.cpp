@@ -1,5 +1,7 @@
 #include "db/Schema.h"
 
+#include <QRegularExpression>
+
 namespace schema {
 namespace {
 
@@ -142,6 +144,20 @@ QStringList accountSetStatements()
     for (int i = 1; i <= 10; ++i)
         s << QStringLiteral("INSERT INTO Qrx_YsyfPrint VALUES ('%1', '0.50', '0.50', '0.50', '0.50', '1', '0')").arg(i);
     return s;
+}
+
+int textLimit(const QString &table, const QString &column)
+{
+    const QString head = QStringLiteral("CREATE TABLE %1 (").arg(table);
+    for (const QString &statement : accountSetStatements()) {
+        if (!statement.startsWith(head))
+            continue;
+        const QString name = QRegularExpression::escape(column);
+        const QRegularExpression limit(QStringLiteral("[(,] ?%1 TEXT[^,]*length\\(%1\\) <= (\\d+)\\)").arg(name));
+        const QRegularExpressionMatch m = limit.match(statement);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    return 0;
 }
 
 } // namespace schema

@@ -9,6 +9,10 @@ namespace schema {
 QStringList systemDatabaseStatements();
 QStringList accountSetStatements();
 
+// The length limit of a text column of the account set in characters (the CHECK of
+// its definition above), or 0 when the column has none.
+int textLimit(const QString &table, const QString &column);
+
 // Tables whose presence marks a file as one of ours.
 QStringList systemMarkerTables();
 QStringList accountSetMarkerTables();

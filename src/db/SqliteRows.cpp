@@ -6,10 +6,11 @@
 
 namespace {
 
-SqlError sqliteError(sqlite3 *db)
+SqlError lastSqliteError(sqlite3 *db)
 {
-    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-    return SqlError(text.isEmpty() ? QStringLiteral("未知的数据库错误") : text);
+    if (!db)
+        return SqlError(QStringLiteral("未知的数据库错误"));
+    return sqliteError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace
@@ -27,7 +28,7 @@ SqliteRows::SqliteRows(Database &db, const QString &sql, const QVariantList &bin
 
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK || !m_stmt) {
-        const SqlError e = sqliteError(m_db);
+        const SqlError e = lastSqliteError(m_db);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         throw e;
@@ -60,7 +61,7 @@ SqliteRows::SqliteRows(Database &db, const QString &sql, const QVariantList &bin
             }
         }
         if (rc != SQLITE_OK) {
-            const SqlError e = sqliteError(m_db);
+            const SqlError e = lastSqliteError(m_db);
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
             throw e;
@@ -80,7 +81,7 @@ bool SqliteRows::next()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw sqliteError(m_db);
+    throw lastSqliteError(m_db);
 }
 
 bool SqliteRows::isNull(int column) const

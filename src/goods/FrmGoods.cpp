@@ -31,6 +31,8 @@ FrmGoods::FrmGoods(Mode mode, QWidget *owner) : ListWindow(owner, mode)
                 {QStringLiteral("商品备注"), 17.25}});
     setToolbar(masterDataToolbar(QStringLiteral("商品"), QStringLiteral("选定商品")));
     enablePicking(PickKeys::EnterInPickMode);
+    // Adding, changing, deleting and importing are "基本资料" work, also in the picker.
+    requireRightToMaintain(5);
     setExportEmptyMessage(QStringLiteral("没有可导出的商品信息！"));
     setPrintAction([this] { printGrid(this, grid(), 7); });
     setImportAction([this] { runImport(this, ImportKind::Goods); });

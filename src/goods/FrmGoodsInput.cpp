@@ -8,6 +8,7 @@
 #include "goods/services/GoodsService.h"
 #include "goods/services/PinyinInitial.h"
 #include "widgets/Geometry.h"
+#include "widgets/NumberBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
 #include "widgets/WindowKeys.h"
@@ -106,7 +107,7 @@ FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *p
     for (QLineEdit *e : {m_inPrice, m_outPrice}) {
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         e->setFont(bold);
-        e->setMaxLength(12);
+        limitTypedLength(e, 12);
     }
     m_remark->setFont(bold);
     m_remark->setMaxLength(100);
@@ -201,8 +202,9 @@ void FrmGoodsInput::setFields(const QStringList &cells)
     m_type->setEditText(cell(3));
     m_address->setEditText(cell(4));
     m_unit->setEditText(cell(5));
-    m_inPrice->setText(cell(6));
-    m_outPrice->setText(cell(7));
+    // A stored price longer than a typed one may be shows whole, so that a save keeps it.
+    showStoredValue(m_inPrice, cell(6));
+    showStoredValue(m_outPrice, cell(7));
     m_remark->setText(cell(8));
 }
 

@@ -3,6 +3,7 @@
 #include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "widgets/Geometry.h"
+#include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
 #include "widgets/WindowKeys.h"
@@ -286,24 +287,30 @@ void ImportWindow::runImport()
     const sheetimport::Result r = sheetimport::importFile(dataDb(), m_spec.kind, *path);
     QApplication::restoreOverrideCursor();
 
+    // Each refusal: its message, then on a line of its own what exactly was found where.
+    auto withCause = [&r](const QString &message) {
+        return r.cause.isEmpty() ? message : message + kLineBreak + r.cause;
+    };
     switch (r.outcome) {
     case sheetimport::Outcome::Unreadable:
-        qWarning("import: %s", qUtf8Printable(r.detail));
-        prompts().info(QStringLiteral("文件正在编辑或非Excel文件，导入失败！"));
+        prompts().info(withCause(QStringLiteral("文件正在编辑或非Excel文件，导入失败！")));
         return;
     case sheetimport::Outcome::EmptyCode:
-        plain(rowMessage(r.row, QStringLiteral("行的%1编号为空，导入时不允许%1编号为空，请修改导入数据后再重新导入！").arg(w)));
+        plain(withCause(
+            rowMessage(r.row, QStringLiteral("行的%1编号为空，导入时不允许%1编号为空，请修改导入数据后再重新导入！").arg(w))));
         return;
     case sheetimport::Outcome::ExistingCode:
         plain(rowMessage(r.row, QStringLiteral("行的%1编号").arg(w)) + r.code
               + QStringLiteral("与软件中已有的数据中的%1编号相同，导入时不允许存在此种情况，请修改导入数据后再重新导入！").arg(w));
         return;
     case sheetimport::Outcome::EmptyName:
-        plain(rowMessage(r.row, QStringLiteral("行的%1名称为空，导入时不允许%1名称为空，请修改导入数据后再重新导入！").arg(w)));
+        plain(withCause(
+            rowMessage(r.row, QStringLiteral("行的%1名称为空，导入时不允许%1名称为空，请修改导入数据后再重新导入！").arg(w))));
         return;
+    case sheetimport::Outcome::CodeTwice:
+    case sheetimport::Outcome::BadCell:
     case sheetimport::Outcome::Failed:
-        qWarning("import: %s", qUtf8Printable(r.detail));
-        prompts().info(m_spec.catchAll);
+        prompts().info(withCause(m_spec.catchAll));
         return;
     case sheetimport::Outcome::Imported: break;
     }

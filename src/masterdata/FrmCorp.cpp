@@ -35,6 +35,8 @@ FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner, mode)
                 {QStringLiteral("经办人")}});
     setToolbar(masterDataToolbar(QStringLiteral("单位"), QStringLiteral("选定单位"), QStringLiteral("退出当前窗口")));
     enablePicking(PickKeys::EnterOrTyping);
+    // Adding, changing, deleting and importing are "基本资料" work, also in the picker.
+    requireRightToMaintain(5);
     setRowChangeAfterDelete(false);
     setExportEmptyMessage(QStringLiteral("没有可导出的往来单位信息！"));
     setPrintAction([this] { printGrid(this, grid(), 5); });

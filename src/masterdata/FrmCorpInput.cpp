@@ -2,6 +2,7 @@
 #include "masterdata/FrmCorpInput.h"
 
 #include "chrome/Caption.h"
+#include "core/AmountCap.h"
 #include "core/AppState.h"
 #include "masterdata/FrmCorp.h"
 #include "masterdata/services/EmployeeService.h"
@@ -25,9 +26,6 @@
 
 namespace {
 
-// Amounts above this are refused: they would not fit the sums kept in cents.
-constexpr qint64 kMaxAmountCents = 99999999999999; // 999 999 999 999.99
-
 QFont boldFont(double points) { return theme::songFont(QFont(), points, true); }
 
 // A checked amount box: empty gives zero; nothing when the text is not a usable amount.
@@ -44,7 +42,7 @@ AmountCheck checkAmount(const QString &trimmed)
     c.numeric = Money::isNumeric(trimmed);
     // Checked on the rounded cents; a number beyond the range of cents parses to nothing.
     const std::optional<Money> amount = Money::parse(trimmed);
-    c.inRange = amount && amount->cents() <= kMaxAmountCents && amount->cents() >= -kMaxAmountCents;
+    c.inRange = amount && withinAmountCap(*amount);
     if (c.inRange)
         c.value = *amount;
     return c;

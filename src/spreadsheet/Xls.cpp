@@ -475,7 +475,7 @@ QString numberText(double d)
 
 std::optional<Decimal> cellDecimal(const Cell &cell)
 {
-    if (!cell.isNumber)
+    if (!cell.isNumber || cell.isBoolean)
         return std::nullopt;
     const std::optional<Decimal> d = Decimal::parse(cell.text);
     // Decimal keeps up to 18 decimals and about 30 integer digits; a value it
@@ -487,7 +487,7 @@ std::optional<Decimal> cellDecimal(const Cell &cell)
 
 std::optional<Money> cellMoney(const Cell &cell)
 {
-    if (!cell.isNumber)
+    if (!cell.isNumber || cell.isBoolean)
         return std::nullopt;
     return Money::parse(cell.text);
 }
@@ -515,8 +515,8 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
     file.close();
 
     QString why;
-    const std::optional<QByteArray> stream = detail::checkedWorkbookStream(bytes, &why);
-    if (!stream)
+    const std::optional<detail::CheckedWorkbook> checked = detail::checkedWorkbookStream(bytes, &why);
+    if (!checked)
         return fail(why);
 
     // libfreexl reads files by name: the checked workbook goes into a compound
@@ -525,7 +525,7 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
     if (!dir.isValid())
         return fail(QStringLiteral("无法创建临时文件"));
     const QString copy = dir.filePath(QStringLiteral("book.xls"));
-    if (!writeCompoundFile(copy, *stream, &why))
+    if (!writeCompoundFile(copy, checked->stream, &why))
         return fail(QStringLiteral("无法创建临时文件"));
 
     const void *handle = nullptr;
@@ -591,6 +591,14 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
                 cell.text = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
                 break;
             default: break;
+            }
+            // What libfreexl cannot give: whole texts, and which numbers are logical values.
+            const quint32 key = detail::cellKey(int(r), c);
+            if (const auto whole = checked->texts.constFind(key); whole != checked->texts.cend()) {
+                cell = Cell();
+                cell.text = *whole;
+            } else if (cell.isNumber && checked->booleans.contains(key)) {
+                cell.isBoolean = true;
             }
             if (cell.isNumber || !cell.text.isEmpty())
                 filled = true;

@@ -20,6 +20,7 @@ struct Cell {
     double number = 0;
     bool isDate = false; // a number shown as a date or time; text holds it, isNumber is false
     bool money = false;  // written: a number cell shown with two decimals ("0.00")
+    bool isBoolean = false; // read: a logical value; isNumber, number 1 (TRUE) or 0 (FALSE)
 };
 
 struct Sheet {
@@ -39,7 +40,8 @@ QByteArray workbookStream(const Sheet &sheet, QString *error = nullptr);
 // Reads the first sheet of an .xls workbook (BIFF8: Excel 97 and later; BIFF5:
 // Excel 5.0/95 with its code page) with libfreexl: rows from the first up to the
 // last one that holds data, blank rows between them kept, every row as wide as
-// the sheet's last filled column. The file is checked first (see XlsSanitize.h):
+// the sheet's last filled column. Texts come whole, NUL characters and texts up to
+// the format's 32,767 characters included. The file is checked first (see XlsSanitize.h):
 // a file that is not a readable .xls, is damaged or encrypted, holds formulas or
 // error values in the first sheet, or is larger than 64 MiB, 65536 rows, 256
 // columns or 4,194,304 cells gives nothing, with *error set to a Chinese
@@ -51,12 +53,13 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error = nullpt
 QString numberText(double d);
 
 // The exact value of a number cell as its text shows it; nothing for other cells
-// and for numbers beyond what Decimal holds (about 30 integer digits, 18 decimals).
+// (logical values included) and for numbers beyond what Decimal holds (about 30
+// integer digits, 18 decimals).
 std::optional<Decimal> cellDecimal(const Cell &cell);
 
 // A number cell as an amount: its decimal text rounded half away from zero to
-// cents (12.345 -> 12.35, 2.675 -> 2.68); nothing for other cells and for
-// amounts beyond the range of Money.
+// cents (12.345 -> 12.35, 2.675 -> 2.68); nothing for other cells (logical
+// values included) and for amounts beyond the range of Money.
 std::optional<Money> cellMoney(const Cell &cell);
 
 } // namespace xls

@@ -2,6 +2,7 @@
 #include "spreadsheet/BiffBytes.h"
 
 #include <QSet>
+#include <QStringDecoder>
 #include <QVector>
 #include <QtEndian>
 #include <cmath>
@@ -74,12 +75,27 @@ double rkValue(quint32 rk)
     return (rk & 0x01) ? v / 100.0 : v;
 }
 
+// A cell as the user finds it in the sheet: "第2行B列" (row and column from 0).
 QString cellName(int row, int col)
 {
     QString letters;
     for (int c = col + 1; c > 0; c = (c - 1) / 26)
         letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters + QString::number(row + 1);
+    return QStringLiteral("第%1行%2列").arg(row + 1).arg(letters);
+}
+
+// Whether the shared string table that libfreexl gets can hold the text whole: not
+// with a NUL character (libfreexl's texts end there) and not beyond two records
+// (libfreexl misreads a string spread over more).
+bool libfreexlReadsWhole(const QString &text)
+{
+    bool high = false;
+    for (QChar ch : text) {
+        if (ch.unicode() == 0)
+            return false;
+        high = high || ch.unicode() > 0xFF;
+    }
+    return 3 + text.size() * (high ? 2 : 1) <= 2 * kMaxRecord - 16;
 }
 
 // What libfreexl takes a number format for: it looks for the letters y, m, d, h
@@ -118,10 +134,12 @@ class Checker {
 public:
     explicit Checker(QByteArrayView stream) : m_in(stream) {}
 
-    std::optional<QByteArray> run(QString *error)
+    std::optional<CheckedWorkbook> run(QString *error)
     {
-        if (split() && globals() && sheet())
-            return build();
+        if (split() && globals() && sheet()) {
+            if (std::optional<QByteArray> stream = build())
+                return CheckedWorkbook{std::move(*stream), std::move(m_texts), std::move(m_booleans)};
+        }
         if (error)
             *error = m_error;
         return std::nullopt;
@@ -150,6 +168,9 @@ private:
     QVector<CellRecord> m_cells;
     int m_rows = 0;
     int m_columns = 0;
+    int m_codePage = 1252; // of a BIFF5 file's texts
+    QHash<quint32, QString> m_texts;
+    QSet<quint32> m_booleans;
 
     bool fail(const QString &why)
     {
@@ -220,8 +241,10 @@ private:
                 // Texts of BIFF8 files are Unicode; only BIFF5 files need their code page.
                 if (b.size() < 2)
                     return damaged(QStringLiteral("代码页记录"));
-                if (!m_biff8)
+                if (!m_biff8) {
+                    m_codePage = u16(b, 0);
                     m_keptGlobals.append(r);
+                }
                 break;
             case kDateMode:
                 if (b.size() < 2)
@@ -422,6 +445,33 @@ private:
         return true;
     }
 
+    // A text stored in its cell record (LABEL): one with a NUL character is kept whole
+    // here, since libfreexl would end it at the NUL. BIFF5 texts are in the file's code page.
+    bool labelText(QByteArrayView chars, int width, int row, int col)
+    {
+        if (width == 2) {
+            QString text;
+            for (qsizetype k = 0; k + 1 < chars.size(); k += 2)
+                text += QChar(qFromLittleEndian<quint16>(chars.data() + k));
+            if (text.contains(QChar(0)))
+                m_texts.insert(cellKey(row, col), text);
+            return true;
+        }
+        if (!chars.contains('\0'))
+            return true;
+        if (m_biff8) {
+            m_texts.insert(cellKey(row, col), QString::fromLatin1(chars.data(), chars.size()));
+            return true;
+        }
+        const QByteArray codec = m_codePage == 1200 ? QByteArray("UTF-16LE") : "CP" + QByteArray::number(m_codePage);
+        QStringDecoder decode(codec.constData());
+        const QString text = decode.isValid() ? decode.decode(chars) : QString();
+        if (!decode.isValid() || decode.hasError())
+            return fail(QStringLiteral("第一个工作表的%1的文字中有空字符（NUL），不能读取").arg(cellName(row, col)));
+        m_texts.insert(cellKey(row, col), text);
+        return true;
+    }
+
     bool isDateCell(quint16 xf) const
     {
         if (xf >= m_xfFormats.size())
@@ -433,9 +483,9 @@ private:
     bool checkNumber(double v, quint16 xf, int row, int col)
     {
         if (!std::isfinite(v))
-            return damaged(QStringLiteral("单元格%1的数值无效").arg(cellName(row, col)));
+            return damaged(QStringLiteral("%1的数值无效").arg(cellName(row, col)));
         if (isDateCell(xf) && !(v >= 0 && v < kMaxDateSerial))
-            return fail(QStringLiteral("单元格%1的日期超出范围").arg(cellName(row, col)));
+            return fail(QStringLiteral("第一个工作表的%1的日期超出范围").arg(cellName(row, col)));
         return true;
     }
 
@@ -471,7 +521,7 @@ private:
             switch (r.type) {
             case kFormula:
                 if (b.size() >= 4)
-                    return fail(QStringLiteral("第一个工作表的单元格%1是公式，请在Excel中把公式转换成数值（复制后“选择性粘贴”为数值）再试")
+                    return fail(QStringLiteral("第一个工作表的%1是公式，请在Excel中把公式转换成数值（复制后“选择性粘贴”为数值）再试")
                                     .arg(cellName(u16(b, 0), u16(b, 2))));
                 return damaged(QStringLiteral("公式记录"));
             case kNumber:
@@ -510,7 +560,9 @@ private:
                 row = u16(b, 0);
                 first = last = u16(b, 2);
                 if (b[7] != 0)
-                    return fail(QStringLiteral("第一个工作表的单元格%1是错误值，请改正后再试").arg(cellName(row, first)));
+                    return fail(QStringLiteral("第一个工作表的%1是错误值，请改正后再试").arg(cellName(row, first)));
+                if (first < kMaxColumns)
+                    m_booleans.insert(cellKey(row, first));
                 break;
             case kLabel:
             case kRString: {
@@ -527,6 +579,8 @@ private:
                 const int width = m_biff8 && (quint8(b[8]) & 0x01) ? 2 : 1;
                 if (at < 0 || at + qsizetype(len) * width > b.size())
                     return damaged(QStringLiteral("文字记录"));
+                if (first < kMaxColumns && !labelText(b.sliced(at, qsizetype(len) * width), width, row, first))
+                    return false;
                 break;
             }
             case kLabelSst: {
@@ -538,9 +592,12 @@ private:
                 first = last = u16(b, 2);
                 const quint32 index = u32(b, 6);
                 if (index >= quint32(m_strings.size()))
-                    return damaged(QStringLiteral("单元格%1的文字不在共享字符串表中").arg(cellName(row, first)));
-                if (m_strings[int(index)].isEmpty())
+                    return damaged(QStringLiteral("%1的文字不在共享字符串表中").arg(cellName(row, first)));
+                const QString &text = m_strings[int(index)];
+                if (text.isEmpty())
                     continue;
+                if (first < kMaxColumns && !libfreexlReadsWhole(text))
+                    m_texts.insert(cellKey(row, first), text);
                 break;
             }
             default:
@@ -575,7 +632,7 @@ private:
             for (int col = first; col < first + n; ++col) {
                 const size_t at = size_t(row) * size_t(m_columns) + size_t(col);
                 if (seen[at])
-                    return damaged(QStringLiteral("单元格%1重复").arg(cellName(row, col)));
+                    return damaged(QStringLiteral("%1的单元格重复").arg(cellName(row, col)));
                 seen[at] = true;
             }
         }
@@ -598,8 +655,10 @@ private:
             headerSize = 0;
         };
         for (const QString &stored : m_strings) {
-            // An empty string is not allowed there; cells that show it are left out.
-            const QString s = stored.isEmpty() ? QStringLiteral(" ") : stored;
+            // An empty string is not allowed there; cells that show it are left out. A
+            // text that libfreexl cannot read whole gets a stand-in: the reader takes the
+            // cell's text from CheckedWorkbook::texts.
+            const QString s = stored.isEmpty() || !libfreexlReadsWhole(stored) ? QStringLiteral(" ") : stored;
             bool high = false;
             for (QChar ch : s)
                 high = high || ch.unicode() > 0xFF;
@@ -686,9 +745,9 @@ QString gsfFailure(GError *err)
 
 } // namespace
 
-std::optional<QByteArray> checkedWorkbookStream(const QByteArray &file, QString *error)
+std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QString *error)
 {
-    auto fail = [&](const QString &why) -> std::optional<QByteArray> {
+    auto fail = [&](const QString &why) -> std::optional<CheckedWorkbook> {
         if (error)
             *error = why;
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -18,6 +20,11 @@
 //   booleans) and gets a dimensions record computed from those cells.
 // Anything else (other sheets, charts, pictures, formatting) is left out. The
 // reader wraps the result into a new compound file for libfreexl.
+//
+// libfreexl loses two things on the way, which the check hands to the reader beside
+// the stream: a text with a NUL character ends there (libfreexl gives C strings), a
+// text longer than two records (about 16,400 Latin or 8,200 Chinese characters) it
+// cannot read at all, and a logical value TRUE or FALSE comes out as the number 1 or 0.
 namespace xls::detail {
 
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024; // 64 MiB
@@ -25,8 +32,21 @@ constexpr int kMaxRows = 65536;
 constexpr int kMaxColumns = 256;
 constexpr qint64 kMaxCells = 4 * 1024 * 1024; // rows x columns of the first sheet
 
-// The checked workbook stream of the file's first sheet, or nothing with *error
-// set to a Chinese description of why the file cannot be read.
-std::optional<QByteArray> checkedWorkbookStream(const QByteArray &file, QString *error);
+// A cell of the first sheet as the key of the tables below (row and column from 0).
+inline quint32 cellKey(int row, int column) { return quint32(row) * quint32(kMaxColumns) + quint32(column); }
+
+struct CheckedWorkbook {
+    QByteArray stream; // the workbook stream for libfreexl
+    // The whole text of every text cell whose text the stream does not carry whole
+    // (one with a NUL character, or too long for libfreexl): libfreexl gets a stand-in.
+    QHash<quint32, QString> texts;
+    // The cells holding a logical value (TRUE or FALSE).
+    QSet<quint32> booleans;
+};
+
+// The checked workbook of the file's first sheet, or nothing with *error set to a
+// Chinese description of why the file cannot be read (cells named by row and column,
+// "第2行B列").
+std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QString *error);
 
 } // namespace xls::detail

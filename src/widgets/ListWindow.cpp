@@ -1,4 +1,5 @@
 #include "widgets/ListWindow.h"
+#include "core/AppState.h"
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
@@ -179,8 +180,22 @@ QAction *ListWindow::buttonFor(Action action) const
     return nullptr;
 }
 
+bool ListWindow::mayMaintain() const { return m_maintainRight == 0 || appState().hasRight(m_maintainRight); }
+
+void ListWindow::requireRightToMaintain(int right)
+{
+    m_maintainRight = right;
+    for (const auto &[action, button] : m_buttons)
+        if (action == Action::Add || action == Action::Modify || action == Action::Delete || action == Action::Import)
+            button->setEnabled(mayMaintain());
+}
+
 void ListWindow::runAction(Action action)
 {
+    const bool maintains =
+        action == Action::Add || action == Action::Modify || action == Action::Delete || action == Action::Import;
+    if (maintains && !mayMaintain())
+        return;
     switch (action) {
     case Action::Pick: pickActiveRow(); break;
     case Action::Add: addRecord(); break;
@@ -284,7 +299,8 @@ void ListWindow::enablePicking(PickKeys keys) { m_pickKeys = keys; }
 void ListWindow::onGridDoubleClicked(int, int row)
 {
     if (!m_pickKeys) {
-        modifyRecord();
+        if (mayMaintain())
+            modifyRecord();
         return;
     }
     if (row <= 0 || row > m_grid->GetDataRowCount()) {
@@ -293,7 +309,7 @@ void ListWindow::onGridDoubleClicked(int, int row)
     }
     if (m_mode == Mode::Pick)
         pickRow(row);
-    else
+    else if (mayMaintain())
         modifyRecord();
 }
 

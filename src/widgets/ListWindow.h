@@ -109,6 +109,11 @@ protected:
     // row, the pick keys) closes the window with the row in pickedRow(); in maintain mode
     // a double click modifies. Lists that never pick modify on a double click.
     void enablePicking(PickKeys keys);
+    // The maintenance (add, modify, delete, import) only for an operator holding the
+    // right `right` (a character of the rights string, from 1): without it those buttons
+    // are disabled, as the side bar disables what an operator may not open, and a double
+    // click modifies nothing. Call after setToolbar.
+    void requireRightToMaintain(int right);
     // The numbered lines of the operation guide (each begins with two ideographic spaces).
     void setGuideLines(const QStringList &lines) { m_guideLines = lines; }
     // The row at which the filter bar sits, between toolbar and grid; hidden until a
@@ -175,6 +180,7 @@ protected:
     }
 
 private:
+    bool mayMaintain() const;
     void onRowChangedSignal(int row);
     void onGridKey(int key, const QString &text);
     void pickRow(int row);
@@ -198,6 +204,7 @@ private:
     std::optional<PickKeys> m_pickKeys;
     std::optional<QStringList> m_picked;
     int m_quiet = 0;
+    int m_maintainRight = 0; // 0: no right needed
     bool m_loadedOnce = false;
     bool m_rowChangeAfterDelete = true;
 };

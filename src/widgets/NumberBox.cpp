@@ -35,3 +35,8 @@ void proposeNumber(QLineEdit *box, const QString &number)
     box->setProperty(kProposal, number);
     box->setText(number);
 }
+
+void showStoredValue(QLineEdit *box, const QString &value)
+{
+    proposeNumber(box, value);
+}

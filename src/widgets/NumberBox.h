@@ -3,9 +3,14 @@
 
 class QLineEdit;
 
-// A document or settlement number box: the user types at most maxTyped characters,
-// while a longer number the program proposes (JZ100000000 after JZ99999999) is shown
-// whole (and can be shortened).
+// A box limited to what can be typed (a document or settlement number, a price): the
+// user types at most maxTyped characters, while a longer text the program puts there
+// (the proposal JZ100000000 after JZ99999999, a stored price) is shown whole (and
+// can be shortened).
 void limitTypedLength(QLineEdit *box, int maxTyped);
 // Puts the program's proposal into such a box, whatever its length.
 void proposeNumber(QLineEdit *box, const QString &number);
+
+// Shows a stored value whole in a box limited by limitTypedLength (a stored value
+// may be longer than what can be typed, and must not be cut by showing it).
+void showStoredValue(QLineEdit *box, const QString &value);

@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -421,27 +420,6 @@ QStringList SheetGrid::RowTexts(int row) const
 void SheetGrid::SetRows(QVector<QStringList> rows)
 {
     m_model->setRows(std::move(rows), m_minRows);
-}
-
-void SheetGrid::LoadQuery(QSqlQuery &query, const QStringList &headers)
-{
-    const QSqlRecord rec = query.record();
-    const int n = rec.count();
-    if (GetColumnCount() < n)
-        SetColumnCount(n);
-    for (int c = 0; c < n; ++c)
-        SetHeaderText(c + 1, c < headers.size() ? headers[c] : rec.fieldName(c));
-    QVector<QStringList> rows;
-    while (query.next()) {
-        QStringList r;
-        r.reserve(n);
-        for (int c = 0; c < n; ++c) {
-            const QVariant v = query.value(c);
-            r << textOf(v);
-        }
-        rows.append(std::move(r));
-    }
-    SetRows(std::move(rows));
 }
 
 int SheetGrid::GetCurrentRow() const

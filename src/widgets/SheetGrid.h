@@ -1,7 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QColor>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
@@ -113,9 +112,6 @@ public:
     // Fill
     // Replaces all data rows; the grid keeps at least minimumRows() rows.
     void SetRows(QVector<QStringList> rows);
-    // Fills the grid from a query: one row per record, one column per field.
-    // With no headers given, the field names head the columns.
-    void LoadQuery(QSqlQuery &query, const QStringList &headers = {});
 
     // Current cell
     int GetCurrentRow() const;
@@ -140,7 +136,7 @@ public:
     void SetColumnHidden(int col, bool hidden);
     bool IsColumnHidden(int col) const;
     void SetSelectionColor(const QColor &c);
-    // Back colour of every cell of a row; new data (SetRows, LoadQuery) clears it.
+    // Back colour of every cell of a row; new data (SetRows) clears it.
     void SetRowColor(int row, const QColor &c);
     QColor GetRowColor(int row) const;
     // Text of the row-header cell (0, row); empty shows the row number.

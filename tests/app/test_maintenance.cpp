@@ -8,7 +8,7 @@
 #include "app/FrmMain.h"
 #include "app/frmDB.h"
 #include "app/services/BackupService.h"
-#include "app/services/FailPoint.h"
+#include "db/FailPoint.h"
 #include "core/Books.h"
 
 #include "widgets/DateBox.h"
@@ -32,7 +32,7 @@ QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 QStringList employees(Database &db)
 {
     QStringList codes;
-    QSqlQuery q = db.exec("SELECT FCode FROM Qrx_YsyfEmployee ORDER BY FCode");
+    Rows q = db.exec("SELECT FCode FROM Qrx_YsyfEmployee ORDER BY FCode");
     while (q.next())
         codes << q.value(0).toString();
     return codes;
@@ -97,7 +97,7 @@ private slots:
         QDir().mkpath(other);
         FrmMain main;
         main.show();
-        QString title, defaultName, folderShown, afterFolder;
+        QString title, defaultName, folderShown, afterFolder, afterEmpty;
         QDate cleanUpDate;
         onModal<frmDB>([&](frmDB *w) {
             title = w->windowTitle();
@@ -106,14 +106,21 @@ private slots:
                 defaultName = child<QLineEdit>(b, "Text1")->text();
                 folderShown = b->currentFolder();
                 button(b, "Command1")->click();
-                // Another folder: its path goes into the box, the name is typed after it.
+                // Another folder: the name in the box moves into it.
                 b->chooseFolder(other);
                 afterFolder = child<QLineEdit>(b, "Text1")->text();
-                child<QLineEdit>(b, "Text1")->end(false);
-                child<QLineEdit>(b, "Text1")->insert("月末"); // typed after the folder
+                child<QLineEdit>(b, "Text1")->setText(native(other + "/月末"));
                 QTest::keyClick(child<QLineEdit>(b, "Text1"), Qt::Key_Return); // the default button
-                child<QLineEdit>(b, "Text1")->setText("   ");
-                button(b, "Command1")->click();
+                // A folder alone, or ".mdb" alone, names no file.
+                for (const QString &typed : {QStringLiteral("   "), native(other + "/"), native(other + "/.mdb"),
+                                             native(other + "/  .MDB")}) {
+                    child<QLineEdit>(b, "Text1")->setText(typed);
+                    button(b, "Command1")->click();
+                }
+                // With a folder alone in the box, choosing a folder gives it today's name.
+                child<QLineEdit>(b, "Text1")->setText(native(other + "/"));
+                b->chooseFolder(backupFolder);
+                afterEmpty = child<QLineEdit>(b, "Text1")->text();
                 button(b, "Command2")->click();
             });
             button(w, "cmdSave")->click();
@@ -127,9 +134,12 @@ private slots:
         QCOMPARE(folderShown, backupFolder);
         const QString todays = backupFolder + QDate::currentDate().toString("/yy-MM-dd") + ".mdb";
         QCOMPARE(defaultName, native(todays));
-        QCOMPARE(afterFolder, native(other + "/"));
+        QCOMPARE(afterFolder, native(other + QDate::currentDate().toString("/yy-MM-dd") + ".mdb"));
+        QCOMPARE(afterEmpty, native(todays));
         QCOMPARE(env.prompts().messages(),
-                 (QStringList{"数据备份完成！", "数据备份完成！", "备份文件名不能为空！"}));
+                 (QStringList{"数据备份完成！", "数据备份完成！", "备份文件名不能为空！", "备份文件名不能为空！",
+                              "备份文件名不能为空！", "备份文件名不能为空！"}));
+        QVERIFY(!QFileInfo::exists(other + "/.mdb"));
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("提示"));
         QCOMPARE(employeesIn(todays), QStringList{"E1"});
         QCOMPARE(employeesIn(other + "/月末.mdb"), QStringList{"E1"});
@@ -168,7 +178,8 @@ private slots:
 
         QCOMPARE(startFolder, appState().paths.backupFolder());
         QCOMPARE(chosen, native(appState().paths.backupFolder() + "/b.mdb"));
-        QCOMPARE(env.prompts().messages(), QStringList{"数据恢复完成！"});
+        QCOMPARE(env.prompts().messages(),
+                 QStringList{QStringLiteral("数据恢复完成！\n恢复前的帐套保存在“%1”。").arg(native(safetyCopy()))});
         checkBooks({"E1"});
         QCOMPARE(appState().corpName, QStringLiteral("甲公司")); // the settings row read again
         QCOMPARE(employeesIn(safetyCopy()), (QStringList{"E1", "E2"}));

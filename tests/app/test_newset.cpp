@@ -7,7 +7,7 @@
 #include "app/FrmMain.h"
 #include "app/Startup.h"
 #include "app/frmLogin.h"
-#include "app/services/FailPoint.h"
+#include "db/FailPoint.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,5 +1,6 @@
 // The settings window and the about box, from the side bar.
 #include "AppTestUtil.h"
+#include "Damage.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/FrmMain.h"
@@ -58,6 +59,23 @@ private slots:
         QCOMPARE(shown, (QStringList{" 甲公司 ", "", "0571", "", "00000100", "", "7"})); // as stored
         QCOMPARE(storedRow(env), (QStringList{" 甲公司 ", "<null>", "0571", "<null>", "00000100", "<null>", "7"}));
         QVERIFY(env.prompts().messages().isEmpty());
+    }
+
+    // A settings row that cannot be read (a damaged page) is shown as a failure, and
+    // the empty boxes are never saved over it.
+    void unreadableRowIsNeverSavedOver()
+    {
+        TestEnv env;
+        env.db().exec("UPDATE Qrx_YsyfSystem SET FCorpName = 'settings-row-marker'");
+        QVERIFY(damagePageHolding(env.db().path(), "settings-row-marker") > 1);
+        FrmSystemInfo w;
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库文件已损坏")));
+        QVERIFY(!child<QPushButton>(&w, "CmdSave")->isEnabled());
+        child<QLineEdit>(&w, "TxtName")->setText("甲公司");
+        const int shown = int(env.prompts().messages().size());
+        w.save();
+        QCOMPARE(int(env.prompts().messages().size()), shown); // neither a save nor its failure
     }
 
     void save_data()

@@ -211,6 +211,32 @@ private slots:
         QVERIFY(prompts.messages().isEmpty());
     }
 
+    // A set that cannot be written (here a trigger refuses the write, as a full disk
+    // would) still opens: the online flag is only a note.
+    void onlineFlagThatCannotBeWrittenStillOpens()
+    {
+        QTemporaryDir dir;
+        firstRunFolder(dir.path());
+        const QString setPath = dir.path() + QStringLiteral("/QrxData/Qrxdata.mdb");
+        {
+            auto db = Database::openExisting(setPath, Database::Kind::AccountSet);
+            db->exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = 0, FCorpName = '甲公司'"));
+            db->exec(QStringLiteral("CREATE TRIGGER full_disk BEFORE UPDATE ON Qrx_YsyfSystem "
+                                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        }
+        ScriptedPrompts prompts;
+        Startup s(dir.path());
+        s.setOnlineTest([] { return true; });
+        s.openSystemDatabase();
+        appState().currentDbPath = setPath;
+        s.openAccountSet();
+        QVERIFY(appState().dataDb && appState().dataDb->isOpen());
+        QCOMPARE(appState().corpName, QStringLiteral("甲公司"));
+        QVERIFY(appState().isConnectNet); // what start-up found
+        QCOMPARE(dataDb().scalar(QStringLiteral("SELECT FIsConnectNet FROM Qrx_YsyfSystem")).toInt(), 0);
+        QVERIFY(prompts.messages().isEmpty());
+    }
+
     // A chosen set whose file is gone or is no account set: the error under
     // "错误提示", no log-in window, and no file made or changed.
     void chosenFileCannotBeOpened_data()

@@ -433,6 +433,58 @@ private slots:
         QVERIFY(!openDocumentBrowse(nullptr, "YF99999999"));
         QCOMPARE(env.value("SELECT FYfSum FROM Qrx_YsyfPay").toLongLong(), 6000);
     }
+    // A browsed document (the due-date alerts open it so): every action that would change
+    // its lines is disabled, and keys, typing and the goods picker leave every cell as stored.
+    void browseChangesNoLine()
+    {
+        TestEnv env;
+        seed();
+        fx::addDoc({.number = "YS00000005", .amount = "30"});
+        fx::addLine("YS00000005", "钢板", "10");
+        fx::addLine("YS00000005", "铁丝", "20");
+        FakePicker picker;
+        picker.next = goods(QStringLiteral("G9"), QStringLiteral("换上的"));
+        bool seen = false;
+        onModal<W>([&](W *b) {
+            seen = true;
+            const auto closing = qScopeGuard([b] { b->reject(); });
+            b->setGoodsPicker(picker.fn());
+            SheetGrid *g = b->lineGrid();
+            auto cells = [g] {
+                QVector<QStringList> rows;
+                for (int r = 1; r <= g->GetRowCount(); ++r)
+                    rows << g->RowTexts(r);
+                return rows;
+            };
+            const QVector<QStringList> before = cells();
+            QCOMPARE(g->GetDataRowCount(), 2);
+            for (const char *name : {"ToolBarNew", "ToolBarSave", "ToolBarDeleteLine"})
+                QVERIFY2(!action(b, name)->isEnabled(), name);
+            for (int r = 0; r < g->GetRowCount(); ++r)
+                for (int c = 0; c < g->GetColumnCount(); ++c)
+                    QVERIFY(!(g->model()->flags(g->model()->index(r, c)) & Qt::ItemIsEditable));
+            env.prompts().answer(PromptAnswer::Yes); // a line delete is never asked
+            g->FocusCell(W::ColName, 1);
+            action(b, "ToolBarDeleteLine")->trigger();
+            b->deleteActiveLine();
+            b->pickGoodsForActiveRow();
+            // Enter and typing in every column of a stored line and of an empty one.
+            for (int r : {1, 3})
+                for (int c = W::ColName; c <= W::ColRemark; ++c) {
+                    g->FocusCell(c, r);
+                    for (Qt::Key k : {Qt::Key_Return, Qt::Key_5, Qt::Key_A, Qt::Key_Delete, Qt::Key_F2, Qt::Key_Space})
+                        QTest::keyClick(g->view(), k);
+                }
+            QCOMPARE(picker.calls, 0);
+            QCOMPARE(cells(), before);
+            QCOMPARE(b->totalsGrid()->GetText(W::ColAmount, 1), QStringLiteral("30.00"));
+            QCOMPARE(env.prompts().pendingAnswers(), 1);
+            QCOMPARE(env.prompts().messages(), QStringList());
+        });
+        QVERIFY(openDocumentBrowse(nullptr, "YS00000005"));
+        QVERIFY(seen);
+        QCOMPARE(env.count("Qrx_YsyfPayItem", "FPayId='YS00000005'"), 2);
+    }
     void refusalsKeepTheWindowOpen()
     {
         TestEnv env;

@@ -7,6 +7,9 @@
 #include "business/services/DocumentService.h"
 #include "business/FrmBusiness.h"
 #include "business/FrmJzDetail.h"
+#include "goods/FrmGoods.h"
+#include "goods/services/GoodsService.h"
+#include "masterdata/FrmCorp.h"
 #include "test_ledger_fixture.h"
 #include "widgets/SheetGrid.h"
 
@@ -15,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -58,12 +62,12 @@ int rowOf(FrmBusiness &w, const QString &number)
 QString booksText()
 {
     QStringList parts;
-    QSqlQuery q = dataDb().exec("SELECT FPayId, FYsSum, FYfSum, FFinishSum FROM Qrx_YsyfPay ORDER BY FPayId");
+    Rows q = dataDb().exec("SELECT FPayId, FYsSum, FYfSum, FFinishSum FROM Qrx_YsyfPay ORDER BY FPayId");
     while (q.next())
         parts << QStringLiteral("%1:%2:%3:%4").arg(q.value(0).toString()).arg(q.value(1).toLongLong())
                      .arg(q.value(2).toLongLong()).arg(q.value(3).toLongLong());
     parts << dataDb().scalar("SELECT count(*) FROM Qrx_YsyfPayItem").toString();
-    QSqlQuery c = dataDb().exec("SELECT FCorpYssum, FCorpYfsum, FCorpQCJE FROM Qrx_YsyfCorp ORDER BY FCorpCode");
+    Rows c = dataDb().exec("SELECT FCorpYssum, FCorpYfsum, FCorpQCJE FROM Qrx_YsyfCorp ORDER BY FCorpCode");
     while (c.next())
         parts << QStringLiteral("%1/%2/%3").arg(c.value(0).toLongLong()).arg(c.value(1).toLongLong()).arg(c.value(2).toLongLong());
     return parts.join(u'|');
@@ -77,6 +81,51 @@ void doubleClickRow(FrmBusiness &w, int row)
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// Closes, and counts, every modal window that opens over `under` while it lives.
+struct ModalCounter {
+    explicit ModalCounter(QWidget *under)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, under] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (m && m != under && m->isVisible()) {
+                ++opened;
+                m->close();
+            }
+        });
+        timer.start(5);
+    }
+    int opened = 0;
+    QTimer timer;
+};
+
+// The maintenance of a picker (add, modify, delete, import): enabled exactly with
+// "基本资料"; without it no button, no action run by the list and no double click
+// opens a window, asks, deletes or changes anything. The pick works either way.
+void checkPickerMaintenance(ListWindow *list, bool granted, ScriptedPrompts &prompts, const QString &table)
+{
+    using A = ListWindow::Action;
+    for (A a : {A::Add, A::Modify, A::Delete, A::Import})
+        QCOMPARE(list->buttonFor(a)->isEnabled(), granted);
+    for (A a : {A::Pick, A::Print, A::Export, A::Guide, A::Exit})
+        QVERIFY(list->buttonFor(a)->isEnabled());
+    if (granted)
+        return;
+    const int before = int(dataDb().scalar("SELECT count(*) FROM " + table).toInt());
+    prompts.clear();
+    prompts.answer(PromptAnswer::Yes); // never asked
+    ModalCounter opened(list);
+    list->grid()->FocusCell(1, 1);
+    for (A a : {A::Add, A::Modify, A::Delete, A::Import}) {
+        list->buttonFor(a)->trigger();
+        list->runAction(a);
+    }
+    QTest::qWait(50);
+    QCOMPARE(opened.opened, 0);
+    QCOMPARE(prompts.messages(), QStringList());
+    QCOMPARE(prompts.pendingAnswers(), 1);
+    QCOMPARE(dataDb().scalar("SELECT count(*) FROM " + table).toInt(), before);
 }
 
 } // namespace
@@ -132,6 +181,130 @@ private slots:
         }
         QCOMPARE(booksText(), before);
     }
+    // Modify and delete need the entry right of the document's kind, as new documents
+    // do: without it "修改单据" and "删除单据" are greyed on such a document and a double
+    // click opens nothing; the other kind, settlements and the total row are as before.
+    void rightsOfModifyAndDelete_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<QString>("refused"); // a document of the kind without the right
+        QTest::addColumn<QString>("allowed"); // one of the other kind
+        QTest::addColumn<QString>("window");  // where the allowed one opens
+        QTest::newRow("without 应收款录入") << "011111" << "YS00000002" << "YF00000001" << "FrmYfDetail";
+        QTest::newRow("without 应付款录入") << "101111" << "YF00000001" << "YS00000002" << "FrmYsDetail";
+        QTest::newRow("without both") << "001111" << "YS00000002" << "" << "";
+    }
+    void rightsOfModifyAndDelete()
+    {
+        QFETCH(QString, rights);
+        QFETCH(QString, refused);
+        QFETCH(QString, allowed);
+        QFETCH(QString, window);
+        TestEnv env;
+        seedActions();
+        appState().operatorRights = rights;
+        FrmBusiness w;
+        openLedger(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QAction *modify = child<QAction>(&w, "Button5");
+        QAction *remove = child<QAction>(&w, "Button6");
+        const QString before = booksText();
+        {
+            ModalCounter opened(&w);
+            env.prompts().answer(PromptAnswer::Yes); // never asked
+            w.ledgerGrid()->FocusCell(1, rowOf(w, refused));
+            QVERIFY(!modify->isEnabled());
+            QVERIFY(!remove->isEnabled());
+            modify->trigger();
+            remove->trigger();
+            w.modifyFromToolbar();
+            w.deleteDocument();
+            doubleClickRow(w, rowOf(w, refused));
+            QTest::qWait(50);
+            QCOMPARE(opened.opened, 0);
+            QCOMPARE(env.prompts().messages(), QStringList());
+            QCOMPARE(env.prompts().pendingAnswers(), 1);
+            QCOMPARE(booksText(), before);
+        }
+        // Rows that are no document of that kind give the buttons back, with their own refusals.
+        for (const char *number : {"JZ00000001", "合计"}) {
+            w.ledgerGrid()->FocusCell(1, rowOf(w, number));
+            QVERIFY(modify->isEnabled() && remove->isEnabled());
+        }
+        w.ledgerGrid()->FocusCell(1, rowOf(w, "JZ00000001"));
+        modify->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("结帐单据不允许修改！"));
+        if (allowed.isEmpty())
+            return;
+        // The other kind opens in its window and is deleted.
+        w.ledgerGrid()->FocusCell(1, rowOf(w, allowed));
+        QVERIFY(modify->isEnabled() && remove->isEnabled());
+        QString opened;
+        onModal<DocumentEntryWindow>([&](DocumentEntryWindow *e) {
+            opened = e->objectName();
+            e->reject();
+        });
+        doubleClickRow(w, rowOf(w, allowed));
+        QCOMPARE(opened, window);
+        w.ledgerGrid()->FocusCell(1, rowOf(w, allowed));
+        remove->trigger(); // answered Yes
+        QCOMPARE(env.count("Qrx_YsyfPay", "FPayId=?", {allowed}), 0);
+        QVERIFY(fx::totalsConsistent());
+    }
+
+    // Without "基本资料" the partner picker that the ledger opens, and the goods picker
+    // of a document's lines, still pick but add, change, delete and import nothing.
+    void pickersNeedTheBasicDataRight_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("without 基本资料") << "111101" << false;
+        QTest::newRow("with 基本资料") << "111111" << true;
+    }
+    void pickersNeedTheBasicDataRight()
+    {
+        QFETCH(QString, rights);
+        QFETCH(bool, granted);
+        TestEnv env;
+        seedActions();
+        insertGoods(env.db(), GoodsRecord{QStringLiteral("G01"), QStringLiteral("螺丝")});
+        appState().operatorRights = rights;
+        FrmBusiness w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        bool seen = false;
+        onModal<FrmCorp>([&](FrmCorp *list) {
+            seen = true;
+            QCOMPARE(list->mode(), ListWindow::Mode::Pick);
+            checkPickerMaintenance(list, granted, env.prompts(), QStringLiteral("Qrx_YsyfCorp"));
+            list->grid()->FocusCell(1, 1);
+            list->buttonFor(ListWindow::Action::Pick)->trigger();
+        });
+        child<QPushButton>(&w, "CmdGetCorp")->click();
+        QVERIFY(seen);
+        QCOMPARE(w.corpCode(), QStringLiteral("C01"));
+
+        DocumentEntryWindow::Params p;
+        p.corpCode = QStringLiteral("C01");
+        p.corpName = QStringLiteral("甲公司");
+        DocumentEntryWindow doc(p);
+        doc.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&doc));
+        seen = false;
+        onModal<FrmGoods>([&](FrmGoods *list) {
+            seen = true;
+            QCOMPARE(list->mode(), ListWindow::Mode::Pick);
+            checkPickerMaintenance(list, granted, env.prompts(), QStringLiteral("Qrx_YsyfGoods"));
+            list->grid()->FocusCell(1, 1);
+            list->buttonFor(ListWindow::Action::Pick)->trigger();
+        });
+        doc.lineGrid()->FocusCell(DocumentEntryWindow::ColName, 1);
+        QTest::keyClick(doc.lineGrid()->view(), Qt::Key_Return);
+        QVERIFY(seen);
+        QCOMPARE(doc.lineGrid()->GetText(DocumentEntryWindow::ColName, 1), QStringLiteral("螺丝"));
+    }
+
     void deleteOutsideTheRowsAndWithoutPartner()
     {
         TestEnv env;

@@ -76,11 +76,11 @@ inline QString settlementSnapshot()
     QStringList parts;
     for (const char *t : {"Qrx_YsyfJz", "Qrx_YsyfJzItem"})
         parts << dataDb().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toString();
-    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FPayId, FFinished, FFinishSum, COALESCE(FJzId,'<null>') "
+    Rows q = dataDb().exec(QStringLiteral("SELECT FPayId, FFinished, FFinishSum, COALESCE(FJzId,'<null>') "
                                                "FROM Qrx_YsyfPay ORDER BY FPayId"));
     while (q.next())
         parts << q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + q.value(3).toString();
-    QSqlQuery c = dataDb().exec(QStringLiteral("SELECT FCorpCode, FCorpYssum, FCorpYfsum FROM Qrx_YsyfCorp ORDER BY FCorpCode"));
+    Rows c = dataDb().exec(QStringLiteral("SELECT FCorpCode, FCorpYssum, FCorpYfsum FROM Qrx_YsyfCorp ORDER BY FCorpCode"));
     while (c.next())
         parts << c.value(0).toString() + c.value(1).toString() + c.value(2).toString();
     return parts.join(u'|');

@@ -539,14 +539,14 @@ private slots:
         QVERIFY(ran);
         QCOMPARE(p.lastMessage(), QStringLiteral("保存成功！"));
 
-        QSqlQuery j = env.db().exec("SELECT FJzDate, FJzMode, FJzDanJuHao, FJzCorpId, FJzCorpName, FJzYsSum, FJzYfSum, "
+        Rows j = env.db().exec("SELECT FJzDate, FJzMode, FJzDanJuHao, FJzCorpId, FJzCorpName, FJzYsSum, FJzYfSum, "
                                     "FJzEmployeeId, FJzEmployeeName, FRemark FROM Qrx_YsyfJz WHERE FJzId='JZ00000005'");
         QVERIFY(j.next());
         QStringList header;
         for (int c = 0; c < 10; ++c)
             header << j.value(c).toString();
         QCOMPARE(header, QStringList({"2024-06-01", "支票", "778", "C01", "华东商贸", "0", "8000", "E01", "张三", "月结"}));
-        QSqlQuery i = env.db().exec("SELECT FJzPayId, FJzType, FJzMode, FJzDanJuHao, FJzYsSum, FJzYfSum "
+        Rows i = env.db().exec("SELECT FJzPayId, FJzType, FJzMode, FJzDanJuHao, FJzYsSum, FJzYfSum "
                                     "FROM Qrx_YsyfJzItem WHERE FJzId='JZ00000005' ORDER BY FID");
         QStringList lines;
         while (i.next())

@@ -17,7 +17,7 @@ QStringList problems(Database &db)
     QStringList found;
     if (const QString totals = books::checkRunningTotals(db); !totals.isEmpty())
         found << QStringLiteral("partner ") + totals;
-    QSqlQuery docs = db.exec(QStringLiteral(
+    Rows docs = db.exec(QStringLiteral(
         "SELECT p.FPayId, p.FType, p.FYsSum, p.FYfSum, p.FFinishSum, p.FFinished, "
         "(SELECT COALESCE(SUM(i.FJzYfSum - i.FJzYsSum), 0) FROM Qrx_YsyfJzItem i WHERE i.FJzPayId=p.FPayId) "
         "FROM Qrx_YsyfPay p"));
@@ -35,7 +35,7 @@ QStringList problems(Database &db)
         if (docs.value(5).toString() == QLatin1String("1") && !books::documentBalance(type, ys, yf, finish).isZero())
             found << QStringLiteral("document %1 settled with a balance left").arg(id);
     }
-    QSqlQuery jz = db.exec(QStringLiteral(
+    Rows jz = db.exec(QStringLiteral(
         "SELECT j.FJzId, j.FJzYfSum - j.FJzYsSum, "
         "(SELECT COALESCE(SUM(i.FJzYfSum - i.FJzYsSum), 0) FROM Qrx_YsyfJzItem i WHERE i.FJzId=j.FJzId) "
         "FROM Qrx_YsyfJz j"));
@@ -45,7 +45,7 @@ QStringList problems(Database &db)
                             .arg(jz.value(0).toString())
                             .arg(jz.value(1).toLongLong())
                             .arg(jz.value(2).toLongLong());
-    QSqlQuery lines = db.exec(QStringLiteral(
+    Rows lines = db.exec(QStringLiteral(
         "SELECT p.FPayId FROM Qrx_YsyfPay p WHERE p.FShowItem='1' AND p.FYsSum + p.FYfSum <> "
         "(SELECT COALESCE(SUM(i.FYsSum + i.FYfSum), 0) FROM Qrx_YsyfPayItem i WHERE i.FPayId=p.FPayId)"));
     while (lines.next())

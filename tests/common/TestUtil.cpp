@@ -1,6 +1,7 @@
 #include "TestUtil.h"
 
 #include <QDir>
+#include <QSqlRecord>
 
 TestEnv::TestEnv()
 {
@@ -32,6 +33,19 @@ TestEnv::~TestEnv()
 QVariant TestEnv::value(const QString &sql, const QVariantList &binds)
 {
     return dataDb().scalar(sql, binds);
+}
+
+QVector<QStringList> TestEnv::rows(const QString &sql, const QVariantList &binds)
+{
+    Rows q = dataDb().exec(sql, binds);
+    QVector<QStringList> out;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        out << row;
+    }
+    return out;
 }
 
 int TestEnv::count(const QString &table, const QString &where, const QVariantList &binds)

@@ -29,6 +29,8 @@ public:
     // Helpers to read the database in assertions.
     QVariant value(const QString &sql, const QVariantList &binds = {});
     int count(const QString &table, const QString &where = QString(), const QVariantList &binds = {});
+    // Every row of a query on the account set, each column as text, NULL as "<null>".
+    QVector<QStringList> rows(const QString &sql, const QVariantList &binds = {});
 
 private:
     QTemporaryDir m_dir;

@@ -45,7 +45,7 @@ Money BooksChaos::randomPart(Money limit)
 QStringList BooksChaos::column(const QString &sql, const QVariantList &binds)
 {
     QStringList out;
-    QSqlQuery q = m_db.exec(sql, binds);
+    Rows q = m_db.exec(sql, binds);
     while (q.next())
         out << q.value(0).toString();
     return out;
@@ -102,7 +102,7 @@ QString BooksChaos::rewriteDocument()
     if (ids.isEmpty())
         return createDocument();
     const QString id = ids[m_rng.bounded(int(ids.size()))];
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT FType, FCorpId, FShowItem FROM Qrx_YsyfPay WHERE FPayId=?"), {id});
+    Rows q = m_db.exec(QStringLiteral("SELECT FType, FCorpId, FShowItem FROM Qrx_YsyfPay WHERE FPayId=?"), {id});
     q.next();
     DocKind kind = DocKind::Receivable;
     kindOfType(q.value(0).toString(), &kind);
@@ -143,7 +143,7 @@ QString BooksChaos::setOpening()
 QString BooksChaos::settle()
 {
     const QString corp = randomCorp();
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT FPayId, FType, FYsSum, FYfSum, FFinishSum FROM Qrx_YsyfPay "
+    Rows q = m_db.exec(QStringLiteral("SELECT FPayId, FType, FYsSum, FYfSum, FFinishSum FROM Qrx_YsyfPay "
                                            "WHERE FCorpId=? AND FFinished='0' ORDER BY FPayId"),
                             {corp});
     std::vector<books::SettlementLine> lines;

@@ -54,7 +54,7 @@ void settle(Database &db, const QString &number, const QDate &date, const QStrin
 QStringList column(Database &db, const QString &sql)
 {
     QStringList out;
-    QSqlQuery q = db.exec(sql);
+    Rows q = db.exec(sql);
     while (q.next())
         out << q.value(0).toString();
     return out;

@@ -1,12 +1,15 @@
+#include "Damage.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "core/Numbering.h"
 #include "db/Money.h"
+#include "db/SqliteRows.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <functional>
 #include <limits>
 
 class MoneyTest : public QObject {
@@ -51,6 +54,36 @@ private slots:
         }
         QCOMPARE(Money::leading("184467440737095566.16 元").cents(), std::numeric_limits<int64_t>::max());
         QCOMPARE(Money::leading("-184467440737095566.16").cents(), std::numeric_limits<int64_t>::min());
+    }
+    // Sums, differences and products beyond the int64 range of cents are an error,
+    // shown like a database failure, never a wrapped (small or negative) amount.
+    void overflowIsAnErrorNeverAWrappedValue()
+    {
+        const Money max = Money::fromCents(std::numeric_limits<int64_t>::max());
+        const Money min = Money::fromCents(std::numeric_limits<int64_t>::min());
+        const Money big = *Money::parse("92000000000000000.00");
+        const Money cent = Money::fromCents(1);
+        const std::function<Money()> overflowing[] = {
+            [&] { return big + big; },         [&] { return max + cent; },
+            [&] { return min - cent; },        [&] { return -min; },
+            [&] { return min.abs(); },         [&] { Money m = big; m += big; return m; },
+            [&] { Money m = -big; m -= big; return m; },
+            [&] { return multiplyToMoney(*Decimal::parse("1000000"), big); },
+            [&] { return multiplyToMoney(*Decimal::parse("100000000000000000000"), big); },
+        };
+        for (const auto &f : overflowing) {
+            try {
+                const Money m = f();
+                QFAIL(qPrintable(QStringLiteral("gave %1").arg(m.format())));
+            } catch (const SqlError &e) {
+                QVERIFY(e.message().contains(QStringLiteral("金额超出了程序能计算的范围")));
+            }
+        }
+        // The ends of the range themselves are amounts.
+        QCOMPARE((max - cent + cent).cents(), std::numeric_limits<int64_t>::max());
+        QCOMPARE(min.format(), QStringLiteral("-92233720368547758.08"));
+        QCOMPARE(min.formatGrouped(), QStringLiteral("-92,233,720,368,547,758.08"));
+        QCOMPARE((-max).format(), QStringLiteral("-92233720368547758.07"));
     }
     void arithmeticIsExact()
     {
@@ -152,20 +185,20 @@ private slots:
     {
         // Ten rows "1" to "10", each read and updated in place by its number.
         TestEnv env;
-        QSqlQuery q = env.db().exec("SELECT FPrintType FROM Qrx_YsyfPrint ORDER BY CAST(FPrintType AS INTEGER)");
+        Rows q = env.db().exec("SELECT FPrintType FROM Qrx_YsyfPrint ORDER BY CAST(FPrintType AS INTEGER)");
         QStringList types;
         while (q.next())
             types << q.value(0).toString();
         QCOMPARE(types, QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
         for (const QString &t : types) {
-            QSqlQuery r = env.db().exec("SELECT FPrintMarginLeft, FPrintMarginRight, FPrintMarginTop, FPrintMarginBottom, "
+            Rows r = env.db().exec("SELECT FPrintMarginLeft, FPrintMarginRight, FPrintMarginTop, FPrintMarginBottom, "
                                         "FPrintOrientation, FPrintZoom FROM Qrx_YsyfPrint WHERE FPrintType = ?",
                                         {t});
             QVERIFY(r.next());
             for (int c = 0; c < 4; ++c)
                 QVERIFY(QRegularExpression("^[0-9]\\.[0-9]{2}$").match(r.value(c).toString()).hasMatch());
         }
-        QSqlQuery u = env.db().exec("UPDATE Qrx_YsyfPrint SET FPrintMarginTop = ?, FPrintMarginBottom = ?, "
+        Rows u = env.db().exec("UPDATE Qrx_YsyfPrint SET FPrintMarginTop = ?, FPrintMarginBottom = ?, "
                                     "FPrintMarginLeft = ?, FPrintMarginRight = ?, FPrintOrientation = ?, FPrintZoom = ? "
                                     "WHERE FPrintType = ?",
                                     {"1.25", "0.75", "0.30", "0.40", "0", "13", "10"});
@@ -215,6 +248,85 @@ private slots:
             }
         }
         QVERIFY(!QFile::exists(missing));
+    }
+    // A page damaged in the middle of a table: both row readers stop with an error
+    // where SQLite stops, after the rows before the damage, never with a shorter list.
+    void readErrorHalfWayIsAnError()
+    {
+        TestEnv env;
+        {
+            Transaction t(env.db());
+            for (int i = 1; i <= 300; ++i)
+                env.db().exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName, FRemark) VALUES (?, ?, ?)",
+                              {QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("员工%1").arg(i),
+                               QStringLiteral("remark-%1").arg(i, 3, 10, QLatin1Char('0'))});
+            t.commit();
+        }
+        QVERIFY(damagePageHolding(env.db().path(), "remark-150") > 1);
+        const QString sql = QStringLiteral("SELECT FCode, FRemark FROM Qrx_YsyfEmployee ORDER BY FID");
+        int seen = 0;
+        try {
+            Rows rows = env.db().exec(sql);
+            while (rows.next())
+                ++seen;
+            QFAIL(qPrintable(QStringLiteral("the damaged table read as %1 rows").arg(seen)));
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("数据库操作没有完成：数据库文件已损坏。")), qPrintable(e.message()));
+        }
+        QVERIFY2(seen > 0 && seen < 300, qPrintable(QString::number(seen)));
+        seen = 0;
+        try {
+            SqliteRows rows(env.db(), sql);
+            while (rows.next())
+                ++seen;
+            QFAIL("the damaged table read to its end");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("数据库文件已损坏")), qPrintable(e.message()));
+        }
+        QVERIFY(seen > 0 && seen < 300);
+    }
+    // SQLite's failures that a user can meet are told in Chinese, SQLite's words after them.
+    void sqliteFailuresInChinese_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("full") << 13 << QStringLiteral("数据库操作没有完成：磁盘空间不足。这次的修改没有保存");
+        QTest::newRow("i/o") << (10 | (4 << 8)) << QStringLiteral("数据库操作没有完成：磁盘读写错误。");
+        QTest::newRow("read-only") << 8 << QStringLiteral("数据库操作没有完成：文件是只读的或没有写入权限。");
+        QTest::newRow("corrupt") << 11 << QStringLiteral("数据库操作没有完成：数据库文件已损坏。请用备份恢复帐套。");
+        QTest::newRow("busy") << 5 << QStringLiteral("数据库操作没有完成：数据库文件正被其它程序使用");
+        QTest::newRow("locked") << 6 << QStringLiteral("数据库操作没有完成：数据库文件正被其它程序使用");
+        QTest::newRow("other") << 1 << QStringLiteral("sqlite's own words");
+    }
+    void sqliteFailuresInChinese()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, start);
+        const SqlError e = sqliteError(code, QStringLiteral("sqlite's own words"));
+        QVERIFY2(e.message().startsWith(start), qPrintable(e.message()));
+        QVERIFY(e.message().contains(QStringLiteral("sqlite's own words")));
+        QVERIFY(!e.isUniqueViolation());
+        QVERIFY(sqliteError(2067, QStringLiteral("UNIQUE constraint failed: x")).isUniqueViolation());
+    }
+    // A write that finds the file full (SQLite's page limit stands in for a full disk)
+    // fails with the Chinese message and leaves the table as it was.
+    void fullDatabaseRefusesInChinese()
+    {
+        TestEnv env;
+        env.db().exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('e0', 'a')");
+        const qint64 pages = env.db().scalar("PRAGMA page_count").toLongLong();
+        env.db().scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+        try {
+            Transaction t(env.db());
+            for (int i = 1; i <= 2000; ++i)
+                env.db().exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName, FRemark) VALUES (?, ?, ?)",
+                              {QStringLiteral("e%1").arg(i), QStringLiteral("名字"), QString(100, QLatin1Char('x'))});
+            t.commit();
+            QFAIL("2000 rows fitted into a full file");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("数据库操作没有完成：磁盘空间不足。")), qPrintable(e.message()));
+        }
+        QCOMPARE(env.count("Qrx_YsyfEmployee"), 1);
     }
     void transactionRollsBack()
     {

@@ -248,6 +248,29 @@ private slots:
                  QStringList({"G1", "钢笔", "GB", "办公", "北京", "盒", "12.35", "", ""}));
     }
 
+    // A stored price longer than the 12 characters a price box takes (an imported one)
+    // shows whole and is saved unchanged; typing stays within 12 characters.
+    void longStoredPriceIsKeptWhole()
+    {
+        TestEnv env;
+        seedLines(env);
+        env.db().exec("UPDATE Qrx_YsyfGoods SET FGoodsInprice = 123456789012345 WHERE FGoodsCode = 'G1'");
+        FrmGoodsInput w;
+        w.setFields({"G1", "铅笔", "QB", "文具", "上海", "支", "1234567890123.45", "", ""});
+        w.setAddMode(false);
+        QLineEdit *in = child<QLineEdit>(&w, "TxtInPrice");
+        QCOMPARE(in->text(), QStringLiteral("1234567890123.45"));
+        set(&w, "TxtRemark", "改了备注");
+        ok(&w);
+        QCOMPARE(env.prompts().messages(), QStringList({"修改成功"}));
+        QCOMPARE(env.value("SELECT FGoodsInprice FROM Qrx_YsyfGoods WHERE FGoodsCode = 'G1'").toLongLong(),
+                 123456789012345LL);
+        in->clear();
+        in->setFocus();
+        QTest::keyClicks(in, "12345678901234");
+        QCOMPARE(in->text(), QStringLiteral("123456789012"));
+    }
+
     void modifyFailingHalfWayChangesNothing()
     {
         TestEnv env;

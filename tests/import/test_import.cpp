@@ -94,21 +94,50 @@ private slots:
         QTest::addColumn<QString>("rules");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("fixture");
-        QTest::addColumn<QString>("firstCode");
+        // The list's rows as the file gives them (tests/import/fixtures/make_import_fixtures.py),
+        // in the list's order, and the stored rows in the order of the file.
+        QTest::addColumn<QVector<QStringList>>("shownRows");
+        QTest::addColumn<QString>("storedSql");
+        QTest::addColumn<QVector<QStringList>>("storedRows");
         QTest::newRow("partners")
             << ImportKind::Corp << "往来单位信息导入"
             << "单位编号 单位名称 开户银行 银行帐号 税号 期初金额 信用额度 联系人 联系电话 单位地址 邮政编码  备注 经办人"
             << "重要说明：导入之前请将要导入的电子表格按上面的顺序排列，并且软件中单位编号是唯一的，所以导入数据中单位编号不允许有重复的，单位编号和单位名称不能为空，其它的项目允许导入时为空！右例为示意图："
-            << QSize(792, 353) << "corp.xls" << "007";
+            << QSize(792, 353) << "corp.xls"
+            << QVector<QStringList>{
+                   {"1", "123", "", "", "", "", "5000.00", "", "0755-12345678", "", "518000", "", ""},
+                   {"007", "华东'公司", "工商银行", "6222020200112233445", "91310000MA1FL0XX", "12.35", "", "张三",
+                    "13800138000", "上海市\"浦东\"", "020000", " abc ", "李四"},
+                   {"a01", "乙公司", "", "", "", "-2.50", "12.50", "", "", "", "", "", ""}}
+            << "SELECT FCorpCode, FCorpName, FCorpQCJE, FCorpXYED, FCorpPhone, FCorpMailcode, FCorpRemark FROM "
+               "Qrx_YsyfCorp ORDER BY FID"
+            << QVector<QStringList>{{"007", "华东'公司", "1235", "0", "13800138000", "020000", " abc "},
+                                    {"1", "123", "0", "500000", "0755-12345678", "518000", ""},
+                                    {"a01", "乙公司", "-250", "1250", "", "", ""}};
         QTest::newRow("employees")
             << ImportKind::Employee << "公司员工信息导入" << "员工编号 员工姓名 联系电话 家庭地址\u3000备\u3000注"
             << "重要说明：导入之前请将要导入的电子表格按上面的顺序排列，并且软件中员工编号是唯一的，所以导入数据中员工编号不允许有重复的，员工编号和员工姓名不能为空，其它的项目允许导入时为空！右例为示意图："
-            << QSize(641, 351) << "employee.xls" << "001";
+            << QSize(641, 351) << "employee.xls"
+            << QVector<QStringList>{{"001", "张三", "13800138000", "北京市海淀区", "备注'甲"},
+                                    {"02", "O'Neil", "", "", ""},
+                                    {"3", "12.5", "0755-1234", " 空格 ", ""}}
+            << "SELECT FCode, FName, FPhone, FAddress, FRemark FROM Qrx_YsyfEmployee ORDER BY FID"
+            << QVector<QStringList>{{"001", "张三", "13800138000", "北京市海淀区", "备注'甲"},
+                                    {"02", "O'Neil", "", "", ""},
+                                    {"3", "12.5", "0755-1234", " 空格 ", ""}};
         QTest::newRow("goods")
             << ImportKind::Goods << "商品信息导入"
             << "商品编号 商品名称 助记符 商品类别 商品产地 计量单位 参考进价 参考销价 商品备注"
             << "重要说明：导入之前请将要导入的电子表格按上面的顺序排列，并且软件中商品编号是唯一的，所以导入数据中单位编号不允许有重复的，单位编号和单位名称不能为空，其它的项目允许导入时为空！右例为示意图："
-            << QSize(646, 351) << "goods.xls" << "A001";
+            << QSize(646, 351) << "goods.xls"
+            << QVector<QStringList>{{"0002", "螺母", "", "", "", "", "", "", ""},
+                                    {"3", "垫片", "", "五金", "宁波", "个", "2.68", "8.00", ""},
+                                    {"A001", "螺丝钉", "XYZ", "没有的类别", "温州", "盒", "12.50", "12.35", "备注'一"}}
+            << "SELECT FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsInprice, "
+               "FGoodsOutprice, FGoodsRemark FROM Qrx_YsyfGoods ORDER BY FGoodsID"
+            << QVector<QStringList>{{"A001", "螺丝钉", "XYZ", "没有的类别", "温州", "盒", "1250", "1235", "备注'一"},
+                                    {"0002", "螺母", "", "", "", "", "0", "0", ""},
+                                    {"3", "垫片", "", "五金", "宁波", "个", "268", "800", ""}};
     }
 
     // The window's texts, the import of the kind's sheet, the messages in their order,
@@ -121,7 +150,9 @@ private slots:
         QFETCH(QString, rules);
         QFETCH(QSize, size);
         QFETCH(QString, fixture);
-        QFETCH(QString, firstCode);
+        QFETCH(QVector<QStringList>, shownRows);
+        QFETCH(QString, storedSql);
+        QFETCH(QVector<QStringList>, storedRows);
         TestEnv env;
         auto list = openList(kind);
         QCOMPARE(list->grid()->GetDataRowCount(), 0);
@@ -160,13 +191,10 @@ private slots:
         QCOMPARE(shown[2].text, QStringLiteral("导入成功！"));
         QCOMPARE(shown[2].title, QStringLiteral("Qrx软件提示"));
         QCOMPARE(shown[2].icon, PromptIcon::None);
-        // The list reloaded itself when the import window closed.
-        QCOMPARE(list->grid()->GetDataRowCount(), 3);
-        QVERIFY(listRows(*list).contains(list->grid()->RowTexts(1)));
-        bool found = false;
-        for (const QStringList &row : listRows(*list))
-            found = found || row.value(0) == firstCode;
-        QVERIFY(found);
+        // The list reloaded itself when the import window closed: it shows the file's
+        // rows, and the table holds them.
+        QCOMPARE(listRows(*list), shownRows);
+        QCOMPARE(env.rows(storedSql), storedRows);
     }
 
     // Every outcome's message, title and icon, through the list's import button.
@@ -193,32 +221,82 @@ private slots:
              "请检查导入数据中商品编号是否有重复项，导入时不允许存在此种情况，请检查要导入的数据文件！"},
         };
         const int none = int(PromptIcon::None), info = int(PromptIcon::Information);
+        const QString notXls = QStringLiteral("文件正在编辑或非Excel文件，导入失败！\n");
+        const QString control = QStringLiteral("，编号和名称中不允许有制表符、换行符等控制字符。");
         for (const Kind &k : kinds) {
             const QString w = QString::fromUtf8(k.word);
+            const QString codeTitle = w + "编号", nameTitle = k.kind == ImportKind::Employee ? "员工姓名" : w + "名称";
+            const QString emptyCode2 = "软件检测到导入数据第2行的" + w + "编号为空，导入时不允许" + w
+                                       + "编号为空，请修改导入数据后再重新导入！";
+            const QString emptyName2 = "软件检测到导入数据第2行的" + w + "名称为空，导入时不允许" + w
+                                       + "名称为空，请修改导入数据后再重新导入！";
             auto row = [&](const char *what) { return &QTest::addRow("%s: %s", k.name, what); };
             *row("cancelled") << k.kind << "" << "" << "" << none << 0;
-            *row("not an xls file") << k.kind << "plain.xls" << "" << "文件正在编辑或非Excel文件，导入失败！" << info << 0;
-            *row("xlsx") << k.kind << "book.xlsx.xls" << "" << "文件正在编辑或非Excel文件，导入失败！" << info << 0;
-            *row("blank row") << k.kind << "blank-row.xls" << ""
-                              << "软件检测到导入数据第2行的" + w + "编号为空，导入时不允许" + w
-                                     + "编号为空，请修改导入数据后再重新导入！"
-                              << none << 0;
+            *row("not an xls file") << k.kind << "plain.xls" << ""
+                                    << notXls + "文件不是有效的电子表格(*.xls)文件" << info << 0;
+            *row("xlsx") << k.kind << "book.xlsx.xls" << ""
+                         << notXls
+                                + "这是Excel 2007及以后版本的工作簿(*.xlsx)，请在Excel中另存为“Excel 97-2003 工作簿(*.xls)”后再试"
+                         << info << 0;
+            *row("formula") << k.kind << "formula.xls" << ""
+                            << notXls
+                                   + "第一个工作表的第2行B列是公式，请在Excel中把公式转换成数值（复制后“选择性粘贴”为数值）再试"
+                            << info << 0;
+            *row("blank row") << k.kind << "blank-row.xls" << "" << emptyCode2 << none << 0;
+            *row("code of blanks") << k.kind << "blank-code.xls" << ""
+                                   << emptyCode2 + "\n第2行A列（" + codeTitle + "）只有空格等空白字符。" << none << 0;
             *row("existing code") << k.kind << "ok.xls" << "k2"
                                   << "软件检测到导入数据第2行的" + w + "编号k2与软件中已有的数据中的" + w
                                          + "编号相同，导入时不允许存在此种情况，请修改导入数据后再重新导入！"
                                   << none << 0;
-            *row("empty name") << k.kind << "empty-name.xls" << ""
-                               << "软件检测到导入数据第2行的" + w + "名称为空，导入时不允许" + w
-                                      + "名称为空，请修改导入数据后再重新导入！"
-                               << none << 0;
-            *row("code twice") << k.kind << "twice.xls" << "" << k.catchAll << info << 0;
+            *row("empty name") << k.kind << "empty-name.xls" << "" << emptyName2 << none << 0;
+            *row("name of blanks") << k.kind << "blank-name.xls" << ""
+                                   << emptyName2 + "\n第2行B列（" + nameTitle + "）只有空格等空白字符。" << none << 0;
+            *row("tab in a code") << k.kind << "tab-code.xls" << ""
+                                  << k.catchAll + "\n第2行A列（" + codeTitle + "）中有控制字符（制表符）" + control
+                                  << info << 0;
+            *row("line feed in a name") << k.kind << "newline-name.xls" << ""
+                                        << k.catchAll + "\n第2行B列（" + nameTitle + "）中有控制字符（换行符）" + control
+                                        << info << 0;
+            *row("NUL in a code") << k.kind << "nul-code.xls" << ""
+                                  << k.catchAll + "\n第2行A列（" + codeTitle + "）中有控制字符（空字符NUL）" + control
+                                  << info << 0;
+            *row("code twice") << k.kind << "twice.xls" << ""
+                               << k.catchAll + "\n第1行和第3行的" + codeTitle + "相同：x1。" << info << 0;
             *row("empty sheet") << k.kind << "empty.xls" << "" << "导入成功！" << none << 0;
         }
-        QTest::addRow("corp: too long") << ImportKind::Corp << "long-corp.xls" << "" << kinds[0].catchAll << info << 0;
-        QTest::addRow("corp: text amount") << ImportKind::Corp << "bad-money-corp.xls" << "" << kinds[0].catchAll << info
-                                           << 0;
-        QTest::addRow("goods: text price") << ImportKind::Goods << "bad-money-goods.xls" << "" << kinds[2].catchAll
-                                           << info << 0;
+        const QString notAmount = QStringLiteral("不是金额，金额只能填写数字（不带千位分隔符和货币符号）。");
+        QTest::addRow("corp: code too long") << ImportKind::Corp << "long-corp.xls" << ""
+                                             << kinds[0].catchAll + "\n第2行A列（单位编号）有11个字，超过了这一项最多10个字的长度。"
+                                             << info << 0;
+        QTest::addRow("corp: remark of 20000 characters")
+            << ImportKind::Corp << "long-remark-corp.xls" << ""
+            << kinds[0].catchAll + "\n第2行L列（备注）有20000个字，超过了这一项最多100个字的长度。" << info << 0;
+        QTest::addRow("corp: NUL in a remark") << ImportKind::Corp << "nul-remark-corp.xls" << ""
+                                               << kinds[0].catchAll + "\n第2行L列（备注）中有空字符NUL，请删除后再导入。"
+                                               << info << 0;
+        QTest::addRow("corp: text amount") << ImportKind::Corp << "bad-money-corp.xls" << ""
+                                           << kinds[0].catchAll + "\n第2行F列（期初金额）“abc”" + notAmount << info << 0;
+        QTest::addRow("corp: grouped digits as text")
+            << ImportKind::Corp << "grouped-money-corp.xls" << ""
+            << kinds[0].catchAll + "\n第2行F列（期初金额）“1,234.50”" + notAmount << info << 0;
+        QTest::addRow("corp: TRUE") << ImportKind::Corp << "true-money-corp.xls" << ""
+                                    << kinds[0].catchAll + "\n第2行G列（信用额度）是逻辑值TRUE，不是金额。" << info << 0;
+        QTest::addRow("corp: above the cap")
+            << ImportKind::Corp << "cap-corp.xls" << ""
+            << kinds[0].catchAll
+                   + "\n第2行F列（期初金额）的金额10000000000000.01超出了允许的范围（-10,000,000,000,000.00至10,000,000,000,000.00）。"
+            << info << 0;
+        QTest::addRow("goods: text price") << ImportKind::Goods << "bad-money-goods.xls" << ""
+                                           << kinds[2].catchAll + "\n第2行H列（参考销价）“1,000”" + notAmount << info << 0;
+        QTest::addRow("goods: below the cap")
+            << ImportKind::Goods << "cap-goods.xls" << ""
+            << kinds[2].catchAll
+                   + "\n第2行H列（参考销价）的金额-10000000000000.01超出了允许的范围（-10,000,000,000,000.00至10,000,000,000,000.00）。"
+            << info << 0;
+        QTest::addRow("employee: phone too long")
+            << ImportKind::Employee << "long-employee.xls" << ""
+            << kinds[1].catchAll + "\n第2行C列（联系电话）有21个字，超过了这一项最多20个字的长度。" << info << 0;
     }
 
     void messages()
@@ -267,7 +345,8 @@ private slots:
                       {file("twice.xls"), file("goods.xls"), file("goods.xls")});
         const QStringList texts = env.prompts().messages();
         QCOMPARE(texts.size(), 6);
-        QCOMPARE(texts[1], QStringLiteral("请检查导入数据中商品编号是否有重复项，导入时不允许存在此种情况，请检查要导入的数据文件！"));
+        QCOMPARE(texts[1], QStringLiteral("请检查导入数据中商品编号是否有重复项，导入时不允许存在此种情况，请检查要导入的数据文件！\n"
+                                          "第1行和第3行的商品编号相同：x1。"));
         QCOMPARE(texts[3], QStringLiteral("导入成功！"));
         QCOMPARE(texts[5], QStringLiteral("软件检测到导入数据第1行的商品编号A001与软件中已有的数据中的商品编号相同，导入时不允许存在此种情况，请修改导入数据后再重新导入！"));
         QCOMPARE(listRows(list),

@@ -61,7 +61,7 @@ void addDocument(Database &db, const QString &payId, const QString &code, bool r
 // settled amount on the document and the subtraction from the partner's running total.
 void settle(Database &db, const QString &payId, Money amount)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCorpId, FType, FYsSum + FYfSum, FFinishSum FROM Qrx_YsyfPay "
+    Rows q = db.exec(QStringLiteral("SELECT FCorpId, FType, FYsSum + FYfSum, FFinishSum FROM Qrx_YsyfPay "
                                          "WHERE FPayId=?"),
                           {payId});
     QVERIFY(q.next());
@@ -83,7 +83,7 @@ void settle(Database &db, const QString &payId, Money amount)
 // Every partner's running totals equal what its open documents still owe.
 QString invariantBroken(Database &db)
 {
-    QSqlQuery q = db.exec(QStringLiteral(
+    Rows q = db.exec(QStringLiteral(
         "SELECT c.FCorpCode, c.FCorpYssum, c.FCorpYfsum, "
         " (SELECT coalesce(sum(FYsSum - FFinishSum),0) FROM Qrx_YsyfPay p WHERE p.FCorpId=c.FCorpCode "
         "   AND p.FType='出货' AND p.FFinished='0'), "
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(r.status, SaveStatus::Saved);
         QCOMPARE(r.documentId, number);
         QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp WHERE FCorpCode='C1'"), Money::parse(opening)->cents());
-        QSqlQuery q = env.db().exec(QStringLiteral(
+        Rows q = env.db().exec(QStringLiteral(
             "SELECT FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, FEmployeeId, FEmployeeName, FReturnDate, "
             "FFinished, FRemark, FQc, FFinishSum FROM Qrx_YsyfPay WHERE FPayId=?"),
                                     {number});
@@ -291,7 +291,7 @@ private slots:
             return;
         }
         QCOMPARE(env.count("Qrx_YsyfPay", "FQc=1"), 1);
-        QSqlQuery q = env.db().exec(QStringLiteral("SELECT FPayId, FType, FYsSum, FYfSum, FPayDate FROM Qrx_YsyfPay WHERE FQc=1"));
+        Rows q = env.db().exec(QStringLiteral("SELECT FPayId, FType, FYsSum, FYfSum, FPayDate FROM Qrx_YsyfPay WHERE FQc=1"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), r.documentId);
         QVERIFY(r.documentId.startsWith(prefix));
@@ -516,7 +516,7 @@ private slots:
                             receivable, a);
             } else if (exists) {
                 // Settle part or all of one of the partner's open documents.
-                QSqlQuery q = db.exec(QStringLiteral("SELECT FPayId, FYsSum + FYfSum - FFinishSum FROM Qrx_YsyfPay "
+                Rows q = db.exec(QStringLiteral("SELECT FPayId, FYsSum + FYfSum - FFinishSum FROM Qrx_YsyfPay "
                                                      "WHERE FCorpId=? AND FFinished='0' ORDER BY FPayId"),
                                       {code});
                 QStringList ids;
@@ -540,7 +540,7 @@ private slots:
             QCOMPARE(env.count("Qrx_YsyfCorp"), int(opening.size()));
             for (const auto &[c, qcje] : opening) {
                 QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp WHERE FCorpCode=?", {c}), qcje);
-                QSqlQuery d = db.exec(QStringLiteral("SELECT FPayId, FType, FYsSum, FYfSum FROM Qrx_YsyfPay "
+                Rows d = db.exec(QStringLiteral("SELECT FPayId, FType, FYsSum, FYfSum FROM Qrx_YsyfPay "
                                                      "WHERE FCorpId=? AND FQc=1"),
                                       {c});
                 if (qcje == 0) {
@@ -603,7 +603,7 @@ private slots:
                                                << "信用额度必须为数字请重新填写信用额度！" << "txtOweSum";
         QTest::newRow("credit out of range") << "甲" << "99999999999999999999" << "" << "" << "C1"
                                              << "信用额度超出范围，请重新填写信用额度！" << "txtOweSum";
-        QTest::newRow("credit out of range once rounded") << "甲" << "999999999999.995" << "" << "" << "C1"
+        QTest::newRow("credit out of range once rounded") << "甲" << "10000000000000.005" << "" << "" << "C1"
                                                           << "信用额度超出范围，请重新填写信用额度！" << "txtOweSum";
         QTest::newRow("opening not a number") << "甲" << "" << "1,000" << "张三" << "C1"
                                               << "期初金额必须为数字请重新填写期初金额！" << "txtQcjeSum";
@@ -1017,7 +1017,7 @@ private slots:
         QCOMPARE(column(list, 1), (QStringList{"OLD", "NEW"}));
         QCOMPARE(list.grid()->GetText(6, 2), cell);
         QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp WHERE FCorpCode='NEW'"), Money::parse(opening)->cents());
-        QSqlQuery q = env.db().exec(QStringLiteral("SELECT FPayId, FType, FRemark, FQc, FFinished, FEmployeeId FROM "
+        Rows q = env.db().exec(QStringLiteral("SELECT FPayId, FType, FRemark, FQc, FFinished, FEmployeeId FROM "
                                                    "Qrx_YsyfPay WHERE FCorpId='NEW'"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), payId);

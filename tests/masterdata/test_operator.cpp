@@ -47,6 +47,27 @@ void logIn(const QString &code, const QString &name)
     appState().operatorName = name;
 }
 
+// Logs in through the log-in window as the operator listed under name, with the typed
+// password: the window's result (Accepted when the log-in succeeds; it stays open
+// otherwise).
+int logInThroughWindow(const QString &name, const QString &password)
+{
+    appState().operatorCode.clear();
+    appState().operatorName.clear();
+    appState().operatorRights.clear();
+    frmLogin login;
+    login.show();
+    auto *user = child<QComboBox>(&login, "CmbUser");
+    const int at = user->findText(name);
+    if (at < 0) // not listed as the operators now stand
+        return -1;
+    user->setCurrentIndex(at);
+    emit user->activated(at);
+    child<QLineEdit>(&login, "TxtPwd")->setText(password);
+    QTest::mouseClick(child<QLabel>(&login, "Label3"), Qt::LeftButton);
+    return login.result();
+}
+
 // Runs fn on every operator entry window as it shows (its modal loop running), then
 // closes the window as "退  出" does.
 class EntryDriver : public QObject {
@@ -527,8 +548,12 @@ private slots:
         QCOMPARE(written, cells2);
         QCOMPARE(list.grid()->RowTexts(2), cells2);
         QCOMPARE(env.value("SELECT FPassWord FROM Qrx_YsyfLogin WHERE FCode=?", {code}).toString(), password2);
-        // The stored (trimmed) password logs in.
-        QCOMPARE(env.count("Qrx_YsyfLogin", "FName=?", {name2}), 1);
+        // The stored (trimmed) password logs in, also typed with blanks around it; the
+        // password before the modify no longer does.
+        QCOMPARE(logInThroughWindow(name2, password), int(QDialog::Rejected));
+        QCOMPARE(logInThroughWindow(name2, u' ' + password2 + u' '), int(QDialog::Accepted));
+        QCOMPARE(appState().operatorCode, code);
+        QCOMPARE(appState().operatorRights, QStringLiteral("100101"));
     }
 
     void addTwiceAndNamesakes()
@@ -538,7 +563,7 @@ private slots:
         FrmOperator list;
         EntryDriver driver([&](FrmOperatorInput *w) {
             // Letter case and blanks around do not hide a namesake; No stores nothing.
-            fill(w, QStringLiteral("003"), QStringLiteral(" zhang san"), QString(), QString());
+            fill(w, QStringLiteral("k03"), QStringLiteral(" zhang san"), QString(), QString());
             tick(w, QStringLiteral("010000"));
             env.prompts().answer(PromptAnswer::No);
             ok(w);
@@ -550,18 +575,21 @@ private slots:
             env.prompts().answer(PromptAnswer::Yes);
             ok(w);
             QCOMPARE(env.prompts().lastMessage(), QStringLiteral("添加成功"));
-            // The same again: the code is taken now (also in another letter case).
-            box(w, "TxtId")->setText(QStringLiteral("003"));
-            env.prompts().answer(PromptAnswer::Yes);
-            ok(w);
-            QCOMPARE(env.prompts().lastMessage(), kDuplicate);
-            QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
-            QVERIFY(w->isVisible());
-            QVERIFY(w->isAddMode());
+            // The same again: the code is taken now, also in another letter case.
+            for (const QString &again : {QStringLiteral("k03"), QStringLiteral("K03")}) {
+                box(w, "TxtId")->setText(again);
+                env.prompts().answer(PromptAnswer::Yes);
+                ok(w);
+                QCOMPARE(env.prompts().lastMessage(), kDuplicate);
+                QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
+                QVERIFY(w->isVisible());
+                QVERIFY(w->isAddMode());
+            }
         });
         list.button(Add)->trigger();
         QCOMPARE(env.count("Qrx_YsyfLogin", "FName='Zhang San'"), 2);
-        QCOMPARE(env.value("SELECT FRight FROM Qrx_YsyfLogin WHERE FCode='003'").toString(), QStringLiteral("010000"));
+        QCOMPARE(env.count("Qrx_YsyfLogin", "FCode LIKE 'k03'"), 1);
+        QCOMPARE(env.value("SELECT FRight FROM Qrx_YsyfLogin WHERE FCode='k03'").toString(), QStringLiteral("010000"));
     }
 
     void ordinaryOperator()
@@ -731,19 +759,7 @@ private slots:
         }
 
         auto logInAs = [&](const QString &name, const QString &password) {
-            appState().operatorCode.clear();
-            appState().operatorName.clear();
-            appState().operatorRights.clear();
-            frmLogin login;
-            login.show();
-            auto *user = child<QComboBox>(&login, "CmbUser");
-            const int at = user->findText(name);
-            QVERIFY(at >= 0); // listed as the operators now stand
-            user->setCurrentIndex(at);
-            emit user->activated(at);
-            child<QLineEdit>(&login, "TxtPwd")->setText(password);
-            QTest::mouseClick(child<QLabel>(&login, "Label3"), Qt::LeftButton);
-            QCOMPARE(login.result(), int(QDialog::Accepted));
+            QCOMPARE(logInThroughWindow(name, password), int(QDialog::Accepted));
         };
         auto checkRights = [&](const QString &granted) {
             QCOMPARE(appState().operatorRights, granted);

@@ -507,6 +507,65 @@ private slots:
         QVERIFY(!xls::cellMoney(blankCell()));
     }
 
+    // Texts come whole: a NUL inside, texts beyond what libfreexl reads (up to the
+    // format's 32,767 characters), control characters; TRUE and FALSE are logical values.
+    void wholeTextsAndLogicalValues()
+    {
+        QString error;
+        const auto sheet = xls::readFirstSheet(path("texts.xls"), &error);
+        QVERIFY2(sheet, qPrintable(error));
+        QCOMPARE(sheet->rows.size(), 2);
+        const QVector<xls::Cell> &r1 = sheet->rows[0];
+        const QVector<xls::Cell> &r2 = sheet->rows[1];
+        QCOMPARE(r1[0].text, QStringLiteral("A") + QChar(0) + QStringLiteral("B"));
+        QCOMPARE(r1[1].text, QString(QChar(0)));
+        QVERIFY(!r1[1].isNumber);
+        QCOMPARE(r1[2].text, QStringLiteral("制表\t换行\n回车\r"));
+        for (int c : {3, 4}) {
+            QVERIFY(r1[c].isBoolean);
+            QVERIFY(r1[c].isNumber);
+            QVERIFY(!xls::cellMoney(r1[c]));
+        }
+        QCOMPARE(r1[3].number, 1.0);
+        QCOMPARE(r1[4].number, 0.0);
+        QVERIFY(!r2[0].isBoolean); // a number is no logical value
+        QCOMPARE(r2[0].text, QString(20000, u'x'));
+        QCOMPARE(r2[1].text, QString(9000, u'长'));
+        QCOMPARE(r2[2].text, QString(32767, u'y'));
+        QCOMPARE(r2[3].text, QString(16000, u'z'));
+
+        // Our own writer's file reads back as whole.
+        xls::Sheet s;
+        s.name = QStringLiteral("Sheet 1");
+        s.rows = {{text(QString(32767, u'长')), text(QStringLiteral("a") + QChar(0)), text(QString(20000, u'q'))},
+                  {number(1), text(QString(QChar(0)))}};
+        QVERIFY2(xls::writeWorkbook(path("long.xls"), s, &error), qPrintable(error));
+        compareWithFreexl(s, path("long.xls"));
+    }
+
+    // A BIFF5 text with a NUL inside, in the file's code page (936), comes whole too.
+    void biff5TextWithANul()
+    {
+        QFile fixture(QFINDTESTDATA("fixtures/biff5-cp936.xls"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QByteArray bytes = fixture.readAll();
+        // The text record of cell A2, "007": its middle character becomes a NUL.
+        const QByteArray record = QByteArray::fromHex("04020b000100000016000300") + "007";
+        const qsizetype at = bytes.indexOf(record);
+        QVERIFY(at > 0);
+        QCOMPARE(bytes.indexOf(record, at + 1), -1);
+        bytes[at + record.size() - 2] = '\0';
+        QFile patched(path("biff5-nul.xls"));
+        QVERIFY(patched.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        patched.write(bytes);
+        patched.close();
+        QString error;
+        const auto sheet = xls::readFirstSheet(path("biff5-nul.xls"), &error);
+        QVERIFY2(sheet, qPrintable(error));
+        QCOMPARE(sheet->rows[1][0].text, QStringLiteral("0") + QChar(0) + QStringLiteral("7"));
+        QCOMPARE(sheet->rows[1][1].text, QStringLiteral("华东公司"));
+    }
+
     void biff5WithCodePage936()
     {
         // Made by tests/spreadsheet/fixtures/make_biff5.sh (xlwt, then gnumeric's ssconvert).
@@ -542,9 +601,9 @@ private slots:
         QTest::newRow("garbage after the signature") << "garbage.xls" << "已损坏";
         QTest::newRow("root entry with a sibling") << "root-sibling.xls" << "已损坏";
         QTest::newRow("a folder") << "folder.xls" << "不是电子表格";
-        QTest::newRow("formula") << "formula.xls" << "单元格A2是公式";
-        QTest::newRow("error value") << "error.xls" << "单元格B3是错误值";
-        QTest::newRow("date beyond year 9999") << "far-date.xls" << "单元格A1的日期超出范围";
+        QTest::newRow("formula") << "formula.xls" << "第一个工作表的第2行A列是公式";
+        QTest::newRow("error value") << "error.xls" << "第一个工作表的第3行B列是错误值";
+        QTest::newRow("date beyond year 9999") << "far-date.xls" << "第一个工作表的第1行A列的日期超出范围";
         QTest::newRow("larger than 64 MiB") << "huge.xls" << "64MB";
         QTest::newRow("more than 256 columns") << "wide.xls" << "256列";
         QTest::newRow("more than 4194304 cells") << "vast.xls" << "单元格过多";

@@ -1,13 +1,12 @@
 #include "app/services/AccountSetList.h"
 #include "db/Database.h"
 
-#include <QSqlQuery>
 
 namespace accountsets {
 
 QVector<AccountSet> listSets(Database &sysDb)
 {
-    QSqlQuery q = sysDb.exec(QStringLiteral("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem ORDER BY FID"));
+    Rows q = sysDb.exec(QStringLiteral("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem ORDER BY FID"));
     QVector<AccountSet> out;
     while (q.next())
         out << AccountSet{textOf(q.value(0)), textOf(q.value(1))};

@@ -1,13 +1,15 @@
 #include "app/services/AccountSetService.h"
 #include "core/Books.h"
-#include "app/services/DbFile.h"
-#include "app/services/FailPoint.h"
+#include "db/DbFile.h"
+#include "db/FailPoint.h"
 #include "core/AppPaths.h"
 #include "db/Database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace accountsets {
 namespace {
@@ -59,7 +61,7 @@ AccountSet registerSet(Database &sys, const QString &name, const QString &path)
     const QVariant id = sys.exec(QStringLiteral("INSERT INTO Qrx_YsyfSystem (FDbName, FDbPath) VALUES (?, ?)"),
                                  {name, path})
                             .lastInsertId();
-    QSqlQuery q = sys.exec(QStringLiteral("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem WHERE FID = ?"), {id});
+    Rows q = sys.exec(QStringLiteral("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem WHERE FID = ?"), {id});
     if (!q.next())
         throw SqlError(QStringLiteral("新帐套登记后在系统数据库中找不到。"));
     AccountSet created{textOf(q.value(0)), textOf(q.value(1))};
@@ -101,6 +103,13 @@ long long versionThousandths(const QString &version)
     return negative ? -value : value;
 }
 
+namespace {
+bool hasControlChars(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+} // namespace
+
 bool inheritSourceVersionOk(const QString &path)
 {
     try {
@@ -120,8 +129,13 @@ Check checkNewSet(Database &sysDb, const AppPaths &paths, const NewSetRequest &r
     const QString path = r.path.trimmed();
     if (name.isEmpty())
         return refuse(Refusal::NameEmpty, QStringLiteral("请填写帐套名称！"));
+    // A tab or line break would split the chooser's row and the stored path.
+    if (hasControlChars(name))
+        return refuse(Refusal::NameControlChars, QStringLiteral("帐套名称中不能有制表符、换行符等控制字符！"));
     if (path.isEmpty())
         return refuse(Refusal::PathEmpty, QStringLiteral("请选择帐套保存位置！"));
+    if (hasControlChars(path))
+        return refuse(Refusal::PathControlChars, QStringLiteral("帐套保存位置中不能有制表符、换行符等控制字符！"));
     if (dbfile::sameFile(path, paths.systemDatabase()))
         return refuse(Refusal::PathIsSystemDatabase,
                       QStringLiteral("您要保存的文件为系统独占文件，请选择其它位置和名称进行保存！"));

@@ -1,6 +1,7 @@
 #include "app/services/BackupService.h"
-#include "app/services/DbFile.h"
-#include "app/services/FailPoint.h"
+#include "app/services/AccountSetList.h"
+#include "db/DbFile.h"
+#include "db/FailPoint.h"
 #include "core/AppState.h"
 #include "core/OpenAccountSet.h"
 
@@ -45,7 +46,8 @@ private:
     int m_last = -1;
 };
 
-// The checks of a file to restore from, run on the copy that will be put in place.
+// The checks of a file to restore from, run on the copy that will be put in place:
+// an account set with its settings row, every page sound.
 void checkRestorable(const QString &copy, const QString &chosen)
 {
     // SQLite refuses a file shorter than the size its header records (a
@@ -57,15 +59,41 @@ void checkRestorable(const QString &copy, const QString &chosen)
         throw SqlError(QStringLiteral("文件“%1”不是有效的帐套数据库文件（或已损坏、不完整），不能用来恢复。")
                            .arg(native(chosen)));
     }
+    const QString damaged = QStringLiteral("文件“%1”已损坏，不能用来恢复").arg(native(chosen));
+    QStringList problems;
+    try {
+        // SQLite's own check of every page, index and record.
+        Rows rows = db->exec(QStringLiteral("PRAGMA integrity_check(20)"));
+        while (rows.next())
+            problems << textOf(rows.value(0));
+    } catch (const SqlError &e) {
+        throw SqlError(damaged + QStringLiteral("：") + e.message());
+    }
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw SqlError(damaged + QStringLiteral("（SQLite 检查发现：%1）。").arg(problems.mid(0, 3).join(QStringLiteral("；"))));
     QVariant settings;
     try {
         settings = db->scalar(QStringLiteral("SELECT count(*) FROM Qrx_YsyfSystem"));
-    } catch (const SqlError &) {
-        throw SqlError(QStringLiteral("文件“%1”已损坏，不能用来恢复。").arg(native(chosen)));
+    } catch (const SqlError &e) {
+        throw SqlError(damaged + QStringLiteral("：") + e.message());
     }
     if (settings.toInt() < 1)
         throw SqlError(QStringLiteral("文件“%1”中没有帐套的系统设置记录，不能用来恢复。").arg(native(chosen)));
     db->close();
+}
+
+// The day's next free name for a safety copy: "qrxsysBack" + YYYYMMDD + ".mdb" for
+// the day's first restore, then "-2", "-3"... before ".mdb". An existing safety
+// copy is never replaced.
+QString nextSafetyCopy(const AppPaths &paths, const QDate &today)
+{
+    const QString day = today.toString(QStringLiteral("yyyyMMdd"));
+    for (int n = 1;; ++n) {
+        const QString path = paths.restoreSafetyCopy(day, n);
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            return path;
+    }
 }
 
 void closeQuietly()
@@ -116,7 +144,33 @@ QString backupFileName(const QString &typed)
         return name;
     if (name.right(4).toLower() != QLatin1String(".mdb"))
         name += QStringLiteral(".mdb");
+    // A folder alone ("…/Backup/" or "…/Backup/.mdb") names no file.
+    const QString fileName = QFileInfo(name).fileName();
+    if (fileName.size() <= 4 || fileName.chopped(4).trimmed().isEmpty())
+        return QString();
     return name;
+}
+
+// Why file may not be written by a backup (empty when it may): the open set, the
+// system database, a safety copy of a restore and every listed set are the user's
+// books, never overwritten by another set's copy.
+static QString refusedBackupTarget(const QString &file)
+{
+    const AppState &s = appState();
+    const auto refusal = [&file](const QString &what) {
+        return QStringLiteral("“%1”是%2，备份不能写在它上面，请换一个文件名。").arg(native(file), what);
+    };
+    if (dbfile::sameFile(file, s.currentDbPath))
+        return refusal(QStringLiteral("正在使用的帐套文件"));
+    if (dbfile::sameFile(file, s.paths.systemDatabase()))
+        return refusal(QStringLiteral("系统数据库文件"));
+    if (s.paths.isRestoreSafetyCopy(file))
+        return refusal(QStringLiteral("数据恢复前保存的帐套副本"));
+    for (const accountsets::AccountSet &set : accountsets::listSets(systemDb())) {
+        if (dbfile::sameFile(file, set.path))
+            return refusal(QStringLiteral("帐套“%1”的数据库文件").arg(set.name));
+    }
+    return QString();
 }
 
 void backupOpenSet(const QString &target, const Progress &progress)
@@ -124,15 +178,13 @@ void backupOpenSet(const QString &target, const Progress &progress)
     const AppState &s = appState();
     dataDb(); // a set must be open
     const QString current = s.currentDbPath;
-    if (target.trimmed().isEmpty())
+    if (backupFileName(target).isEmpty())
         throw SqlError(QStringLiteral("备份文件名不能为空！"));
-    const QString file = QFileInfo(target.trimmed()).absoluteFilePath();
+    const QString file = QDir::cleanPath(QFileInfo(backupFileName(target)).absoluteFilePath());
     if (QFileInfo(file).isDir())
         throw SqlError(QStringLiteral("“%1”是一个文件夹，请输入备份文件名。").arg(native(file)));
-    if (dbfile::sameFile(file, current))
-        throw SqlError(QStringLiteral("不能备份到正在使用的帐套文件“%1”本身，请换一个文件名。").arg(native(file)));
-    if (dbfile::sameFile(file, s.paths.systemDatabase()))
-        throw SqlError(QStringLiteral("不能备份到系统数据库文件“%1”，请换一个文件名。").arg(native(file)));
+    if (const QString refused = refusedBackupTarget(file); !refused.isEmpty())
+        throw SqlError(refused);
 
     Reporter report(progress);
     report(0);
@@ -155,7 +207,6 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     dataDb(); // a set must be open
     const QString current = s.currentDbPath;
     const QString chosen = backupFile.trimmed();
-    const QString safety = s.paths.restoreSafetyCopy(today.toString(QStringLiteral("yyyyMMdd")));
 
     // Refusals: nothing is touched yet.
     if (chosen.isEmpty())
@@ -165,9 +216,6 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     if (dbfile::sameFile(chosen, current))
         throw SqlError(QStringLiteral("“%1”就是正在使用的帐套文件本身，不能用它来恢复，请选择备份文件。")
                            .arg(native(chosen)));
-    if (dbfile::sameFile(safety, current))
-        throw SqlError(QStringLiteral("正在使用的帐套文件“%1”就是恢复前的安全副本，不能在它上面恢复。")
-                           .arg(native(current)));
     if (!hasSqliteHeader(chosen))
         throw SqlError(QStringLiteral("文件“%1”不是帐套数据库文件，不能用来恢复。").arg(native(chosen)));
     if (openset::hasJournal(chosen))
@@ -176,18 +224,22 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
 
     Reporter report(progress);
     report(0);
-    // The replacement is copied and checked first: the chosen file may even be
-    // the safety copy that is about to be rewritten.
+    // The replacement is copied beside the set and checked there first. The chosen
+    // file itself is only read, and no existing file is written over but the set's
+    // own: at every moment the books as they were (the set's file, later also the
+    // safety copy) and the chosen backup each exist whole under their own names.
     QString tmp = dbfile::createTempBeside(current);
     try {
-        dbfile::copyBytes(chosen, tmp, report.range(0, 45));
+        dbfile::copyBytes(chosen, tmp, report.range(0, 40));
         checkRestorable(tmp, chosen);
         failpoint::hit("restore.checked");
     } catch (...) {
         dbfile::removeTemp(tmp);
         throw;
     }
+    report(45);
 
+    const QString safety = nextSafetyCopy(s.paths, today);
     bool closed = false;
     bool replaced = false;
     QString safetyTmp;
@@ -199,7 +251,7 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
 
         safetyTmp = dbfile::createTempBeside(safety);
         dbfile::copyBytes(current, safetyTmp, report.range(50, 90));
-        dbfile::moveIntoPlace(safetyTmp, safety, dbfile::Replace::Yes);
+        dbfile::moveIntoPlace(safetyTmp, safety, dbfile::Replace::No);
         safetyTmp.clear();
         failpoint::hit("restore.saved");
 

@@ -11,13 +11,15 @@
 // over it, so an existing backup of that name is replaced only by a complete one.
 //
 // A restore replaces the open set's file by a chosen backup file. The chosen file
-// is copied beside the set and checked there (an account set, complete, with its
-// settings row) before anything of the set is touched; then the data connection
-// is closed (no handle of this process may stay on the file), the set's file is
-// saved as the day's safety copy "qrxsysBack" + YYYYMMDD + ".mdb" in the data
-// folder, the checked copy is renamed over it, and the set is opened again with
-// its settings read anew. On any failure the original file is put back and
-// opened again, so the program always keeps working books.
+// is copied beside the set and checked there (an account set, complete, every page
+// sound by SQLite's integrity check, with its settings row) before anything of the
+// set is touched; then the data connection is closed (no handle of this process
+// may stay on the file), the set's file is saved as a new safety copy in the data
+// folder ("qrxsysBack" + YYYYMMDD + ".mdb", later ones of the day "-2", "-3"...;
+// none is ever replaced), the checked copy is renamed over the set's file, and the
+// set is opened again with its settings read anew. The chosen file is only read.
+// On any failure the original file is put back and opened again, so the program
+// always keeps working books.
 namespace backup {
 
 // Progress in percent (0 to 100), reported on the calling thread between steps
@@ -33,18 +35,20 @@ QString prepareBackupFolder();
 QString defaultBackupPath(const QDate &day = QDate::currentDate());
 
 // The file that a typed backup name means: trimmed, with ".mdb" appended unless
-// its last four characters are ".mdb" in any letter case. Empty when nothing
-// but blanks was typed.
+// its last four characters are ".mdb" in any letter case. Empty when the name of
+// the file before ".mdb" is empty or blank (nothing typed, or a folder alone).
 QString backupFileName(const QString &typed);
 
-// Backs up the open account set to the file target, replacing an existing file
-// of that name (mode 0600). Refuses the open set's own file and the system
-// database. Throws SqlError; an existing file at target is then unchanged.
+// Backs up the open account set to the file target (a typed name, as
+// backupFileName reads it), replacing an existing file of that name (mode 0600).
+// Refuses, before anything is written, a target that is (links and ".." resolved)
+// the open set, the system database, a set listed in it or a restore's safety
+// copy. Throws SqlError; an existing file at target is then unchanged.
 void backupOpenSet(const QString &target, const Progress &progress = {});
 
 // Restores the open account set from backupFile and returns the path of the
 // safety copy that holds the set as it was. Refuses, with the books untouched,
-// the open set's own file and any file that is not a complete account set.
+// the open set's own file and any file that is not a complete, sound account set.
 // Throws SqlError; the original books are then open as before (should even
 // putting them back fail, the message names the safety copy).
 QString restoreOpenSet(const QString &backupFile, const Progress &progress = {},

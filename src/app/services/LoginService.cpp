@@ -1,7 +1,6 @@
 #include "app/services/LoginService.h"
 #include "db/Database.h"
 
-#include <QSqlQuery>
 
 namespace login {
 
@@ -22,7 +21,7 @@ QString storedRights(const QVariant &fright)
 
 QVector<Operator> listOperators(Database &db)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfLogin ORDER BY FCode"));
+    Rows q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfLogin ORDER BY FCode"));
     QVector<Operator> out;
     while (q.next())
         out << Operator{q.value(0).toString(), q.value(1).toString()};
@@ -31,7 +30,7 @@ QVector<Operator> listOperators(Database &db)
 
 Refusal checkPassword(Database &db, const QString &code, const QString &typed, Granted *granted)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCode, FPassWord, FRight FROM Qrx_YsyfLogin WHERE FCode = ?"), {code});
+    Rows q = db.exec(QStringLiteral("SELECT FCode, FPassWord, FRight FROM Qrx_YsyfLogin WHERE FCode = ?"), {code});
     if (!q.next())
         return Refusal::UnknownOperator;
     const QVariant stored = q.value(1);

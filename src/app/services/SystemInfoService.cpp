@@ -1,7 +1,6 @@
 #include "app/services/SystemInfoService.h"
 #include "db/Database.h"
 
-#include <QSqlQuery>
 
 namespace systeminfo {
 namespace {
@@ -24,7 +23,7 @@ bool digitsOnly(const QString &s)
 
 std::optional<CompanyInfo> readCompanyInfo(Database &db)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCorpName, FCorpAddress, FCorpPhone, FCorpWeb, FYsdh, FYfdh, FJzdh "
+    Rows q = db.exec(QStringLiteral("SELECT FCorpName, FCorpAddress, FCorpPhone, FCorpWeb, FYsdh, FYfdh, FJzdh "
                                          "FROM Qrx_YsyfSystem ORDER BY FID LIMIT 1"));
     if (!q.next())
         return std::nullopt;

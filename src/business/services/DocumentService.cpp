@@ -1,13 +1,13 @@
 #include "business/services/DocumentService.h"
+#include "core/AmountCap.h"
 #include "core/Books.h"
 #include "db/Database.h"
 
-#include <QSqlQuery>
 
 namespace {
 
-// Amounts beyond ten trillion are refused as out of range.
-constexpr int64_t kMaxCents = 1000000000000000LL;
+// Amounts beyond the program's cap are refused as out of range.
+constexpr int64_t kMaxCents = kAmountCapCents;
 
 __int128 pow10(int n)
 {
@@ -64,7 +64,7 @@ QString creditMessage(DocKind kind, Money limit)
 CreditResult checkCreditLimit(Database &db, DocKind kind, const QString &corpCode, Money amount, Money oldAmount)
 {
     CreditResult result;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCorpXYED, %1 FROM Qrx_YsyfCorp WHERE FCorpCode=?").arg(kindInfo(kind).corpTotal),
+    Rows q = db.exec(QStringLiteral("SELECT FCorpXYED, %1 FROM Qrx_YsyfCorp WHERE FCorpCode=?").arg(kindInfo(kind).corpTotal),
                           {corpCode.trimmed()});
     if (!q.next()) {
         result.status = CreditStatus::PartnerMissing;
@@ -244,7 +244,7 @@ SaveResult saveDocument(Database &db, const DocumentDraft &d)
 
 std::optional<StoredDocument> loadDocument(Database &db, const QString &number)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FPayId, FType, FPayDate, FReturnDate, FCorpId, FCorpName, "
+    Rows q = db.exec(QStringLiteral("SELECT FPayId, FType, FPayDate, FReturnDate, FCorpId, FCorpName, "
                                          "FEmployeeId, FEmployeeName, FRemark, FYsSum, FYfSum, FFinishSum, "
                                          "FFinished, FJzId, FShowItem, FQc FROM Qrx_YsyfPay WHERE FPayId=?"),
                           {number.trimmed()});
@@ -272,7 +272,7 @@ std::optional<StoredDocument> loadDocument(Database &db, const QString &number)
 
 QVector<LineTexts> loadDocumentLines(Database &db, const QString &number, DocKind kind)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FGoodsId, FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit, "
+    Rows q = db.exec(QStringLiteral("SELECT FGoodsId, FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit, "
                                          "FGoodsCount, FGoodsPrice, %1, FRemark FROM Qrx_YsyfPayItem "
                                          "WHERE FPayId=? ORDER BY FID")
                               .arg(kindInfo(kind).amountCol),

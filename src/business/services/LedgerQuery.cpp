@@ -4,7 +4,6 @@
 #include "db/Money.h"
 
 #include <QSet>
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace ledger {
@@ -39,7 +38,7 @@ QVector<LedgerRow> queryLedger(Database &db, const QString &corpCode, const QDat
     QVector<LedgerRow> rows;
     QSet<QString> touching; // settlement numbers named by the listed open documents (lower case)
 
-    QSqlQuery docs = db.exec(
+    Rows docs = db.exec(
         QStringLiteral("SELECT FPayId, FPayDate, FReturnDate, FType, FYsSum, FYfSum, FFinishSum, FJzId, "
                        "FEmployeeName, FRemark, FFinished, FShowItem FROM Qrx_YsyfPay "
                        "WHERE FCorpId=? AND FPayDate>=? AND (FFinished='0' OR (? AND FFinished='1'))"),
@@ -65,7 +64,7 @@ QVector<LedgerRow> queryLedger(Database &db, const QString &corpCode, const QDat
     }
 
     if (showSettled || !touching.isEmpty()) {
-        QSqlQuery jz = db.exec(QStringLiteral("SELECT FJzId, FJzDate, FJzYsSum, FJzYfSum, FJzEmployeeName, FRemark, "
+        Rows jz = db.exec(QStringLiteral("SELECT FJzId, FJzDate, FJzYsSum, FJzYfSum, FJzEmployeeName, FRemark, "
                                               "FShowItem FROM Qrx_YsyfJz WHERE FJzCorpId=? AND FJzDate>=?"),
                                {corpCode, from});
         while (jz.next()) {
@@ -113,7 +112,7 @@ QVector<DocumentDetailLine> queryDocumentDetail(Database &db, const QString &num
     QVector<DocumentDetailLine> out;
     if (number.isEmpty())
         return out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsCount, "
+    Rows q = db.exec(QStringLiteral("SELECT FGoodsName, FGoodsType, FGoodsAdd, FGoodsUnit, FGoodsCount, "
                                          "FGoodsPrice, CASE WHEN FYsSum=0 THEN FYfSum ELSE FYsSum END, FRemark "
                                          "FROM Qrx_YsyfPayItem WHERE FPayId=? ORDER BY FID"),
                           {number});
@@ -128,7 +127,7 @@ QVector<SettlementDetailLine> querySettlementDetail(Database &db, const QString 
     QVector<SettlementDetailLine> out;
     if (number.isEmpty())
         return out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT i.FJzMode, i.FJzDanJuHao, p.FPayDate, p.FType, p.FPayId, p.FYsSum, "
+    Rows q = db.exec(QStringLiteral("SELECT i.FJzMode, i.FJzDanJuHao, p.FPayDate, p.FType, p.FPayId, p.FYsSum, "
                                          "p.FYfSum, i.FJzYsSum + i.FJzYfSum, p.FRemark "
                                          "FROM Qrx_YsyfJzItem i JOIN Qrx_YsyfPay p ON i.FJzPayId=p.FPayId "
                                          "WHERE i.FJzId=? ORDER BY i.FID"),

@@ -1,11 +1,10 @@
 #include "business/services/SettlementService.h"
 #include "db/Database.h"
 
-#include <QSqlQuery>
 
 std::vector<OpenDocument> queryOpenDocuments(Database &db, const QString &corpCode)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FPayId, FPayDate, FType, FYsSum, FYfSum, FFinishSum, FReturnDate, "
+    Rows q = db.exec(QStringLiteral("SELECT FPayId, FPayDate, FType, FYsSum, FYfSum, FFinishSum, FReturnDate, "
                                          "FEmployeeName, FRemark FROM Qrx_YsyfPay "
                                          "WHERE FCorpId=? AND FFinished='0' ORDER BY FPayId"),
                           {corpCode});

@@ -3,7 +3,6 @@
 #include "core/AppState.h"
 #include "db/Database.h"
 
-#include <QSqlQuery>
 
 namespace {
 
@@ -70,7 +69,7 @@ QVector<QStringList> readWorkTable(Database &db, VoucherKind kind)
 {
     const QString columns = columnsOf(kind);
     const int n = int(columns.count(u',')) + 1;
-    QSqlQuery q = db.exec(QStringLiteral("select %1 from %2 order by rowid").arg(columns, workTable(kind)));
+    Rows q = db.exec(QStringLiteral("select %1 from %2 order by rowid").arg(columns, workTable(kind)));
     QVector<QStringList> rows;
     while (q.next()) {
         QStringList row;

@@ -1,7 +1,6 @@
 #include "goods/services/GoodsLookupService.h"
 #include "db/Database.h"
 
-#include <QSqlQuery>
 
 namespace lookups {
 
@@ -22,7 +21,7 @@ QString table(GoodsLookup kind) { return tableName(kind); }
 
 QVector<Entry> list(Database &db, GoodsLookup kind)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FID, FCode, FName FROM %1 ORDER BY FID").arg(table(kind)));
+    Rows q = db.exec(QStringLiteral("SELECT FID, FCode, FName FROM %1 ORDER BY FID").arg(table(kind)));
     QVector<Entry> out;
     while (q.next())
         out << Entry{q.value(0).toLongLong(), textOf(q.value(1)), textOf(q.value(2))};
@@ -31,7 +30,7 @@ QVector<Entry> list(Database &db, GoodsLookup kind)
 
 QStringList names(Database &db, GoodsLookup kind)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FName FROM %1 ORDER BY FID").arg(table(kind)));
+    Rows q = db.exec(QStringLiteral("SELECT FName FROM %1 ORDER BY FID").arg(table(kind)));
     QStringList out;
     while (q.next())
         out << textOf(q.value(0));
@@ -42,7 +41,7 @@ Entry add(Database &db, GoodsLookup kind, const QString &code, const QString &na
 {
     Transaction t(db);
     db.exec(QStringLiteral("INSERT INTO %1 (FCode, FName) VALUES (?, ?)").arg(table(kind)), {code, name});
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FID, FCode, FName FROM %1 WHERE FID = last_insert_rowid()").arg(table(kind)));
+    Rows q = db.exec(QStringLiteral("SELECT FID, FCode, FName FROM %1 WHERE FID = last_insert_rowid()").arg(table(kind)));
     Entry e;
     if (q.next())
         e = Entry{q.value(0).toLongLong(), textOf(q.value(1)), textOf(q.value(2))};

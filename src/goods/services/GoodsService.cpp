@@ -3,7 +3,6 @@
 #include "db/Database.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 
 namespace {
@@ -38,7 +37,7 @@ QString goodsFilterColumn(const QString &entry)
 
 namespace {
 
-GoodsRecord recordFrom(const QSqlQuery &q)
+GoodsRecord recordFrom(const Rows &q)
 {
     return {textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), textOf(q.value(3)), textOf(q.value(4)),
             textOf(q.value(5)), moneyOf(q.value(6)), moneyOf(q.value(7)), textOf(q.value(8))};
@@ -46,7 +45,7 @@ GoodsRecord recordFrom(const QSqlQuery &q)
 
 QVector<GoodsRecord> records(Database &db, const QString &sql, const QVariantList &binds = {})
 {
-    QSqlQuery q = db.exec(sql, binds);
+    Rows q = db.exec(sql, binds);
     QVector<GoodsRecord> out;
     while (q.next())
         out << recordFrom(q);
@@ -100,24 +99,12 @@ void insertGoods(Database &db, const GoodsRecord &g)
 void insertGoodsRecords(Database &db, const QVector<GoodsRecord> &rows)
 {
     Transaction t(db);
-    QSqlQuery q(db.handle());
-    if (!q.prepare(QStringLiteral("INSERT INTO Qrx_YsyfGoods (FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, "
-                                  "FGoodsUnit, FGoodsInprice, FGoodsOutprice, FGoodsRemark) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        throw toSqlError(q.lastError());
-    for (const GoodsRecord &g : rows) {
-        q.bindValue(0, g.code);
-        q.bindValue(1, g.name);
-        q.bindValue(2, g.mnemonic);
-        q.bindValue(3, g.type);
-        q.bindValue(4, g.address);
-        q.bindValue(5, g.unit);
-        q.bindValue(6, qlonglong(g.inPrice.cents()));
-        q.bindValue(7, qlonglong(g.outPrice.cents()));
-        q.bindValue(8, g.remark);
-        if (!q.exec())
-            throw toSqlError(q.lastError());
-    }
+    Prepared insert(db, QStringLiteral("INSERT INTO Qrx_YsyfGoods (FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, "
+                                       "FGoodsAdd, FGoodsUnit, FGoodsInprice, FGoodsOutprice, FGoodsRemark) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const GoodsRecord &g : rows)
+        insert.run({g.code, g.name, g.mnemonic, g.type, g.address, g.unit, qlonglong(g.inPrice.cents()),
+                    qlonglong(g.outPrice.cents()), g.remark});
     t.commit();
 }
 
@@ -140,6 +127,6 @@ bool goodsInUse(Database &db, const QString &code)
 
 int deleteGoods(Database &db, const QString &code)
 {
-    QSqlQuery q = db.exec(QStringLiteral("DELETE FROM Qrx_YsyfGoods WHERE FGoodsCode = ?"), {code});
+    Rows q = db.exec(QStringLiteral("DELETE FROM Qrx_YsyfGoods WHERE FGoodsCode = ?"), {code});
     return q.numRowsAffected();
 }

@@ -1,15 +1,71 @@
 #include "import/services/ImportService.h"
 
+#include "core/AmountCap.h"
 #include "db/Database.h"
+#include "db/Schema.h"
 #include "goods/services/GoodsService.h"
 #include "masterdata/services/CorpService.h"
 #include "masterdata/services/EmployeeService.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QHash>
 
 namespace sheetimport {
 namespace {
+
+// One column of a layout: its title, the table column it goes into, whether it is money.
+struct LayoutColumn {
+    const char *title;
+    const char *field;
+    bool amount = false;
+};
+
+struct Layout {
+    QString table;
+    QString codeQuery; // the stored code equal to the given one, letter case ignored as keys compare
+    QVector<LayoutColumn> columns;
+};
+
+const Layout &layoutOf(ImportKind kind)
+{
+    static const Layout corp{
+        QStringLiteral("Qrx_YsyfCorp"),
+        QStringLiteral("SELECT FCorpCode FROM Qrx_YsyfCorp WHERE FCorpCode = ? COLLATE NOCASE"),
+        {{"单位编号", "FCorpCode"},
+         {"单位名称", "FCorpName"},
+         {"开户银行", "FCorpBank"},
+         {"银行帐号", "FCorpZhangHao"},
+         {"税号", "FCorpTax"},
+         {"期初金额", "FCorpQCJE", true},
+         {"信用额度", "FCorpXYED", true},
+         {"联系人", "FCorpContactor"},
+         {"联系电话", "FCorpPhone"},
+         {"单位地址", "FCorpAddress"},
+         {"邮政编码", "FCorpMailcode"},
+         {"备注", "FCorpRemark"},
+         {"经办人", "FCorpEmployeeName"}}};
+    static const Layout employee{
+        QStringLiteral("Qrx_YsyfEmployee"),
+        QStringLiteral("SELECT FCode FROM Qrx_YsyfEmployee WHERE FCode = ? COLLATE NOCASE"),
+        {{"员工编号", "FCode"}, {"员工姓名", "FName"}, {"联系电话", "FPhone"}, {"家庭地址", "FAddress"}, {"备注", "FRemark"}}};
+    static const Layout goods{
+        QStringLiteral("Qrx_YsyfGoods"),
+        QStringLiteral("SELECT FGoodsCode FROM Qrx_YsyfGoods WHERE FGoodsCode = ? COLLATE NOCASE"),
+        {{"商品编号", "FGoodsCode"},
+         {"商品名称", "FGoodsName"},
+         {"助记符", "FGoodsZJF"},
+         {"商品类别", "FGoodsType"},
+         {"商品产地", "FGoodsAdd"},
+         {"计量单位", "FGoodsUnit"},
+         {"参考进价", "FGoodsInprice", true},
+         {"参考销价", "FGoodsOutprice", true},
+         {"商品备注", "FGoodsRemark"}}};
+    switch (kind) {
+    case ImportKind::Corp: return corp;
+    case ImportKind::Employee: return employee;
+    case ImportKind::Goods: break;
+    }
+    return goods;
+}
 
 // The cell of a row at a column counted from 0; a missing cell is blank.
 const xls::Cell &cellAt(const QVector<xls::Cell> &row, int column)
@@ -18,57 +74,216 @@ const xls::Cell &cellAt(const QVector<xls::Cell> &row, int column)
     return column < row.size() ? row[column] : blank;
 }
 
-// The code test of the checking pass: the stored code equal to the given one
-// (letter case ignored, as the key columns compare), when there is one.
-QString codeQuery(ImportKind kind)
+// Where a cell is, as the messages name it: "第3行F列（期初金额）" (row from 1, column from 0).
+QString place(const Layout &layout, int row, int column)
 {
-    switch (kind) {
-    case ImportKind::Corp: return QStringLiteral("SELECT FCorpCode FROM Qrx_YsyfCorp WHERE FCorpCode = ? COLLATE NOCASE");
-    case ImportKind::Employee: return QStringLiteral("SELECT FCode FROM Qrx_YsyfEmployee WHERE FCode = ? COLLATE NOCASE");
-    case ImportKind::Goods: break;
-    }
-    return QStringLiteral("SELECT FGoodsCode FROM Qrx_YsyfGoods WHERE FGoodsCode = ? COLLATE NOCASE");
+    return QStringLiteral("第%1行%2列（%3）")
+        .arg(row)
+        .arg(QChar(u'A' + column))
+        .arg(QString::fromUtf8(layout.columns[column].title));
 }
 
-// Thrown while the rows are turned into records: a cell its column cannot take.
-struct BadCell {
-    QString description;
+Result refused(Outcome outcome, int row, int column, const QString &cause)
+{
+    Result r;
+    r.outcome = outcome;
+    r.row = row;
+    r.column = column + 1;
+    r.cause = cause;
+    return r;
+}
+
+// The first control character of a text (tab, line feed, NUL ...), or nothing.
+std::optional<QChar> controlCharacter(const QString &text)
+{
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return c;
+    return std::nullopt;
+}
+
+QString controlName(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x00: return QStringLiteral("空字符NUL");
+    case 0x09: return QStringLiteral("制表符");
+    case 0x0A: return QStringLiteral("换行符");
+    case 0x0D: return QStringLiteral("回车符");
+    default: break;
+    }
+    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper();
+}
+
+// A code as the unique keys compare it (SQLite's NOCASE folds the letters A to Z only).
+QString keyOf(const QString &code)
+{
+    QString k = code;
+    for (QChar &c : k)
+        if (c.unicode() < 128)
+            c = c.toLower();
+    return k;
+}
+
+// Characters as SQLite's length() counts them (a pair of surrogates is one).
+int characters(const QString &text)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++n;
+    }
+    return n;
+}
+
+// A cell's text for a message, cut short when long.
+QString shown(const QString &text) { return text.size() > 20 ? text.left(20) + QStringLiteral("…") : text; }
+
+// The refusal of a code or name (column 0 or 1) that is blank or holds a control
+// character; nothing when it passes. `empty` is the outcome of a blank one.
+std::optional<Result> checkRequired(const Layout &layout, const QString &text, int row, int column, Outcome empty)
+{
+    if (text.trimmed().isEmpty())
+        return refused(empty, row, column, place(layout, row, column) + QStringLiteral("只有空格等空白字符。"));
+    if (const std::optional<QChar> c = controlCharacter(text))
+        return refused(Outcome::BadCell, row, column,
+                       place(layout, row, column) + QStringLiteral("中有控制字符（%1），编号和名称中不允许有制表符、换行符等控制字符。")
+                           .arg(controlName(*c)));
+    return std::nullopt;
+}
+
+// The checking pass: code and name of every row, the code against the table and
+// against the rows above it. The first faulty row, or nothing.
+std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, const xls::Sheet &sheet)
+{
+    QHash<QString, int> seen; // code key -> first row
+    for (int i = 0; i < sheet.rows.size(); ++i) {
+        const QVector<xls::Cell> &row = sheet.rows[i];
+        const int r = i + 1;
+        const QString code = cellText(cellAt(row, 0));
+        if (code.isEmpty())
+            return refused(Outcome::EmptyCode, r, 0, QString());
+        if (std::optional<Result> bad = checkRequired(layout, code, r, 0, Outcome::EmptyCode))
+            return bad;
+        const QVariant stored = db.scalar(layout.codeQuery, {code});
+        if (stored.isValid()) {
+            Result found;
+            found.outcome = Outcome::ExistingCode;
+            found.row = r;
+            found.code = textOf(stored);
+            return found;
+        }
+        const auto first = seen.constFind(keyOf(code));
+        if (first != seen.cend()) {
+            Result twice;
+            twice.outcome = Outcome::CodeTwice;
+            twice.row = r;
+            twice.firstRow = *first;
+            twice.code = code;
+            twice.cause = QStringLiteral("第%1行和第%2行的%3相同：%4。")
+                              .arg(*first)
+                              .arg(r)
+                              .arg(QString::fromUtf8(layout.columns[0].title), shown(code));
+            return twice;
+        }
+        seen.insert(keyOf(code), r);
+        const QString name = cellText(cellAt(row, 1));
+        if (name.isEmpty())
+            return refused(Outcome::EmptyName, r, 1, QString());
+        if (std::optional<Result> bad = checkRequired(layout, name, r, 1, Outcome::EmptyName))
+            return bad;
+    }
+    return std::nullopt;
+}
+
+// The cells of one row taken in: texts by column, amounts at the money columns.
+struct RowValues {
+    QStringList texts;
+    QVector<Money> amounts;
 };
 
-Money amountAt(const QVector<xls::Cell> &row, int column, int sheetRow)
+// Thrown while the rows are taken in: a cell its column cannot take.
+struct Refusal {
+    Result result;
+};
+
+QString amountRefusal(const Layout &layout, const xls::Cell &cell, int row, int column)
 {
-    const std::optional<Money> m = cellAmount(cellAt(row, column));
-    if (!m)
-        throw BadCell{QStringLiteral("第%1行%2列不是金额：%3")
-                          .arg(sheetRow)
-                          .arg(QChar(u'A' + column))
-                          .arg(cellAt(row, column).text)};
-    return *m;
+    const QString where = place(layout, row, column);
+    if (cell.isBoolean)
+        return where + QStringLiteral("是逻辑值%1，不是金额。").arg(cell.number != 0 ? QLatin1String("TRUE") : QLatin1String("FALSE"));
+    if (cell.isDate)
+        return where + QStringLiteral("是日期%1，不是金额。").arg(cell.text);
+    if (cell.isNumber || Money::isNumeric(cell.text))
+        return where + QStringLiteral("的金额%1超出了允许的范围（%2至%3）。")
+                           .arg(shown(cell.isNumber ? cell.text : cell.text.trimmed()),
+                                Money::fromCents(-kAmountCapCents).formatGrouped(),
+                                Money::fromCents(kAmountCapCents).formatGrouped());
+    return where + QStringLiteral("“%1”不是金额，金额只能填写数字（不带千位分隔符和货币符号）。").arg(shown(cell.text));
 }
 
-void writeRows(Database &db, ImportKind kind, const QVector<QVector<xls::Cell>> &rows)
+QVector<RowValues> takeIn(const Layout &layout, const xls::Sheet &sheet)
 {
-    auto text = [](const QVector<xls::Cell> &row, int column) { return cellText(cellAt(row, column)); };
+    const int n = int(layout.columns.size());
+    QVector<int> limits(n);
+    for (int c = 0; c < n; ++c)
+        limits[c] = schema::textLimit(layout.table, QString::fromLatin1(layout.columns[c].field));
+    QVector<RowValues> out;
+    out.reserve(sheet.rows.size());
+    for (int i = 0; i < sheet.rows.size(); ++i) {
+        const QVector<xls::Cell> &row = sheet.rows[i];
+        const int r = i + 1;
+        RowValues v;
+        v.amounts.resize(n);
+        for (int c = 0; c < n; ++c) {
+            const xls::Cell &cell = cellAt(row, c);
+            if (layout.columns[c].amount) {
+                const std::optional<Money> m = cellAmount(cell);
+                if (!m || !withinAmountCap(*m))
+                    throw Refusal{refused(Outcome::BadCell, r, c, amountRefusal(layout, cell, r, c))};
+                v.amounts[c] = *m;
+                v.texts << QString();
+                continue;
+            }
+            const QString text = cellText(cell);
+            if (text.contains(QChar(0)))
+                throw Refusal{refused(Outcome::BadCell, r, c,
+                                      place(layout, r, c) + QStringLiteral("中有空字符NUL，请删除后再导入。"))};
+            const int length = characters(text);
+            if (limits[c] > 0 && length > limits[c])
+                throw Refusal{refused(Outcome::BadCell, r, c,
+                                      place(layout, r, c) + QStringLiteral("有%1个字，超过了这一项最多%2个字的长度。")
+                                                                .arg(length)
+                                                                .arg(limits[c]))};
+            v.texts << text;
+        }
+        out << v;
+    }
+    return out;
+}
+
+void writeRows(Database &db, ImportKind kind, const QVector<RowValues> &rows)
+{
     switch (kind) {
     case ImportKind::Corp: {
         QVector<corp::CorpData> records;
         records.reserve(rows.size());
-        for (int i = 0; i < rows.size(); ++i) {
-            const QVector<xls::Cell> &r = rows[i];
+        for (const RowValues &v : rows) {
+            const QStringList &t = v.texts;
             corp::CorpData d;
-            d.code = text(r, 0);
-            d.name = text(r, 1);
-            d.bank = text(r, 2);
-            d.account = text(r, 3);
-            d.tax = text(r, 4);
-            d.opening = amountAt(r, 5, i + 1);
-            d.creditLimit = amountAt(r, 6, i + 1);
-            d.contactor = text(r, 7);
-            d.phone = text(r, 8);
-            d.address = text(r, 9);
-            d.mailcode = text(r, 10);
-            d.remark = text(r, 11);
-            d.employeeName = text(r, 12);
+            d.code = t[0];
+            d.name = t[1];
+            d.bank = t[2];
+            d.account = t[3];
+            d.tax = t[4];
+            d.opening = v.amounts[5];
+            d.creditLimit = v.amounts[6];
+            d.contactor = t[7];
+            d.phone = t[8];
+            d.address = t[9];
+            d.mailcode = t[10];
+            d.remark = t[11];
+            d.employeeName = t[12];
             records << d;
         }
         corp::insertCorps(db, records);
@@ -77,19 +292,17 @@ void writeRows(Database &db, ImportKind kind, const QVector<QVector<xls::Cell>> 
     case ImportKind::Employee: {
         QVector<employee::Employee> records;
         records.reserve(rows.size());
-        for (const QVector<xls::Cell> &r : rows)
-            records << employee::Employee{text(r, 0), text(r, 1), text(r, 2), text(r, 3), text(r, 4)};
+        for (const RowValues &v : rows)
+            records << employee::Employee{v.texts[0], v.texts[1], v.texts[2], v.texts[3], v.texts[4]};
         employee::insertEmployees(db, records);
         return;
     }
     case ImportKind::Goods: {
         QVector<GoodsRecord> records;
         records.reserve(rows.size());
-        for (int i = 0; i < rows.size(); ++i) {
-            const QVector<xls::Cell> &r = rows[i];
-            records << GoodsRecord{text(r, 0),           text(r, 1),           text(r, 2),
-                                   text(r, 3),           text(r, 4),           text(r, 5),
-                                   amountAt(r, 6, i + 1), amountAt(r, 7, i + 1), text(r, 8)};
+        for (const RowValues &v : rows) {
+            const QStringList &t = v.texts;
+            records << GoodsRecord{t[0], t[1], t[2], t[3], t[4], t[5], v.amounts[6], v.amounts[7], t[8]};
         }
         insertGoodsRecords(db, records);
         return;
@@ -99,14 +312,14 @@ void writeRows(Database &db, ImportKind kind, const QVector<QVector<xls::Cell>> 
 
 } // namespace
 
-int columnCount(ImportKind kind)
+int columnCount(ImportKind kind) { return int(layoutOf(kind).columns.size()); }
+
+QStringList columnTitles(ImportKind kind)
 {
-    switch (kind) {
-    case ImportKind::Corp: return 13;
-    case ImportKind::Employee: return 5;
-    case ImportKind::Goods: break;
-    }
-    return 9;
+    QStringList titles;
+    for (const LayoutColumn &c : layoutOf(kind).columns)
+        titles << QString::fromUtf8(c.title);
+    return titles;
 }
 
 QString cellText(const xls::Cell &cell)
@@ -135,7 +348,9 @@ Result importFile(Database &db, ImportKind kind, const QString &path)
     if (!sheet) {
         Result r;
         r.outcome = Outcome::Unreadable;
-        r.detail = error;
+        // The reader names the file at the end; the user has just chosen it.
+        const QString ofPath = QStringLiteral("：") + path;
+        r.cause = error.endsWith(ofPath) ? error.chopped(ofPath.size()) : error;
         return r;
     }
     return importSheet(db, kind, *sheet);
@@ -143,45 +358,23 @@ Result importFile(Database &db, ImportKind kind, const QString &path)
 
 Result importSheet(Database &db, ImportKind kind, const xls::Sheet &sheet)
 {
+    const Layout &layout = layoutOf(kind);
     Result result;
     try {
         Transaction tx(db);
-        // The checking pass: code and name of every row, the code against the table.
-        QSqlQuery existing(db.handle());
-        existing.setForwardOnly(true);
-        if (!existing.prepare(codeQuery(kind)))
-            throw toSqlError(existing.lastError());
-        for (int i = 0; i < sheet.rows.size(); ++i) {
-            const QVector<xls::Cell> &row = sheet.rows[i];
-            result.row = i + 1;
-            const QString code = cellText(cellAt(row, 0));
-            if (code.isEmpty()) {
-                result.outcome = Outcome::EmptyCode;
-                return result;
-            }
-            existing.bindValue(0, code);
-            if (!existing.exec())
-                throw toSqlError(existing.lastError());
-            if (existing.next()) {
-                result.outcome = Outcome::ExistingCode;
-                result.code = textOf(existing.value(0));
-                return result;
-            }
-            existing.finish();
-            if (cellText(cellAt(row, 1)).isEmpty()) {
-                result.outcome = Outcome::EmptyName;
-                return result;
-            }
-        }
-        result.row = 0;
-        // The writing pass: every row or none.
-        writeRows(db, kind, sheet.rows);
+        if (std::optional<Result> refusal = checkCodesAndNames(db, layout, sheet))
+            return *refusal;
+        const QVector<RowValues> rows = takeIn(layout, sheet);
+        // The writing: every row or none.
+        writeRows(db, kind, rows);
         tx.commit();
         result.written = int(sheet.rows.size());
     } catch (const SqlError &e) {
-        result = Result{Outcome::Failed, 0, QString(), 0, e.message()};
-    } catch (const BadCell &e) {
-        result = Result{Outcome::Failed, 0, QString(), 0, e.description};
+        result = Result();
+        result.outcome = Outcome::Failed;
+        result.cause = e.message();
+    } catch (const Refusal &e) {
+        result = e.result;
     }
     return result;
 }

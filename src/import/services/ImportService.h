@@ -2,6 +2,7 @@
 #include "spreadsheet/Xls.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class Database;
@@ -16,36 +17,48 @@ enum class ImportKind { Corp, Employee, Goods };
 // not read).
 //
 // A checking pass over all rows comes first and stops at the first row whose code
-// (column A) is empty, whose code is in the table already (letter case ignored) or
-// whose name (column B) is empty; nothing is written then. Otherwise every row is
-// written in one transaction: any failure (a code twice in the sheet, a text longer
-// than its column, a non-number in an amount or price column) rolls all of it back.
+// (column A) is empty or blank, holds a control character, is in the table already
+// (letter case ignored) or stood in an earlier row of the sheet, or whose name
+// (column B) is empty, blank or holds a control character; nothing is written then.
+// Then every cell of every row is taken in: a text longer than its column's limit,
+// a text with a NUL character, an amount or price that is no number or lies beyond
+// the program's cap (core/AmountCap.h) refuses the import, naming row and column.
+// Only then is every row written, in one transaction: all of it or nothing.
 //
-// Cells: a text cell is taken exactly as it stands ("007" stays "007", blanks kept);
-// a number cell of a text column as its shortest decimal text in fixed notation
-// (13800138000, 12.5); a date cell as its date text. Amount and price columns are
-// money: a number cell (or a text cell holding a decimal number) rounded half away
-// from zero to cents, a blank cell or a cell of blanks 0.
+// Cells: a text cell is taken exactly as it stands ("007" stays "007", blanks kept,
+// long texts whole); a number cell of a text column as its shortest decimal text in
+// fixed notation (13800138000, 12.5); a date cell as its date text. Amount and price
+// columns are money: a number cell (or a text cell holding a decimal number) rounded
+// half away from zero to cents, a blank cell or a cell of blanks 0. The mnemonic of
+// goods (column C) is written as it stands, an empty one empty.
 namespace sheetimport {
 
 // How many columns each layout reads.
 int columnCount(ImportKind kind);
+// The titles of a layout's columns in sheet order ("单位编号", "单位名称", ...).
+QStringList columnTitles(ImportKind kind);
 
 enum class Outcome {
     Imported,     // every row written (none for a sheet without data)
     Unreadable,   // the file is not a readable .xls: nothing written
-    EmptyCode,    // checking pass: row `row` has no code
+    EmptyCode,    // checking pass: row `row` has no code (a blank one: `cause` says so)
     ExistingCode, // checking pass: the code of row `row` is in the table as `code`
-    EmptyName,    // checking pass: row `row` has no name
+    EmptyName,    // checking pass: row `row` has no name (a blank one: `cause` says so)
+    CodeTwice,    // checking pass: the code of row `row` stood in row `firstRow` already
+    BadCell,      // the cell of row `row`, column `column` cannot be taken in: nothing written
     Failed,       // the writing (or a database read) failed: nothing written
 };
 
 struct Result {
     Outcome outcome = Outcome::Imported;
-    int row = 0;        // sheet row (from 1) of a checking-pass outcome
-    QString code;       // ExistingCode: the code as the table holds it
+    int row = 0;        // sheet row (from 1) of a refused row
+    int firstRow = 0;   // CodeTwice: the row where the code stood first
+    int column = 0;     // BadCell and blank codes and names: the sheet column (A = 1)
+    QString code;       // ExistingCode: the code as the table holds it; CodeTwice: the code
     int written = 0;    // rows written
-    QString detail;     // Unreadable, Failed: a description of the cause
+    // Why, in Chinese, naming the row and column where there is one: Unreadable,
+    // CodeTwice, BadCell and Failed always; EmptyCode and EmptyName for a blank cell.
+    QString cause;
 };
 
 // Imports the first sheet of the .xls file at path into the account set db.
@@ -56,7 +69,7 @@ Result importSheet(Database &db, ImportKind kind, const xls::Sheet &sheet);
 // The text a cell of a text column is written as.
 QString cellText(const xls::Cell &cell);
 // The amount a cell of an amount or price column is written as; nothing when the
-// cell holds something other than a number.
+// cell holds something other than a number (a logical value or a date included).
 std::optional<Money> cellAmount(const xls::Cell &cell);
 
 } // namespace sheetimport

@@ -5,7 +5,6 @@
 #include "db/Database.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace corp {
 namespace {
@@ -51,21 +50,13 @@ void insertCorps(Database &db, const QVector<CorpData> &rows)
 {
     Transaction tx(db);
     // One prepared statement for all rows.
-    QSqlQuery q(db.handle());
-    if (!q.prepare(QStringLiteral("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, "
-                                  "FCorpQCJE, FCorpXYED, FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, "
-                                  "FCorpRemark, FCorpEmployeeName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        throw toSqlError(q.lastError());
-    for (const CorpData &d : rows) {
-        const QVariantList values{d.code,      d.name,    d.bank,    d.account,  d.tax,
-                                  qint64(d.opening.cents()), qint64(d.creditLimit.cents()),
-                                  d.contactor, d.phone,   d.address, d.mailcode, d.remark,
-                                  textOrNull(d.employeeName)};
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        if (!q.exec())
-            throw toSqlError(q.lastError());
-    }
+    Prepared insert(db, QStringLiteral("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, "
+                                       "FCorpTax, FCorpQCJE, FCorpXYED, FCorpContactor, FCorpPhone, FCorpAddress, "
+                                       "FCorpMailcode, FCorpRemark, FCorpEmployeeName) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const CorpData &d : rows)
+        insert.run({d.code, d.name, d.bank, d.account, d.tax, qint64(d.opening.cents()), qint64(d.creditLimit.cents()),
+                    d.contactor, d.phone, d.address, d.mailcode, d.remark, textOrNull(d.employeeName)});
     tx.commit();
 }
 
@@ -133,7 +124,7 @@ std::optional<QString> storedCorpName(Database &db, const QString &name)
 
 namespace {
 
-CorpData corpFrom(const QSqlQuery &q)
+CorpData corpFrom(const Rows &q)
 {
     CorpData d;
     d.code = textOf(q.value(0));
@@ -166,7 +157,7 @@ QVector<CorpData> listCorps(Database &db, FilterColumn column, const QString &fi
         binds << QStringLiteral("%") + filter + QStringLiteral("%");
     }
     sql += QStringLiteral(" ORDER BY FID");
-    QSqlQuery q = db.exec(sql, binds);
+    Rows q = db.exec(sql, binds);
     QVector<CorpData> out;
     while (q.next())
         out << corpFrom(q);
@@ -177,7 +168,7 @@ QVector<CorpData> listCorps(Database &db, FilterColumn column, const QString &fi
 
 std::optional<CorpData> loadCorp(Database &db, const QString &code)
 {
-    QSqlQuery q = db.exec(kListSelect + QStringLiteral(" WHERE FCorpCode=?"), {code});
+    Rows q = db.exec(kListSelect + QStringLiteral(" WHERE FCorpCode=?"), {code});
     if (!q.next())
         return std::nullopt;
     return corpFrom(q);

@@ -4,14 +4,13 @@
 #include "db/Database.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace employee {
 namespace {
 
 const QString kSelect = QStringLiteral("SELECT FCode, FName, FPhone, FAddress, FRemark FROM Qrx_YsyfEmployee");
 
-Employee employeeFrom(const QSqlQuery &q)
+Employee employeeFrom(const Rows &q)
 {
     return {textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), textOf(q.value(3)), textOf(q.value(4))};
 }
@@ -20,7 +19,7 @@ Employee employeeFrom(const QSqlQuery &q)
 
 QVector<Employee> listEmployees(Database &db)
 {
-    QSqlQuery q = db.exec(kSelect + QStringLiteral(" ORDER BY FID"));
+    Rows q = db.exec(kSelect + QStringLiteral(" ORDER BY FID"));
     QVector<Employee> out;
     while (q.next())
         out << employeeFrom(q);
@@ -29,7 +28,7 @@ QVector<Employee> listEmployees(Database &db)
 
 std::optional<Employee> loadEmployee(Database &db, const QString &code)
 {
-    QSqlQuery q = db.exec(kSelect + QStringLiteral(" WHERE FCode = ?"), {code});
+    Rows q = db.exec(kSelect + QStringLiteral(" WHERE FCode = ?"), {code});
     if (!q.next())
         return std::nullopt;
     return employeeFrom(q);
@@ -37,7 +36,7 @@ std::optional<Employee> loadEmployee(Database &db, const QString &code)
 
 QVector<Handler> listHandlers(Database &db)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FID"));
+    Rows q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FID"));
     QVector<Handler> out;
     while (q.next())
         out << Handler{textOf(q.value(0)).trimmed(), textOf(q.value(1)).trimmed()};
@@ -63,18 +62,10 @@ void addEmployee(Database &db, const Employee &e)
 void insertEmployees(Database &db, const QVector<Employee> &rows)
 {
     Transaction t(db);
-    QSqlQuery q(db.handle());
-    if (!q.prepare(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode,FName,FPhone,FAddress,FRemark) VALUES (?,?,?,?,?)")))
-        throw toSqlError(q.lastError());
-    for (const Employee &e : rows) {
-        q.bindValue(0, e.code);
-        q.bindValue(1, e.name);
-        q.bindValue(2, e.phone);
-        q.bindValue(3, e.address);
-        q.bindValue(4, e.remark);
-        if (!q.exec())
-            throw toSqlError(q.lastError());
-    }
+    Prepared insert(db, QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode,FName,FPhone,FAddress,FRemark) "
+                                       "VALUES (?,?,?,?,?)"));
+    for (const Employee &e : rows)
+        insert.run({e.code, e.name, e.phone, e.address, e.remark});
     t.commit();
 }
 

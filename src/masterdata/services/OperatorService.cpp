@@ -3,14 +3,13 @@
 #include "core/AppState.h"
 #include "db/Database.h"
 
-#include <QSqlQuery>
 
 namespace operators {
 namespace {
 
 const QString kSelect = QStringLiteral("SELECT FCode, FName, FPassWord, FRight, FRemark FROM Qrx_YsyfLogin");
 
-Operator operatorFrom(const QSqlQuery &q)
+Operator operatorFrom(const Rows &q)
 {
     return {textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), login::storedRights(q.value(3)),
             textOf(q.value(4))};
@@ -47,7 +46,7 @@ bool isAdministrator(const QString &code) { return code == kAdministratorCode; }
 
 QVector<Operator> listOperators(Database &db)
 {
-    QSqlQuery q = db.exec(kSelect + QStringLiteral(" ORDER BY FCode"));
+    Rows q = db.exec(kSelect + QStringLiteral(" ORDER BY FCode"));
     QVector<Operator> out;
     while (q.next())
         out << operatorFrom(q);
@@ -56,7 +55,7 @@ QVector<Operator> listOperators(Database &db)
 
 std::optional<Operator> loadOperator(Database &db, const QString &code)
 {
-    QSqlQuery q = db.exec(kSelect + QStringLiteral(" WHERE FCode = ?"), {code});
+    Rows q = db.exec(kSelect + QStringLiteral(" WHERE FCode = ?"), {code});
     if (!q.next())
         return std::nullopt;
     return operatorFrom(q);

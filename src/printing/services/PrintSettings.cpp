@@ -27,7 +27,7 @@ std::optional<PrintSourceInfo> printSourceInfo(int number)
 }
 
 namespace {
-std::optional<QString> column(const QSqlQuery &q, int i)
+std::optional<QString> column(const Rows &q, int i)
 {
     const QVariant v = q.value(i);
     if (v.isNull())
@@ -45,7 +45,7 @@ PrintSettings LoadPrintSettings(Database &db, int printSource)
 {
     PrintSettings s;
     s.FPrintType = printSource;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FPrintMarginLeft, FPrintMarginRight, FPrintMarginTop, "
+    Rows q = db.exec(QStringLiteral("SELECT FPrintMarginLeft, FPrintMarginRight, FPrintMarginTop, "
                                          "FPrintMarginBottom, FPrintOrientation, FPrintZoom FROM Qrx_YsyfPrint "
                                          "WHERE FPrintType = ?"),
                           {QString::number(printSource)});
@@ -69,7 +69,7 @@ void SavePrintSettings(Database &db, const PrintSettings &s)
     Transaction t(db);
     QVariantList update = values;
     update << type;
-    QSqlQuery q = db.exec(QStringLiteral("UPDATE Qrx_YsyfPrint SET FPrintMarginTop = ?, FPrintMarginBottom = ?, "
+    Rows q = db.exec(QStringLiteral("UPDATE Qrx_YsyfPrint SET FPrintMarginTop = ?, FPrintMarginBottom = ?, "
                                          "FPrintMarginLeft = ?, FPrintMarginRight = ?, FPrintOrientation = ?, "
                                          "FPrintZoom = ? WHERE FPrintType = ?"),
                           update);

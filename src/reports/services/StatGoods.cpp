@@ -3,7 +3,6 @@
 #include "db/Money.h"
 #include "db/SqliteRows.h"
 
-#include <QSqlQuery>
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -259,7 +258,7 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
     spec.keyPrefix = {QStringLiteral("f.FPayDate"), QStringLiteral("f.FPayId")};
     spec.tie = QStringLiteral("a.FID");
     spec.count = detailCount(filter);
-    spec.makeRow = [](const QSqlQuery &q) {
+    spec.makeRow = [](const Rows &q) {
         ReportRow r;
         r.cells.reserve(DetailColumnCount);
         r.cells << stats::textCell(q.value(0)) << stats::dateCell(q.value(1));

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 #include <algorithm>
 #include <vector>
 
@@ -88,7 +87,7 @@ const QString kDocumentColumns = QStringLiteral(
     "b.FName, a.FInvoiceType, a.FInvoiceId, a.FFinished");
 
 // A detail row of a document from the 13 document columns starting at base.
-ReportRow docRow(const QSqlQuery &q, int base, const QVariant &mode, const QVariant &bill)
+ReportRow docRow(const Rows &q, int base, const QVariant &mode, const QVariant &bill)
 {
     const QString type = textOf(q.value(base + 1));
     const Money ys = moneyOf(q.value(base + 5));
@@ -110,7 +109,7 @@ ReportRow docRow(const QSqlQuery &q, int base, const QVariant &mode, const QVari
 const QString kSettlementColumns = QStringLiteral(
     "j.FJzDate, j.FJzId, j.FJzCorpId, c.FCorpName, j.FJzYsSum, j.FJzYfSum, b.FName, j.FRemark");
 
-ReportRow settlementRow(const QSqlQuery &q, int base)
+ReportRow settlementRow(const Rows &q, int base)
 {
     ReportRow r;
     r.cells.reserve(DetailColumnCount);
@@ -255,7 +254,7 @@ QVector<ReportRow> MergedSource::readBlock(int block) const
 
     QHash<qint64, QPair<QVariant, QVariant>> lines; // line FID -> mode, bill number
     if (!lineIds.isEmpty()) {
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT FID, FJzMode, FJzDanJuHao FROM Qrx_YsyfJzItem WHERE FID IN (%1)")
+        Rows q = m_db.exec(QStringLiteral("SELECT FID, FJzMode, FJzDanJuHao FROM Qrx_YsyfJzItem WHERE FID IN (%1)")
                                     .arg(stats::placeholders(int(lineIds.size()))),
                                 lineIds);
         while (q.next())
@@ -263,7 +262,7 @@ QVector<ReportRow> MergedSource::readBlock(int block) const
     }
     QHash<qint64, ReportRow> docRows;
     if (!docIds.isEmpty()) {
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT a.FID, %1 FROM %2%3 WHERE a.FID IN (%4)")
+        Rows q = m_db.exec(QStringLiteral("SELECT a.FID, %1 FROM %2%3 WHERE a.FID IN (%4)")
                                     .arg(kDocumentColumns, kDocuments, kHandler,
                                          stats::placeholders(int(docIds.size()))),
                                 docIds);
@@ -272,7 +271,7 @@ QVector<ReportRow> MergedSource::readBlock(int block) const
     }
     QHash<qint64, ReportRow> jzRows;
     if (!jzIds.isEmpty()) {
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT j.FID, %1 FROM Qrx_YsyfJz j "
+        Rows q = m_db.exec(QStringLiteral("SELECT j.FID, %1 FROM Qrx_YsyfJz j "
                                                "JOIN Qrx_YsyfCorp c ON j.FJzCorpId = c.FCorpCode "
                                                "LEFT JOIN Qrx_YsyfEmployee b ON j.FJzEmployeeId = b.FCode "
                                                "WHERE j.FID IN (%2)")
@@ -433,7 +432,7 @@ struct Scan {
 Scan scan(Database &db, const Filter &filter)
 {
     const BoundSql sql = totalsSelect(filter);
-    QSqlQuery q = db.exec(sql.text, sql.binds);
+    Rows q = db.exec(sql.text, sql.binds);
     Scan s;
     if (q.next()) {
         s.totals.ys = moneyOf(q.value(0));
@@ -451,7 +450,7 @@ std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
     auto table = std::make_unique<ReportTable>();
     table->layoutData = summaryLayout(filter.mode);
     const BoundSql sql = summarySelect(filter);
-    QSqlQuery q = db.exec(sql.text, sql.binds);
+    Rows q = db.exec(sql.text, sql.binds);
     while (q.next()) {
         ReportRow r;
         r.cells << stats::textCell(q.value(0)) << stats::textCell(q.value(1)) << stats::moneyCell(q.value(2))
@@ -483,7 +482,7 @@ std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, int
         // A partner's or handler's rows are counted faster through their index.
         spec.count = detailCount(filter);
     }
-    spec.makeRow = [](const QSqlQuery &q) { return docRow(q, 0, q.value(13), q.value(14)); };
+    spec.makeRow = [](const Rows &q) { return docRow(q, 0, q.value(13), q.value(14)); };
     return std::make_unique<stats::WindowedSource>(db, std::move(spec), blockRows);
 }
 
@@ -518,7 +517,7 @@ Result run(Database &db, const Filter &filter, int blockRows)
 QVector<ListEntry> partnerList(Database &db)
 {
     QVector<ListEntry> entries;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCorpCode, FCorpName FROM Qrx_YsyfCorp ORDER BY FID"));
+    Rows q = db.exec(QStringLiteral("SELECT FCorpCode, FCorpName FROM Qrx_YsyfCorp ORDER BY FID"));
     while (q.next())
         entries << ListEntry{textOf(q.value(0)), textOf(q.value(1))};
     return sortedByName(std::move(entries));
@@ -527,7 +526,7 @@ QVector<ListEntry> partnerList(Database &db)
 QVector<ListEntry> employeeList(Database &db)
 {
     QVector<ListEntry> entries;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FID"));
+    Rows q = db.exec(QStringLiteral("SELECT FCode, FName FROM Qrx_YsyfEmployee ORDER BY FID"));
     while (q.next())
         entries << ListEntry{textOf(q.value(0)).trimmed(), textOf(q.value(1)).trimmed()};
     return sortedByName(std::move(entries));

@@ -159,7 +159,7 @@ QVector<ReportRow> WindowedSource::readBlock(int block) const
     sql += QStringLiteral(" ORDER BY %1, %2 LIMIT ? OFFSET ?").arg(prefix, m_spec.tie);
     binds << want << skip;
 
-    QSqlQuery q = m_db.exec(sql, binds);
+    Rows q = m_db.exec(sql, binds);
     const int keyBase = q.record().count() - keyCount - 1;
     QVariantList last;
     rows.reserve(want);

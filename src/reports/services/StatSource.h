@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Report.h"
+#include "db/Database.h"
 
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -117,7 +117,7 @@ public:
         BoundSql count;         // the number of rows of select (unless knownCount is set)
         int knownCount = -1;    // the number of rows when the caller has counted them
         // Makes a report row from the current row of the query.
-        std::function<ReportRow(const QSqlQuery &)> makeRow;
+        std::function<ReportRow(const Rows &)> makeRow;
     };
 
     // Reads the count (unless known); throws SqlError.

@@ -1,7 +1,7 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/services/AccountSetService.h"
-#include "app/services/FailPoint.h"
+#include "db/FailPoint.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +85,13 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("name blank") << "   " << "new" << false << "" << false << int(Refusal::NameEmpty)
                                     << "请填写帐套名称！";
+        for (const char *c : {"\t", "\n", "\r", "\x1f", "\x7f"}) {
+            QTest::addRow("name with control character %d", int(*c))
+                << QStringLiteral("甲%1乙").arg(QLatin1String(c)) << "new" << false << "" << false
+                << int(Refusal::NameControlChars) << "帐套名称中不能有制表符、换行符等控制字符！";
+        }
+        QTest::newRow("path with a tab") << "新帐套" << "tab" << false << "" << false << int(Refusal::PathControlChars)
+                                         << "帐套保存位置中不能有制表符、换行符等控制字符！";
         QTest::newRow("path blank") << "新帐套" << "  " << false << "" << false << int(Refusal::PathEmpty)
                                     << "请选择帐套保存位置！";
         QTest::newRow("system database before existence") << "新帐套" << "sysdb" << false << "" << false
@@ -114,6 +121,8 @@ private slots:
         QDir().mkpath(folder);
         if (path == "new")
             path = folder + "/new.mdb";
+        else if (path == "tab")
+            path = folder + "/a\tb.mdb";
         else if (path == "sysdb")
             path = env.root() + "/./SYSDB.mdb";
         else if (path == "exists") {
@@ -152,7 +161,7 @@ private slots:
         const auto created = makeSet({"  二号帐套 ", folder + "/二号.mdb "});
         QCOMPARE(created.name, QStringLiteral("二号帐套"));
         QCOMPARE(created.path, folder + "/二号.mdb");
-        QSqlQuery q = systemDb().exec("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem ORDER BY FID DESC");
+        Rows q = systemDb().exec("SELECT FDbName, FDbPath FROM Qrx_YsyfSystem ORDER BY FID DESC");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), created.name);
         QCOMPARE(q.value(1).toString(), created.path);
@@ -200,7 +209,7 @@ private slots:
         QCOMPARE(countIn(*db, "Qrx_YsyfCorp"), partners ? 1 : 0);
         if (partners) {
             // Its documents are gone: it owes nothing and has no opening balance left.
-            QSqlQuery q = db->exec("SELECT FCorpName, FCorpQCJE, FCorpYssum, FCorpYfsum, FCorpEmployeeId FROM Qrx_YsyfCorp");
+            Rows q = db->exec("SELECT FCorpName, FCorpQCJE, FCorpYssum, FCorpYfsum, FCorpEmployeeId FROM Qrx_YsyfCorp");
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("客户一"));
             QCOMPARE(q.value(1).toInt(), 0);
@@ -213,7 +222,7 @@ private slots:
             QCOMPARE(db->scalar("SELECT FPassWord FROM Qrx_YsyfLogin WHERE FCode = '001'").toString(),
                      QStringLiteral("secret"));
         } else {
-            QSqlQuery q = db->exec("SELECT FCode, FName, FPassWord, FRight, FRemark FROM Qrx_YsyfLogin");
+            Rows q = db->exec("SELECT FCode, FName, FPassWord, FRight, FRemark FROM Qrx_YsyfLogin");
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("001"));
             QCOMPARE(q.value(1).toString(), QStringLiteral("管理员"));

@@ -1,7 +1,8 @@
+#include "Damage.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/services/BackupService.h"
-#include "app/services/FailPoint.h"
+#include "db/FailPoint.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ void addEmployee(Database &db, const QString &code)
 QStringList employees(Database &db)
 {
     QStringList codes;
-    QSqlQuery q = db.exec("SELECT FCode FROM Qrx_YsyfEmployee ORDER BY FCode");
+    Rows q = db.exec("SELECT FCode FROM Qrx_YsyfEmployee ORDER BY FCode");
     while (q.next())
         codes << q.value(0).toString();
     return codes;
@@ -38,6 +39,12 @@ QStringList employeesIn(const QString &path)
 QStringList leftovers(const QString &folder)
 {
     return QDir(folder).entryList({"*.tmp", "*-journal", "*-wal"}, QDir::Files | QDir::Hidden);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -113,40 +120,67 @@ private slots:
         QCOMPARE(employees(env.db()), QStringList({"E1", "E2"}));
     }
 
-    void backupRefusesItsOwnFiles_data()
+    // Targets that are books of the user's: refused before anything is written, each
+    // with its reason; the files stay as they were.
+    void backupRefusesTheUsersBooks_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::newRow("open set") << "set";
-        QTest::newRow("open set by a link") << "link";
-        QTest::newRow("system database") << "sysdb";
-        QTest::newRow("a folder") << "folder";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("open set") << "set" << "正在使用的帐套文件";
+        QTest::newRow("open set by a link") << "link" << "正在使用的帐套文件";
+        QTest::newRow("system database") << "sysdb" << "系统数据库文件";
+        QTest::newRow("another listed set, typed without .mdb") << "listed" << "帐套“第二”的数据库文件";
+        QTest::newRow("another listed set through ..") << "listed dotdot" << "帐套“第二”的数据库文件";
+        QTest::newRow("today's safety copy") << "safety" << "数据恢复前保存的帐套副本";
+        QTest::newRow("a later safety copy, not yet made") << "safety-3" << "数据恢复前保存的帐套副本";
+        QTest::newRow("a folder") << "folder" << "是一个文件夹";
     }
-    void backupRefusesItsOwnFiles()
+    void backupRefusesTheUsersBooks()
     {
         QFETCH(QString, target);
+        QFETCH(QString, reason);
         TestEnv env;
         addEmployee(env.db(), "E1");
-        const QString set = appState().currentDbPath;
-        const QByteArray before = [&] {
-            QFile f(set);
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        }();
+        const QString second = env.root() + "/sets/second.mdb";
+        QVERIFY(QDir().mkpath(env.root() + "/sets"));
+        Database::createAccountSet(second);
+        systemDb().exec("INSERT INTO Qrx_YsyfSystem (FDbName, FDbPath) VALUES ('第二', ?)", {second});
+        const QString safety = appState().paths.restoreSafetyCopy("20260102");
+        QVERIFY(QFile::copy(second, safety));
+        const QStringList files{appState().currentDbPath, appState().paths.systemDatabase(), second, safety};
+        QList<QByteArray> before;
+        for (const QString &f : files)
+            before << fileBytes(f);
         QString path;
         if (target == "set")
             path = env.root() + "/QrxData/../QrxData/Qrxdata.mdb";
         else if (target == "link") {
             path = env.root() + "/link.mdb";
-            QVERIFY(QFile::link(set, path));
+            QVERIFY(QFile::link(appState().currentDbPath, path));
         } else if (target == "sysdb")
             path = appState().paths.systemDatabase();
-        else
-            path = env.root() + "/QrxData";
-        QVERIFY_THROWS_EXCEPTION(SqlError, backup::backupOpenSet(path));
-        QFile f(set);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), before);
-        QVERIFY(QFileInfo(appState().paths.systemDatabase()).size() > 0);
+        else if (target == "listed")
+            path = env.root() + "/sets/second";
+        else if (target == "listed dotdot")
+            path = env.root() + "/nowhere/../sets/./second.mdb";
+        else if (target == "safety")
+            path = safety;
+        else if (target == "safety-3")
+            path = appState().paths.restoreSafetyCopy("20261212", 3);
+        else {
+            path = env.root() + "/folder.mdb";
+            QVERIFY(QDir().mkpath(path));
+        }
+        try {
+            backup::backupOpenSet(path);
+            QFAIL("the backup was written");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+        for (int i = 0; i < files.size(); ++i)
+            QCOMPARE(fileBytes(files[i]), before[i]);
+        QVERIFY(!QFileInfo::exists(appState().paths.restoreSafetyCopy("20261212", 3)));
+        QCOMPARE(leftovers(env.root()), QStringList{});
         checkBooks({"E1"});
     }
 
@@ -212,22 +246,32 @@ private slots:
         QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
         QCOMPARE(leftovers(env.root()), QStringList{});
 
-        // A second restore the same day saves the set as it is then.
+        // Later restores the same day keep every earlier safety copy and add one each.
         dataDb().exec("DELETE FROM Qrx_YsyfEmployee");
-        backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
-        QCOMPARE(employeesIn(safety), QStringList{});
+        QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)), env.root() + "/qrxsysBack20260102-2.mdb");
+        addEmployee(env.db(), "E3");
+        QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)), env.root() + "/qrxsysBack20260102-3.mdb");
+        QCOMPARE(employeesIn(safety), QStringList({"E1", "E2"}));
+        QCOMPARE(employeesIn(env.root() + "/qrxsysBack20260102-2.mdb"), QStringList{});
+        QCOMPARE(employeesIn(env.root() + "/qrxsysBack20260102-3.mdb"), QStringList({"E1", "E3"}));
         checkBooks({"E1"});
+        // The next day starts again without a number.
+        QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 3)), env.root() + "/qrxsysBack20260103.mdb");
     }
 
     void restoreFromTodaysSafetyCopy()
     {
-        // The chosen file is the very safety copy the restore writes: it is read first.
+        // The chosen file is the day's safety copy: it is only read, the books as they
+        // were go into the day's next one.
         TestEnv env;
         const QString file = prepare(env);
         QVERIFY(QFile::copy(file, safetyPath()));
-        backup::restoreOpenSet(safetyPath(), {}, QDate(2026, 1, 2));
+        const QByteArray chosen = fileBytes(safetyPath());
+        QCOMPARE(backup::restoreOpenSet(safetyPath(), {}, QDate(2026, 1, 2)),
+                 appState().paths.restoreSafetyCopy("20260102", 2));
         checkBooks({"E1"});
-        QCOMPARE(employeesIn(safetyPath()), QStringList({"E1", "E2"}));
+        QCOMPARE(fileBytes(safetyPath()), chosen);
+        QCOMPARE(employeesIn(appState().paths.restoreSafetyCopy("20260102", 2)), QStringList({"E1", "E2"}));
     }
 
     void refusals_data()
@@ -239,6 +283,7 @@ private slots:
         QTest::newRow("open set's own file") << "own";
         QTest::newRow("missing file") << "missing";
         QTest::newRow("system database") << "sysdb";
+        QTest::newRow("one damaged page of the employees") << "damaged";
     }
     void refusals()
     {
@@ -265,13 +310,26 @@ private slots:
             file = env.root() + "/QrxData/./Qrxdata.mdb";
         } else if (kind == "sysdb") {
             file = appState().paths.systemDatabase();
+        } else if (kind == "damaged") {
+            // A sound backup with 300 employees, then one page of them damaged on disk.
+            auto copy = Database::openExisting(backupFile, Database::Kind::AccountSet);
+            for (int i = 1; i <= 300; ++i)
+                copy->exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName, FRemark) VALUES (?, ?, ?)",
+                           {QStringLiteral("D%1").arg(i), QStringLiteral("员工"), QStringLiteral("remark-%1").arg(i, 3, 10, QChar('0'))});
+            copy.reset();
+            QVERIFY(QFile::copy(backupFile, file));
+            QVERIFY(damagePageHolding(file, "remark-150") > 1);
         }
+        const QByteArray chosen = fileBytes(file);
         try {
             backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
             QFAIL("restored");
         } catch (const SqlError &e) {
             QVERIFY2(e.message().contains(QDir::toNativeSeparators(file).section('/', -1)), qPrintable(e.message()));
+            if (kind == "damaged")
+                QVERIFY2(e.message().contains(QStringLiteral("已损坏，不能用来恢复")), qPrintable(e.message()));
         }
+        QCOMPARE(fileBytes(file), chosen);
         QVERIFY(!QFileInfo::exists(safetyPath()));
         checkBooks({"E1", "E2"});
         QCOMPARE(appState().corpName, QStringLiteral("乙公司"));

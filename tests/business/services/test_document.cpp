@@ -284,7 +284,7 @@ private slots:
                             {line("G1", "2", "3.5", "7.00"), line("G2", "-1", "0.1", "-0.10", "垫圈")}));
         QVERIFY(r.ok());
         QCOMPARE(r.amount.format(), QStringLiteral("6.90"));
-        QSqlQuery q = env.db().exec("SELECT FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, FEmployeeId, "
+        Rows q = env.db().exec("SELECT FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, FEmployeeId, "
                                     "FEmployeeName, FRemark, FReturnDate, FFinished, FFinishSum, FShowItem, FQc, FJzId "
                                     "FROM Qrx_YsyfPay");
         QVERIFY(q.next());
@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(q.value(13).toString(), QStringLiteral("1"));
         QCOMPARE(q.value(14).toInt(), 0);
         QVERIFY(q.value(15).isNull());
-        QSqlQuery l = env.db().exec("SELECT FPayId, FGoodsId, FGoodsName, FGoodsCount, FGoodsPrice, FYsSum, FYfSum "
+        Rows l = env.db().exec("SELECT FPayId, FGoodsId, FGoodsName, FGoodsCount, FGoodsPrice, FYsSum, FYfSum "
                                     "FROM Qrx_YsyfPayItem ORDER BY FID");
         QVERIFY(l.next());
         QCOMPARE(l.value(1).toString(), QStringLiteral("G1"));

@@ -38,7 +38,7 @@ std::vector<OpenDocument> docsOf(const QStringList &balances)
 QStringList storedLines(const QString &jzId)
 {
     QStringList out;
-    QSqlQuery q = dataDb().exec(QStringLiteral("SELECT FJzPayId, FJzYsSum, FJzYfSum FROM Qrx_YsyfJzItem WHERE FJzId=? "
+    Rows q = dataDb().exec(QStringLiteral("SELECT FJzPayId, FJzYsSum, FJzYfSum FROM Qrx_YsyfJzItem WHERE FJzId=? "
                                                "ORDER BY FID"),
                                 {jzId});
     while (q.next())
@@ -232,7 +232,7 @@ private slots:
                        {lineFor("YS00000001", yuan("100"), "支票", "778"), lineFor("YS00000002", yuan("30"), "支票", "778"),
                         lineFor("YF00000001", yuan("-50"), "支票", "778")});
 
-        QSqlQuery j = env.db().exec(
+        Rows j = env.db().exec(
             "SELECT FJzDate, FJzMode, FJzDanJuHao, FJzCorpId, FJzCorpName, FJzYsSum, FJzYfSum, FJzEmployeeId, "
             "FJzEmployeeName, FRemark, FShowItem FROM Qrx_YsyfJz WHERE FJzId='JZ00000005'");
         QVERIFY(j.next());
@@ -250,7 +250,7 @@ private slots:
 
         QCOMPARE(storedLines("JZ00000005"),
                  QStringList({"YS00000001:0/100", "YS00000002:0/30", "YF00000001:50/0"}));
-        QSqlQuery i = env.db().exec("SELECT FJzType, FJzMode, FJzDanJuHao, FGoodsId FROM Qrx_YsyfJzItem "
+        Rows i = env.db().exec("SELECT FJzType, FJzMode, FJzDanJuHao, FGoodsId FROM Qrx_YsyfJzItem "
                                     "WHERE FJzId='JZ00000005' ORDER BY FID");
         const QStringList types = {R, R, P};
         for (const QString &t : types) {

@@ -40,7 +40,7 @@ Money randomAmount(QRandomGenerator &rng)
 QStringList column(const QString &sql)
 {
     QStringList out;
-    QSqlQuery q = dataDb().exec(sql);
+    Rows q = dataDb().exec(sql);
     while (q.next())
         out << q.value(0).toString();
     return out;

@@ -3,8 +3,6 @@
 #include "TestUtil.h"
 #include "import/services/ImportService.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,20 +21,6 @@ QString tableOf(ImportKind kind)
     case ImportKind::Goods: break;
     }
     return QStringLiteral("Qrx_YsyfGoods");
-}
-
-// Every column of every row of a table, in the table's own order, NULL as "<null>".
-QVector<QStringList> rowsOf(Database &db, const QString &sql)
-{
-    QSqlQuery q = db.exec(sql);
-    QVector<QStringList> rows;
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        rows << row;
-    }
-    return rows;
 }
 
 // A row of the table with the code alone, as if entered earlier.
@@ -80,10 +64,10 @@ private slots:
         const sheetimport::Result r = sheetimport::importFile(env.db(), ImportKind::Corp, file("corp.xls"));
         QCOMPARE(r.outcome, Outcome::Imported);
         QCOMPARE(r.written, 3);
-        const QVector<QStringList> rows = rowsOf(
-            env.db(), "SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, "
-                      "FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName, "
-                      "FCorpEmployeeId, FCorpYssum, FCorpYfsum FROM Qrx_YsyfCorp ORDER BY FID");
+        const QVector<QStringList> rows =
+            env.rows("SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, "
+                     "FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName, "
+                     "FCorpEmployeeId, FCorpYssum, FCorpYfsum FROM Qrx_YsyfCorp ORDER BY FID");
         const QVector<QStringList> expected{
             {"007", "华东'公司", "工商银行", "6222020200112233445", "91310000MA1FL0XX", "1235", "0", "张三",
              "13800138000", "上海市\"浦东\"", "020000", " abc ", "李四", "<null>", "0", "0"},
@@ -106,7 +90,7 @@ private slots:
             {"02", "O'Neil", "", "", ""},
             {"3", "12.5", "0755-1234", " 空格 ", ""},
         };
-        QCOMPARE(rowsOf(env.db(), "SELECT FCode, FName, FPhone, FAddress, FRemark FROM Qrx_YsyfEmployee ORDER BY FID"),
+        QCOMPARE(env.rows("SELECT FCode, FName, FPhone, FAddress, FRemark FROM Qrx_YsyfEmployee ORDER BY FID"),
                  expected);
     }
 
@@ -120,14 +104,15 @@ private slots:
             {"0002", "螺母", "", "", "", "", "0", "0", ""},
             {"3", "垫片", "", "五金", "宁波", "个", "268", "800", ""},
         };
-        QCOMPARE(rowsOf(env.db(), "SELECT FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, FGoodsUnit, "
-                                  "FGoodsInprice, FGoodsOutprice, FGoodsRemark FROM Qrx_YsyfGoods ORDER BY FGoodsID"),
+        QCOMPARE(env.rows("SELECT FGoodsCode, FGoodsName, FGoodsZJF, FGoodsType, FGoodsAdd, FGoodsUnit, "
+                          "FGoodsInprice, FGoodsOutprice, FGoodsRemark FROM Qrx_YsyfGoods ORDER BY FGoodsID"),
                  expected);
         // Lookup texts are written as they stand; the lookup lists are not touched.
         QCOMPARE(env.count("Qrx_YsyfGoodsType"), 0);
     }
 
-    // The checking pass and the all-or-nothing writing, for every layout.
+    // The checking pass, the cells taken in and the all-or-nothing writing, for every
+    // layout: the outcome, the row and column it names and the cause it gives.
     void outcomes_data()
     {
         QTest::addColumn<ImportKind>("kind");
@@ -135,43 +120,90 @@ private slots:
         QTest::addColumn<QString>("stored"); // a code in the table before the import
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
         QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("cause");
         QTest::addColumn<int>("written");
-        const QVector<QPair<const char *, ImportKind>> kinds{
-            {"corp", ImportKind::Corp}, {"employee", ImportKind::Employee}, {"goods", ImportKind::Goods}};
-        for (const auto &[name, kind] : kinds) {
-            auto row = [&](const char *what, const QString &fixture, const QString &stored, Outcome o, int r,
-                           const QString &code, int written) {
-                QTest::addRow("%s: %s", name, what) << kind << fixture << stored << o << r << code << written;
+        struct Kind {
+            const char *name;
+            ImportKind kind;
+            QString codeTitle, nameTitle;
+        };
+        const QVector<Kind> kinds{{"corp", ImportKind::Corp, "单位编号", "单位名称"},
+                                  {"employee", ImportKind::Employee, "员工编号", "员工姓名"},
+                                  {"goods", ImportKind::Goods, "商品编号", "商品名称"}};
+        const QString control = QStringLiteral("，编号和名称中不允许有制表符、换行符等控制字符。");
+        for (const Kind &k : kinds) {
+            auto row = [&](const char *what, const QString &fixture, const QString &stored, Outcome o, int r, int c,
+                           const QString &code, const QString &cause, int written) {
+                QTest::addRow("%s: %s", k.name, what) << k.kind << fixture << stored << o << r << c << code << cause
+                                                      << written;
             };
-            row("two rows", "ok.xls", "", Outcome::Imported, 0, "", 2);
-            row("empty sheet", "empty.xls", "", Outcome::Imported, 0, "", 0);
-            row("blank row in the middle", "blank-row.xls", "", Outcome::EmptyCode, 2, "", 0);
-            row("empty code", "empty-code.xls", "", Outcome::EmptyCode, 2, "", 0);
-            row("empty name", "empty-name.xls", "", Outcome::EmptyName, 2, "", 0);
-            row("code of blanks is a code", "spaces.xls", "", Outcome::Imported, 0, "", 1);
-            row("date code", "date-code.xls", "", Outcome::Imported, 0, "", 1);
-            row("code in the table, other case", "ok.xls", "k2", Outcome::ExistingCode, 2, "k2", 0);
-            row("code twice in the sheet", "twice.xls", "", Outcome::Failed, 0, "", 0);
-            row("code twice, rows before stay out", "twice.xls", "OLD", Outcome::Failed, 0, "", 0);
-            row("text file", "plain.xls", "", Outcome::Unreadable, 0, "", 0);
-            row("xlsx named .xls", "book.xlsx.xls", "", Outcome::Unreadable, 0, "", 0);
-            row("missing file", "missing.xls", "", Outcome::Unreadable, 0, "", 0);
+            const QString codeAt2 = "第2行A列（" + k.codeTitle + "）";
+            const QString nameAt2 = "第2行B列（" + k.nameTitle + "）";
+            row("two rows", "ok.xls", "", Outcome::Imported, 0, 0, "", "", 2);
+            row("empty sheet", "empty.xls", "", Outcome::Imported, 0, 0, "", "", 0);
+            row("blank row in the middle", "blank-row.xls", "", Outcome::EmptyCode, 2, 1, "", "", 0);
+            row("empty code", "empty-code.xls", "", Outcome::EmptyCode, 2, 1, "", "", 0);
+            row("empty name", "empty-name.xls", "", Outcome::EmptyName, 2, 2, "", "", 0);
+            row("code of blanks", "spaces.xls", "", Outcome::EmptyCode, 1, 1, "",
+                "第1行A列（" + k.codeTitle + "）只有空格等空白字符。", 0);
+            row("code of blanks after a good row", "blank-code.xls", "", Outcome::EmptyCode, 2, 1, "",
+                codeAt2 + "只有空格等空白字符。", 0);
+            row("name of ideographic blanks", "blank-name.xls", "", Outcome::EmptyName, 2, 2, "",
+                nameAt2 + "只有空格等空白字符。", 0);
+            row("tab in a code", "tab-code.xls", "", Outcome::BadCell, 2, 1, "", codeAt2 + "中有控制字符（制表符）" + control,
+                0);
+            row("line feed in a name", "newline-name.xls", "", Outcome::BadCell, 2, 2, "",
+                nameAt2 + "中有控制字符（换行符）" + control, 0);
+            row("NUL in a code", "nul-code.xls", "", Outcome::BadCell, 2, 1, "",
+                codeAt2 + "中有控制字符（空字符NUL）" + control, 0);
+            row("escape in a name", "escape-name.xls", "", Outcome::BadCell, 2, 2, "",
+                nameAt2 + "中有控制字符（U+001B）" + control, 0);
+            row("date code", "date-code.xls", "", Outcome::Imported, 0, 0, "", "", 1);
+            row("code in the table, other case", "ok.xls", "k2", Outcome::ExistingCode, 2, 0, "k2", "", 0);
+            row("code twice in the sheet", "twice.xls", "", Outcome::CodeTwice, 3, 0, "x1",
+                "第1行和第3行的" + k.codeTitle + "相同：x1。", 0);
+            row("code twice, rows before stay out", "twice.xls", "OLD", Outcome::CodeTwice, 3, 0, "x1",
+                "第1行和第3行的" + k.codeTitle + "相同：x1。", 0);
+            row("text file", "plain.xls", "", Outcome::Unreadable, 0, 0, "", "文件不是有效的电子表格(*.xls)文件", 0);
+            row("xlsx named .xls", "book.xlsx.xls", "", Outcome::Unreadable, 0, 0, "",
+                "这是Excel 2007及以后版本的工作簿(*.xlsx)，请在Excel中另存为“Excel 97-2003 工作簿(*.xls)”后再试", 0);
+            row("formula", "formula.xls", "", Outcome::Unreadable, 0, 0, "",
+                "第一个工作表的第2行B列是公式，请在Excel中把公式转换成数值（复制后“选择性粘贴”为数值）再试", 0);
+            row("missing file", "missing.xls", "", Outcome::Unreadable, 0, 0, "", "找不到文件", 0);
         }
-        QTest::addRow("corp: number code 1 meets 1") << ImportKind::Corp << "corp.xls" << "1" << Outcome::ExistingCode
-                                                     << 2 << "1" << 0;
-        QTest::addRow("corp: code longer than 10") << ImportKind::Corp << "long-corp.xls" << "" << Outcome::Failed << 0
-                                                   << "" << 0;
-        QTest::addRow("employee: phone longer than 20") << ImportKind::Employee << "long-employee.xls" << ""
-                                                        << Outcome::Failed << 0 << "" << 0;
-        QTest::addRow("goods: remark longer than 100") << ImportKind::Goods << "long-goods.xls" << "" << Outcome::Failed
-                                                       << 0 << "" << 0;
-        QTest::addRow("corp: text in the opening balance") << ImportKind::Corp << "bad-money-corp.xls" << ""
-                                                           << Outcome::Failed << 0 << "" << 0;
-        QTest::addRow("goods: grouped digits in a price") << ImportKind::Goods << "bad-money-goods.xls" << ""
-                                                          << Outcome::Failed << 0 << "" << 0;
-        QTest::addRow("employee: columns after E are not read") << ImportKind::Employee << "bad-money-corp.xls" << ""
-                                                                << Outcome::Imported << 0 << "" << 2;
+        const QString notAmount = QStringLiteral("不是金额，金额只能填写数字（不带千位分隔符和货币符号）。");
+        const QString range = QStringLiteral("超出了允许的范围（-10,000,000,000,000.00至10,000,000,000,000.00）。");
+        auto add = [](const char *what, ImportKind kind, const QString &fixture, const QString &stored, Outcome o,
+                      int r, int c, const QString &code, const QString &cause, int written) {
+            QTest::addRow("%s", what) << kind << fixture << stored << o << r << c << code << cause << written;
+        };
+        add("corp: number code 1 meets 1", ImportKind::Corp, "corp.xls", "1", Outcome::ExistingCode, 2, 0, "1", "", 0);
+        add("corp: code longer than 10", ImportKind::Corp, "long-corp.xls", "", Outcome::BadCell, 2, 1, "",
+            "第2行A列（单位编号）有11个字，超过了这一项最多10个字的长度。", 0);
+        add("employee: phone longer than 20", ImportKind::Employee, "long-employee.xls", "", Outcome::BadCell, 2, 3, "",
+            "第2行C列（联系电话）有21个字，超过了这一项最多20个字的长度。", 0);
+        add("goods: remark longer than 100", ImportKind::Goods, "long-goods.xls", "", Outcome::BadCell, 2, 9, "",
+            "第2行I列（商品备注）有101个字，超过了这一项最多100个字的长度。", 0);
+        add("corp: a remark of 20000 characters", ImportKind::Corp, "long-remark-corp.xls", "", Outcome::BadCell, 2, 12,
+            "", "第2行L列（备注）有20000个字，超过了这一项最多100个字的长度。", 0);
+        add("corp: NUL in a remark", ImportKind::Corp, "nul-remark-corp.xls", "", Outcome::BadCell, 2, 12, "",
+            "第2行L列（备注）中有空字符NUL，请删除后再导入。", 0);
+        add("corp: text in the opening balance", ImportKind::Corp, "bad-money-corp.xls", "", Outcome::BadCell, 2, 6, "",
+            "第2行F列（期初金额）“abc”" + notAmount, 0);
+        add("corp: grouped digits typed as text", ImportKind::Corp, "grouped-money-corp.xls", "", Outcome::BadCell, 2, 6,
+            "", "第2行F列（期初金额）“1,234.50”" + notAmount, 0);
+        add("corp: TRUE as a credit limit", ImportKind::Corp, "true-money-corp.xls", "", Outcome::BadCell, 2, 7, "",
+            "第2行G列（信用额度）是逻辑值TRUE，不是金额。", 0);
+        add("goods: grouped digits in a price", ImportKind::Goods, "bad-money-goods.xls", "", Outcome::BadCell, 2, 8, "",
+            "第2行H列（参考销价）“1,000”" + notAmount, 0);
+        add("corp: opening balance above the cap", ImportKind::Corp, "cap-corp.xls", "", Outcome::BadCell, 2, 6, "",
+            "第2行F列（期初金额）的金额10000000000000.01" + range, 0);
+        add("goods: price below the cap", ImportKind::Goods, "cap-goods.xls", "", Outcome::BadCell, 2, 8, "",
+            "第2行H列（参考销价）的金额-10000000000000.01" + range, 0);
+        add("employee: columns after E are not read", ImportKind::Employee, "bad-money-corp.xls", "", Outcome::Imported,
+            0, 0, "", "", 2);
     }
 
     void outcomes()
@@ -181,7 +213,9 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(Outcome, outcome);
         QFETCH(int, row);
+        QFETCH(int, column);
         QFETCH(QString, code);
+        QFETCH(QString, cause);
         QFETCH(int, written);
         TestEnv env;
         if (!stored.isEmpty())
@@ -190,12 +224,43 @@ private slots:
         const sheetimport::Result r = sheetimport::importFile(env.db(), kind, file(fixture));
         QCOMPARE(r.outcome, outcome);
         QCOMPARE(r.row, row);
+        QCOMPARE(r.column, column);
         QCOMPARE(r.code, code);
+        QCOMPARE(r.cause, cause);
+        QCOMPARE(r.firstRow, outcome == Outcome::CodeTwice ? 1 : 0);
         QCOMPARE(r.written, written);
         QCOMPARE(env.count(tableOf(kind)), before + written);
-        if (outcome == Outcome::Failed || outcome == Outcome::Unreadable)
-            QVERIFY(!r.detail.isEmpty());
         QVERIFY(!env.db().inTransaction());
+    }
+
+    // Amounts at the cap (either sign) come in; one cent beyond it is refused above.
+    void amountsAtTheCap()
+    {
+        TestEnv env;
+        for (ImportKind kind : {ImportKind::Corp, ImportKind::Goods}) {
+            QString error;
+            std::optional<xls::Sheet> sheet =
+                xls::readFirstSheet(file(kind == ImportKind::Corp ? "cap-corp.xls" : "cap-goods.xls"), &error);
+            QVERIFY2(sheet, qPrintable(error));
+            sheet->rows.removeLast(); // the row beyond the cap
+            QCOMPARE(sheetimport::importSheet(env.db(), kind, *sheet).outcome, Outcome::Imported);
+        }
+        QCOMPARE(env.rows("SELECT FCorpQCJE, FCorpXYED FROM Qrx_YsyfCorp"),
+                 (QVector<QStringList>{{"1000000000000000", "-1000000000000000"}}));
+        QCOMPARE(env.rows("SELECT FGoodsInprice, FGoodsOutprice FROM Qrx_YsyfGoods"),
+                 (QVector<QStringList>{{"1000000000000000", "-1000000000000000"}}));
+    }
+
+    // Long texts are read whole and stored whole where the column has no limit; a
+    // text at its column's limit passes.
+    void longTextsComeWhole()
+    {
+        TestEnv env;
+        const sheetimport::Result r = sheetimport::importFile(env.db(), ImportKind::Goods, file("long-names.xls"));
+        QCOMPARE(r.outcome, Outcome::Imported);
+        QCOMPARE(env.value("SELECT FGoodsName FROM Qrx_YsyfGoods").toString(), QString(20000, u'货'));
+        QCOMPARE(env.value("SELECT FGoodsZJF FROM Qrx_YsyfGoods").toString(), QString(16500, u'z'));
+        QCOMPARE(env.value("SELECT FGoodsRemark FROM Qrx_YsyfGoods").toString(), QString(100, u'注'));
     }
 
     // A second run of the same file stops at its first row; nothing is written twice.
@@ -231,6 +296,7 @@ private slots:
         QTest::newRow("number as text") << false << 0.0 << " 12.5 " << false << "12.50";
         QTest::newRow("letters") << false << 0.0 << "12元" << false << "";
         QTest::newRow("date") << false << 0.0 << "2024-02-29" << true << "";
+        QTest::newRow("grouped digits as text") << false << 0.0 << "1,234.50" << false << "";
         QTest::newRow("beyond money") << true << 1e21 << "1000000000000000000000" << false << "";
     }
 
@@ -244,6 +310,9 @@ private slots:
         xls::Cell cell{text, isNumber, number, isDate};
         const std::optional<Money> m = sheetimport::cellAmount(cell);
         QCOMPARE(m ? m->format() : QString(), expected);
+        // A logical value is no amount, though it reads as 1 or 0.
+        const xls::Cell truth{QStringLiteral("1"), true, 1, false, false, true};
+        QVERIFY(!sheetimport::cellAmount(truth));
     }
 };
 QRX_TEST_CLASS(ImportServiceTest)

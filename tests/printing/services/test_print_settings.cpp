@@ -10,7 +10,7 @@ namespace {
 // Every row of Qrx_YsyfPrint as text, NULL shown as "<null>".
 QStringList allRows(Database &db)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FPrintType, FPrintMarginLeft, FPrintMarginRight, FPrintMarginTop, "
+    Rows q = db.exec(QStringLiteral("SELECT FPrintType, FPrintMarginLeft, FPrintMarginRight, FPrintMarginTop, "
                                          "FPrintMarginBottom, FPrintOrientation, FPrintZoom FROM Qrx_YsyfPrint "
                                          "ORDER BY CAST(FPrintType AS INTEGER)"));
     QStringList rows;

@@ -1,4 +1,4 @@
-#include "app/services/FailPoint.h"
+#include "db/FailPoint.h"
 
 namespace failpoint {
 namespace {

@@ -1,10 +1,11 @@
-#include "app/services/DbFile.h"
-#include "app/services/FailPoint.h"
+#include "db/DbFile.h"
+#include "db/FailPoint.h"
 #include "db/Database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -60,28 +61,9 @@ void syncFolderOf(const QString &path)
 
 QString describeSqlite(int rc, sqlite3 *db)
 {
-    switch (rc & 0xff) {
-    case SQLITE_NOTADB:
-        return QStringLiteral("不是有效的数据库文件");
-    case SQLITE_CORRUPT:
-        return QStringLiteral("数据库文件已损坏");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("数据库正被其它连接使用，请稍后再试");
-    case SQLITE_FULL:
-        return QStringLiteral("磁盘空间不足");
-    case SQLITE_CANTOPEN:
-        return QStringLiteral("无法打开文件");
-    case SQLITE_IOERR:
-        return QStringLiteral("磁盘读写错误");
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return QStringLiteral("没有写入权限");
-    case SQLITE_NOMEM:
-        return QStringLiteral("内存不足");
-    default:
-        break;
-    }
+    const QString known = describeSqliteCode(rc);
+    if (!known.isEmpty())
+        return known;
     const char *msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return QString::fromUtf8(msg ? msg : sqlite3_errstr(rc));
 }
@@ -157,7 +139,7 @@ bool sameFile(const QString &a, const QString &b)
 QString createTempBeside(const QString &target)
 {
     const QFileInfo info(target);
-    QTemporaryFile tmp(info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".XXXXXX.tmp"));
+    QTemporaryFile tmp(info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".qrx-XXXXXX.tmp"));
     tmp.setAutoRemove(false);
     if (!tmp.open()) {
         const int err = errno;
@@ -170,6 +152,28 @@ QString createTempBeside(const QString &target)
     // QTemporaryFile creates the file for its owner only; make sure of it.
     ::chmod(encoded(path).constData(), S_IRUSR | S_IWUSR);
     return path;
+}
+
+bool isOurTemp(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.qrx-[A-Za-z0-9]{6}\\.tmp(-journal|-wal|-shm)?$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+int removeStaleTemps(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!isOurTemp(name))
+            continue;
+        if (::unlink(encoded(dir.filePath(name)).constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 void removeTemp(const QString &path)
@@ -316,6 +320,42 @@ void snapshot(const QString &src, const QString &dst, const CopyProgress &progre
         throwErrno(what, errno);
     if (const int err = writeback.close())
         throwErrno(what, err);
+}
+
+bool isEmptyDatabase(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const bool journal = QFileInfo::exists(path + QStringLiteral("-journal"));
+    if (info.size() == 0 && !journal)
+        return true;
+    {
+        QFile f(path);
+        if (info.size() > 0 && (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16)))
+            return false;
+    }
+    // Opened read-write, so that SQLite rolls back a journal that a killed writer
+    // left (the file then holds what was last committed), and read.
+    SqliteHandle h;
+    if (sqlite3_open_v2(encoded(path).constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(h.db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    const bool empty = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) == 0;
+    sqlite3_finalize(stmt);
+    return empty;
+}
+
+void syncFile(const QString &path)
+{
+    const QString what = QStringLiteral("无法写入文件“%1”").arg(native(path));
+    Fd fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throwErrno(what, errno);
+    if (::fsync(fd.get()) != 0)
+        throwErrno(what, errno);
 }
 
 void moveIntoPlace(const QString &tmp, const QString &target, Replace replace)

@@ -18,11 +18,22 @@ using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 bool sameFile(const QString &a, const QString &b);
 
 // Creates a new empty file with a unique name in the folder of target
-// ("<name>.XXXXXX.tmp", mode 0600) and returns its path.
+// ("<name>.qrx-XXXXXX.tmp", mode 0600) and returns its path. Every temporary
+// file of the program has a name of this pattern.
 QString createTempBeside(const QString &target);
+
+// True when fileName (without folder) is a temporary file of ours, or a journal
+// SQLite left beside one.
+bool isOurTemp(const QString &fileName);
 
 // Removes a temporary file and any journal SQLite left beside it; never fails.
 void removeTemp(const QString &path);
+
+// Removes every temporary file of ours (and its journals) from folder, which a
+// process that ended half-way (killed, or the power gone) left there. Only for
+// folders that no other running copy of the program writes to. Returns how many
+// files were removed; never fails.
+int removeStaleTemps(const QString &folder);
 
 // Byte copy of the file src over the existing file dst (truncated first), synced
 // to disk. For a database file that no connection is writing.
@@ -33,6 +44,15 @@ void copyBytes(const QString &src, const QString &dst, const CopyProgress &progr
 // own, so only committed data is copied, whatever other connections (of this or
 // another process) are doing meanwhile. dst is synced to disk.
 void snapshot(const QString &src, const QString &dst, const CopyProgress &progress = {});
+
+// True when the file at path is an empty database that an interrupted creation
+// left behind: 0 bytes long, or an SQLite database without a single table (once
+// SQLite has rolled back a journal left beside it). False for a missing file and
+// for every file that holds anything else, data above all. Never throws.
+bool isEmptyDatabase(const QString &path);
+
+// Flushes the file at path to disk. Throws SqlError.
+void syncFile(const QString &path);
 
 enum class Replace { No, Yes };
 // Renames tmp to target and syncs the folder. Replace::No refuses an existing

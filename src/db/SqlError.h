@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+// A failure of the books with a description fit to show the user: a database
+// failure, or an amount beyond what an amount can hold (MoneyOverflow).
+class SqlError : public std::runtime_error {
+public:
+    explicit SqlError(const QString &message, bool uniqueViolation = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_unique(uniqueViolation) {}
+    const QString &message() const { return m_message; }
+    // True when a unique key refused the row (a duplicate code or number).
+    bool isUniqueViolation() const { return m_unique; }
+
+private:
+    QString m_message;
+    bool m_unique;
+};

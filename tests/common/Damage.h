@@ -1,0 +1,12 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Damages one page of an SQLite database file on disk, as a failing disk or a
+// torn copy would: the b-tree page that holds marker (a text stored in a table)
+// gets an invalid page type, so that SQLite reports the file as malformed when a
+// read reaches that page. The file's change counter is bumped as well, so an
+// open connection drops the pages it has cached. Returns the damaged page's
+// number (from 1), or 0 when marker was not found. Use a marker from a column
+// without an index, so that the page is one of the table's own.
+int damagePageHolding(const QString &path, const QByteArray &marker);
