@@ -107,8 +107,7 @@ bool DateBox::finishTyping()
     if (!m_typing)
         return true;
     m_typing = false;
-    const QString typed = lineEdit()->text();
-    if (const std::optional<QDate> d = typedDate(typed)) {
+    if (const std::optional<QDate> d = typedDate(lineEdit()->text())) {
         setDate(*d);
         return true;
     }
@@ -119,10 +118,15 @@ bool DateBox::finishTyping()
         const QSignalBlocker quiet(lineEdit());
         lineEdit()->setText(shown);
     }
-    if (!typed.trimmed().isEmpty() && isVisible())
-        QToolTip::showText(mapToGlobal(QPoint(0, height())),
-                           QStringLiteral("“%1”不是完整的日期，日期仍为 %2").arg(typed.trimmed(), shown), this);
     return false;
+}
+
+void DateBox::finishTypingAndTell()
+{
+    const QString typed = lineEdit()->text().trimmed();
+    if (!finishTyping() && !typed.isEmpty() && isVisible())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())),
+                           QStringLiteral("“%1”不是完整的日期，日期仍为 %2").arg(typed, date().toString(kFormat)), this);
 }
 
 bool DateBox::typeInto(QEvent *event, bool freshStart)
@@ -177,7 +181,7 @@ void DateBox::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // The typed date counts; the key goes on to the window.
-        finishTyping();
+        finishTypingAndTell();
         e->ignore();
         emit editingFinished();
         return;
@@ -193,7 +197,7 @@ void DateBox::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        finishTyping();
+        finishTypingAndTell();
         break;
     default:
         if (startsTyping(e)) {
@@ -217,19 +221,19 @@ void DateBox::keyPressEvent(QKeyEvent *e)
 
 void DateBox::focusOutEvent(QFocusEvent *event)
 {
-    finishTyping();
+    finishTypingAndTell();
     QDateEdit::focusOutEvent(event);
 }
 
 void DateBox::wheelEvent(QWheelEvent *event)
 {
-    finishTyping();
+    finishTypingAndTell();
     QDateEdit::wheelEvent(event);
 }
 
 bool DateBox::focusNextPrevChild(bool next)
 {
-    finishTyping();
+    finishTypingAndTell();
     return QWidget::focusNextPrevChild(next);
 }
 

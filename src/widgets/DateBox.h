@@ -27,7 +27,7 @@ public:
     bool isTyping() const { return m_typing; }
     // Finishes the typed text: a whole date within the box's range becomes the box's
     // date (true); any other text gives way to the box's date again (false). True when
-    // nothing was being typed.
+    // nothing was being typed. The caller tells the user of a false.
     bool finishTyping();
 
 protected:
@@ -43,6 +43,8 @@ protected:
 
 private:
     std::optional<QDate> typedDate(const QString &text) const;
+    // finishTyping, with a tip under the box when the typed text was no date.
+    void finishTypingAndTell();
     // Hands an event to the text field without the section logic of QDateEdit
     // seeing it; a fresh start replaces the whole text.
     bool typeInto(QEvent *event, bool freshStart);
