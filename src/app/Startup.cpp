@@ -39,6 +39,8 @@ bool Startup::acquireInstanceLock()
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         m_lock = std::move(lock);
+        // This copy alone writes here now: it notes its temporary files for the next start.
+        dbfile::setTempRegister(paths.tempRegister());
         return true;
     }
     if (lock->error() == QLockFile::LockFailedError)
@@ -93,6 +95,7 @@ void Startup::removeStaleTemporaries()
 {
     // Only this copy of the program writes into the data folder (the instance lock).
     const AppPaths &paths = appState().paths;
+    dbfile::removeRegisteredTemps();
     for (const QString &folder : {paths.root(), QFileInfo(paths.defaultAccountSet()).absolutePath(), paths.backupFolder()})
         dbfile::removeStaleTemps(folder);
 }

@@ -17,6 +17,7 @@ QString AppPaths::systemDatabase() const { return m_root + QStringLiteral("/SYSD
 QString AppPaths::defaultAccountSet() const { return m_root + QStringLiteral("/QrxData/Qrxdata.mdb"); }
 QString AppPaths::backupFolder() const { return m_root + QStringLiteral("/Backup"); }
 QString AppPaths::instanceLock() const { return m_root + QStringLiteral("/qrx.lock"); }
+QString AppPaths::tempRegister() const { return m_root + QStringLiteral("/qrxtemp.lst"); }
 
 QString AppPaths::restoreSafetyCopy(const QString &yyyymmdd, int n) const
 {

@@ -14,6 +14,7 @@ public:
     QString defaultAccountSet() const;   // <root>/QrxData/Qrxdata.mdb
     QString backupFolder() const;        // <root>/Backup
     QString instanceLock() const;        // <root>/qrx.lock
+    QString tempRegister() const;        // <root>/qrxtemp.lst: temporary files being written
     // The n-th safety copy of a day: <root>/qrxsysBack<date>.mdb for n = 1, then
     // <root>/qrxsysBack<date>-<n>.mdb.
     QString restoreSafetyCopy(const QString &yyyymmdd, int n = 1) const;

@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "db/DbFile.h"
 
 namespace {
 std::unique_ptr<AppState> g_state;
@@ -31,6 +32,8 @@ void resetAppState(const QString &dataRoot)
 {
     g_state = std::make_unique<AppState>();
     g_state->paths = AppPaths(dataRoot);
+    // Start-up keeps the register of temporary files once it holds the data folder.
+    dbfile::setTempRegister(QString());
 }
 
 void loadSystemSettings()

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -136,22 +136,70 @@ bool sameFile(const QString &a, const QString &b)
     return folderA == folderB && ia.fileName() == ib.fileName();
 }
 
+namespace {
+
+QString g_register; // the register of temporary files; empty: none kept
+
+// Notes path in the register before the file is made, so that a process killed at
+// any moment leaves no temporary file that the next start does not know of.
+void noteTemp(const QString &path)
+{
+    if (g_register.isEmpty())
+        return;
+    Fd fd(::open(encoded(g_register).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (fd.get() < 0)
+        return; // best effort: a temporary in one of our folders is found without it
+    const QByteArray line = encoded(path) + '\n';
+    if (::write(fd.get(), line.constData(), size_t(line.size())) == ssize_t(line.size()))
+        ::fdatasync(fd.get());
+}
+
+} // namespace
+
+void setTempRegister(const QString &path) { g_register = path; }
+
 QString createTempBeside(const QString &target)
 {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const QFileInfo info(target);
-    QTemporaryFile tmp(info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".qrx-XXXXXX.tmp"));
-    tmp.setAutoRemove(false);
-    if (!tmp.open()) {
+    for (int attempt = 0;; ++attempt) {
+        QString tag;
+        for (int i = 0; i < 6; ++i)
+            tag += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        const QString path =
+            info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".qrx-") + tag + QStringLiteral(".tmp");
+        noteTemp(path);
+        Fd fd(::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        if (fd.get() >= 0)
+            return path;
         const int err = errno;
-        throw SqlError(QStringLiteral("无法在文件夹“%1”中建立文件：%2")
-                           .arg(native(info.absolutePath()),
-                                err ? describeErrno(err) : tmp.errorString()));
+        if (err == EEXIST && attempt < 100)
+            continue;
+        throw SqlError(QStringLiteral("无法在文件夹“%1”中建立文件：%2").arg(native(info.absolutePath()), describeErrno(err)));
     }
-    const QString path = tmp.fileName();
-    tmp.close();
-    // QTemporaryFile creates the file for its owner only; make sure of it.
-    ::chmod(encoded(path).constData(), S_IRUSR | S_IWUSR);
-    return path;
+}
+
+int removeRegisteredTemps()
+{
+    if (g_register.isEmpty())
+        return 0;
+    QFile f(g_register);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    int removed = 0;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        const QString path = QFile::decodeName(line);
+        if (line.isEmpty() || !isOurTemp(QFileInfo(path).fileName()))
+            continue;
+        if (QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+            ++removed;
+        removeTemp(path);
+    }
+    f.close();
+    // What it named is gone: the register starts afresh.
+    ::truncate(encoded(g_register).constData(), 0);
+    return removed;
 }
 
 bool isOurTemp(const QString &fileName)

@@ -19,8 +19,17 @@ bool sameFile(const QString &a, const QString &b);
 
 // Creates a new empty file with a unique name in the folder of target
 // ("<name>.qrx-XXXXXX.tmp", mode 0600) and returns its path. Every temporary
-// file of the program has a name of this pattern.
+// file of the program has a name of this pattern. With a register set, the path
+// is noted there before the file is made.
 QString createTempBeside(const QString &target);
+
+// The register of temporary files (a text file, one path a line) that the next
+// start reads to remove what a killed process left, wherever it was; empty: none.
+// Set by the start of the program for its data folder only.
+void setTempRegister(const QString &path);
+// Removes every temporary file of ours that the register names (and journals
+// beside them), then empties the register. Returns how many files were there.
+int removeRegisteredTemps();
 
 // True when fileName (without folder) is a temporary file of ours, or a journal
 // SQLite left beside one.

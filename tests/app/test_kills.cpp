@@ -1,0 +1,434 @@
+// Whole-file work killed at any moment: the first start, a backup, a restore and a
+// new account set, each in a child process that is SIGKILLed at a random moment or
+// at a named step. After every kill the next start finds sound books: the set opens,
+// SYSDB.mdb lists only complete sets, the old books and the chosen backup each exist
+// whole, and no temporary file of ours is left.
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "AppTestUtil.h"
+#include "app/FrmCreatDB.h"
+#include "app/Startup.h"
+#include "app/services/AccountSetList.h"
+#include "app/services/AccountSetService.h"
+#include "app/services/BackupService.h"
+#include "db/DbFile.h"
+#include "db/FailPoint.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <cstdio>
+#include <limits>
+#include <unistd.h>
+
+namespace {
+
+void say(const char *line)
+{
+    std::puts(line);
+    std::fflush(stdout);
+}
+
+// The program's first start on the data folder arguments[0], up to the chooser.
+int firstStartChild(const QStringList &arguments)
+{
+    ScriptedPrompts prompts;
+    Startup start(arguments.value(0));
+    if (!start.acquireInstanceLock())
+        return 4;
+    say("ready");
+    start.openSystemDatabase();
+    say("done");
+    return 0;
+}
+const int kFirstStart = TestRegistry::addChild("first-start", firstStartChild);
+
+// One whole-file operation on the data folder arguments[1], with the default set open
+// as start-up opens it: arguments[0] is "backup", "restore" or "newset", arguments[2]
+// its file (the backup's target, the file to restore, the new set), arguments[3] a
+// named step to stop at (it then waits there to be killed) or "" and arguments[4]
+// which pass of that step.
+int fileOperationChild(const QStringList &a)
+{
+    ScriptedPrompts prompts;
+    Startup start(a.value(1));
+    if (!start.acquireInstanceLock())
+        return 4;
+    try {
+        start.openSystemDatabase();
+        appState().currentDbPath = appState().paths.defaultAccountSet();
+        start.openAccountSet();
+        const QByteArray point = a.value(3).toUtf8();
+        int passes = a.value(4).toInt();
+        failpoint::Scoped hook([&](const char *p) {
+            if (point == p && --passes == 0) {
+                say("stopped");
+                for (;;)
+                    ::pause();
+            }
+        });
+        say("ready");
+        if (a[0] == QLatin1String("backup")) {
+            backup::backupOpenSet(a[2]);
+        } else if (a[0] == QLatin1String("restore")) {
+            backup::restoreOpenSet(a[2]);
+        } else {
+            accountsets::NewSetRequest r;
+            r.name = QStringLiteral("新帐套");
+            r.path = a[2];
+            r.inherit = true;
+            r.sourcePath = appState().paths.defaultAccountSet();
+            r.keepEmployees = true;
+            accountsets::createSet(systemDb(), appState().paths, r);
+        }
+    } catch (const SqlError &e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 3;
+    }
+    say("done");
+    return 0;
+}
+const int kFileOperation = TestRegistry::addChild("file-operation", fileOperationChild);
+
+// Starts a child; returns once it said "ready" (or stopped at its step when stop).
+bool startChild(QProcess &child, const QStringList &arguments, const char *until)
+{
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
+    if (!child.waitForStarted(10000))
+        return false;
+    QByteArray out;
+    while (!out.contains(until)) {
+        if (!child.waitForReadyRead(20000))
+            return false;
+        out += child.readAllStandardOutput();
+    }
+    return true;
+}
+
+void killChild(QProcess &child)
+{
+    child.kill();
+    child.waitForFinished(10000);
+}
+
+// Our temporary files (and journals beside them) in folder. A journal beside a set
+// is SQLite's own: the set's next opening rolls it back.
+QStringList leftovers(const QString &folder)
+{
+    QStringList out;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (dbfile::isOurTemp(name))
+            out << name;
+    return out;
+}
+
+// The employee codes of an account set, in order; empty when the file is not a
+// sound account set (it then fails the check with a message).
+QStringList employeesIn(const QString &path, QString *problem = nullptr)
+{
+    try {
+        auto db = Database::openExisting(path, Database::Kind::AccountSet);
+        const QString check = db->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+        if (check != QLatin1String("ok")) {
+            if (problem)
+                *problem = check;
+            return {};
+        }
+        QStringList codes;
+        Rows rows = db->exec(QStringLiteral("SELECT FCode FROM Qrx_YsyfEmployee ORDER BY FID"));
+        while (rows.next())
+            codes << textOf(rows.value(0));
+        return codes;
+    } catch (const SqlError &e) {
+        if (problem)
+            *problem = e.message();
+        return {};
+    }
+}
+
+QStringList codes(const QString &prefix, int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << prefix + QString::number(i);
+    return out;
+}
+
+void addEmployees(const QString &setPath, const QStringList &list)
+{
+    auto db = Database::openExisting(setPath, Database::Kind::AccountSet);
+    Transaction t(*db);
+    for (const QString &c : list)
+        db->exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode, FName, FRemark) VALUES (?, ?, ?)"),
+                 {c, QStringLiteral("员工") + c, QString(80, QLatin1Char('x'))});
+    t.commit();
+}
+
+// A data folder as the first start leaves it, its default set holding the employees given.
+void makeDataFolder(const QString &root, const QStringList &employees)
+{
+    {
+        Startup s(root);
+        s.openSystemDatabase();
+    }
+    resetAppState();
+    addEmployees(root + QStringLiteral("/QrxData/Qrxdata.mdb"), employees);
+}
+
+// The next start of the program on root, as far as the chooser (which must show the
+// default set first). Returns the listed sets.
+QVector<accountsets::AccountSet> nextStart(const QString &root)
+{
+    QVector<accountsets::AccountSet> sets;
+    {
+        Startup s(root);
+        if (!s.acquireInstanceLock())
+            return sets;
+        s.openSystemDatabase();
+        FrmCreatDB chooser;
+        if (chooser.grid()->GetText(1, 1) == QStringLiteral("默认帐套"))
+            sets = accountsets::listSets(systemDb());
+    }
+    resetAppState();
+    return sets;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A step to stop at (empty: a random moment) and which pass of it.
+struct Step {
+    const char *point;
+    int pass;
+};
+
+} // namespace
+
+class KilledFileWorkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { resetAppState(); }
+
+    // At least 100 kills at random moments of the very first start.
+    void firstStartKilledAnywhere()
+    {
+        QTemporaryDir dir;
+        ScriptedPrompts prompts;
+        // How long the first start's files take here: kills are spread over it and a bit beyond.
+        qint64 span = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QProcess child;
+            QVERIFY(startChild(child, {QStringLiteral("first-start"), dir.filePath(QStringLiteral("calibrate%1").arg(run))},
+                               "ready"));
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(child.waitForFinished(20000));
+            span = qMin(span, qMax<qint64>(t.nsecsElapsed() / 1000, 2000));
+        }
+        QRandomGenerator rng(20261212);
+        int interrupted = 0;
+        for (int kill = 0; kill < 100; ++kill) {
+            const QString root = dir.filePath(QStringLiteral("run%1").arg(kill));
+            QProcess child;
+            QVERIFY(startChild(child, {QStringLiteral("first-start"), root}, "ready"));
+            QThread::usleep(rng.bounded(quint32(span * 3 / 2)));
+            killChild(child);
+            const QString sys = root + QStringLiteral("/SYSDB.mdb");
+            const QString set = root + QStringLiteral("/QrxData/Qrxdata.mdb");
+            if (!QFileInfo::exists(sys) || !leftovers(root).isEmpty() || !leftovers(root + QStringLiteral("/QrxData")).isEmpty())
+                ++interrupted;
+
+            const auto sets = nextStart(root);
+            QCOMPARE(sets.size(), 1);
+            QCOMPARE(sets[0].path, set);
+            QString problem;
+            QVERIFY2(employeesIn(set, &problem).isEmpty() && problem.isEmpty(), qPrintable(problem));
+            auto sysDb = Database::openExisting(sys, Database::Kind::System);
+            QCOMPARE(sysDb->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            QVERIFY(leftovers(root).isEmpty() && leftovers(root + QStringLiteral("/QrxData")).isEmpty());
+            // What the register still names (the next start's own files) is in place already.
+            for (const QByteArray &line : bytesOf(root + QStringLiteral("/qrxtemp.lst")).split('\n'))
+                QVERIFY2(line.isEmpty() || !QFileInfo::exists(QFile::decodeName(line)), line.constData());
+        }
+        qInfo("%d of 100 kills interrupted the first start's files", interrupted);
+        QVERIFY2(interrupted >= 10, qPrintable(QString::number(interrupted)));
+    }
+
+    // The backup, killed at each step and at random moments: the books as they were,
+    // the older backup of that name either whole or replaced by a whole new one.
+    void backupKilled_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<int>("pass");
+        QTest::newRow("while copying") << "copy.step" << 1;
+        QTest::newRow("copy complete, not yet in place") << "backup.copied" << 1;
+        for (int i = 0; i < 6; ++i)
+            QTest::addRow("random %d", i) << QString() << i;
+    }
+    void backupKilled()
+    {
+        QFETCH(QString, point);
+        QFETCH(int, pass);
+        QTemporaryDir dir;
+        ScriptedPrompts prompts;
+        const QString root = dir.path();
+        const QStringList books = codes(QStringLiteral("E"), 3000);
+        makeDataFolder(root, books);
+        const QString set = root + QStringLiteral("/QrxData/Qrxdata.mdb");
+        const QString target = root + QStringLiteral("/Backup/26-01-01.mdb");
+        QDir().mkpath(root + QStringLiteral("/Backup"));
+        QVERIFY(QFile::copy(set, target));
+        addEmployees(target, {QStringLiteral("OLD")});
+
+        QProcess child;
+        if (point.isEmpty()) {
+            QVERIFY(startChild(child, {QStringLiteral("file-operation"), QStringLiteral("backup"), root, target}, "ready"));
+            QThread::usleep(QRandomGenerator(quint32(pass)).bounded(60000u));
+        } else {
+            QVERIFY(startChild(child,
+                               {QStringLiteral("file-operation"), QStringLiteral("backup"), root, target, point,
+                                QString::number(pass)},
+                               "stopped"));
+        }
+        killChild(child);
+
+        const auto sets = nextStart(root);
+        QCOMPARE(sets.size(), 1);
+        QCOMPARE(employeesIn(set), books);
+        const QStringList backedUp = employeesIn(target);
+        QVERIFY2(backedUp == books || backedUp == books + QStringList{QStringLiteral("OLD")},
+                 qPrintable(QString::number(backedUp.size())));
+        for (const QString &folder : {root, root + QStringLiteral("/QrxData"), root + QStringLiteral("/Backup")})
+            QCOMPARE(leftovers(folder), QStringList{});
+    }
+
+    // The restore from the day's safety copy, killed at each step (the one between its
+    // two moves included) and at random moments: the set holds either the books as
+    // they were or the chosen ones, the books as they were exist whole (in the set or
+    // in a new safety copy), and the chosen file is never touched.
+    void restoreKilled_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<int>("pass");
+        QTest::newRow("copying the chosen file") << "copy.step" << 1;
+        QTest::newRow("chosen copy checked") << "restore.checked" << 1;
+        QTest::newRow("connection closed") << "restore.closed" << 1;
+        QTest::newRow("saving the books as they were") << "copy.step" << 2;
+        QTest::newRow("between the two moves") << "restore.saved" << 1;
+        QTest::newRow("replaced, not yet open") << "restore.replaced" << 1;
+        QTest::newRow("open again") << "restore.reopened" << 1;
+        for (int i = 0; i < 6; ++i)
+            QTest::addRow("random %d", i) << QString() << i;
+    }
+    void restoreKilled()
+    {
+        QFETCH(QString, point);
+        QFETCH(int, pass);
+        QTemporaryDir dir;
+        ScriptedPrompts prompts;
+        const QString root = dir.path();
+        const QStringList before = codes(QStringLiteral("A"), 3000);
+        makeDataFolder(root, before);
+        const QString set = root + QStringLiteral("/QrxData/Qrxdata.mdb");
+        // The chosen file is the day's first safety copy, holding other books.
+        const QString chosen = AppPaths(root).restoreSafetyCopy(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        QVERIFY(QFile::copy(set, chosen));
+        {
+            auto db = Database::openExisting(chosen, Database::Kind::AccountSet);
+            db->exec(QStringLiteral("DELETE FROM Qrx_YsyfEmployee WHERE FCode > 'A2'"));
+        }
+        const QStringList chosenBooks = employeesIn(chosen);
+        QVERIFY(!chosenBooks.isEmpty() && chosenBooks != before);
+        const QByteArray chosenBytes = bytesOf(chosen);
+
+        QProcess child;
+        if (point.isEmpty()) {
+            QVERIFY(startChild(child, {QStringLiteral("file-operation"), QStringLiteral("restore"), root, chosen}, "ready"));
+            QThread::usleep(QRandomGenerator(quint32(pass + 100)).bounded(80000u));
+        } else {
+            QVERIFY(startChild(child,
+                               {QStringLiteral("file-operation"), QStringLiteral("restore"), root, chosen, point,
+                                QString::number(pass)},
+                               "stopped"));
+        }
+        killChild(child);
+
+        nextStart(root);
+        const QStringList now = employeesIn(set);
+        QVERIFY2(now == before || now == chosenBooks, qPrintable(QString::number(now.size())));
+        QCOMPARE(bytesOf(chosen), chosenBytes);
+        bool oldBooksWhole = now == before;
+        for (const QString &name : QDir(root).entryList({QStringLiteral("qrxsysBack*.mdb")}, QDir::Files))
+            oldBooksWhole = oldBooksWhole || employeesIn(root + u'/' + name) == before;
+        QVERIFY(oldBooksWhole);
+        for (const QString &folder : {root, root + QStringLiteral("/QrxData")})
+            QCOMPARE(leftovers(folder), QStringList{});
+    }
+
+    // A new set by inheritance in a folder of its own, killed at each step and at
+    // random moments: SYSDB.mdb lists only complete sets, the new file is either
+    // absent or complete, and no temporary file is left there either.
+    void newSetKilled_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<int>("pass");
+        QTest::newRow("copying") << "copy.step" << 1;
+        QTest::newRow("copied") << "newset.copied" << 1;
+        QTest::newRow("pruned") << "newset.pruned" << 1;
+        QTest::newRow("in place, not yet listed") << "newset.placed" << 1;
+        for (int i = 0; i < 6; ++i)
+            QTest::addRow("random %d", i) << QString() << i;
+    }
+    void newSetKilled()
+    {
+        QFETCH(QString, point);
+        QFETCH(int, pass);
+        QTemporaryDir dir;
+        ScriptedPrompts prompts;
+        const QString root = dir.filePath(QStringLiteral("data"));
+        const QStringList books = codes(QStringLiteral("E"), 3000);
+        makeDataFolder(root, books);
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        QDir().mkpath(elsewhere);
+        const QString newSet = elsewhere + QStringLiteral("/新帐套.mdb");
+
+        QProcess child;
+        if (point.isEmpty()) {
+            QVERIFY(startChild(child, {QStringLiteral("file-operation"), QStringLiteral("newset"), root, newSet}, "ready"));
+            QThread::usleep(QRandomGenerator(quint32(pass + 200)).bounded(60000u));
+        } else {
+            QVERIFY(startChild(child,
+                               {QStringLiteral("file-operation"), QStringLiteral("newset"), root, newSet, point,
+                                QString::number(pass)},
+                               "stopped"));
+        }
+        killChild(child);
+
+        const auto sets = nextStart(root);
+        for (const accountsets::AccountSet &s : sets) {
+            QString problem;
+            const QStringList listed = employeesIn(s.path, &problem);
+            QVERIFY2(problem.isEmpty(), qPrintable(s.name + QStringLiteral(": ") + problem));
+            QCOMPARE(listed, books);
+        }
+        QVERIFY(sets.size() == 1 || sets.size() == 2);
+        if (QFileInfo::exists(newSet))
+            QCOMPARE(employeesIn(newSet), books);
+        QCOMPARE(employeesIn(root + QStringLiteral("/QrxData/Qrxdata.mdb")), books);
+        QCOMPARE(leftovers(elsewhere), QStringList{});
+        QCOMPARE(leftovers(root), QStringList{});
+    }
+};
+QRX_TEST_CLASS(KilledFileWorkTest)
+
+#include "test_kills.moc"
