@@ -4,6 +4,12 @@
 //   BM_PlainCopySynced:  the same, synced to disk (what a safe copy costs)
 //   BM_Backup:           backup::backupOpenSet (online backup API, temporary file,
 //                        sync, rename); counter "x_copy" = its time / a plain copy's
+//   BM_QuickCheck:       SQLite's "PRAGMA quick_check" of the whole set, the check a
+//                        restore runs on the copy it is about to put in place;
+//                        counter "x_copy" = its time / a plain copy's
+//   BM_IntegrityCheck:   "PRAGMA integrity_check" (index contents too), which the
+//                        restore does not run: 7.4 s against quick_check's 0.6 s
+//                        on this set
 //   BM_Restore:          backup::restoreOpenSet from a backup of the set (copy and
 //                        check, close, safety copy, rename, reopen with settings);
 //                        counter "x_copies" = its time / two plain copies
@@ -110,6 +116,31 @@ void BM_Backup(benchmark::State &state)
     state.counters["x_copy"] = backups / copies;
 }
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void pageCheck(benchmark::State &state, const char *pragma)
+{
+    const LargeSet &set = largeSet();
+    double copies = 0, checks = 0;
+    for (auto _ : state) {
+        auto db = Database::openExisting(set.backupFile, Database::Kind::AccountSet);
+        QElapsedTimer t;
+        t.start();
+        const QString result = db->scalar(QString::fromLatin1(pragma)).toString();
+        const double s = t.nsecsElapsed() / 1e9;
+        if (result != QLatin1String("ok"))
+            state.SkipWithError("the set failed its check");
+        state.SetIterationTime(s);
+        checks += s;
+        copies += plainCopySeconds(false);
+    }
+    state.counters["x_copy"] = checks / copies;
+}
+
+void BM_IntegrityCheck(benchmark::State &state) { pageCheck(state, "PRAGMA integrity_check(20)"); }
+BENCHMARK(BM_IntegrityCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_QuickCheck(benchmark::State &state) { pageCheck(state, "PRAGMA quick_check(20)"); }
+BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_Restore(benchmark::State &state)
 {

@@ -7,6 +7,7 @@
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,10 +40,9 @@ FrmBackUp::FrmBackUp(QWidget *parent) : QDialog(parent)
     m_tree->setObjectName(QStringLiteral("Dir1"));
     m_ok = new QPushButton(QStringLiteral("确  定"), this);
     m_ok->setObjectName(QStringLiteral("Command1"));
-    m_ok->setDefault(true);
     m_exit = new QPushButton(QStringLiteral("退  出"), this);
     m_exit->setObjectName(QStringLiteral("Command2"));
-    m_exit->setAutoDefault(false);
+    setWindowKeys(this, m_ok);
     for (QPushButton *b : {m_ok, m_exit})
         theme::greyBackground(b);
 

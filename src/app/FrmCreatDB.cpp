@@ -8,6 +8,7 @@
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -48,8 +49,9 @@ FrmCreatDB::FrmCreatDB(QWidget *parent) : QDialog(parent), m_grid(new SheetGrid(
     ok->setObjectName(QStringLiteral("Command4"));
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("Command5"));
+    // No default button and no cancel button.
+    setWindowKeys(this);
     for (QPushButton *b : {newSet, remove, ok, cancel}) {
-        b->setAutoDefault(false);
         b->setMinimumWidth(80);
         QPalette p = b->palette();
         p.setColor(QPalette::Button, kGrey);
@@ -177,7 +179,7 @@ void FrmCreatDB::onCancel()
 
 void FrmCreatDB::reject()
 {
-    // The close box (or Escape): start-up goes on with the set chosen so far.
+    // The close box: start-up goes on with the set chosen so far.
     m_outcome = Outcome::Closed;
     QDialog::reject();
 }

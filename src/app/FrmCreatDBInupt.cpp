@@ -6,6 +6,7 @@
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -82,12 +83,9 @@ FrmCreatDBInupt::FrmCreatDBInupt(QWidget *parent) : QDialog(parent)
 
     auto *ok = new QPushButton(QStringLiteral("确  定"), this);
     ok->setObjectName(QStringLiteral("CmdOk"));
-    ok->setDefault(true);
     auto *close = new QPushButton(QStringLiteral("退  出"), this);
     close->setObjectName(QStringLiteral("CmdClose"));
-    close->setAutoDefault(false);
-    m_browse->setAutoDefault(false);
-    m_open->setAutoDefault(false);
+    setWindowKeys(this, ok);
     for (QPushButton *b : {ok, close, m_browse, m_open})
         theme::greyBackground(b);
     greyFrame(frame);

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "widgets/Geometry.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QDir>
 #include <QFileSystemModel>
@@ -46,10 +47,9 @@ FrmFindBackFile::FrmFindBackFile(QWidget *parent) : QDialog(parent)
 
     auto *ok = new QPushButton(QStringLiteral("确  定"), this);
     ok->setObjectName(QStringLiteral("Command1"));
-    ok->setDefault(true);
     auto *exit = new QPushButton(QStringLiteral("退  出"), this);
     exit->setObjectName(QStringLiteral("Command2"));
-    exit->setAutoDefault(false);
+    setWindowKeys(this, ok);
     for (QPushButton *b : {ok, exit})
         theme::greyBackground(b);
 

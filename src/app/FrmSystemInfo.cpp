@@ -6,6 +6,7 @@
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -107,9 +108,8 @@ FrmSystemInfo::FrmSystemInfo(QWidget *parent) : QDialog(parent)
     closeButton->setObjectName(QStringLiteral("CmdClose"));
     closeButton->setGeometry(twips(6480, 2880, 1095, 375));
     // No default button: Enter in a company box does nothing.
+    setWindowKeys(this);
     for (QPushButton *b : {saveButton, closeButton}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
         b->setFont(theme::songFont(font(), 9, true));
         theme::greyBackground(b);
     }

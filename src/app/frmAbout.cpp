@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "widgets/Geometry.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -91,9 +92,9 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setGeometry(twips(3360, 3840, 1020, 345));
-    ok->setDefault(true);
     theme::greyBackground(ok);
-    // Esc closes the box too (QDialog's own reject).
+    // "确定" answers Enter and Escape.
+    setWindowKeys(this, ok, ok);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     shiftIntoClientArea(this);
     setFixedSize(outerSizeFor(this, size()));

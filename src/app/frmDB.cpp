@@ -6,12 +6,13 @@
 #include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "core/Books.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,7 +50,6 @@ frmDB::frmDB(QWidget *parent) : QDialog(parent)
     SetupFormCaption(this);
 
     m_save = bigButton(QStringLiteral("数据备份"), "cmdSave", QColor(192, 255, 192), this);
-    m_save->setDefault(true);
     m_cover = bigButton(QStringLiteral("数据恢复"), "cmdCover", QColor(255, 255, 192), this);
 
     auto *frame = new QGroupBox(QStringLiteral("数据整理(为了安全，整理之前请先备份数据)"), this);
@@ -64,10 +64,8 @@ frmDB::frmDB(QWidget *parent) : QDialog(parent)
     hint->setPalette(hp);
     auto *dateLabel = new QLabel(QStringLiteral("日期"), frame);
     dateLabel->setObjectName(QStringLiteral("Label2"));
-    m_beginDate = new QDateEdit(frame);
+    m_beginDate = new DateBox(frame);
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
-    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_beginDate->setCalendarPopup(true);
     m_beginDate->setDate(QDate(QDate::currentDate().year(), 1, 1));
     m_clear = bigButton(QStringLiteral("数据整理"), "cmdClear", QColor(255, 224, 192), frame);
     auto *fl = new QGridLayout(frame);
@@ -105,6 +103,8 @@ frmDB::frmDB(QWidget *parent) : QDialog(parent)
     connect(m_cover, &QPushButton::clicked, this, &frmDB::restore);
     connect(m_clear, &QPushButton::clicked, this, &frmDB::cleanUp);
     connect(m_exit, &QPushButton::clicked, this, &frmDB::reject);
+    // "数据备份" answers Enter; Escape closes nothing.
+    setWindowKeys(this, m_save);
 
     setFixedSize(outerSizeFor(this, QSize(twipsToPx(6000), twipsToPx(3900))));
     centreOnScreen(this);
@@ -171,6 +171,9 @@ void frmDB::restore()
 
 void frmDB::cleanUp()
 {
+    // The clean-up date is the one the user typed whole.
+    if (!finishDateTyping(this))
+        return;
     paintPendingEvents();
     if (prompts().message(QStringLiteral("请确认"),
                           QStringLiteral("数据清理将删除所有指定日期前的已结帐信息资料，为了数据安全强烈建议请执行此操作之前"

@@ -4,7 +4,7 @@
 #include <memory>
 
 class FrmFindBackFile;
-class QDateEdit;
+class DateBox;
 class QLabel;
 class QPushButton;
 
@@ -18,7 +18,7 @@ public:
     explicit frmDB(QWidget *parent = nullptr);
     ~frmDB() override;
 
-    QDateEdit *beginDate() const { return m_beginDate; }
+    DateBox *beginDate() const { return m_beginDate; }
     bool isRestoring() const { return m_restoring; }
 
     // The three actions, as their buttons run them.
@@ -35,7 +35,7 @@ private:
     QPushButton *m_cover;
     QPushButton *m_clear;
     QPushButton *m_exit;
-    QDateEdit *m_beginDate;
+    DateBox *m_beginDate;
     QLabel *m_state;
     // Kept after "确  定", so the next restore starts where this one chose.
     std::unique_ptr<FrmFindBackFile> m_finder;

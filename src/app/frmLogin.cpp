@@ -7,12 +7,12 @@
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -256,6 +256,8 @@ frmLogin::frmLogin(QWidget *parent)
     m_pwdTip->CreateBalloon(m_txtPwd, QStringLiteral("初始登录名为管理员,密码为空！建议首次使用后设置登录密码！"),
                             BalloonTip::kBalloonStyle, false, kTipTitle, BalloonTip::InfoIcon);
 
+    // Only the cancel picture or its caption ends the log-in; a stray Escape does not.
+    setWindowKeys(this);
     centreOnScreen(this);
     m_txtPwd->setFocus();
 }
@@ -324,16 +326,6 @@ void frmLogin::CheckLogin()
 void frmLogin::cancelLogin()
 {
     QDialog::reject();
-}
-
-void frmLogin::keyPressEvent(QKeyEvent *event)
-{
-    // Only the cancel picture or its caption ends the log-in; a stray Escape does not.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void frmLogin::paintEvent(QPaintEvent *)

@@ -33,7 +33,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/Numbering.h"
 #include "masterdata/services/EmployeeService.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/HandlerCombo.h"
 #include "widgets/ListWindow.h"
@@ -15,11 +16,11 @@
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
 #include "widgets/Toolbar.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -83,6 +84,8 @@ DocumentEntryWindow::DocumentEntryWindow(const Params &params, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     buildUi();
+    // Neither Escape nor Enter closes the window: it has no cancel and no default button.
+    setWindowKeys(this);
     SetupFormCaption(this);
     // Laid out in client coordinates: moved into the frame.
     shiftIntoClientArea(this);
@@ -214,10 +217,8 @@ void DocumentEntryWindow::buildUi()
     underline(1200, 4680, 2040);
 
     label(QStringLiteral("日    期："), 5040, 1785);
-    m_beginDate = new QDateEdit(this);
+    m_beginDate = new DateBox(this);
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
-    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_beginDate->setCalendarPopup(true);
     m_beginDate->setGeometry(twipsToPx(6000), twipsToPx(1755), twipsToPx(1695), 22);
 
     label(QStringLiteral("单  号："), 8520, 1785);
@@ -234,10 +235,8 @@ void DocumentEntryWindow::buildUi()
     m_employeeName->setGeometry(twipsToPx(1320), twipsToPx(2370), twipsToPx(1815), 22);
 
     label(QStringLiteral("收款期限："), 5040, 2385);
-    m_returnDate = new QDateEdit(this);
+    m_returnDate = new DateBox(this);
     m_returnDate->setObjectName(QStringLiteral("ReturnDate"));
-    m_returnDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_returnDate->setCalendarPopup(true);
     m_returnDate->setGeometry(twipsToPx(6000), twipsToPx(2370), twipsToPx(1695), 22);
 
     m_amountLabel = label(QStringLiteral("金  额："), 8520, 2385);
@@ -275,11 +274,13 @@ void DocumentEntryWindow::buildUi()
     m_lines->setObjectName(ys ? QStringLiteral("YsFpspread") : QStringLiteral("YfFpspread"));
     m_totals = new SheetGrid(m_frame);
     m_totals->setObjectName(ys ? QStringLiteral("YsFpspreadSum") : QStringLiteral("YfFpspreadSum"));
+    // The line grid ends where the totals row begins: a row it scrolls into view is
+    // never hidden under the totals.
     if (ys) {
-        m_lines->setGeometry(twipsToPx(180), twipsToPx(300), twipsToPx(11445), twipsToPx(3570));
+        m_lines->setGeometry(twipsToPx(180), twipsToPx(300), twipsToPx(11445), twipsToPx(3610 - 300));
         m_totals->setGeometry(twipsToPx(180), twipsToPx(3610), twipsToPx(11090), 24);
     } else {
-        m_lines->setGeometry(twipsToPx(160), twipsToPx(280), twipsToPx(11445), twipsToPx(3570));
+        m_lines->setGeometry(twipsToPx(160), twipsToPx(280), twipsToPx(11445), twipsToPx(3620 - 280));
         m_totals->setGeometry(twipsToPx(160), twipsToPx(3620), twipsToPx(11080), 24);
     }
     m_lines->SetColumnCount(kLineColumns);
@@ -415,6 +416,8 @@ void DocumentEntryWindow::applyEntryMode()
     m_amountLabel->setVisible(!lines);
     m_amount->setVisible(!lines);
     setFixedHeight(outerSizeFor(this, QSize(0, twipsToPx(lines ? 8800 : 4600))).height());
+    // Grown to the goods lines, the window moves up as far as it must to stay whole.
+    keepWholeOnScreen(this);
 }
 
 void DocumentEntryWindow::onShowItemClicked()
@@ -623,6 +626,8 @@ void DocumentEntryWindow::save()
     if (!m_actSave->isEnabled())
         return;
     settleEditing();
+    if (!finishDateTyping(this))
+        return;
     if (employeeName().isEmpty()) {
         prompts().info(QStringLiteral("请选择经办人后再进行保存！"));
         return;
@@ -669,6 +674,8 @@ void DocumentEntryWindow::print()
         return;
     }
     settleEditing();
+    if (!finishDateTyping(this))
+        return;
     if (!m_showItem->isChecked())
         return;
     if (m_lines->GetDataRowCount() > 0)

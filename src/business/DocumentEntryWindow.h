@@ -12,7 +12,7 @@
 class HandlerCombo;
 class QAction;
 class QCheckBox;
-class QDateEdit;
+class DateBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -117,10 +117,10 @@ private:
     QAction *m_actClose = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_corpNameLabel = nullptr;
-    QDateEdit *m_beginDate = nullptr;
+    DateBox *m_beginDate = nullptr;
     QLineEdit *m_code = nullptr;
     HandlerCombo *m_employeeName = nullptr;
-    QDateEdit *m_returnDate = nullptr;
+    DateBox *m_returnDate = nullptr;
     QLabel *m_amountLabel = nullptr;
     QLineEdit *m_amount = nullptr;
     QLineEdit *m_remark = nullptr;

@@ -6,16 +6,17 @@
 #include "business/services/LedgerQuery.h"
 #include "chrome/Caption.h"
 #include "core/AppState.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
 #include "widgets/Toolbar.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,9 +57,13 @@ FrmBusiness::FrmBusiness(QWidget *parent) : QDialog(parent), m_pickCorp(pickCorp
                    | Qt::WindowCloseButtonHint);
     buildUi();
     SetupFormCaption(this);
+    // The window is 15240 x 11010 twips with its frame: the grids take what the frame
+    // leaves of it.
+    const QSize outer(twipsToPx(15240), twipsToPx(11010));
+    fitClientArea(outer - outerSizeFor(this, QSize(0, 0)));
     // Laid out in client coordinates: moved into the frame.
     shiftIntoClientArea(this);
-    resize(outerSizeFor(this, size()));
+    resize(outer);
     centreOnScreen(this);
 
     // 1 January of the current year.
@@ -71,6 +76,7 @@ FrmBusiness::FrmBusiness(QWidget *parent) : QDialog(parent), m_pickCorp(pickCorp
     setupLedgerGrid();
     // Modify and delete need the right of the active document's kind, as new documents do.
     connect(m_main, &SheetGrid::rowChanged, this, &FrmBusiness::updateChangeButtons);
+    setWindowKeys(this);
 }
 
 void FrmBusiness::buildUi()
@@ -118,10 +124,8 @@ void FrmBusiness::buildUi()
 
     auto *l0 = new QLabel(QStringLiteral("起始日期："), this);
     l0->setGeometry(twipsToPx(4800), twipsToPx(1000), twipsToPx(975), twipsToPx(300));
-    m_beginDate = new QDateEdit(this);
+    m_beginDate = new DateBox(this);
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
-    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_beginDate->setCalendarPopup(true);
     m_beginDate->setGeometry(twipsToPx(5800), twipsToPx(960), twipsToPx(1815), twipsToPx(300));
 
     m_showPay = new QCheckBox(QStringLiteral("显示已结帐单据"), this);
@@ -172,6 +176,21 @@ void FrmBusiness::buildUi()
 
     connect(m_main->view(), &QTableView::clicked, this, [this](const QModelIndex &i) { rowClicked(i.row() + 1); });
     connect(m_main, &SheetGrid::cellDoubleClicked, this, [this](int, int) { modifyDocument(); });
+}
+
+void FrmBusiness::fitClientArea(QSize client)
+{
+    m_toolbar->setGeometry(0, 0, client.width(), twipsToPx(795));
+    // The detail frame keeps its height at the bottom, the ledger frame takes the rest;
+    // margins and gaps as designed.
+    const int margin = twipsToPx(120), gap = twipsToPx(7800 - 1400 - 6255);
+    const int frameWidth = qMin(twipsToPx(14760), client.width() - 2 * margin);
+    const int itemTop = client.height() - margin - m_frame4->height();
+    m_frame4->setGeometry(margin, itemTop, frameWidth, m_frame4->height());
+    m_frame3->setGeometry(margin, m_frame3->y(), frameWidth, itemTop - gap - m_frame3->y());
+    const int gridWidth = frameWidth - 2 * twipsToPx(240);
+    m_main->setGeometry(m_main->x(), m_main->y(), gridWidth, m_frame3->height() - m_main->y() - twipsToPx(180));
+    m_item->setGeometry(m_item->x(), m_item->y(), gridWidth, m_item->height());
 }
 
 QString FrmBusiness::corpName() const { return m_corpName->text(); }
@@ -265,6 +284,8 @@ QStringList FrmBusiness::detailCells(const ledger::SettlementDetailLine &l)
 
 void FrmBusiness::loadPartnerLedger()
 {
+    // A start date typed half-way gives way to the date shown before.
+    m_beginDate->finishTyping();
     QVector<QStringList> rows;
     try {
         for (const ledger::LedgerRow &r :

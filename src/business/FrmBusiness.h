@@ -10,7 +10,7 @@
 
 class QAction;
 class QCheckBox;
-class QDateEdit;
+class DateBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -64,6 +64,8 @@ protected:
 
 private:
     void buildUi();
+    // Fits the toolbar and the two grid frames into a client area of the given size.
+    void fitClientArea(QSize client);
     void setupLedgerGrid();
     void loadDocumentDetail(const QString &number, const QString &status);
     void colourFromSelectedStatus();
@@ -92,7 +94,7 @@ private:
     QAction *m_actExit = nullptr;
     QLineEdit *m_corpName = nullptr;
     QPushButton *m_getCorp = nullptr;
-    QDateEdit *m_beginDate = nullptr;
+    DateBox *m_beginDate = nullptr;
     QCheckBox *m_showPay = nullptr;
     QGroupBox *m_frame3 = nullptr;
     QGroupBox *m_frame4 = nullptr;

@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/Numbering.h"
 #include "masterdata/services/EmployeeService.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/HandlerCombo.h"
 #include "widgets/NumberBox.h"
@@ -12,10 +13,10 @@
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
 #include "widgets/Toolbar.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -75,6 +76,7 @@ FrmJzDetail::FrmJzDetail(const QString &corpCode, const QString &corpName, QWidg
     SetupFormCaption(this);
     setWindowTitle(QStringLiteral("结帐  [") + corpName + QStringLiteral("]"));
     buildUi();
+    setWindowKeys(this);
     resize(outerSizeFor(this, QSize(twipsToPx(12375), twipsToPx(10155))));
     centreOnScreen(this);
 
@@ -152,10 +154,8 @@ void FrmJzDetail::buildUi()
     m_labCorpName->installEventFilter(this);
     top->addWidget(m_labCorpName, 1);
     top->addWidget(caption(QStringLiteral("日    期："), this));
-    m_beginDate = new QDateEdit(this);
+    m_beginDate = new DateBox(this);
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
-    m_beginDate->setCalendarPopup(true);
-    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_beginDate->setMinimumWidth(charsToPx(m_beginDate, 10) + 36);
     top->addWidget(m_beginDate);
     top->addSpacing(12);
@@ -477,6 +477,8 @@ void FrmJzDetail::SaveSettlement()
         prompts().info(QStringLiteral("结帐办理人不能为空！"));
         return;
     }
+    if (!finishDateTyping(this))
+        return;
     SettlementHeader h;
     h.number = settlementNumber();
     h.date = m_beginDate->date();
@@ -516,6 +518,8 @@ void FrmJzDetail::printSettlement()
         prompts().info(QStringLiteral("没有需要打印的数据，请录入数据信息后再打印！"));
         return;
     }
+    if (!finishDateTyping(this))
+        return;
     SettlementVoucher v;
     v.number = m_txtCode->text();
     v.date = m_beginDate->date();

@@ -8,7 +8,7 @@
 
 class HandlerCombo;
 class QAction;
-class QDateEdit;
+class DateBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -83,7 +83,7 @@ private:
     PendingList m_pending;
 
     QLabel *m_labCorpName = nullptr;
-    QDateEdit *m_beginDate = nullptr;
+    DateBox *m_beginDate = nullptr;
     QLineEdit *m_txtCode = nullptr;
     HandlerCombo *m_cboEmployeeName = nullptr;
     QList<QRadioButton *> m_modes;

@@ -77,8 +77,15 @@ PopupMetrics measurePopup(const QMenu *popup, const QFont &font)
 
 QSize ownerDrawItemSize(const PopupMetrics &m, bool separator)
 {
+    const int shift = popupTextLeft(m.textHeight + 8) - 24;
     const int width = m.shortcutWidth > 0 ? m.textWidth + m.shortcutWidth + 38 : m.textWidth + 30;
-    return QSize(width, separator ? 6 : m.textHeight + 8);
+    return QSize(width + shift, separator ? 6 : m.textHeight + 8);
+}
+
+int popupTextLeft(int itemHeight)
+{
+    // The box ends at H - 2; x 24 leaves three pixels after it in an item 22 high.
+    return qMax(24, itemHeight + 2);
 }
 
 QRect checkBoxRect(const QRect &item)
@@ -222,10 +229,11 @@ void cMenuSkinStyle::drawControl(ControlElement element, const QStyleOption *opt
 
     const auto [text, shortcut] = splitItemText(mi->text);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
-    QRect t = r.adjusted(24, 0, 0, 0);
+    const int textLeft = popupTextLeft(H);
+    QRect t = r.adjusted(textLeft, 0, 0, 0);
     drawMenuText(painter, text, t, disabled, color, flags);
     if (!shortcut.isEmpty()) {
-        t.setLeft(r.left() + 24 + m.textWidth + 8);
+        t.setLeft(r.left() + textLeft + m.textWidth + 8);
         drawMenuText(painter, shortcut, t, disabled, color, flags);
     }
     if (mi->menuItemType == QStyleOptionMenuItem::SubMenu) {

@@ -19,15 +19,19 @@ QString itemTextOf(const QAction *action);
 PopupMetrics measurePopup(const QMenu *popup, const QFont &font);
 
 // The size of one popup item: the widest text + 30, or + the widest shortcut
-// + 38 when the popup has shortcuts; 6 high for a separator, otherwise the
-// text height + 9.
+// + 38 when the popup has shortcuts, wider by as much as the text starts after
+// x 24 (popupTextLeft); 6 high for a separator, otherwise the text height + 9.
 QSize ownerDrawItemSize(const PopupMetrics &m, bool separator);
 
 // Where in an item H pixels high the check box stands: (6, 4) to (H - 1, H - 4).
 QRect checkBoxRect(const QRect &item);
+// Where the text of an item H pixels high starts: x 24, or, when a font with tall
+// lines makes the check box reach that far, as far right of the box as x 24 is of a
+// box in an item 22 pixels high.
+int popupTextLeft(int itemHeight);
 
 // The look of the caption menu bar's popups: items on the skin's background
-// colour, text from x 24 in the menu font, shortcuts in a column after the
+// colour, text from x 24 (popupTextLeft) in the menu font, shortcuts in a column after the
 // widest text, a raised edge around the highlighted item, embossed disabled
 // items (never highlighted), a check mark or a bullet in a sunken box for
 // checked items, and no panel frame or margins.

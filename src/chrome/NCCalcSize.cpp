@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMenu>
@@ -67,6 +68,25 @@ QRect availableFor(const QWidget *w, const QRect &frame)
     if (!s)
         s = QGuiApplication::primaryScreen();
     return s ? s->availableGeometry() : QRect();
+}
+
+// Where a window shows that no code has placed: a dialog where Qt put it (centred over
+// its owner), any other window centred on its screen.
+QPoint placeOf(const QWidget *w)
+{
+    if (w->testAttribute(Qt::WA_Moved) || qobject_cast<const QDialog *>(w))
+        return w->pos();
+    const QRect available = availableFor(w, w->geometry());
+    return available.center() - QPoint(w->width() / 2, w->height() / 2);
+}
+
+// Gives the window its position as the window system has it. A window the window
+// system placed itself is known to Qt's widget but not always to its native window,
+// whose idea of the position a system move starts from.
+void syncNativePosition(QWidget *w)
+{
+    if (QWindow *native = w->windowHandle(); native && native->position() != w->pos())
+        native->setPosition(w->pos());
 }
 
 } // namespace
@@ -332,9 +352,16 @@ bool cNCCalcSize::WindowProc(QObject *target, QEvent *event)
     case QEvent::WindowStateChange:
         Redraw();
         return true;
-    case QEvent::Show:
-        w->move(keepOnScreen(w->geometry(), availableFor(w, w->geometry()), m_margins.top()));
+    case QEvent::Show: {
+        // Every skinned window shows at a position of its own, which the window system
+        // keeps: a window placed by the window system alone is moved by its first
+        // system move as if it stood at 0,0.
+        const QRect frame(placeOf(w), w->size());
+        w->move(keepOnScreen(frame, availableFor(w, frame), m_margins.top()));
+        if (QWindow *native = w->windowHandle())
+            native->setPosition(w->pos());
         return true;
+    }
     case QEvent::ChildPolished:
         // A menu bar the window made after the skin: into the caption before it shows.
         takeMenuBar(qobject_cast<QMenuBar *>(static_cast<QChildEvent *>(event)->child()));
@@ -383,6 +410,7 @@ void cNCCalcSize::DragWindow(QMouseEvent *e)
     m_pressGlobal = e->globalPosition().toPoint();
     m_startGeometry = w->geometry();
     m_op = Op::Move;
+    syncNativePosition(w);
     // The window manager moves the window where it can; otherwise the
     // following mouse moves do.
     if (w->windowHandle() && w->windowHandle()->startSystemMove())
@@ -396,6 +424,7 @@ void cNCCalcSize::startResize(int code, QMouseEvent *e)
     m_startGeometry = w->geometry();
     m_resizeCode = code;
     m_op = Op::Resize;
+    syncNativePosition(w);
     if (w->windowHandle() && w->windowHandle()->startSystemResize(edgesOf(code)))
         m_op = Op::SystemMoveResize;
 }

@@ -206,7 +206,15 @@ void cNeoCaption::NCPaint(QPainter &p, int lLeft, int lTop, int lRight, int lBot
         p.setFont(f);
         p.setPen(active ? m_activeCaption : m_inactiveCaption);
         const QString title = p.fontMetrics().elidedText(w->windowTitle(), Qt::ElideRight, l.titleRect.width());
-        p.drawText(l.titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title);
+        // The title stands inside the caption's band, above the band's dark bottom line
+        // (at half the strip's height + 1): a font with taller lines than the designed one
+        // moves it up as far as it needs.
+        QRect r = l.titleRect;
+        const int bandBottom = m_captionStrip.height() / 2 + 1;
+        const int lineHeight = p.fontMetrics().height();
+        if (r.top() + lineHeight > bandBottom)
+            r.moveTop(qMax(1, bandBottom - lineHeight));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title);
     }
 
     if (m_menuBar && m_frame) {

@@ -11,6 +11,7 @@
 #include "widgets/NumberBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -125,11 +126,9 @@ FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *p
     lay->addLayout(buttons);
 
     // No default button: Enter in a field moves on to the next one.
-    for (QPushButton *b : findChildren<QPushButton *>()) {
-        b->setDefault(false);
-        b->setAutoDefault(false);
+    setWindowKeys(this);
+    for (QPushButton *b : findChildren<QPushButton *>())
         theme::greyBackground(b);
-    }
     theme::greyBackground(m_frame);
     m_enterChain = {m_code, m_name, m_type, m_address, m_unit, m_inPrice, m_outPrice, m_remark, m_ok};
     for (int i = 0; i + 1 < m_enterChain.size(); ++i) {

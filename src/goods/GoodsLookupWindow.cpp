@@ -9,10 +9,12 @@
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +97,8 @@ GoodsLookupWindow::GoodsLookupWindow(GoodsLookup kind, QWidget *parent)
     m_id = new QLineEdit(m_entryFrame);
     m_id->setObjectName(QStringLiteral("TxtID"));
     m_id->hide();
+    m_code->installEventFilter(this);
+    m_name->installEventFilter(this);
     auto *entry = new QGridLayout(m_entryFrame);
     entry->addWidget(codeLabel, 0, 0);
     entry->addWidget(m_code, 0, 1);
@@ -110,10 +114,9 @@ GoodsLookupWindow::GoodsLookupWindow(GoodsLookup kind, QWidget *parent)
     m_delete->setObjectName(QStringLiteral("CmdDelete"));
     m_close = new QPushButton(this);
     m_close->setObjectName(QStringLiteral("CmdClose"));
-    for (QPushButton *b : {m_add, m_edit, m_delete, m_close}) {
-        b->setAutoDefault(false);
+    setWindowKeys(this);
+    for (QPushButton *b : {m_add, m_edit, m_delete, m_close})
         theme::greyBackground(b);
-    }
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {m_add, m_edit, m_delete, m_close})
         buttons->addWidget(b, 1);
@@ -157,6 +160,21 @@ GoodsLookupWindow::GoodsLookupWindow(GoodsLookup kind, QWidget *parent)
 
     setState(State::Browse);
     loadList(); // its row change enables or disables modify and delete
+}
+
+bool GoodsLookupWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_code || watched == m_name) && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == m_code)
+                m_name->setFocus(Qt::TabFocusReason);
+            else
+                (m_state == State::Modifying ? m_edit : m_add)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int GoodsLookupWindow::dataRows() const { return m_grid->GetDataRowCount(); }

@@ -43,6 +43,11 @@ public:
     SheetGrid *grid() const { return m_grid; }
     goodsui::CaptionHover *hover() const { return m_hover; }
 
+protected:
+    // Enter in the code box moves on to the name box, and from there to the button
+    // that saves ("保  存").
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void loadList();
     void rowChanged(int row);

@@ -6,6 +6,7 @@
 #include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -219,7 +220,6 @@ ImportWindow::ImportWindow(ImportKind kind, QWidget *parent) : QDialog(parent), 
     m_step2->setObjectName(QStringLiteral("Label4"));
     m_browse = new QPushButton(QStringLiteral("浏览导入文件…"), this);
     m_browse->setObjectName(QStringLiteral("CmdExport"));
-    m_browse->setAutoDefault(false);
     theme::greyBackground(m_browse);
     const int bandTop = height() - bottomBand + margin;
     const int buttonW = qMax(130, m_browse->sizeHint().width() + 16);
@@ -227,6 +227,7 @@ ImportWindow::ImportWindow(ImportKind kind, QWidget *parent) : QDialog(parent), 
     m_step2->setGeometry(margin + 4, bandTop, m_browse->x() - 2 * margin, buttonH);
 
     connect(m_browse, &QPushButton::clicked, this, &ImportWindow::runImport);
+    setWindowKeys(this);
     shiftIntoClientArea(this);
     setFixedSize(outerSizeFor(this, size()));
     centreOnScreen(this);

@@ -11,6 +11,7 @@
 #include "widgets/Prompt.h"
 #include "widgets/RemarkBox.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -150,9 +151,9 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
 
     CmdOk = new QPushButton(QStringLiteral("确  定"), this);
     CmdOk->setObjectName(QStringLiteral("CmdOk"));
-    CmdOk->setDefault(true);
     CmdClose = new QPushButton(QStringLiteral("退  出"), this);
     CmdClose->setObjectName(QStringLiteral("CmdClose"));
+    setWindowKeys(this, CmdOk);
     for (QPushButton *b : {CmdOk, CmdClose})
         theme::greyBackground(b);
     // The remark column holds at most 100 characters.

@@ -7,6 +7,7 @@
 #include "widgets/Prompt.h"
 #include "widgets/RemarkBox.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,9 +61,9 @@ FrmEmployeeInput::FrmEmployeeInput(const QStringList &values, bool addMode, QWid
 
     m_ok = new QPushButton(QStringLiteral("确  定"), this);
     m_ok->setObjectName(QStringLiteral("CmdOk"));
-    m_ok->setDefault(true);
     m_close = new QPushButton(QStringLiteral("退  出"), this);
     m_close->setObjectName(QStringLiteral("CmdClose"));
+    setWindowKeys(this, m_ok);
     setupRemarkBox(m_remark, kRemarkLimit, m_ok);
     for (QPushButton *b : {m_ok, m_close})
         theme::greyBackground(b);

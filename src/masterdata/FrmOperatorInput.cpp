@@ -9,6 +9,7 @@
 #include "widgets/Prompt.h"
 #include "widgets/RemarkBox.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -100,9 +101,9 @@ FrmOperatorInput::FrmOperatorInput(const QStringList &values, bool addMode, QWid
 
     m_ok = new QPushButton(QStringLiteral("确  定"), this);
     m_ok->setObjectName(QStringLiteral("CmdOk"));
-    m_ok->setDefault(true);
     m_close = new QPushButton(QStringLiteral("退  出"), this);
     m_close->setObjectName(QStringLiteral("CmdClose"));
+    setWindowKeys(this, m_ok);
     for (QPushButton *b : {m_ok, m_close})
         theme::greyBackground(b);
     setupRemarkBox(m_remark, operators::kRemarkLimit, m_ok);

@@ -10,6 +10,7 @@
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
+#include "widgets/WindowKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,6 +64,7 @@ FrmPrintPreview::FrmPrintPreview(SheetGrid *grid, int printSource, QWidget *owne
     // The load: maximised, the toolbar with "上一页" disabled, the zoom of the run.
     setWindowState(windowState() | Qt::WindowMaximized);
     SetupToolbar();
+    setWindowKeys(this);
     DisableButton(Previous);
     ApplyPreviewZoom(m_pane, appState().previewZoomIndex);
 

@@ -6,10 +6,10 @@
 #include "printing/services/PrintSettings.h"
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
+#include "widgets/WindowKeys.h"
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -139,11 +139,8 @@ FrmSharePageSetup::FrmSharePageSetup(SheetGrid *grid, PreviewPane *pane, QWidget
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("CmdCancel"));
     place(cancel, 2400, 3600, 1095, 375);
-    // neither button answers Enter or Esc
-    for (QPushButton *b : {ok, cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    // Neither button is the default button or the cancel button.
+    setWindowKeys(this);
     connect(ok, &QPushButton::clicked, this, &FrmSharePageSetup::CmdOk_Click);
     connect(cancel, &QPushButton::clicked, this, &FrmSharePageSetup::CmdCancel_Click);
 
@@ -221,13 +218,3 @@ void FrmSharePageSetup::CmdOk_Click()
 }
 
 void FrmSharePageSetup::CmdCancel_Click() { reject(); }
-
-void FrmSharePageSetup::keyPressEvent(QKeyEvent *event)
-{
-    // Esc does not close the dialog (neither button is its cancel button)
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

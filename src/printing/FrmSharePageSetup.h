@@ -31,9 +31,6 @@ public slots:
     void CmdOk_Click();
     void CmdCancel_Click();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void LoadPageSettings();
 

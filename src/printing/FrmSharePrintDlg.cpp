@@ -4,6 +4,7 @@
 #include "printing/PageHeader.h"
 #include "printing/services/PrintSettings.h"
 #include "widgets/Geometry.h"
+#include "widgets/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -98,10 +99,10 @@ FrmSharePrintDlg::FrmSharePrintDlg(SheetGrid *grid, int currentPage, QWidget *pa
 
     auto *print = new QPushButton(QStringLiteral("打印"), this);
     print->setObjectName(QStringLiteral("Command2"));
-    print->setDefault(true);
     auto *quit = new QPushButton(QStringLiteral("退出"), this);
     quit->setObjectName(QStringLiteral("Command3"));
-    quit->setAutoDefault(false);
+    // "打印" answers Enter, "退出" Escape.
+    setWindowKeys(this, print, quit);
     connect(print, &QPushButton::clicked, this, [this] {
         PrintSpread();
         accept();

@@ -14,6 +14,7 @@
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
 #include "widgets/Toolbar.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,6 +44,7 @@ FrmAlertYsyf::FrmAlertYsyf(QWidget *parent, TodayClock today)
     setWindowTitle(QStringLiteral("往来单位业务到期提醒"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildUi();
+    setWindowKeys(this);
     SetupFormCaption(this);
     // Laid out in client coordinates: moved into the frame.
     shiftIntoClientArea(this);
@@ -121,10 +123,9 @@ bool FrmAlertYsyf::eventFilter(QObject *watched, QEvent *event)
             QMetaObject::invokeMethod(this, &FrmAlertYsyf::pickPartner, Qt::QueuedConnection);
         } else if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
-            // Tab still moves on and Escape still closes the window; any other key
-            // opens the picker and is not typed into the box.
-            if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Escape
-                && !key->text().isEmpty()) {
+            // Tab still moves on; any other key (Enter and Escape too) opens the
+            // picker and is not typed into the box.
+            if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && !key->text().isEmpty()) {
                 pickPartner();
                 return true;
             }

@@ -5,15 +5,16 @@
 #include "core/AppState.h"
 #include "printing/GridPrint.h"
 #include "reports/services/AgingReport.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
 #include "widgets/Toolbar.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -43,6 +44,8 @@ FrmAnalysis::FrmAnalysis(QWidget *parent, TodayClock today)
     setWindowTitle(QStringLiteral("往来单位帐龄分析"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildUi();
+    // No default button: Enter in the cut-off date or the partner box opens nothing.
+    setWindowKeys(this);
     SetupFormCaption(this);
     // Laid out in client coordinates: moved into the frame.
     shiftIntoClientArea(this);
@@ -88,11 +91,9 @@ void FrmAnalysis::buildUi()
     auto *dateLabel = new QLabel(QStringLiteral("截止日期："), m_frame);
     dateLabel->setFont(plain);
     dateLabel->setGeometry(twipsToPx(5300), twipsToPx(300), twipsToPx(975), twipsToPx(300));
-    m_beginDate = new QDateEdit(m_frame);
+    m_beginDate = new DateBox(m_frame);
     m_beginDate->setObjectName(QStringLiteral("BeginDate"));
     m_beginDate->setFont(plain);
-    m_beginDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_beginDate->setCalendarPopup(true);
     m_beginDate->setGeometry(twipsToPx(6275), twipsToPx(280), twipsToPx(1815), twipsToPx(315));
     connect(m_beginDate, &QDateEdit::dateChanged, this, &FrmAnalysis::cutOffChanged);
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 class QAction;
-class QDateEdit;
+class DateBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -69,7 +69,7 @@ private:
     QGroupBox *m_frame = nullptr;
     QLineEdit *m_corpName = nullptr;
     QPushButton *m_getCorp = nullptr;
-    QDateEdit *m_beginDate = nullptr;
+    DateBox *m_beginDate = nullptr;
     SheetGrid *m_grid = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 
@@ -37,6 +38,7 @@ FrmStatGoods::FrmStatGoods(QWidget *owner) : QDialog(owner)
     const int top = twipsToPx(795) + 4;
     m_filter = new StatFilterFrame(false, QRect(8, top, kWidth - 16, kFilterHeight), this);
     connect(m_filter, &StatFilterFrame::changed, this, &FrmStatGoods::act);
+    setWindowKeys(this);
 
     const int gridTop = top + kFilterHeight + 6;
     m_grid = new SheetGrid(this);

@@ -7,6 +7,7 @@
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -39,6 +40,7 @@ FrmStatNoPay::FrmStatNoPay(QWidget *owner) : QDialog(owner)
     const int top = twipsToPx(795) + 4;
     m_filter = new StatFilterFrame(true, QRect(8, top, kWidth - 16, kFilterHeight), this);
     connect(m_filter, &StatFilterFrame::changed, this, &FrmStatNoPay::act);
+    setWindowKeys(this);
 
     const int totalsHeight = 56;
     const int gridTop = top + kFilterHeight + 6;

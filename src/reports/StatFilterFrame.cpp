@@ -1,5 +1,6 @@
 // The filter frame and the shared toolbar, export and guide of the statistics windows.
 #include "reports/StatFilterFrame.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/ListWindow.h"
 #include "widgets/Prompt.h"
@@ -10,7 +11,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QRadioButton>
@@ -25,12 +25,10 @@ namespace {
 
 const QColor kNavy(0, 0, 128);
 
-QDateEdit *dateEdit(QWidget *parent, const char *name)
+DateBox *dateEdit(QWidget *parent, const char *name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateBox(parent);
     d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
     return d;
 }
 

@@ -3,13 +3,13 @@
 // pieces both windows share (toolbar, export, guide).
 #include "reports/services/StatNoPay.h"
 #include "reports/services/StatNoPayPanel.h"
+#include "widgets/DateBox.h"
 
 #include <QGroupBox>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QDialog;
 class QRadioButton;
 class QToolBar;
@@ -28,10 +28,10 @@ public:
 
     QComboBox *corpName = nullptr;     // 单位名称
     QComboBox *typeName = nullptr;     // 业务类型
-    QDateEdit *beginDate = nullptr;    // 办理日期
-    QDateEdit *endDate = nullptr;      // 至
+    DateBox *beginDate = nullptr;    // 办理日期
+    DateBox *endDate = nullptr;      // 至
     QComboBox *employeeName = nullptr; // 办理人
-    QDateEdit *dueDate = nullptr;      // 收款期限 (nullptr without withDue)
+    DateBox *dueDate = nullptr;      // 收款期限 (nullptr without withDue)
     QCheckBox *withSettlements = nullptr; // 显示结帐信息 (nullptr without withDue)
     QCheckBox *summary = nullptr;      // 统计汇总数据
     QRadioButton *optNoPay = nullptr;  // 未结帐单据

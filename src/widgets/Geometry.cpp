@@ -10,6 +10,20 @@ int charsToPx(const QWidget *w, double chars)
     return qRound(chars * QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0'))) + 8;
 }
 
+void keepWholeOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!window->isVisible() || !screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    QPoint to = frame.topLeft();
+    to.setX(qMax(available.left(), qMin(to.x(), available.right() + 1 - frame.width())));
+    to.setY(qMax(available.top(), qMin(to.y(), available.bottom() + 1 - frame.height())));
+    if (to != frame.topLeft())
+        window->move(window->pos() + (to - frame.topLeft()));
+}
+
 void centreOnScreen(QWidget *window)
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -10,3 +10,7 @@ int charsToPx(const QWidget *w, double chars);
 
 // Centres a window on the primary screen.
 void centreOnScreen(QWidget *window);
+
+// Moves a shown window, as little as it takes, so that it lies whole on its screen's
+// available area (its top left corner on it when it is larger than that).
+void keepWholeOnScreen(QWidget *window);

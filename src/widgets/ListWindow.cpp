@@ -4,6 +4,7 @@
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
 #include "widgets/Toolbar.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +87,7 @@ ListWindow::ListWindow(QWidget *owner, Mode mode) : QDialog(owner), m_mode(mode)
     connect(m_grid, &SheetGrid::rowChanged, this, &ListWindow::onRowChangedSignal);
     connect(m_grid, &SheetGrid::cellDoubleClicked, this, [this](int col, int row) { onGridDoubleClicked(col, row); });
     connect(m_grid, &SheetGrid::keyPressed, this, &ListWindow::onGridKey);
+    setWindowKeys(this);
 }
 
 QVector<ListWindow::ToolItem> ListWindow::masterDataToolbar(const QString &noun, const QString &pickCaption,

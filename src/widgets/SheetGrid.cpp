@@ -34,6 +34,31 @@ public:
     }
 };
 SheetView *sheetView(QTableView *v) { return static_cast<SheetView *>(v); }
+
+// The delegate of the text cells: Enter in a cell's editor commits the cell and closes
+// the editor at once, through the view's own editor, and then goes on to the view as a
+// key on the cell (the window decides where Enter leads). Qt's delegate would commit on
+// a later turn of the event loop, after a window had already moved on.
+class SheetDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            auto *editor = qobject_cast<QWidget *>(object);
+            if (editor && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && !(key->modifiers() & ~Qt::KeypadModifier)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return false;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
 } // namespace
 
 QString moneyDisplay(const QString &text)
@@ -276,6 +301,7 @@ SheetGrid::SheetGrid(QWidget *parent) : QWidget(parent), m_view(new SheetView(th
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(m_view);
     m_view->setModel(m_model);
+    m_view->setItemDelegate(new SheetDelegate(m_view));
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->verticalHeader()->setDefaultSectionSize(20);
     m_view->verticalHeader()->setMinimumWidth(30);
@@ -576,7 +602,7 @@ void SheetGrid::SetReport(std::shared_ptr<const ReportSource> report)
     } else {
         if (wasReport) {
             m_view->setModel(m_model);
-            m_view->setItemDelegate(new QStyledItemDelegate(m_view));
+            m_view->setItemDelegate(new SheetDelegate(m_view));
             if (oldDelegate && oldDelegate->parent() == m_view)
                 oldDelegate->deleteLater();
             for (int c = 0; c < m_model->columnCount(); ++c)

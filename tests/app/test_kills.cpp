@@ -200,6 +200,25 @@ QVector<accountsets::AccountSet> nextStart(const QString &root)
     return sets;
 }
 
+// Runs one whole-file operation of fileOperationChild on root and kills it: at the
+// named step (which pass of it), or without a step at a random moment up to
+// maxMicroseconds after it began (pass seeds the moment).
+bool runAndKill(const QString &operation, const QString &root, const QString &file, const QString &point, int pass,
+                quint32 maxMicroseconds)
+{
+    QProcess child;
+    QStringList arguments{QStringLiteral("file-operation"), operation, root, file};
+    if (point.isEmpty()) {
+        if (!startChild(child, arguments, "ready"))
+            return false;
+        QThread::usleep(QRandomGenerator(quint32(pass) + qHash(operation)).bounded(maxMicroseconds));
+    } else if (!startChild(child, arguments + QStringList{point, QString::number(pass)}, "stopped")) {
+        return false;
+    }
+    killChild(child);
+    return true;
+}
+
 QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
@@ -290,17 +309,7 @@ private slots:
         QVERIFY(QFile::copy(set, target));
         addEmployees(target, {QStringLiteral("OLD")});
 
-        QProcess child;
-        if (point.isEmpty()) {
-            QVERIFY(startChild(child, {QStringLiteral("file-operation"), QStringLiteral("backup"), root, target}, "ready"));
-            QThread::usleep(QRandomGenerator(quint32(pass)).bounded(60000u));
-        } else {
-            QVERIFY(startChild(child,
-                               {QStringLiteral("file-operation"), QStringLiteral("backup"), root, target, point,
-                                QString::number(pass)},
-                               "stopped"));
-        }
-        killChild(child);
+        QVERIFY(runAndKill(QStringLiteral("backup"), root, target, point, pass, 60000u));
 
         const auto sets = nextStart(root);
         QCOMPARE(sets.size(), 1);
@@ -351,17 +360,7 @@ private slots:
         QVERIFY(!chosenBooks.isEmpty() && chosenBooks != before);
         const QByteArray chosenBytes = bytesOf(chosen);
 
-        QProcess child;
-        if (point.isEmpty()) {
-            QVERIFY(startChild(child, {QStringLiteral("file-operation"), QStringLiteral("restore"), root, chosen}, "ready"));
-            QThread::usleep(QRandomGenerator(quint32(pass + 100)).bounded(80000u));
-        } else {
-            QVERIFY(startChild(child,
-                               {QStringLiteral("file-operation"), QStringLiteral("restore"), root, chosen, point,
-                                QString::number(pass)},
-                               "stopped"));
-        }
-        killChild(child);
+        QVERIFY(runAndKill(QStringLiteral("restore"), root, chosen, point, pass, 80000u));
 
         nextStart(root);
         const QStringList now = employeesIn(set);
@@ -402,17 +401,7 @@ private slots:
         QDir().mkpath(elsewhere);
         const QString newSet = elsewhere + QStringLiteral("/新帐套.mdb");
 
-        QProcess child;
-        if (point.isEmpty()) {
-            QVERIFY(startChild(child, {QStringLiteral("file-operation"), QStringLiteral("newset"), root, newSet}, "ready"));
-            QThread::usleep(QRandomGenerator(quint32(pass + 200)).bounded(60000u));
-        } else {
-            QVERIFY(startChild(child,
-                               {QStringLiteral("file-operation"), QStringLiteral("newset"), root, newSet, point,
-                                QString::number(pass)},
-                               "stopped"));
-        }
-        killChild(child);
+        QVERIFY(runAndKill(QStringLiteral("newset"), root, newSet, point, pass, 60000u));
 
         const auto sets = nextStart(root);
         for (const accountsets::AccountSet &s : sets) {

@@ -11,6 +11,8 @@
 #include "db/FailPoint.h"
 #include "core/Books.h"
 
+#include "widgets/DateBox.h"
+
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>

@@ -9,6 +9,7 @@
 #include "chrome/Subclass.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -250,6 +251,18 @@ private slots:
         QCOMPARE(countColor(shot, title, yellow), 0);
         QVERIFY(countColor(shot, title, silver) > 10);
 
+        // The title with tails below its line, in the CJK font, stands inside the band
+        // (rows 1 to 24): from its dark bottom line (row 25) down the caption is
+        // what it is without a title.
+        w.setWindowTitle(QStringLiteral("Qgjpy 帐龄分析"));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(countColor(shot, QRect(92, 1, W - 96 - 92, 24), yellow) > 10);
+        w.setWindowTitle(QString());
+        const QImage untitled = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.copy(0, 25, W, 49 - 25), untitled.copy(0, 25, W, 49 - 25));
+
         // A long title ends with an ellipsis inside its rectangle.
         w.setWindowTitle(QString(80, QChar(u'长')));
         w.activateWindow();
@@ -370,6 +383,42 @@ private slots:
         QTest::mouseDClick(handle(&w), Qt::LeftButton, {}, zone);
         QTRY_COMPARE(w.closeRequests, 1);
         QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    // Windows that no code of ours placed: a dialog Qt puts over its owner and a window
+    // the window system would place. Each shows at a position of its own that its
+    // native window knows too (a system move starts from it), and the first caption
+    // drag moves it by the pointer's way, not from 0,0.
+    void placedByQtThenDraggedByTheCaption()
+    {
+        QWidget owner;
+        owner.setGeometry(60, 80, 500, 400);
+        owner.show();
+        QDialog dialog(&owner);
+        dialog.setWindowTitle(QStringLiteral("对话框"));
+        applySkin(&dialog);
+        dialog.resize(skinnedSize(QSize(260, 120)));
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("窗口"));
+        applySkin(&window);
+        window.resize(skinnedSize(QSize(300, 200)));
+        const QRect screen = window.screen()->availableGeometry();
+        const QPoint centred = screen.center() - QPoint(window.width() / 2, window.height() / 2);
+        for (QWidget *w : {static_cast<QWidget *>(&dialog), static_cast<QWidget *>(&window)}) {
+            QVERIFY(showActive(w));
+            QCOMPARE(handle(w)->position(), w->pos());
+            QVERIFY(screen.contains(w->frameGeometry()));
+            if (w == &window)
+                QCOMPARE(w->pos(), centred);
+            else // over its owner, as Qt centres it
+                QVERIFY((w->geometry().center() - owner.geometry().center()).manhattanLength() <= 4);
+            const QPoint start = w->pos();
+            QTest::mousePress(handle(w), Qt::LeftButton, {}, QPoint(150, 20));
+            QTest::mouseMove(handle(w), QPoint(190, 50));
+            QTest::mouseRelease(handle(w), Qt::LeftButton, {}, QPoint(150, 20));
+            QTRY_COMPARE(w->pos(), start + QPoint(40, 30));
+            QCOMPARE(handle(w)->position(), w->pos());
+        }
     }
 
     void movedByTheCaptionAndKeptOnScreen()

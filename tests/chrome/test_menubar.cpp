@@ -203,6 +203,8 @@ private slots:
         QTest::newRow("text only") << 51 << 0 << false << QSize(81, 22);
         QTest::newRow("with shortcut") << 51 << 41 << false << QSize(130, 22);
         QTest::newRow("separator") << 51 << 41 << true << QSize(130, 6);
+        // A CJK font's line of 19 pixels: items 28 high, the text 6 pixels further right.
+        QTest::newRow("tall line") << 51 << 0 << false << QSize(87, 28);
     }
     void itemSizes()
     {
@@ -210,7 +212,8 @@ private slots:
         QFETCH(int, shortcutWidth);
         QFETCH(bool, separator);
         QFETCH(QSize, size);
-        QCOMPARE(ownerDrawItemSize(PopupMetrics{textWidth, shortcutWidth, 14}, separator), size);
+        QCOMPARE(ownerDrawItemSize(PopupMetrics{textWidth, shortcutWidth, size.height() == 28 ? 20 : 14}, separator),
+                 size);
     }
 
     void popupPosition()
@@ -483,8 +486,12 @@ private slots:
         QCOMPARE(fileSeparator.height(), 6);
         const PopupMetrics fileMetrics = measurePopup(m.file, font);
         QVERIFY(fileMetrics.shortcutWidth > 0);
-        QCOMPARE(fileItem.width(), fileMetrics.textWidth + fileMetrics.shortcutWidth + 38);
-        QCOMPARE(editItem.width(), measurePopup(m.edit, font).textWidth + 30);
+        // The menu font's lines are taller than 13 pixels: the text starts clear of
+        // the check box, and the items are wider by as much.
+        const int textLeft = popupTextLeft(editItem.height());
+        QVERIFY(textLeft > checkBoxRect(QRect(QPoint(), editItem)).right() + 3);
+        QCOMPARE(fileItem.width(), fileMetrics.textWidth + fileMetrics.shortcutWidth + 38 + textLeft - 24);
+        QCOMPARE(editItem.width(), measurePopup(m.edit, font).textWidth + 30 + textLeft - 24);
 
         // The items on the skin's background; a bullet for the checked radio
         // item, a check mark for the checked one, nothing for the other.
@@ -500,6 +507,13 @@ private slots:
         QVERIFY(inkInCheck > 3);
         // The checked box is sunken: shadow at its top-left.
         QCOMPARE(QColor(editShot.pixel(checkBoxRect(radio).topLeft())), QColor(128, 128, 128));
+        // Between the box and the text only the background: the text is clear of the box.
+        for (const QRect &item : {radio, check}) {
+            const QRect b = checkBoxRect(item);
+            for (int x = b.right() + 1; x < item.left() + textLeft; ++x)
+                for (int y = item.top(); y <= item.bottom(); ++y)
+                    QCOMPARE(QColor(editShot.pixel(x, y)), back);
+        }
     }
 
     void choosingAnItemTriggersItOnce()

@@ -11,6 +11,7 @@
 #include "app/FrmSystemInfo.h"
 #include "app/frmAbout.h"
 #include "app/frmDB.h"
+#include "app/frmLogin.h"
 #include "business/FrmBusiness.h"
 #include "business/FrmJzDetail.h"
 #include "business/FrmYfDetail.h"
@@ -33,11 +34,15 @@
 #include "masterdata/FrmEmployeeInput.h"
 #include "masterdata/FrmOperator.h"
 #include "masterdata/FrmOperatorInput.h"
+#include "printing/FrmPrintPreview.h"
+#include "printing/FrmSharePageSetup.h"
+#include "printing/FrmSharePrintDlg.h"
 #include "reports/FrmAlertYsyf.h"
 #include "reports/FrmAnalysis.h"
 #include "reports/FrmStatGoods.h"
 #include "reports/FrmStatNoPay.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
@@ -48,6 +53,7 @@
 namespace {
 
 using Factory = std::function<QWidget *()>;
+using Step = std::function<void(QWidget *)>;
 
 DocumentEntryWindow::Params newDocument()
 {
@@ -73,9 +79,47 @@ bool showActive(QWidget *w)
     return QTest::qWaitForWindowActive(w);
 }
 
+// The thirty skinned windows, as the program makes them; true for the main window.
+QList<std::tuple<const char *, Factory, bool>> skinnedWindows()
+{
+    return {
+        {"FrmCreatDB", [] { return new FrmCreatDB; }, false},
+        {"FrmCreatDBInupt", [] { return new FrmCreatDBInupt; }, false},
+        {"frmDB", [] { return new frmDB; }, false},
+        {"FrmBackUp", [] { return new FrmBackUp; }, false},
+        {"FrmFindBackFile", [] { return new FrmFindBackFile; }, false},
+        {"FrmSystemInfo", [] { return new FrmSystemInfo; }, false},
+        {"frmAbout", [] { return new frmAbout; }, false},
+        {"FrmMain", [] { return new FrmMain; }, true},
+        {"FrmCorp", [] { return new FrmCorp(ListWindow::Mode::Maintain); }, false},
+        {"FrmCorpInput", [] { return new FrmCorpInput; }, false},
+        {"FrmEmployee", [] { return new FrmEmployee; }, false},
+        {"FrmEmployeeInput", [] { return new FrmEmployeeInput({}, true); }, false},
+        {"FrmOperator", [] { return new FrmOperator; }, false},
+        {"FrmOperatorInput", [] { return new FrmOperatorInput({}, true); }, false},
+        {"FrmGoods", [] { return new FrmGoods(ListWindow::Mode::Maintain); }, false},
+        {"FrmGoodsInput", [] { return new FrmGoodsInput; }, false},
+        {"FrmGoodsType", [] { return new FrmGoodsType; }, false},
+        {"FrmGoodsUnit", [] { return new FrmGoodsUnit; }, false},
+        {"FrmGoodsAddress", [] { return new FrmGoodsAddress; }, false},
+        {"FrmBusiness", [] { return new FrmBusiness; }, false},
+        {"FrmJzDetail", [] { return new FrmJzDetail(QString(), QString()); }, false},
+        {"FrmYsDetail", [] { return new FrmYsDetail(newDocument()); }, false},
+        {"FrmYfDetail", [] { return new FrmYfDetail(newDocument()); }, false},
+        {"FrmAnalysis", [] { return new FrmAnalysis; }, false},
+        {"FrmAlertYsyf", [] { return new FrmAlertYsyf; }, false},
+        {"FrmStatNoPay", [] { return new FrmStatNoPay; }, false},
+        {"FrmStatGoods", [] { return new FrmStatGoods; }, false},
+        {"FrmImportCorp", [] { return new FrmImportCorp; }, false},
+        {"FrmImportEmployee", [] { return new FrmImportEmployee; }, false},
+        {"FrmImportGoods", [] { return new FrmImportGoods; }, false},
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Factory)
+Q_DECLARE_METATYPE(Step)
 
 class SkinnedWindowsTest : public QObject {
     Q_OBJECT
@@ -84,38 +128,7 @@ private slots:
     {
         QTest::addColumn<Factory>("make");
         QTest::addColumn<bool>("main");
-        const QList<std::tuple<const char *, Factory, bool>> windows = {
-            {"FrmCreatDB", [] { return new FrmCreatDB; }, false},
-            {"FrmCreatDBInupt", [] { return new FrmCreatDBInupt; }, false},
-            {"frmDB", [] { return new frmDB; }, false},
-            {"FrmBackUp", [] { return new FrmBackUp; }, false},
-            {"FrmFindBackFile", [] { return new FrmFindBackFile; }, false},
-            {"FrmSystemInfo", [] { return new FrmSystemInfo; }, false},
-            {"frmAbout", [] { return new frmAbout; }, false},
-            {"FrmMain", [] { return new FrmMain; }, true},
-            {"FrmCorp", [] { return new FrmCorp(ListWindow::Mode::Maintain); }, false},
-            {"FrmCorpInput", [] { return new FrmCorpInput; }, false},
-            {"FrmEmployee", [] { return new FrmEmployee; }, false},
-            {"FrmEmployeeInput", [] { return new FrmEmployeeInput({}, true); }, false},
-            {"FrmOperator", [] { return new FrmOperator; }, false},
-            {"FrmOperatorInput", [] { return new FrmOperatorInput({}, true); }, false},
-            {"FrmGoods", [] { return new FrmGoods(ListWindow::Mode::Maintain); }, false},
-            {"FrmGoodsInput", [] { return new FrmGoodsInput; }, false},
-            {"FrmGoodsType", [] { return new FrmGoodsType; }, false},
-            {"FrmGoodsUnit", [] { return new FrmGoodsUnit; }, false},
-            {"FrmGoodsAddress", [] { return new FrmGoodsAddress; }, false},
-            {"FrmBusiness", [] { return new FrmBusiness; }, false},
-            {"FrmJzDetail", [] { return new FrmJzDetail(QString(), QString()); }, false},
-            {"FrmYsDetail", [] { return new FrmYsDetail(newDocument()); }, false},
-            {"FrmYfDetail", [] { return new FrmYfDetail(newDocument()); }, false},
-            {"FrmAnalysis", [] { return new FrmAnalysis; }, false},
-            {"FrmAlertYsyf", [] { return new FrmAlertYsyf; }, false},
-            {"FrmStatNoPay", [] { return new FrmStatNoPay; }, false},
-            {"FrmStatGoods", [] { return new FrmStatGoods; }, false},
-            {"FrmImportCorp", [] { return new FrmImportCorp; }, false},
-            {"FrmImportEmployee", [] { return new FrmImportEmployee; }, false},
-            {"FrmImportGoods", [] { return new FrmImportGoods; }, false},
-        };
+        const auto windows = skinnedWindows();
         for (const auto &[name, make, main] : windows)
             QTest::newRow(name) << make << main;
     }
@@ -168,6 +181,59 @@ private slots:
         QVERIFY(w->isVisible());
         QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {}, close);
         QTRY_VERIFY(!w->isVisible());
+    }
+
+    // Every window fits a 1024 x 768 screen whole, its frame included, also after it
+    // grew; the ledger keeps its designed outer size of 15240 x 11010 twips.
+    void fitsA1024x768Screen_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<Step>("grow");
+        QTest::addColumn<QSize>("exactly");
+        for (const auto &[name, make, main] : skinnedWindows())
+            QTest::newRow(name) << make << Step() << (QLatin1String(name) == QLatin1String("FrmBusiness")
+                                                           ? QSize(15240 / 15, 11010 / 15)
+                                                           : QSize());
+        static SheetGrid grid;
+        QTest::newRow("frmLogin") << Factory([] { return new frmLogin; }) << Step() << QSize();
+        QTest::newRow("FrmSharePageSetup") << Factory([] { return new FrmSharePageSetup(&grid, nullptr); }) << Step()
+                                           << QSize();
+        QTest::newRow("FrmSharePrintDlg") << Factory([] { return new FrmSharePrintDlg(&grid, 1); }) << Step() << QSize();
+        QTest::newRow("FrmPrintPreview") << Factory([] { return new FrmPrintPreview(&grid, 5); }) << Step() << QSize();
+        // The document windows opened in the amount form, then grown to the goods lines.
+        const Step grow = [](QWidget *w) { child<QCheckBox>(w, "ChkShowFpspread")->click(); };
+        const auto amountForm = [](Factory make) {
+            return Factory([make] {
+                dataDb().exec("UPDATE Qrx_YsyfSystem SET FShowItem=0");
+                return make();
+            });
+        };
+        QTest::newRow("FrmYsDetail grown") << amountForm([] { return new FrmYsDetail(newDocument()); }) << grow << QSize();
+        QTest::newRow("FrmYfDetail grown") << amountForm([] { return new FrmYfDetail(newDocument()); }) << grow << QSize();
+    }
+    void fitsA1024x768Screen()
+    {
+        QFETCH(Factory, make);
+        QFETCH(Step, grow);
+        QFETCH(QSize, exactly);
+        TestEnv env;
+        std::unique_ptr<QWidget> w(make());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        if (grow) {
+            const int before = w->frameGeometry().height();
+            grow(w.get());
+            QVERIFY(w->frameGeometry().height() > before);
+        }
+        if (w->isMaximized()) { // the print preview: whatever the screen is
+            QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry()));
+            return;
+        }
+        const QSize outer = w->frameGeometry().size();
+        QVERIFY2(outer.width() <= 1024 && outer.height() <= 768,
+                 qPrintable(QStringLiteral("%1 x %2").arg(outer.width()).arg(outer.height())));
+        if (exactly.isValid())
+            QCOMPARE(outer, exactly);
     }
 
     // A second set-up keeps one frame and leaves the controls where they are.

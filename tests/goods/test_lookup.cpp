@@ -232,6 +232,51 @@ private slots:
         QCOMPARE(env.count(lookups::tableName(spec.kind)), 1);
     }
 
+    // Enter in the code box moves on to the name box and from there to "保  存",
+    // which the next Enter presses; Enter alone saves nothing and closes nothing.
+    void enterMovesOnToTheNameAndTheSave_data() { kinds(); }
+    void enterMovesOnToTheNameAndTheSave()
+    {
+        QFETCH(GoodsLookup, kind);
+        TestEnv env;
+        const QString table = lookups::tableName(kind);
+        GoodsLookupWindow w(kind);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *code = child<QLineEdit>(&w, "TxtCode");
+        auto *name = child<QLineEdit>(&w, "TxtName");
+        auto *add = child<QPushButton>(&w, "CmdAdd");
+        auto *edit = child<QPushButton>(&w, "CmdEdit");
+
+        click(&w, "CmdAdd");
+        QVERIFY(code->hasFocus());
+        QTest::keyClicks(code, QStringLiteral("01"));
+        QTest::keyClick(code, Qt::Key_Return);
+        QVERIFY(name->hasFocus());
+        name->insert(QStringLiteral("第一"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(add->hasFocus());
+        QCOMPARE(env.count(table), 0);
+        QCOMPARE(w.state(), GoodsLookupWindow::State::Adding);
+        QTest::keyClick(add, Qt::Key_Return);
+        QCOMPARE(env.count(table, QStringLiteral("FCode='01' AND FName='第一'")), 1);
+        QCOMPARE(w.state(), GoodsLookupWindow::State::Browse);
+        QVERIFY(w.isVisible());
+
+        // Modifying: from the name box on to "修改"'s "保  存".
+        click(&w, "CmdEdit");
+        QTest::keyClick(code, Qt::Key_Return);
+        QVERIFY(name->hasFocus());
+        name->selectAll();
+        name->insert(QStringLiteral("改名"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(env.count(table, QStringLiteral("FName='改名'")), 0);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(env.count(table, QStringLiteral("FCode='01' AND FName='改名'")), 1);
+        QVERIFY(w.isVisible());
+    }
+
     void hoverColoursOnlyForCategoriesAndUnits()
     {
         TestEnv env;

@@ -62,8 +62,9 @@ void checkRestorable(const QString &copy, const QString &chosen)
     const QString damaged = QStringLiteral("文件“%1”已损坏，不能用来恢复").arg(native(chosen));
     QStringList problems;
     try {
-        // SQLite's own check of every page, index and record.
-        Rows rows = db->exec(QStringLiteral("PRAGMA integrity_check(20)"));
+        // SQLite's own check of every page and record (quick_check: integrity_check
+        // also compares every index with its table, 12 times as long on a large set).
+        Rows rows = db->exec(QStringLiteral("PRAGMA quick_check(20)"));
         while (rows.next())
             problems << textOf(rows.value(0));
     } catch (const SqlError &e) {

@@ -12,7 +12,7 @@
 //
 // A restore replaces the open set's file by a chosen backup file. The chosen file
 // is copied beside the set and checked there (an account set, complete, every page
-// sound by SQLite's integrity check, with its settings row) before anything of the
+// sound by SQLite's quick_check, with its settings row) before anything of the
 // set is touched; then the data connection is closed (no handle of this process
 // may stay on the file), the set's file is saved as a new safety copy in the data
 // folder ("qrxsysBack" + YYYYMMDD + ".mdb", later ones of the day "-2", "-3"...;

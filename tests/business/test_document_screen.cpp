@@ -1,0 +1,84 @@
+// The document window on a screen 800 pixels high, where it was seen: opened in the
+// amount form it stands centred; grown to the goods lines it moves up and stays whole
+// on the screen. The offscreen screen's size is set when a process starts, so the test
+// runs in a child process of this executable with a 1280 x 800 screen.
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "business/DocumentEntryWindow.h"
+#include "test_ledger_fixture.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const char kChild[] = "document-on-1280x800";
+
+class GrowingDocumentWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void growsAndStaysWhole()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(screen, QRect(0, 0, 1280, 800));
+        TestEnv env;
+        fx::addEmployee("E1", "赵一");
+        fx::addCorp("C01", "甲公司", "0", "E1");
+        env.db().exec("UPDATE Qrx_YsyfSystem SET FShowItem=0");
+        DocumentEntryWindow::Params p;
+        p.corpCode = QStringLiteral("C01");
+        p.corpName = QStringLiteral("甲公司");
+        DocumentEntryWindow w(p);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.frameGeometry().height(), 4600 / 15 + 59);
+        QCOMPARE(w.frameGeometry().top(), (800 - (4600 / 15 + 59)) / 2);
+
+        child<QCheckBox>(&w, "ChkShowFpspread")->click();
+        QCOMPARE(w.frameGeometry().height(), 8800 / 15 + 59);
+        QVERIFY2(screen.contains(w.frameGeometry()),
+                 qPrintable(QStringLiteral("at %1,%2").arg(w.frameGeometry().left()).arg(w.frameGeometry().top())));
+        QCOMPARE(w.frameGeometry().bottom(), screen.bottom()); // moved up no further than it must
+    }
+};
+
+int runOnSmallScreen(const QStringList &arguments)
+{
+    GrowingDocumentWindow test;
+    return QTest::qExec(&test, QStringList{QStringLiteral("child")} + arguments);
+}
+const int kChildRegistered = TestRegistry::addChild(kChild, runOnSmallScreen);
+
+} // namespace
+
+class DocumentScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void grownWindowStaysWholeOnAnEightHundredPixelScreen()
+    {
+        QTemporaryDir dir;
+        QFile config(dir.filePath(QStringLiteral("screen.json")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(R"({"screens":[{"name":"test","x":0,"y":0,"width":1280,"height":800,)"
+                     R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+        config.close();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QLatin1String(kChild)});
+        QVERIFY(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+    }
+};
+
+QRX_TEST_CLASS(DocumentScreenTest)
+#include "test_document_screen.moc"

@@ -1,0 +1,136 @@
+// Dates typed into the report windows: a report is built again once per date the user
+// finishes (never for a date typed half-way), at once for Up and Down, and Enter in a
+// date box opens nothing.
+#include "TestMain.h"
+#include "TestUtil.h"
+#include "reports/FrmAnalysis.h"
+#include "reports/FrmStatGoods.h"
+#include "reports/FrmStatNoPay.h"
+#include "services/test_stat_fixture.h"
+#include "widgets/DateBox.h"
+#include "widgets/SheetGrid.h"
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+// How often the window's report was built, read after each step.
+using Count = std::function<int()>;
+
+// Types a date into the box as a user does: into the box with the focus, character
+// by character.
+void typeInto(DateBox *box, const QString &text)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(box, text);
+}
+
+// The same steps in every date box of the report windows: typing builds nothing,
+// finishing builds once, Enter without a change builds nothing, a half-typed date
+// builds nothing and leaves the date, Up builds at once.
+void typeAndStep(QWidget *window, DateBox *box, const Count &builds, const QDate &typedDate)
+{
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const int before = builds();
+    typeInto(box, typedDate.toString(QStringLiteral("yyyyMMdd")));
+    QCOMPARE(builds(), before);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->date(), typedDate);
+    QCOMPARE(builds(), before + 1);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(builds(), before + 1);
+
+    typeInto(box, QStringLiteral("2024-3"));
+    box->clearFocus(); // leaving the box with half a date
+    QCOMPARE(box->date(), typedDate);
+    QCOMPARE(builds(), before + 1);
+
+    typeInto(box, typedDate.addDays(3).toString(QStringLiteral("yyyy-M-d")));
+    QCOMPARE(builds(), before + 1);
+    box->clearFocus();
+    QCOMPARE(box->date(), typedDate.addDays(3));
+    QCOMPARE(builds(), before + 2);
+
+    box->setFocus(Qt::TabFocusReason); // on the year
+    QTest::keyClick(box, Qt::Key_Up);
+    QCOMPARE(builds(), before + 3);
+    QTest::keyClick(box, Qt::Key_Up);
+    QCOMPARE(builds(), before + 4);
+    QCOMPARE(box->date(), typedDate.addDays(3).addYears(2));
+    QVERIFY(window->isVisible());
+}
+
+} // namespace
+
+class ReportDateKeysTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The aging cut-off date: typed dates rebuild once each; Enter in the box opens
+    // nothing (no partner picker) and leaves the window open.
+    void agingCutOffDate()
+    {
+        TestEnv env;
+        statfixture::fill(env.db());
+        FrmAnalysis w(nullptr, [] { return QDate(2024, 12, 31); });
+        int picks = 0;
+        w.setCorpPicker([&](QWidget *) {
+            ++picks;
+            return std::optional<CorpPick>();
+        });
+        w.show();
+        auto *box = child<DateBox>(&w, "BeginDate");
+        std::shared_ptr<const ReportSource> last = w.grid()->GetReport();
+        int builds = 0;
+        const Count count = [&] {
+            if (w.grid()->GetReport() != last) {
+                last = w.grid()->GetReport();
+                ++builds;
+            }
+            return builds;
+        };
+        typeAndStep(&w, box, count, QDate(2024, 6, 30));
+        QCOMPARE(w.cutOff(), QDate(2026, 7, 3)); // typed 2024-7-3, then two years up
+        QCOMPARE(picks, 0);
+    }
+
+    void statisticsDates_data()
+    {
+        QTest::addColumn<bool>("goods");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("业务查询统计 办理日期") << false << "BeginDate";
+        QTest::newRow("业务查询统计 至") << false << "EndDate";
+        QTest::newRow("业务查询统计 收款期限") << false << "SKDate";
+        QTest::newRow("进出商品统计 办理日期") << true << "BeginDate";
+        QTest::newRow("进出商品统计 至") << true << "EndDate";
+    }
+    void statisticsDates()
+    {
+        QFETCH(bool, goods);
+        QFETCH(QString, box);
+        TestEnv env;
+        statfixture::fill(env.db());
+        std::unique_ptr<QDialog> w;
+        Count count;
+        if (goods) {
+            auto *s = new FrmStatGoods;
+            count = [s] { return s->requeryCount(); };
+            w.reset(s);
+        } else {
+            auto *s = new FrmStatNoPay;
+            count = [s] { return s->requeryCount(); };
+            w.reset(s);
+        }
+        w->show();
+        if (box == QLatin1String("SKDate")) // the due date counts for open documents only
+            child<QRadioButton>(w.get(), "optNoPay")->click();
+        auto *date = w->findChild<DateBox *>(box);
+        QVERIFY(date && date->isEnabled());
+        typeAndStep(w.get(), date, count, QDate(2024, 5, 20));
+    }
+};
+
+QRX_TEST_CLASS(ReportDateKeysTest)
+#include "test_report_keys.moc"
