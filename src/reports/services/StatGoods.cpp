@@ -261,19 +261,22 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
     spec.makeRow = [](const SqliteRows &q, stats::ColumnTexts &t, ReportRow &r) {
         r.cells.resize(DetailColumnCount);
         ReportCell *c = r.cells.data();
-        c[ColCorpName] = t.textCell(q, 0);
+        t.setText(c[ColCorpName], q, 0);
         c[ColDate] = t.dateCell(q, 1);
-        c[ColType] = t.textCell(q, 2);
-        c[ColNumber] = stats::textCell(q, 3);
+        t.setText(c[ColType], q, 2);
+        c[ColNumber].kind = ReportCell::Kind::Text;
+        c[ColNumber].text = q.text(3);
         for (int k = ColGoodsCode; k <= ColGoodsUnit; ++k)
-            c[k] = t.textCell(q, k);
-        // The quantity as the grid shows it, each distinct stored text read once.
-        c[ColCount] = stats::numberTextCell(q.isNull(9) ? QString() : t.mapped(q, 9, quantityText));
-        c[ColPrice] = stats::moneyCell(q, 10);
-        c[ColAmount] = stats::moneyCell(q, 11);
-        c[ColRemark] = t.textCell(q, 12);
-        c[ColFinished] = t.textCell(q, 13);
-        c[ColEmployee] = t.textCell(q, 14);
+            t.setText(c[k], q, k);
+        // The quantity as the grid shows it (right-aligned), each distinct stored text read once.
+        c[ColCount].kind = ReportCell::Kind::Text;
+        c[ColCount].align = ReportAlign::Right;
+        c[ColCount].text = q.isNull(9) ? QString() : t.mapped(q, 9, quantityText);
+        stats::setMoney(c[ColPrice], Money::fromCents(q.integer(10)));
+        stats::setMoney(c[ColAmount], Money::fromCents(q.integer(11)));
+        t.setText(c[ColRemark], q, 12);
+        t.setText(c[ColFinished], q, 13);
+        t.setText(c[ColEmployee], q, 14);
     };
     return std::make_unique<stats::WindowedSource>(db, std::move(spec), blockRows);
 }

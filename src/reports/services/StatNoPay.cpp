@@ -92,26 +92,28 @@ void fillDocRow(const SqliteRows &q, int base, stats::ColumnTexts &t, ReportRow 
 {
     r.cells.resize(DetailColumnCount);
     ReportCell *c = r.cells.data();
-    const QString type = t.text(q, base + 1);
+    t.setText(c[ColType], q, base + 1);
     const Money ys = Money::fromCents(q.integer(base + 5));
     const Money yf = Money::fromCents(q.integer(base + 6));
     const Money finished = Money::fromCents(q.integer(base + 7));
     c[ColDate] = t.dateCell(q, base);
-    c[ColType] = ReportCell::ofText(type);
-    c[ColNumber] = stats::textCell(q, base + 2);
-    c[ColCorpCode] = t.textCell(q, base + 3);
-    c[ColCorpName] = t.textCell(q, base + 4);
-    c[ColYsSum] = ReportCell::ofMoney(ys);
-    c[ColYfSum] = ReportCell::ofMoney(yf);
-    c[ColFinishSum] = ReportCell::ofMoney(finished);
-    c[ColBalance] = ReportCell::ofMoney(books::documentBalance(type, ys, yf, finished));
+    c[ColNumber].kind = ReportCell::Kind::Text;
+    c[ColNumber].text = q.text(base + 2);
+    t.setText(c[ColCorpCode], q, base + 3);
+    t.setText(c[ColCorpName], q, base + 4);
+    stats::setMoney(c[ColYsSum], ys);
+    stats::setMoney(c[ColYfSum], yf);
+    stats::setMoney(c[ColFinishSum], finished);
+    stats::setMoney(c[ColBalance], books::documentBalance(c[ColType].text, ys, yf, finished));
     c[ColReturnDate] = t.dateCell(q, base + 8);
-    c[ColEmployee] = t.textCell(q, base + 9);
-    c[ColInvoiceType] = t.textCell(q, base + 10);
-    c[ColInvoiceId] = t.textCell(q, base + 11);
-    c[ColFinished] = t.textCell(q, base + 12);
-    c[ColJzMode] = ReportCell::ofText(QString());
-    c[ColJzBill] = ReportCell::ofText(QString());
+    t.setText(c[ColEmployee], q, base + 9);
+    t.setText(c[ColInvoiceType], q, base + 10);
+    t.setText(c[ColInvoiceId], q, base + 11);
+    t.setText(c[ColFinished], q, base + 12);
+    c[ColJzMode].kind = ReportCell::Kind::Text;
+    c[ColJzMode].text = QString();
+    c[ColJzBill].kind = ReportCell::Kind::Text;
+    c[ColJzBill].text = QString();
 }
 
 ReportRow docRow(const SqliteRows &q, int base, stats::ColumnTexts &t)
@@ -578,8 +580,8 @@ std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, int
     }
     spec.makeRow = [](const SqliteRows &q, stats::ColumnTexts &texts, ReportRow &r) {
         fillDocRow(q, 0, texts, r);
-        r.cells[ColJzMode] = texts.textCell(q, 13);
-        r.cells[ColJzBill] = texts.textCell(q, 14);
+        texts.setText(r.cells[ColJzMode], q, 13);
+        texts.setText(r.cells[ColJzBill], q, 14);
     };
     return std::make_unique<stats::WindowedSource>(db, std::move(spec), blockRows);
 }

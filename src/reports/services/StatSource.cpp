@@ -110,10 +110,13 @@ QString ColumnTexts::text(const SqliteRows &rows, int c)
 {
     // A bound on the memory it takes: a column of mostly distinct texts gains nothing.
     constexpr int kMostTexts = 20000;
+    const QByteArrayView utf8 = rows.utf8(c);
+    if (utf8.isEmpty())
+        return QString();
     Column &col = column(c);
     if (col.full)
-        return rows.text(c);
-    const int i = col.texts.intern(rows.utf8(c));
+        return QString::fromUtf8(utf8);
+    const int i = col.texts.intern(utf8);
     if (col.texts.size() >= kMostTexts)
         col.full = true;
     return col.texts.at(i);

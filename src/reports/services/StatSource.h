@@ -54,6 +54,12 @@ ReportCell numberTextCell(const QString &text);
 
 // The same from column c of the current row of a reader.
 ReportCell dateCell(const SqliteRows &rows, int c);
+// An amount into a cell of a row filled again (only its kind and amount change).
+inline void setMoney(ReportCell &cell, Money m)
+{
+    cell.kind = ReportCell::Kind::Money;
+    cell.money = m;
+}
 ReportCell textCell(const SqliteRows &rows, int c);
 ReportCell moneyCell(const SqliteRows &rows, int c);
 
@@ -69,6 +75,12 @@ public:
     // The text of column c of the current row (NULL reads as empty text).
     QString text(const SqliteRows &rows, int c);
     ReportCell textCell(const SqliteRows &rows, int c) { return ReportCell::ofText(text(rows, c)); }
+    // The same into a cell of a row filled again (only its kind and text change).
+    void setText(ReportCell &cell, const SqliteRows &rows, int c)
+    {
+        cell.kind = ReportCell::Kind::Text;
+        cell.text = text(rows, c);
+    }
     // A date cell as stats::dateCell makes it, each distinct stored text read once.
     ReportCell dateCell(const SqliteRows &rows, int c);
     // fn of the text of column c, worked out once per distinct text.
