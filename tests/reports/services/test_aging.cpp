@@ -7,6 +7,7 @@
 #include "TestUtil.h"
 #include "report_fixture.h"
 #include "reports/services/AgingReport.h"
+#include "core/ReportSpans.h"
 
 #include <QTest>
 
@@ -105,6 +106,31 @@ private slots:
         QCOMPARE(books::checkRunningTotals(env.db()), QString());
         const ReportTable report = aging::agingReport(env.db(), partner, kCutOff);
         QRX_COMPARE_GOLDEN(file, golden::reportRows(report));
+    }
+
+    // The merged partner cells found by position (the window's rows) are those that
+    // reading the rows from the top finds, for any range of rows; and the documents
+    // aged on another date give the report built for that date.
+    void mergesByPositionAndOtherDates()
+    {
+        TestEnv env;
+        fillBooks();
+        for (const QString &partner : {QString(), QStringLiteral("广州宏达")}) {
+            const auto documents = aging::queryAgingDocuments(env.db(), partner);
+            const auto rows = aging::agingRows(documents, kCutOff);
+            QCOMPARE(rows->merging(), ReportSource::Merging::Indexed);
+            ReportTable table = aging::agingReport(env.db(), partner, kCutOff);
+            ReportMergeIndex byPosition(rows.get()), scanned(&table);
+            const int n = rows->rowCount();
+            for (int first = 0; first < n; ++first)
+                for (int last = first; last < n; ++last)
+                    QCOMPARE(byPosition.overlapping(first, last), scanned.overlapping(first, last));
+            for (int days : {-400, -31, 0, 45, 3650}) {
+                const QDate other = kCutOff.addDays(days);
+                const auto aged = aging::agingRows(documents, other);
+                QCOMPARE(golden::reportRows(*aged), golden::reportRows(aging::agingReport(env.db(), partner, other)));
+            }
+        }
     }
 
     void noDocuments()

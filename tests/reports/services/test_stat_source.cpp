@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -47,6 +48,19 @@ void compareReads(const Make &make, int atLeast = 100)
     for (int i = 0; i < 300; ++i)
         jumps << int(rng.bounded(n));
     orders << forwards << backwards << jumps;
+    // A pass over a range (an export, a print) reads the same rows, from the top or
+    // after the blocks read before it.
+    for (const auto &[known, first, last] : {std::tuple{-1, 0, n - 1}, {n / 2, n / 3, n - 2}, {n - 1, 5, n / 2}}) {
+        const auto blocks = make(7);
+        if (known >= 0)
+            blocks->row(known);
+        int next = first;
+        blocks->readRows(first, last, [&](int i, const ReportRow &row) {
+            QCOMPARE(i, next++);
+            QCOMPARE(cellsOf(row), expected[i]);
+        });
+        QCOMPARE(next, last + 1);
+    }
     for (const QVector<int> &order : orders) {
         const auto blocks = make(7);
         QCOMPARE(blocks->rowCount(), n);
