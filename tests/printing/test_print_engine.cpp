@@ -5,7 +5,11 @@
 #include "printing/PageHeader.h"
 #include "printing/PreviewPane.h"
 #include "printing/PreviewZoom.h"
+#include "printing/PrintData.h"
 #include "printing/PrintJob.h"
+#include "widgets/SheetGrid.h"
+
+#include <QTableView>
 
 #include <QTest>
 
@@ -261,6 +265,37 @@ private slots:
                            noRowNumbers());
         QCOMPARE(job.pageCells(1).columns, (QVector<int>{0, 2}));
         QCOMPARE(job.pageCount(), 1);
+    }
+
+    // Fitted to the page width, a table wider than the page is scaled down to one band
+    // of columns; a table that fits keeps its size.
+    void fitToPageWidth()
+    {
+        QVector<TextPrintColumn> columns{{"a", 3000}, {"b", 12000}, {"c", 3000}};
+        const auto data = textPrintData(columns, {{"1", "2", "3"}});
+        PageSetup setup = paper(12000, 16000, 1000);
+        QVERIFY(PrintJob(data, PageHeader(), setup, PrintOptions()).columnBandCount() > 1);
+        setup.fitToPageWidth = true;
+        const PrintJob fitted(data, PageHeader(), setup, PrintOptions());
+        QCOMPARE(fitted.columnBandCount(), 1);
+        QCOMPARE(fitted.pageCount(), 1);
+        QVERIFY(fitted.tableScale() < 1);
+        QVERIFY(fitted.tableScale() > 0.5);
+        const PrintJob narrow(textPrintData({{"a", 3000}}, {{"1"}}), PageHeader(), setup, PrintOptions());
+        QCOMPARE(narrow.tableScale(), 1.0);
+    }
+
+    // Money prints as the grid shows it, with thousands separators.
+    void moneyAsShown()
+    {
+        SheetGrid g;
+        g.SetColumnCount(2);
+        g.SetCellType(2, CellType::Money);
+        g.SetRows({{QStringLiteral("甲"), QStringLiteral("5000")}, {QStringLiteral("乙"), QStringLiteral("1234567.5")}});
+        const auto data = gridPrintData(g);
+        for (int r = 0; r < 2; ++r)
+            QCOMPARE(data->cell(r, 1).text, g.view()->model()->index(r, 1).data().toString());
+        QCOMPARE(data->cell(0, 1).text, QStringLiteral("5,000.00"));
     }
 
     // The row numbers take their room at the left of every page.
