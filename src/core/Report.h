@@ -108,6 +108,10 @@ public:
     virtual int rowCount() const = 0;
     // 0 <= index < rowCount(). The reference stays valid until the next call.
     virtual const ReportRow &row(int index) const = 0;
+    // A source that reads its rows while they are shown never throws from row(): a
+    // row it could not read comes blank, and the failure waits here to be told. Gives
+    // it once (then empty); empty when every read succeeded.
+    virtual QString takeReadError() const { return QString(); }
 
     // How the merged cells of the report are found:
     //   None     no cell is merged; nothing ever reads the rows to look for merges;

@@ -38,7 +38,18 @@ const ReportCell &ReportModel::cellAt(int row, int col) const
     if (!m_report || row < 0 || row >= m_report->rowCount() || col < 0)
         return m_empty;
     const ReportRow &r = m_report->row(row);
+    checkRead();
     return col < r.cells.size() ? r.cells[col] : m_empty;
+}
+
+void ReportModel::checkRead() const
+{
+    const QString failure = m_report->takeReadError();
+    if (failure.isEmpty())
+        return;
+    // Told after the paint: a message box must not open inside it.
+    auto *self = const_cast<ReportModel *>(this);
+    QMetaObject::invokeMethod(self, [self, failure] { emit self->readFailed(failure); }, Qt::QueuedConnection);
 }
 
 int ReportModel::rowCount(const QModelIndex &parent) const
@@ -57,6 +68,7 @@ QVariant ReportModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (role == LineBelowRole) {
         const ReportRow &row = m_report->row(index.row());
+        checkRead();
         const QColor c = qColorOf(row.lineBelow);
         const int last = row.lineTo < 0 ? columnCount() - 1 : row.lineTo;
         return c.isValid() && index.column() >= row.lineFrom && index.column() <= last ? QVariant(c) : QVariant();

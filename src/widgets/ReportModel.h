@@ -33,7 +33,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+signals:
+    // A row of the report could not be read while it was shown (it shows blank);
+    // emitted after the paint that met it, once per failure the source gives.
+    void readFailed(const QString &message);
+
 private:
+    // Passes on a failure the source met while reading the row just asked for.
+    void checkRead() const;
+
     std::shared_ptr<const ReportSource> m_report;
     QVector<HeadingCell> m_headings;
     ReportCell m_empty;

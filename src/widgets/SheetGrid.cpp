@@ -4,6 +4,7 @@
 #include "db/Money.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/Geometry.h"
+#include "widgets/Prompt.h"
 #include "widgets/ReportModel.h"
 
 #include <QApplication>
@@ -562,6 +563,14 @@ void SheetGrid::SetReport(std::shared_ptr<const ReportSource> report)
 {
     if (!m_reportModel) {
         m_reportModel = new ReportModel(this);
+        // Rows that cannot be read while they are shown: the user is told once per report,
+        // so that blank rows never pass for a shorter report.
+        connect(m_reportModel, &ReportModel::readFailed, this, [this](const QString &message) {
+            if (m_readFailureTold)
+                return;
+            m_readFailureTold = true;
+            prompts().error(QStringLiteral("报表中有数据读不出来，显示的内容不完整：\n") + message);
+        });
         m_merges = std::make_unique<ReportMergeIndex>();
         connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateReportSpans(); });
         m_view->viewport()->installEventFilter(this);
@@ -582,6 +591,7 @@ void SheetGrid::SetReport(std::shared_ptr<const ReportSource> report)
     const bool wasReport = m_report != nullptr;
     m_view->clearSpans();
     m_report = std::move(report);
+    m_readFailureTold = false;
     m_merges->reset(m_report.get());
     QItemSelectionModel *oldSelection = m_view->selectionModel();
     QAbstractItemDelegate *oldDelegate = m_view->itemDelegate();

@@ -198,6 +198,7 @@ private:
     SheetModel *m_model;
     std::shared_ptr<const ReportSource> m_report;
     ReportModel *m_reportModel = nullptr;
+    bool m_readFailureTold = false; // a row of this report could not be read, and the user knows
     ReportHeaderView *m_reportHeader = nullptr;
     std::unique_ptr<ReportMergeIndex> m_merges;
     int m_minRows = 0;

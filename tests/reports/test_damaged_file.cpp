@@ -4,9 +4,11 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "reports/FrmAnalysis.h"
+#include "reports/FrmStatNoPay.h"
 #include "services/report_fixture.h"
 #include "widgets/SheetGrid.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 using namespace reportfx;
@@ -46,6 +48,41 @@ private slots:
         for (int r = 1; r <= w.grid()->GetRowCount(); ++r)
             QVERIFY2(!w.grid()->GetText(1, r).contains(QStringLiteral("YS")) && w.grid()->GetText(2, r).isEmpty(),
                      qPrintable(w.grid()->RowTexts(r).join(u'|')));
+    }
+
+    // The statistics count and sum every row when they open, so a damaged page is
+    // found then (as in the aging report); their rows are read a screen at a time,
+    // and a page damaged while the window is open is met when the user scrolls to
+    // it. Either way the failure is told under "错误提示" (once), never passed over.
+    void statisticsTellTheFailure()
+    {
+        TestEnv env;
+        addManyDocuments();
+        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-150") > 1);
+        FrmStatNoPay w; // the whole year to today: every document
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QCOMPARE(w.grid()->GetDataRowCount(), 0);
+    }
+    void statisticsTellAFailureMetWhileScrolling()
+    {
+        TestEnv env;
+        addManyDocuments();
+        FrmStatNoPay w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        SheetGrid *grid = w.grid();
+        QCOMPARE(grid->GetDataRowCount(), 300);
+        QVERIFY(env.prompts().messages().isEmpty());
+        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-150") > 1);
+        for (int r = 1; r <= 300; ++r)
+            grid->GetText(2, r);
+        QCoreApplication::processEvents();
+        QCOMPARE(env.prompts().messages().size(), 1);
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY2(env.prompts().lastMessage().contains(QStringLiteral("数据库文件已损坏")),
+                 qPrintable(env.prompts().lastMessage()));
     }
 };
 QRX_TEST_CLASS(DamagedFileReportsTest)

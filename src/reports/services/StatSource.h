@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 #include <unordered_map>
+#include <utility>
 
 class Database;
 class SqliteRows;
@@ -108,14 +109,14 @@ public:
     // The statistics merge no cells.
     Merging merging() const override { return Merging::None; }
 
-    // Never throws: when a block cannot be read its rows are empty and lastError()
-    // tells why.
+    // Never throws: when a block cannot be read its rows are blank and
+    // takeReadError() tells why.
     const ReportRow &row(int index) const override;
+    QString takeReadError() const override { return std::exchange(m_error, QString()); }
 
     // Reads the block of the row now if it is not cached; throws SqlError (for
     // callers that report failures, such as an export).
     void fetch(int index) const;
-    QString lastError() const { return m_error; }
 
 protected:
     int blockRows() const { return m_blockRows; }

@@ -178,7 +178,8 @@ private slots:
         QCOMPARE(blank.cells[statnopay::ColNumber].kind, ReportCell::Kind::Empty);
         auto *blocks = dynamic_cast<const stats::BlockSource *>(rows.get());
         QVERIFY(blocks);
-        QVERIFY(!blocks->lastError().isEmpty());
+        QVERIFY(!blocks->takeReadError().isEmpty());
+        QVERIFY(blocks->takeReadError().isEmpty()); // told once
         QVERIFY_THROWS_EXCEPTION(SqlError, blocks->fetch(15));
         // The block read before stays.
         QVERIFY(!rows->row(0).cells[statnopay::ColNumber].text.isEmpty());
