@@ -58,6 +58,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTableView>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -611,6 +612,39 @@ void jumpToLastRow(benchmark::State &state)
     }
 }
 
+// The scroll-bar thumb dragged in each window opened on the whole year 2024 from the
+// top down to the middle of the rows: in twenty positions, as a slow drag passes them,
+// or in one, as a quick drag or a click does; each position painted. The time of the
+// whole drag (counter per_step_ms: one position).
+template <class W>
+void thumbDrag(benchmark::State &state)
+{
+    benchDb();
+    ScriptedPrompts prompts;
+    for (auto _ : state) {
+        W w;
+        w.show();
+        StatFilterFrame *f = w.filterFrame();
+        f->beginDate->setDate(kBegin);
+        f->endDate->setDate(kEnd);
+        w.grid()->grab();
+        QCoreApplication::processEvents();
+        QScrollBar *bar = w.grid()->view()->verticalScrollBar();
+        const int kSteps = int(state.range(0));
+        QElapsedTimer t;
+        t.start();
+        for (int step = 1; step <= kSteps; ++step) {
+            bar->setValue(bar->maximum() / 2 * step / kSteps);
+            w.grid()->grab();
+        }
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        state.counters["per_step_ms"] = seconds * 1000 / kSteps;
+        state.counters["rows"] = w.grid()->GetDataRowCount();
+        state.counters["messages"] = prompts.messages().size();
+    }
+}
+
 // One statistics window opened, then its range set to the year 2024 through the
 // date pickers; the end date's change is timed until the grid has painted.
 template <class W>
@@ -688,6 +722,18 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(3);
+    benchmark::RegisterBenchmark("BM_ThumbDragToMiddle/FrmStatNoPay", thumbDrag<FrmStatNoPay>)
+        ->Arg(20)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_ThumbDragToMiddle/FrmStatGoods", thumbDrag<FrmStatGoods>)
+        ->Arg(20)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The account set closes while Qt's database layer still exists.
