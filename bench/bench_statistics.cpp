@@ -615,7 +615,10 @@ void jumpToLastRow(benchmark::State &state)
 // The scroll-bar thumb dragged in each window opened on the whole year 2024 from the
 // top down to the middle of the rows: in twenty positions, as a slow drag passes them,
 // or in one, as a quick drag or a click does; each position painted. The time of the
-// whole drag (counter per_step_ms: one position).
+// whole drag (counter per_step_ms: one position). Second argument 0: at once after the
+// first screen; 1: after the grid's work while the program is idle (where each block
+// starts), whose time is the counter idle_ms (the user can work meanwhile: it goes in
+// slices of a few milliseconds).
 template <class W>
 void thumbDrag(benchmark::State &state)
 {
@@ -629,6 +632,13 @@ void thumbDrag(benchmark::State &state)
         f->endDate->setDate(kEnd);
         w.grid()->grab();
         QCoreApplication::processEvents();
+        if (state.range(1)) {
+            QElapsedTimer idle;
+            idle.start();
+            while (w.grid()->GetReport()->prepareAhead()) {
+            }
+            state.counters["idle_ms"] = double(idle.nsecsElapsed()) / 1e6;
+        }
         QScrollBar *bar = w.grid()->view()->verticalScrollBar();
         const int kSteps = int(state.range(0));
         QElapsedTimer t;
@@ -723,14 +733,12 @@ int main(int argc, char **argv)
         ->UseManualTime()
         ->Iterations(3);
     benchmark::RegisterBenchmark("BM_ThumbDragToMiddle/FrmStatNoPay", thumbDrag<FrmStatNoPay>)
-        ->Arg(20)
-        ->Arg(1)
+        ->ArgsProduct({{20, 1}, {0, 1}})
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
     benchmark::RegisterBenchmark("BM_ThumbDragToMiddle/FrmStatGoods", thumbDrag<FrmStatGoods>)
-        ->Arg(20)
-        ->Arg(1)
+        ->ArgsProduct({{20, 1}, {0, 1}})
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);

@@ -112,6 +112,11 @@ public:
     // row it could not read comes blank, and the failure waits here to be told. Gives
     // it once (then empty); empty when every read succeeded.
     virtual QString takeReadError() const { return QString(); }
+    // A source that reads its rows a block at a time can learn, while the program is
+    // idle, where every block starts, so that a jump to any row later reads one block.
+    // Does one short slice of that work (a few milliseconds); true while more is left.
+    // A failure ends it and waits in takeReadError(). The default has nothing to do.
+    virtual bool prepareAhead() const { return false; }
 
     // How the merged cells of the report are found:
     //   None     no cell is merged; nothing ever reads the rows to look for merges;

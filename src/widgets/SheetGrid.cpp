@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -559,17 +560,32 @@ bool SheetGrid::ExportToSheetFile(const QString &path, const QString &sheetName,
 // ---------------------------------------------------------------------------
 // Report mode
 
+void SheetGrid::tellReadFailure(const QString &message)
+{
+    // Once per report, so that blank rows never pass for a shorter report.
+    if (m_readFailureTold)
+        return;
+    m_readFailureTold = true;
+    prompts().error(QStringLiteral("报表中有数据读不出来，显示的内容不完整：\n") + message);
+}
+
 void SheetGrid::SetReport(std::shared_ptr<const ReportSource> report)
 {
     if (!m_reportModel) {
         m_reportModel = new ReportModel(this);
         // Rows that cannot be read while they are shown: the user is told once per report,
         // so that blank rows never pass for a shorter report.
-        connect(m_reportModel, &ReportModel::readFailed, this, [this](const QString &message) {
-            if (m_readFailureTold)
-                return;
-            m_readFailureTold = true;
-            prompts().error(QStringLiteral("报表中有数据读不出来，显示的内容不完整：\n") + message);
+        connect(m_reportModel, &ReportModel::readFailed, this, &SheetGrid::tellReadFailure);
+        // While the program is idle, a report that reads its rows a block at a time
+        // learns where each block starts, a slice at a time.
+        m_prepareTimer = new QTimer(this);
+        m_prepareTimer->setInterval(0);
+        connect(m_prepareTimer, &QTimer::timeout, this, [this] {
+            if (!m_report || !m_report->prepareAhead())
+                m_prepareTimer->stop();
+            if (m_report)
+                if (const QString failure = m_report->takeReadError(); !failure.isEmpty())
+                    tellReadFailure(failure);
         });
         m_merges = std::make_unique<ReportMergeIndex>();
         connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateReportSpans(); });
@@ -592,6 +608,10 @@ void SheetGrid::SetReport(std::shared_ptr<const ReportSource> report)
     m_view->clearSpans();
     m_report = std::move(report);
     m_readFailureTold = false;
+    if (m_report)
+        m_prepareTimer->start();
+    else
+        m_prepareTimer->stop();
     m_merges->reset(m_report.get());
     QItemSelectionModel *oldSelection = m_view->selectionModel();
     QAbstractItemDelegate *oldDelegate = m_view->itemDelegate();

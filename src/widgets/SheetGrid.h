@@ -7,6 +7,7 @@
 #include <memory>
 
 class QTableView;
+class QTimer;
 class ReportSource;
 class ReportModel;
 class ReportHeaderView;
@@ -199,6 +200,8 @@ private:
     std::shared_ptr<const ReportSource> m_report;
     ReportModel *m_reportModel = nullptr;
     bool m_readFailureTold = false; // a row of this report could not be read, and the user knows
+    QTimer *m_prepareTimer = nullptr;  // the report's work ahead while the program is idle
+    void tellReadFailure(const QString &message);
     ReportHeaderView *m_reportHeader = nullptr;
     std::unique_ptr<ReportMergeIndex> m_merges;
     int m_minRows = 0;

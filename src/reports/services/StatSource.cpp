@@ -4,6 +4,7 @@
 #include "db/SqliteRows.h"
 #include "reports/services/Interner.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 namespace stats {
@@ -320,6 +321,7 @@ QVector<ReportRow> WindowedSource::readBlock(int block) const
             start = back;
     }
 
+    m_skipped += start.skip;
     const BoundSql sql = query(start, want);
     SqliteRows q(m_db, sql.text, sql.binds);
     ColumnTexts texts;
@@ -345,6 +347,45 @@ QVector<ReportRow> WindowedSource::readBlock(int block) const
     if (rows.size() == want)
         m_bounds[block] = Bounds{firstKey, lastKey};
     return rows;
+}
+
+bool WindowedSource::prepareFor(int budgetMs) const
+{
+    const int blocks = (m_count + blockRows() - 1) / blockRows();
+    while (m_prepared < blocks && m_bounds.count(m_prepared))
+        ++m_prepared;
+    if (m_prepared >= blocks)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        // From the last row of the known part (or the top), as far as the time allows.
+        Start start;
+        auto before = m_bounds.find(m_prepared - 1);
+        if (before != m_bounds.end())
+            start.key = &before->second.last;
+        const int first = m_prepared * blockRows();
+        const BoundSql sql = query(start, m_count - first);
+        SqliteRows q(m_db, sql.text, sql.binds);
+        QVariantList firstKey;
+        for (int row = first; row < m_count && q.next(); ++row) {
+            const int offset = row % blockRows();
+            const bool lastOfBlock = offset == blockRows() - 1 || row == m_count - 1;
+            if (offset == 0)
+                firstKey = keyOf(q);
+            if (lastOfBlock) {
+                m_bounds[row / blockRows()] = Bounds{firstKey, offset == 0 ? firstKey : keyOf(q)};
+                m_prepared = row / blockRows() + 1;
+                if (clock.elapsed() >= budgetMs)
+                    break;
+            }
+        }
+    } catch (const SqlError &e) {
+        noteReadError(e.message());
+        m_prepared = blocks; // nothing more is tried; the blocks are read when shown
+        return false;
+    }
+    return m_prepared < blocks;
 }
 
 void WindowedSource::readRows(int first, int last, const RowVisitor &visit) const

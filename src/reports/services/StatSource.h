@@ -120,6 +120,8 @@ public:
 
 protected:
     int blockRows() const { return m_blockRows; }
+    // A read failure for takeReadError().
+    void noteReadError(const QString &message) const { m_error = message; }
     // The rows of block b (rows b*blockRows() ..), as many as rowCount() leaves;
     // throws SqlError.
     virtual QVector<ReportRow> readBlock(int block) const = 0;
@@ -179,6 +181,15 @@ public:
 
     void readRows(int first, int last, const RowVisitor &visit) const override;
 
+    // Steps on through the rows from where the blocks are known without a gap,
+    // noting where each block starts and ends (keys only, no row is made), for
+    // about budgetMs; then a block anywhere in the known part is read from its
+    // neighbour's key, skipping nothing.
+    bool prepareAhead() const override { return prepareFor(kPrepareSliceMs); }
+    bool prepareFor(int budgetMs) const;
+    // How many rows the block reads have skipped so far to reach their first rows.
+    qint64 skippedRows() const { return m_skipped; }
+
 protected:
     QVector<ReportRow> readBlock(int block) const override;
 
@@ -200,10 +211,13 @@ private:
     struct Bounds {
         QVariantList first, last; // keys of the first and the last row of a block
     };
+    static constexpr int kPrepareSliceMs = 8;
     Database &m_db;
     Spec m_spec;
     int m_count = 0;
-    mutable std::map<int, Bounds> m_bounds; // every whole block read so far
+    mutable std::map<int, Bounds> m_bounds; // every whole block read or stepped over so far
+    mutable int m_prepared = 0;             // blocks 0 .. m_prepared-1 all have their bounds
+    mutable qint64 m_skipped = 0;
 };
 
 } // namespace stats

@@ -61,6 +61,26 @@ void compareReads(const Make &make, int atLeast = 100)
         });
         QCOMPARE(next, last + 1);
     }
+    // Prepared while idle (some slices, then all): every block read after it is read
+    // from a known neighbour, skipping nothing, and gives the same rows.
+    for (int slices : {5, -1}) {
+        const auto blocks = make(7);
+        auto *windowed = dynamic_cast<const stats::WindowedSource *>(blocks.get());
+        if (!windowed)
+            break;
+        bool more = true;
+        for (int i = 0; more && i != slices; ++i)
+            more = windowed->prepareFor(0); // one block a slice
+        const int prepared = slices > 0 ? qMin(n, slices * 7) : n;
+        QCOMPARE(more, prepared < n);
+        for (int i : jumps) {
+            const qint64 skipped = windowed->skippedRows();
+            QCOMPARE(cellsOf(blocks->row(i)), expected[i]);
+            if (i < prepared)
+                QVERIFY2(windowed->skippedRows() == skipped, qPrintable(QString::number(i)));
+        }
+        QVERIFY(blocks->takeReadError().isEmpty());
+    }
     for (const QVector<int> &order : orders) {
         const auto blocks = make(7);
         QCOMPARE(blocks->rowCount(), n);
