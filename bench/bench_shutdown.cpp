@@ -15,7 +15,6 @@
 #include "app/frmLogin.h"
 #include "widgets/SheetGrid.h"
 #include "app/Startup.h"
-#include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "widgets/ScriptedPrompts.h"
 
@@ -64,11 +63,7 @@ int child(int argc, char **argv, const QString &root)
     int code = 0;
     {
         QApplication app(argc, argv);
-        installQtTranslations();
-        QApplication::setApplicationName(QStringLiteral("qrx"));
-        QApplication::setOrganizationName(QString());
-        QApplication::setQuitOnLastWindowClosed(false);
-        setSkinEnabled(true);
+        configureApplication();
         QTimer hand;
         hand.setInterval(20);
         int mainSeen = 0;

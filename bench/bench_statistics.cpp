@@ -575,6 +575,19 @@ void BM_ExportSheet(benchmark::State &state)
     state.SetLabel(which == 0 ? "documents" : which == 1 ? "documents and settlements" : "goods lines");
 }
 
+// A statistics window shown on the whole year 2024 through its date pickers, its
+// first screen painted.
+template <class W>
+void showOnYear(W &w)
+{
+    w.show();
+    StatFilterFrame *f = w.filterFrame();
+    f->beginDate->setDate(kBegin);
+    f->endDate->setDate(kEnd);
+    w.grid()->grab();
+    QCoreApplication::processEvents();
+}
+
 // Ctrl+End in a statistics window opened on the whole year 2024: the key until the
 // grid has painted its last screen.
 template <class W>
@@ -584,12 +597,7 @@ void jumpToLastRow(benchmark::State &state)
     ScriptedPrompts prompts;
     for (auto _ : state) {
         W w;
-        w.show();
-        StatFilterFrame *f = w.filterFrame();
-        f->beginDate->setDate(kBegin);
-        f->endDate->setDate(kEnd);
-        w.grid()->grab();
-        QCoreApplication::processEvents();
+        showOnYear(w);
         QTableView *view = w.grid()->view();
         view->setFocus();
         QElapsedTimer t;
@@ -626,12 +634,7 @@ void thumbDrag(benchmark::State &state)
     ScriptedPrompts prompts;
     for (auto _ : state) {
         W w;
-        w.show();
-        StatFilterFrame *f = w.filterFrame();
-        f->beginDate->setDate(kBegin);
-        f->endDate->setDate(kEnd);
-        w.grid()->grab();
-        QCoreApplication::processEvents();
+        showOnYear(w);
         if (state.range(1)) {
             QElapsedTimer idle;
             idle.start();

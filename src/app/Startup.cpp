@@ -64,9 +64,8 @@ void Startup::openSystemDatabase()
     AppState &s = appState();
     const QString sysPath = s.paths.systemDatabase();
     const QString setPath = s.paths.defaultAccountSet();
-    removeStaleTemporaries();
-    // Earlier builds made these files in place: a start killed at that moment left
-    // an empty file, which is made anew. A file that holds anything is kept.
+    // A start killed while it made these files in place left an empty file, which is
+    // made anew. A file that holds anything is kept.
     removeEmptyLeftover(sysPath);
     m_firstRun = !QFileInfo::exists(sysPath);
     if (m_firstRun) {
@@ -82,13 +81,7 @@ void Startup::openSystemDatabase()
         Database::createSystemDatabase(sysPath, setPath);
     }
     s.sysDb = Database::openExisting(sysPath, Database::Kind::System);
-    // The folders of the listed sets, where a new set or a restore is made.
-    try {
-        for (const accountsets::AccountSet &set : accountsets::listSets(*s.sysDb))
-            dbfile::removeStaleTemps(QFileInfo(set.path).absolutePath());
-    } catch (const SqlError &) {
-        // The chooser reads the list again and shows what is wrong with it.
-    }
+    removeStaleTemporaries();
 }
 
 void Startup::removeStaleTemporaries()
@@ -96,7 +89,16 @@ void Startup::removeStaleTemporaries()
     // Only this copy of the program writes into the data folder (the instance lock).
     const AppPaths &paths = appState().paths;
     dbfile::removeRegisteredTemps();
-    for (const QString &folder : {paths.root(), QFileInfo(paths.defaultAccountSet()).absolutePath(), paths.backupFolder()})
+    QStringList folders{paths.root(), QFileInfo(paths.defaultAccountSet()).absolutePath(), paths.backupFolder()};
+    // The folders of the listed sets too, where a new set or a restore is made.
+    try {
+        for (const accountsets::AccountSet &set : accountsets::listSets(systemDb()))
+            folders << QFileInfo(set.path).absolutePath();
+    } catch (const SqlError &) {
+        // The chooser reads the list again and shows what is wrong with it.
+    }
+    folders.removeDuplicates();
+    for (const QString &folder : folders)
         dbfile::removeStaleTemps(folder);
 }
 
@@ -175,15 +177,20 @@ bool installQtTranslations()
     return true;
 }
 
-int runApplication(int argc, char **argv)
+void configureApplication()
 {
-    QApplication app(argc, argv);
     installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("qrx"));
     QApplication::setOrganizationName(QString());
     QApplication::setQuitOnLastWindowClosed(false);
     // The program's windows wear the skinned caption and frame.
     setSkinEnabled(true);
+}
+
+int runApplication(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    configureApplication();
     int code = 0;
     {
         Startup startup;

@@ -45,7 +45,8 @@ public:
     void setOnlineTest(std::function<bool()> test) { m_onlineTest = std::move(test); }
 
 private:
-    // Temporary files that a killed copy of the program left in the data folder.
+    // Temporary files that a killed copy of the program left: those its register
+    // names, and those in the data folder's folders and the listed sets' folders.
     void removeStaleTemporaries();
 
     std::unique_ptr<QLockFile> m_lock;
@@ -56,6 +57,11 @@ private:
 // Loads Qt's own Chinese catalogue (qtbase_zh_CN), so that the standard dialogs and
 // buttons speak Chinese. False when it cannot be found.
 bool installQtTranslations();
+
+// The program's settings of a new QApplication: Qt's Chinese catalogue, the
+// application name (the data folder's), no end when the last window closes (start-up
+// decides), the skinned windows.
+void configureApplication();
 
 // The whole program: QApplication and Startup on the standard data folder.
 int runApplication(int argc, char **argv);

@@ -182,19 +182,26 @@ QAction *ListWindow::buttonFor(Action action) const
 
 bool ListWindow::mayMaintain() const { return m_maintainRight == 0 || appState().hasRight(m_maintainRight); }
 
+namespace {
+// The actions that change the list's records.
+bool maintains(ListWindow::Action action)
+{
+    using A = ListWindow::Action;
+    return action == A::Add || action == A::Modify || action == A::Delete || action == A::Import;
+}
+} // namespace
+
 void ListWindow::requireRightToMaintain(int right)
 {
     m_maintainRight = right;
     for (const auto &[action, button] : m_buttons)
-        if (action == Action::Add || action == Action::Modify || action == Action::Delete || action == Action::Import)
+        if (maintains(action))
             button->setEnabled(mayMaintain());
 }
 
 void ListWindow::runAction(Action action)
 {
-    const bool maintains =
-        action == Action::Add || action == Action::Modify || action == Action::Delete || action == Action::Import;
-    if (maintains && !mayMaintain())
+    if (maintains(action) && !mayMaintain())
         return;
     switch (action) {
     case Action::Pick: pickActiveRow(); break;

@@ -195,13 +195,14 @@ private:
     // Sets the spans of the merged report cells down to the last row on screen.
     void updateReportSpans();
     bool exportReport(const QString &path, const QString &sheetName, QString *error) const;
+    // Tells that rows of the shown report could not be read, once per report.
+    void tellReadFailure(const QString &message);
     QTableView *m_view;
     SheetModel *m_model;
     std::shared_ptr<const ReportSource> m_report;
     ReportModel *m_reportModel = nullptr;
     bool m_readFailureTold = false; // a row of this report could not be read, and the user knows
     QTimer *m_prepareTimer = nullptr;  // the report's work ahead while the program is idle
-    void tellReadFailure(const QString &message);
     ReportHeaderView *m_reportHeader = nullptr;
     std::unique_ptr<ReportMergeIndex> m_merges;
     int m_minRows = 0;

@@ -40,9 +40,7 @@ void enter(DateBox *box, Into how)
 // A new receivable document of 甲公司 in the amount form, shown, its amount typed.
 std::unique_ptr<W> openAmountDocument(TestEnv &env)
 {
-    fx::addEmployee("E1", "赵一");
-    fx::addCorp("C01", "甲公司", "0", "E1");
-    env.db().exec("UPDATE Qrx_YsyfSystem SET FShowItem=0");
+    fx::addAmountFormPartner();
     W::Params p;
     p.corpCode = QStringLiteral("C01");
     p.corpName = QStringLiteral("甲公司");

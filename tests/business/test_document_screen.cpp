@@ -28,9 +28,7 @@ private slots:
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(screen, QRect(0, 0, 1280, 800));
         TestEnv env;
-        fx::addEmployee("E1", "赵一");
-        fx::addCorp("C01", "甲公司", "0", "E1");
-        env.db().exec("UPDATE Qrx_YsyfSystem SET FShowItem=0");
+        fx::addAmountFormPartner();
         DocumentEntryWindow::Params p;
         p.corpCode = QStringLiteral("C01");
         p.corpName = QStringLiteral("甲公司");

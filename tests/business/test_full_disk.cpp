@@ -14,9 +14,7 @@ private slots:
     void documentSaveOnAFullSet()
     {
         TestEnv env;
-        fx::addEmployee("E1", "赵一");
-        fx::addCorp("C01", "甲公司", "0", "E1");
-        env.db().exec("UPDATE Qrx_YsyfSystem SET FShowItem=0");
+        fx::addAmountFormPartner();
         DocumentEntryWindow::Params p;
         p.kind = DocKind::Receivable;
         p.mode = DocumentEntryWindow::Mode::New;

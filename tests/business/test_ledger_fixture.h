@@ -78,6 +78,15 @@ inline void addSettlement(const QString &id, const QString &corp, const QString 
                       {id, l.first, cents(l.second)});
 }
 
+// 甲公司 (C01) with its handler 赵一 (E1), and documents entered as an amount alone
+// by default: what a new document of the amount form needs.
+inline void addAmountFormPartner()
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("赵一"));
+    addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"), "0", QStringLiteral("E1"));
+    dataDb().exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FShowItem=0"));
+}
+
 inline qlonglong corpValue(const QString &code, const char *column)
 {
     return dataDb().scalar(QStringLiteral("SELECT %1 FROM Qrx_YsyfCorp WHERE FCorpCode=?").arg(column), {code}).toLongLong();

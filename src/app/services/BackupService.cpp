@@ -179,9 +179,10 @@ void backupOpenSet(const QString &target, const Progress &progress)
     const AppState &s = appState();
     dataDb(); // a set must be open
     const QString current = s.currentDbPath;
-    if (backupFileName(target).isEmpty())
+    const QString named = backupFileName(target);
+    if (named.isEmpty())
         throw SqlError(QStringLiteral("备份文件名不能为空！"));
-    const QString file = QDir::cleanPath(QFileInfo(backupFileName(target)).absoluteFilePath());
+    const QString file = QDir::cleanPath(QFileInfo(named).absoluteFilePath());
     if (QFileInfo(file).isDir())
         throw SqlError(QStringLiteral("“%1”是一个文件夹，请输入备份文件名。").arg(native(file)));
     if (const QString refused = refusedBackupTarget(file); !refused.isEmpty())
