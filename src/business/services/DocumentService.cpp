@@ -6,9 +6,6 @@
 
 namespace {
 
-// Amounts beyond the program's cap are refused as out of range.
-constexpr int64_t kMaxCents = kAmountCapCents;
-
 __int128 pow10(int n)
 {
     __int128 r = 1;
@@ -91,12 +88,12 @@ std::optional<Money> lineAmount(const QString &quantity, const QString &price)
     const Money p = Money::leading(price);
     const __int128 qm = q.mantissa < 0 ? -q.mantissa : q.mantissa;
     const __int128 pc = p.cents() < 0 ? -__int128(p.cents()) : __int128(p.cents());
-    if (qm > pow10(20) || pc > kMaxCents)
+    if (qm > pow10(20) || pc > kAmountCapCents)
         return std::nullopt;
     // The exact product as a decimal (the price counts in cents: two more decimal
     // places), rounded half away from zero to cents.
     const __int128 cents = Decimal{q.mantissa * __int128(p.cents()), q.scale + 2}.toCents();
-    if (cents > kMaxCents || cents < -kMaxCents)
+    if (cents > kAmountCapCents || cents < -kAmountCapCents)
         return std::nullopt;
     return Money::fromCents(int64_t(cents));
 }
@@ -115,7 +112,7 @@ std::optional<Money> exactMoney(const QString &text)
     if (scale > 2)
         return std::nullopt;
     const __int128 cents = m * pow10(2 - scale);
-    if (cents > kMaxCents || cents < -kMaxCents)
+    if (cents > kAmountCapCents || cents < -kAmountCapCents)
         return std::nullopt;
     return Money::fromCents(int64_t(cents));
 }
