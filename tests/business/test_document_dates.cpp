@@ -38,7 +38,7 @@ void enter(DateBox *box, Into how)
 }
 
 // A new receivable document of 甲公司 in the amount form, shown, its amount typed.
-std::unique_ptr<W> openAmountDocument(TestEnv &env)
+std::unique_ptr<W> openAmountDocument()
 {
     fx::addAmountFormPartner();
     W::Params p;
@@ -80,7 +80,7 @@ private slots:
         QFETCH(QString, storedPay);
         QFETCH(QString, storedReturn);
         TestEnv env;
-        const std::unique_ptr<W> window = openAmountDocument(env);
+        const std::unique_ptr<W> window = openAmountDocument();
         QVERIFY(window);
         W &w = *window;
         auto *begin = child<DateBox>(&w, "BeginDate");
@@ -100,7 +100,7 @@ private slots:
     void halfTypedDateIsRefused()
     {
         TestEnv env;
-        const std::unique_ptr<W> window = openAmountDocument(env);
+        const std::unique_ptr<W> window = openAmountDocument();
         QVERIFY(window);
         W &w = *window;
         auto *due = child<DateBox>(&w, "ReturnDate");
