@@ -90,7 +90,7 @@ struct BenchSet {
             db->exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
             db->exec(QStringLiteral("ANALYZE"));
         }
-        std::printf("account set: %lld documents, %lld lines, %lld settlements\n", qlonglong(counts.documents),
+        std::fprintf(stderr, "account set: %lld documents, %lld lines, %lld settlements\n", qlonglong(counts.documents),
                     qlonglong(counts.lines), qlonglong(counts.settlements));
     }
 };
