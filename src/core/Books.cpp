@@ -120,13 +120,22 @@ Owed owed(DocKind kind, Money amount)
 }
 
 // Adds the change of what the partner's documents owe to its running totals. False
-// when the partner row does not exist.
+// when the partner row does not exist. The sums are taken in Money, not in SQL:
+// SQLite turns an integer sum beyond the 64-bit range into an inexact REAL without
+// a word, where Money throws MoneyOverflow, and the caller's transaction then
+// stores nothing.
 bool addToTotals(Database &db, const QString &corpCode, const Owed &change)
 {
-    Rows q = db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=FCorpYssum+?, FCorpYfsum=FCorpYfsum+? "
-                                         "WHERE FCorpCode=?"),
-                          {cents(change.ys), cents(change.yf), corpCode});
-    return q.numRowsAffected() == 1;
+    Rows stored = db.exec(QStringLiteral("SELECT FID, FCorpYssum, FCorpYfsum FROM Qrx_YsyfCorp WHERE FCorpCode=?"),
+                          {corpCode});
+    if (!stored.next())
+        return false;
+    const qint64 fid = stored.value(0).toLongLong();
+    const Money ys = moneyOf(stored.value(1)) + change.ys;
+    const Money yf = moneyOf(stored.value(2)) + change.yf;
+    stored.finish();
+    db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum=?, FCorpYfsum=? WHERE FID=?"), {cents(ys), cents(yf), fid});
+    return true;
 }
 
 // The partner's opening-balance documents (normally at most one), oldest first.

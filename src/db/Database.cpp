@@ -1,6 +1,7 @@
 #include "db/Database.h"
 #include "db/DbFile.h"
 #include "db/FailPoint.h"
+#include "db/Money.h"
 #include "db/Schema.h"
 
 #include <QAtomicInt>
@@ -57,6 +58,9 @@ QString describeSqliteCode(int resultCode)
 SqlError sqliteError(int resultCode, const QString &detail)
 {
     const int primary = resultCode & 0xff;
+    // sum() beyond the 64-bit range of cents: the same words as Money's own overflow.
+    if (primary == SQLITE_ERROR && detail == QLatin1String("integer overflow"))
+        return MoneyOverflow();
     const bool unique = resultCode == SQLITE_CONSTRAINT_UNIQUE || resultCode == SQLITE_CONSTRAINT_PRIMARYKEY
                         || detail.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
     const QString reason = describeSqliteCode(resultCode);

@@ -1,5 +1,6 @@
 #include "db/Money.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -189,6 +190,15 @@ QString Money::plain() const
 MoneyOverflow::MoneyOverflow()
     : SqlError(QStringLiteral("金额超出了程序能计算的范围（合计不能超过 92,233,720,368,547,758.07），没有得出结果。"))
 {
+}
+
+Money moneyOfReal(double cents)
+{
+    // 2^63 is the first double beyond the range; NaN fails both tests.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(cents < limit && cents >= -limit))
+        throw MoneyOverflow();
+    return Money::fromCents(std::llround(cents));
 }
 
 Money multiplyToMoney(const Decimal &quantity, Money unitPrice)

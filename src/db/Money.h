@@ -74,8 +74,17 @@ private:
     int64_t m_cents = 0;
 };
 
+// A REAL found in an amount column (SQLite makes an integer sum beyond the 64-bit
+// range a REAL): its nearest cents, or MoneyOverflow when it lies beyond that range.
+Money moneyOfReal(double cents);
+
 // An amount column (INTEGER cents); SQL NULL reads as 0.00.
-inline Money moneyOf(const QVariant &v) { return Money::fromCents(v.isNull() ? 0 : v.toLongLong()); }
+inline Money moneyOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return moneyOfReal(v.toDouble());
+    return Money::fromCents(v.isNull() ? 0 : v.toLongLong());
+}
 
 // An exact decimal read from text: value = mantissa / 10^scale.
 struct Decimal {

@@ -109,19 +109,28 @@ void FrmAnalysis::buildAgingGrid()
 {
     m_documents.reset();
     m_documentsPartner = m_corpName->text();
-    if (!showingErrors([&] { m_documents = aging::queryAgingDocuments(dataDb(), m_documentsPartner); })) {
-        // No report of the conditions on screen: the headings over no rows.
-        auto empty = std::make_shared<ReportTable>();
-        empty->layoutData = aging::agingLayout();
-        m_grid->SetReport(empty);
-        for (int c = 1; c <= aging::ColumnCount; ++c)
-            m_grid->SetColumnWidthChars(c, kColumnChars[c - 1]);
+    std::shared_ptr<const ReportSource> rows;
+    if (!showingErrors([&] {
+            m_documents = aging::queryAgingDocuments(dataDb(), m_documentsPartner);
+            rows = aging::agingRows(m_documents, m_beginDate->date());
+        })) {
+        showNoReport();
         return;
     }
-    m_grid->SetReport(aging::agingRows(m_documents, m_beginDate->date()));
+    m_grid->SetReport(rows);
     for (int c = 1; c <= aging::ColumnCount; ++c)
         m_grid->SetColumnWidthChars(c, kColumnChars[c - 1]);
     fitSubtotalLabels();
+}
+
+void FrmAnalysis::showNoReport()
+{
+    // No report of the conditions on screen: the headings over no rows.
+    auto empty = std::make_shared<ReportTable>();
+    empty->layoutData = aging::agingLayout();
+    m_grid->SetReport(empty);
+    for (int c = 1; c <= aging::ColumnCount; ++c)
+        m_grid->SetColumnWidthChars(c, kColumnChars[c - 1]);
 }
 
 void FrmAnalysis::cutOffChanged()
@@ -130,8 +139,13 @@ void FrmAnalysis::cutOffChanged()
         buildAgingGrid();
         return;
     }
-    // The same rows with other ages and sums: the grid keeps its place.
-    m_grid->UpdateReport(aging::agingRows(m_documents, m_beginDate->date()));
+    // The same rows with other ages and sums: the grid keeps its place. Sums beyond
+    // the range of money are told and leave no report on screen.
+    std::shared_ptr<const ReportSource> rows;
+    if (showingErrors([&] { rows = aging::agingRows(m_documents, m_beginDate->date()); }))
+        m_grid->UpdateReport(rows);
+    else
+        showNoReport();
 }
 
 void FrmAnalysis::fitSubtotalLabels()

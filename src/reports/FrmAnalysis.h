@@ -58,6 +58,7 @@ private:
     void buildUi();
     // Column 单位编号 wide enough for the subtotal label of the largest block.
     void fitSubtotalLabels();
+    void showNoReport();
 
     TodayClock m_today;
     CorpPicker m_pickCorp;

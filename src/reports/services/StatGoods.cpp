@@ -158,7 +158,7 @@ std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
             g.anyCount = true;
         }
         if (__builtin_add_overflow(g.cents, rows.integer(6), &g.cents))
-            throw SqlError(QStringLiteral("金额合计超出了可以计算的范围。"));
+            throw MoneyOverflow();
     }
     std::sort(groups.begin(), groups.end(), [](const Group &x, const Group &y) {
         if (x.foldedCode != y.foldedCode)

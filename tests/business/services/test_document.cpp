@@ -9,6 +9,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(DocumentLine)
+Q_DECLARE_METATYPE(DocKind)
 
 namespace {
 
@@ -472,6 +473,36 @@ private slots:
         QCOMPARE(r.status, SaveStatus::Failed);
         QCOMPARE(documents(env), 1);
         QVERIFY(fx::totalsConsistent());
+    }
+    // A running total that a document would carry past the range of money refuses the
+    // save with the overflow message and stores nothing, whether the total is near the
+    // end of the range or already beyond it (a REAL that SQLite made of an integer sum).
+    void totalBeyondTheMoneyRangeStoresNothing_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<DocKind>("kind");
+        QTest::newRow("receivable near the end") << QVariant(std::numeric_limits<qint64>::max() - 499) << DocKind::Receivable;
+        QTest::newRow("payable near the end") << QVariant(std::numeric_limits<qint64>::max() - 499) << DocKind::Payable;
+        QTest::newRow("REAL beyond the range") << QVariant(9.3e18) << DocKind::Receivable;
+    }
+    void totalBeyondTheMoneyRangeStoresNothing()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(DocKind, kind);
+        TestEnv env;
+        fx::addCorp("C01", "甲公司");
+        const QString column = kind == DocKind::Receivable ? "FCorpYssum" : "FCorpYfsum";
+        env.db().exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET %1=?").arg(column), {stored});
+        const QVariant before = env.value(QStringLiteral("SELECT %1 FROM Qrx_YsyfCorp").arg(column));
+        const QString number = kind == DocKind::Receivable ? "YS00000001" : "YF00000001";
+        for (const DocumentDraft &d : {draft(kind, number, {line("G1", "1", "5", "5.00")}), amountDraft(kind, number, "5")}) {
+            const SaveResult r = saveDocument(env.db(), d);
+            QCOMPARE(r.status, SaveStatus::Failed);
+            QVERIFY2(r.message.contains(QStringLiteral("金额超出了程序能计算的范围")), qPrintable(r.message));
+            QCOMPARE(documents(env), 0);
+            QCOMPARE(lines(env), 0);
+            QCOMPARE(env.value(QStringLiteral("SELECT %1 FROM Qrx_YsyfCorp").arg(column)), before);
+        }
     }
     void twentyLinesAreAllStored()
     {
