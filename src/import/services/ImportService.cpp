@@ -160,11 +160,13 @@ std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, con
     for (int i = 0; i < sheet.rows.size(); ++i) {
         const QVector<xls::Cell> &row = sheet.rows[i];
         const int r = i + 1;
-        const QString code = cellText(cellAt(row, 0));
-        if (code.isEmpty())
+        const QString cell = cellText(cellAt(row, 0));
+        if (cell.isEmpty())
             return refused(Outcome::EmptyCode, r, 0, QString());
-        if (std::optional<Result> bad = checkRequired(layout, code, r, 0, Outcome::EmptyCode))
+        if (std::optional<Result> bad = checkRequired(layout, cell, r, 0, Outcome::EmptyCode))
             return bad;
+        // Stored, looked up and compared as the entry windows read it: without blanks around it.
+        const QString code = cell.trimmed();
         const QVariant stored = db.scalar(layout.codeQuery, {code});
         if (stored.isValid()) {
             Result found;
@@ -195,6 +197,11 @@ std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, con
     }
     return std::nullopt;
 }
+
+// Code and name (columns A and B) are taken without the blanks around them, as the
+// entry windows take them, so that a partner, employee or goods record imported from
+// "ZZ1 " is found and saved again under "ZZ1".
+constexpr int kTrimmedColumns = 2;
 
 // The cells of one row taken in: texts by column, amounts at the money columns.
 struct RowValues {
@@ -245,7 +252,7 @@ QVector<RowValues> takeIn(const Layout &layout, const xls::Sheet &sheet)
                 v.texts << QString();
                 continue;
             }
-            const QString text = cellText(cell);
+            const QString text = c < kTrimmedColumns ? cellText(cell).trimmed() : cellText(cell);
             if (text.contains(QChar(0)))
                 throw Refusal{refused(Outcome::BadCell, r, c,
                                       place(layout, r, c) + QStringLiteral("中有空字符NUL，请删除后再导入。"))};
@@ -324,6 +331,9 @@ QStringList columnTitles(ImportKind kind)
 
 QString cellText(const xls::Cell &cell)
 {
+    // A logical value as the spreadsheet shows it, not as the number it is kept as.
+    if (cell.isBoolean)
+        return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     if (cell.isNumber)
         return xls::numberText(cell.number);
     // A blank cell is the empty text, not SQL NULL.

@@ -26,8 +26,10 @@ enum class ImportKind { Corp, Employee, Goods };
 // Only then is every row written, in one transaction: all of it or nothing.
 //
 // Cells: a text cell is taken exactly as it stands ("007" stays "007", blanks kept,
-// long texts whole); a number cell of a text column as its shortest decimal text in
-// fixed notation (13800138000, 12.5); a date cell as its date text. Amount and price
+// long texts whole), but for codes and names, which lose the blanks around them as
+// the entry windows' codes and names do (the checks above compare them so); a number
+// cell of a text column as its shortest decimal text in fixed notation (13800138000,
+// 12.5); a logical cell as "TRUE" or "FALSE"; a date cell as its date text. Amount and price
 // columns are money: a number cell (or a text cell holding a decimal number) rounded
 // half away from zero to cents, a blank cell or a cell of blanks 0. The mnemonic of
 // goods (column C) is written as it stands, an empty one empty.

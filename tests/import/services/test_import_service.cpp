@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "import/services/ImportService.h"
+#include "masterdata/services/CorpService.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -277,6 +278,48 @@ private slots:
             QCOMPARE(again.code, kind == ImportKind::Corp ? QStringLiteral("007")
                                  : kind == ImportKind::Employee ? QStringLiteral("001") : QStringLiteral("A001"));
             QCOMPARE(env.count(tableOf(kind)), 3);
+        }
+    }
+
+    // Codes and names lose the blanks around them, as the entry windows' do, and the
+    // checks against the sheet and the table compare them so; other texts keep theirs.
+    // A logical cell of a text column is the text the spreadsheet shows.
+    void codesAndNamesWithoutBlanks()
+    {
+        auto text = [](const QString &t) { return xls::Cell{t}; };
+        const xls::Cell truth{QStringLiteral("1"), true, 1, false, false, true};
+        const xls::Cell falsity{QStringLiteral("0"), true, 0, false, false, true};
+        auto sheetOf = [](const QVector<QVector<xls::Cell>> &rows) { return xls::Sheet{QStringLiteral("Sheet1"), rows}; };
+        {
+            TestEnv env;
+            const xls::Sheet sheet = sheetOf({{text("ZZ1 "), text(" 华东商贸\u3000"), text(" 银行 ")},
+                                              {text(" ZZ2"), truth, falsity}});
+            QCOMPARE(sheetimport::importSheet(env.db(), ImportKind::Corp, sheet).outcome, Outcome::Imported);
+            QCOMPARE(env.rows("SELECT FCorpCode, FCorpName, FCorpBank FROM Qrx_YsyfCorp ORDER BY FID"),
+                     (QVector<QStringList>{{"ZZ1", "华东商贸", " 银行 "}, {"ZZ2", "TRUE", "FALSE"}}));
+            // Stored again under the code the entry window reads.
+            corp::CorpData edited;
+            edited.code = QStringLiteral("ZZ1");
+            edited.name = QStringLiteral("华东商贸");
+            QCOMPARE(corp::updateCorp(env.db(), edited, QDate(2026, 12, 13)).status, corp::SaveStatus::Saved);
+            // A code stored already, or met above, with blanks around it.
+            const sheetimport::Result stored =
+                sheetimport::importSheet(env.db(), ImportKind::Corp, sheetOf({{text(" zz1 "), text("新")}}));
+            QCOMPARE(stored.outcome, Outcome::ExistingCode);
+            QCOMPARE(stored.code, QStringLiteral("ZZ1"));
+            const sheetimport::Result twice = sheetimport::importSheet(
+                env.db(), ImportKind::Corp, sheetOf({{text("N1"), text("甲")}, {text("n1 "), text("乙")}}));
+            QCOMPARE(twice.outcome, Outcome::CodeTwice);
+            QCOMPARE(twice.row, 2);
+            QCOMPARE(env.count("Qrx_YsyfCorp"), 2);
+        }
+        for (ImportKind kind : {ImportKind::Employee, ImportKind::Goods}) {
+            TestEnv env;
+            const xls::Sheet sheet = sheetOf({{text(" E1 "), text(" 张三 ")}});
+            QCOMPARE(sheetimport::importSheet(env.db(), kind, sheet).outcome, Outcome::Imported);
+            const QString sql = kind == ImportKind::Employee ? "SELECT FCode, FName FROM Qrx_YsyfEmployee"
+                                                             : "SELECT FGoodsCode, FGoodsName FROM Qrx_YsyfGoods";
+            QCOMPARE(env.rows(sql), (QVector<QStringList>{{"E1", "张三"}}));
         }
     }
 
