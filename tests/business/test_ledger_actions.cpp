@@ -101,6 +101,28 @@ struct ModalCounter {
     QTimer timer;
 };
 
+// Settles one document of the ledger's partner in full, in cash, through the ledger's
+// "往来结帐" and the settlement window.
+void settleInFull(FrmBusiness &w, ScriptedPrompts &prompts, const QString &number)
+{
+    bool seen = false;
+    onModal<FrmJzDetail>([&](FrmJzDetail *s) {
+        seen = true;
+        SheetGrid *open = child<SheetGrid>(s, "FpSpreadMain");
+        for (int r = 1; r <= open->GetDataRowCount(); ++r)
+            if (open->GetText(1, r) == number)
+                open->FocusCell(1, r);
+        prompts.answer(PromptAnswer::Yes); // the whole balance
+        prompts.answer(PromptAnswer::Yes); // cash
+        child<QAction>(s, "ToolBarJzOnly")->trigger();
+        child<QComboBox>(s, "cboEmployeeName")->setCurrentIndex(0);
+        prompts.answer(PromptAnswer::Yes);
+        child<QAction>(s, "ToolBarSave")->trigger();
+    });
+    child<QAction>(&w, "Button3")->trigger();
+    QVERIFY(seen);
+}
+
 // The maintenance of a picker (add, modify, delete, import): enabled exactly with
 // "基本资料"; without it no button, no action run by the list and no double click
 // opens a window, asks, deletes or changes anything. The pick works either way.
@@ -514,19 +536,7 @@ private slots:
         });
         child<QAction>(&w, "Button1")->trigger();
         QVERIFY(seen);
-        seen = false;
-        onModal<FrmJzDetail>([&](FrmJzDetail *s) {
-            seen = true;
-            child<SheetGrid>(s, "FpSpreadMain")->FocusCell(1, 1);
-            env.prompts().answer(PromptAnswer::Yes); // the whole balance
-            env.prompts().answer(PromptAnswer::Yes); // cash
-            child<QAction>(s, "ToolBarJzOnly")->trigger();
-            child<QComboBox>(s, "cboEmployeeName")->setCurrentIndex(0);
-            env.prompts().answer(PromptAnswer::Yes);
-            child<QAction>(s, "ToolBarSave")->trigger();
-        });
-        child<QAction>(&w, "Button3")->trigger();
-        QVERIFY(seen);
+        settleInFull(w, env.prompts(), "YS00000001");
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("保存成功！"));
         QCOMPARE(env.value("SELECT FCorpId || ' ' || FCorpName FROM Qrx_YsyfPay WHERE FPayId='YS00000002'").toString(),
                  QStringLiteral("C01 华东商贸"));
@@ -552,22 +562,7 @@ private slots:
         QVERIFY(seen);
 
         // A saved settlement shows in the ledger once the window closes.
-        seen = false;
-        onModal<FrmJzDetail>([&](FrmJzDetail *s) {
-            seen = true;
-            SheetGrid *open = child<SheetGrid>(s, "FpSpreadMain");
-            for (int r = 1; r <= open->GetDataRowCount(); ++r)
-                if (open->GetText(1, r) == QStringLiteral("YS00000002"))
-                    open->FocusCell(1, r);
-            env.prompts().answer(PromptAnswer::Yes); // the whole balance
-            env.prompts().answer(PromptAnswer::Yes); // cash
-            child<QAction>(s, "ToolBarJzOnly")->trigger();
-            child<QComboBox>(s, "cboEmployeeName")->setCurrentIndex(0);
-            env.prompts().answer(PromptAnswer::Yes);
-            child<QAction>(s, "ToolBarSave")->trigger();
-        });
-        child<QAction>(&w, "Button3")->trigger();
-        QVERIFY(seen);
+        settleInFull(w, env.prompts(), "YS00000002");
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("保存成功！"));
         const int settledRow = rowOf(w, "YS00000002");
         QVERIFY(settledRow > 0);
