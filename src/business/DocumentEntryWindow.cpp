@@ -559,8 +559,12 @@ void DocumentEntryWindow::computeLineAmount(int row)
 {
     const QString qty = m_lines->GetText(ColQuantity, row);
     const QString price = m_lines->GetText(ColPrice, row);
-    // A row without quantity or price gets 0.00, an empty row too: it then holds data
-    // and the save's line check refuses it until it is completed or deleted.
+    // Only a row that holds goods, a quantity or a price gets an amount (0.00 when the
+    // quantity or the price is missing): a key in a row never filled (an arrow, Escape,
+    // Shift alone) leaves it empty, so it never stands in the way of the save.
+    if (m_lines->GetText(ColCode, row).trimmed().isEmpty() && m_lines->GetText(ColName, row).trimmed().isEmpty()
+        && qty.trimmed().isEmpty() && price.trimmed().isEmpty())
+        return;
     const std::optional<Money> amount = lineAmount(qty, price);
     if (!amount) {
         prompts().error(QStringLiteral("第%1行数量与单价的乘积超出范围，请检查后重新输入！").arg(row));

@@ -9,6 +9,7 @@
 #include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/ListWindow.h"
+#include "widgets/PickBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,7 +116,9 @@ void FrmBusiness::buildUi()
     m_corpName = new QLineEdit(this);
     m_corpName->setObjectName(QStringLiteral("TxtCorpName"));
     m_corpName->setGeometry(twipsToPx(1300), twipsToPx(980), twipsToPx(3255), twipsToPx(300));
-    m_corpName->installEventFilter(this);
+    // The name of the picked partner only: a click or a key opens the picker, so the name
+    // that documents and settlements take is always the one of the code beside it.
+    setupPickBox(m_corpName, [this] { pickPartner(); });
     m_getCorp = new QPushButton(QStringLiteral("…"), this);
     m_getCorp->setObjectName(QStringLiteral("CmdGetCorp"));
     m_getCorp->setGeometry(twipsToPx(4300), twipsToPx(990), twipsToPx(300), twipsToPx(275));
@@ -194,23 +196,6 @@ void FrmBusiness::fitClientArea(QSize client)
 }
 
 QString FrmBusiness::corpName() const { return m_corpName->text(); }
-
-bool FrmBusiness::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_corpName) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            // Let the box take the click first, then open the picker.
-            QMetaObject::invokeMethod(this, &FrmBusiness::pickPartner, Qt::QueuedConnection);
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                pickPartner();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 // ---------------------------------------------------------------------------
 // Partner and ledger

@@ -59,9 +59,6 @@ public slots:
     void exportLedger();
     void showGuide();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildUi();
     // Fits the toolbar and the two grid frames into a client area of the given size.

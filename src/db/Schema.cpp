@@ -160,4 +160,15 @@ int textLimit(const QString &table, const QString &column)
     return 0;
 }
 
+int characterCount(const QString &text)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++n;
+    }
+    return n;
+}
+
 } // namespace schema

@@ -12,6 +12,9 @@ QStringList accountSetStatements();
 // The length limit of a text column of the account set in characters (the CHECK of
 // its definition above), or 0 when the column has none.
 int textLimit(const QString &table, const QString &column);
+// The characters of a text as SQLite's length() counts them, which such a limit
+// counts (a pair of surrogates is one).
+int characterCount(const QString &text);
 
 // Tables whose presence marks a file as one of ours.
 QStringList systemMarkerTables();

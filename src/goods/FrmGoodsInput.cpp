@@ -110,7 +110,7 @@ FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *p
         limitTypedLength(e, 12);
     }
     m_remark->setFont(bold);
-    m_remark->setMaxLength(100);
+    limitTypedLength(m_remark, 100);
 
     m_ok = new QPushButton(QStringLiteral("确  定"), this);
     m_ok->setObjectName(QStringLiteral("CmdOk"));

@@ -8,6 +8,7 @@
 #include "masterdata/services/EmployeeService.h"
 #include "widgets/Geometry.h"
 #include "widgets/HandlerCombo.h"
+#include "widgets/NumberBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/RemarkBox.h"
 #include "widgets/Theme.h"
@@ -70,7 +71,8 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     auto lineEdit = [&](const char *name, int maxLength) {
         auto *e = new QLineEdit(frame);
         e->setObjectName(QLatin1String(name));
-        e->setMaxLength(maxLength);
+        // A stored text (an imported one too) is shown whole; typing stops at the limit.
+        limitTypedLength(e, maxLength);
         e->setFont(boldFont(9));
         return e;
     };
@@ -207,6 +209,8 @@ void FrmCorpInput::startAdd()
                          txtAddress, txtMail})
         e->clear();
     txtRemark->clear();
+    showStoredValue(txtQcjeSum, QString());
+    showStoredValue(txtOweSum, QString());
     selectHandler(QString(), QString());
     txtCode->setEnabled(true);
     txtCode->setFocus();
@@ -220,8 +224,9 @@ void FrmCorpInput::startEdit(const QStringList &cells)
     txtBank->setText(cell(2));
     txtSave->setText(cell(3));
     txtTax->setText(cell(4));
-    txtQcjeSum->setText(cell(5));
-    txtOweSum->setText(cell(6));
+    // A stored amount may be longer than what the box takes typed.
+    showStoredValue(txtQcjeSum, cell(5));
+    showStoredValue(txtOweSum, cell(6));
     txtContactor->setText(cell(7));
     txtPhone->setText(cell(8));
     txtAddress->setText(cell(9));

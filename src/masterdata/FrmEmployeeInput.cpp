@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "masterdata/services/EmployeeService.h"
 #include "widgets/Geometry.h"
+#include "widgets/NumberBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/RemarkBox.h"
 #include "widgets/Theme.h"
@@ -47,10 +48,10 @@ FrmEmployeeInput::FrmEmployeeInput(const QStringList &values, bool addMode, QWid
     m_name->setObjectName(QStringLiteral("TxtYGName"));
     m_phone = new QLineEdit(frame);
     m_phone->setObjectName(QStringLiteral("TxtYGPhone"));
-    m_phone->setMaxLength(20);
+    limitTypedLength(m_phone, 20);
     m_address = new QLineEdit(frame);
     m_address->setObjectName(QStringLiteral("TxtYGAddress"));
-    m_address->setMaxLength(100);
+    limitTypedLength(m_address, 100);
     m_remark = new QPlainTextEdit(frame);
     m_remark->setObjectName(QStringLiteral("TxtYGRemark"));
     addRow(0, QStringLiteral("员工编码："), m_code);

@@ -10,6 +10,7 @@
 #include "reports/services/DueAlerts.h"
 #include "widgets/Geometry.h"
 #include "widgets/ListWindow.h"
+#include "widgets/PickBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,8 +85,7 @@ void FrmAlertYsyf::buildUi()
     m_corpName = conditions.corpName;
     m_getCorp = conditions.getCorp;
     // Read-only: a click or a typed key opens the picker instead.
-    m_corpName->setReadOnly(true);
-    m_corpName->installEventFilter(this);
+    setupPickBox(m_corpName, [this] { pickPartner(); });
     connect(m_getCorp, &QPushButton::clicked, this, &FrmAlertYsyf::pickPartner);
 
     auto *typeLabel = new QLabel(QStringLiteral("业务类型："), m_frame);
@@ -114,25 +113,6 @@ void FrmAlertYsyf::buildUi()
 }
 
 QString FrmAlertYsyf::partnerText() const { return m_corpName->text(); }
-
-bool FrmAlertYsyf::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_corpName) {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            // The box takes its click first; the picker opens after it.
-            QMetaObject::invokeMethod(this, &FrmAlertYsyf::pickPartner, Qt::QueuedConnection);
-        } else if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            // Tab still moves on; any other key (Enter and Escape too) opens the
-            // picker and is not typed into the box.
-            if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && !key->text().isEmpty()) {
-                pickPartner();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void FrmAlertYsyf::loadTypeFilterList()
 {

@@ -54,9 +54,6 @@ public slots:
     void refresh();            // toolbar "刷新数据": every kind, all partners
     void showGuide();          // toolbar "操作指南"
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildUi();
     void loadTypeFilterList();

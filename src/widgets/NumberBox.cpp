@@ -1,4 +1,5 @@
 #include "widgets/NumberBox.h"
+#include "db/Schema.h"
 
 #include <QLineEdit>
 #include <QValidator>
@@ -7,19 +8,38 @@ namespace {
 
 const char *const kProposal = "qrxProposal";
 
-// Accepts a text of at most maxTyped characters, or the program's last proposal as it
-// stands (which is never cut).
+// Whether text is what is left of before when one stretch of it is deleted.
+bool deletedFrom(const QString &text, const QString &before)
+{
+    if (text.size() >= before.size())
+        return false;
+    qsizetype common = 0;
+    while (common < text.size() && text.at(common) == before.at(common))
+        ++common;
+    return before.endsWith(QStringView(text).mid(common));
+}
+
+// Accepts a text of at most maxTyped characters, the program's last proposal as it
+// stands (which is never cut), or a deletion from a longer text.
 class TypedLengthValidator : public QValidator {
 public:
-    TypedLengthValidator(QLineEdit *box, int maxTyped) : QValidator(box), m_box(box), m_max(maxTyped) {}
+    TypedLengthValidator(QLineEdit *box, int maxTyped) : QValidator(box), m_box(box), m_max(maxTyped)
+    {
+        // What the box held before an edit: the validator sees only the edited text.
+        connect(box, &QLineEdit::textChanged, this, [this](const QString &text) { m_before = text; });
+    }
     State validate(QString &input, int &) const override
     {
-        return input.size() <= m_max || input == m_box->property(kProposal).toString() ? Acceptable : Invalid;
+        return schema::characterCount(input) <= m_max || input == m_box->property(kProposal).toString()
+                       || deletedFrom(input, m_before)
+                   ? Acceptable
+                   : Invalid;
     }
 
 private:
     QLineEdit *m_box;
     int m_max;
+    QString m_before;
 };
 
 } // namespace

@@ -3,10 +3,11 @@
 
 class QLineEdit;
 
-// A box limited to what can be typed (a document or settlement number, a price): the
-// user types at most maxTyped characters, while a longer text the program puts there
-// (the proposal JZ100000000 after JZ99999999, a stored price) is shown whole (and
-// can be shortened).
+// A box limited to what can be typed (a document or settlement number, a price, a text
+// of a column of limited length): the user types at most maxTyped characters, counted
+// as the database counts them (a character beyond the basic plane, two UTF-16 units, is
+// one), while a longer text the program puts there (the proposal JZ100000000 after
+// JZ99999999, a stored amount) is shown whole; an edit may shorten it, never lengthen it.
 void limitTypedLength(QLineEdit *box, int maxTyped);
 // Puts the program's proposal into such a box, whatever its length.
 void proposeNumber(QLineEdit *box, const QString &number);

@@ -1,4 +1,5 @@
 #include "widgets/RemarkBox.h"
+#include "db/Schema.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -39,12 +40,16 @@ void setupRemarkBox(QPlainTextEdit *box, int maxChars, QAbstractButton *ok)
     box->setTabChangesFocus(true);
     box->installEventFilter(new RemarkEnterFilter(box, ok));
     QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxChars] {
+        // Counted as the database counts the column's characters, so that a stored
+        // remark is never cut by showing it.
         const QString text = box->toPlainText();
-        if (text.size() <= maxChars)
+        if (schema::characterCount(text) <= maxChars)
             return;
-        const int pos = std::min(box->textCursor().position(), maxChars);
+        const QList<uint> characters = text.toUcs4();
+        const QString kept = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), maxChars);
+        const int pos = std::min(box->textCursor().position(), int(kept.size()));
         QSignalBlocker block(box);
-        box->setPlainText(text.left(maxChars));
+        box->setPlainText(kept);
         QTextCursor c = box->textCursor();
         c.setPosition(pos);
         box->setTextCursor(c);

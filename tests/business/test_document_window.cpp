@@ -193,10 +193,9 @@ private slots:
         QCOMPARE(picker.calls, 3);
         QCOMPARE(w.lineGrid()->GetText(W::ColCode, 2), QStringLiteral("G02"));
         QCOMPARE(w.lineGrid()->GetText(W::ColName, 2), QStringLiteral("垫圈"));
-        // A key in an empty row computes its amount, 0.00: the row then holds data, and
-        // the save refuses it until it is deleted.
-        w.lineGrid()->FocusCell(W::ColQuantity, 3);
-        QTest::keyClick(w.lineGrid()->view(), Qt::Key_Down);
+        // A row with a quantity but no goods gets its amount, 0.00: the save refuses it
+        // until it is completed or deleted.
+        fx::typeCell(w.lineGrid(), W::ColQuantity, 3, "4");
         QCOMPARE(w.lineGrid()->GetText(W::ColAmount, 3), QStringLiteral("0.00"));
         QCOMPARE(w.lineGrid()->GetDataRowCount(), 3);
         w.save();
@@ -599,6 +598,44 @@ private slots:
             QTest::keyClicks(box, QStringLiteral("AB123456789"));
             QCOMPARE(box->text(), QStringLiteral("AB12345678"));
         }
+    }
+    // A key in a row never filled leaves it empty, whatever the key (an arrow, Tab,
+    // Escape, Shift or Ctrl alone as when an input method is switched) and wherever in
+    // the row: the save stores the filled rows.
+    void keysInAnEmptyRowLeaveItEmpty_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Escape") << int(W::ColQuantity) << int(Qt::Key_Escape);
+        QTest::newRow("Down") << int(W::ColPrice) << int(Qt::Key_Down);
+        QTest::newRow("Left") << int(W::ColAmount) << int(Qt::Key_Left);
+        QTest::newRow("Tab") << int(W::ColRemark) << int(Qt::Key_Tab);
+        QTest::newRow("Shift") << int(W::ColQuantity) << int(Qt::Key_Shift);
+        QTest::newRow("Control") << int(W::ColPrice) << int(Qt::Key_Control);
+    }
+    void keysInAnEmptyRowLeaveItEmpty()
+    {
+        QFETCH(int, column);
+        QFETCH(int, key);
+        TestEnv env;
+        seed();
+        W w(newParams());
+        FakePicker picker;
+        w.setGoodsPicker(picker.fn());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        SheetGrid *g = w.lineGrid();
+        pickInto(w, picker, 1, goods("G01", "螺丝"));
+        fx::typeCell(g, W::ColQuantity, 1, "2");
+        fx::typeCell(g, W::ColPrice, 1, "3.5");
+        g->FocusCell(column, 2);
+        QTest::keyClick(g->view(), Qt::Key(key));
+        QCOMPARE(g->RowTexts(2), QStringList(W::kLineColumns, QString()));
+        QCOMPARE(g->GetDataRowCount(), 1);
+        w.save();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("保存成功，请点击新增应收增加新的单据！"));
+        QCOMPARE(env.count("Qrx_YsyfPayItem", "FPayId='YS00000001'"), 1);
+        QCOMPARE(env.value("SELECT FYsSum FROM Qrx_YsyfPay WHERE FPayId='YS00000001'").toLongLong(), 700);
     }
     // Enter commits a cell and moves on: quantity -> price -> next row's goods name.
     void enterMovesOn()

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -99,6 +100,28 @@ struct ModalCounter {
     int opened = 0;
     QTimer timer;
 };
+
+// Settles one document of the ledger's partner in full, in cash, through the ledger's
+// "往来结帐" and the settlement window.
+void settleInFull(FrmBusiness &w, ScriptedPrompts &prompts, const QString &number)
+{
+    bool seen = false;
+    onModal<FrmJzDetail>([&](FrmJzDetail *s) {
+        seen = true;
+        SheetGrid *open = child<SheetGrid>(s, "FpSpreadMain");
+        for (int r = 1; r <= open->GetDataRowCount(); ++r)
+            if (open->GetText(1, r) == number)
+                open->FocusCell(1, r);
+        prompts.answer(PromptAnswer::Yes); // the whole balance
+        prompts.answer(PromptAnswer::Yes); // cash
+        child<QAction>(s, "ToolBarJzOnly")->trigger();
+        child<QComboBox>(s, "cboEmployeeName")->setCurrentIndex(0);
+        prompts.answer(PromptAnswer::Yes);
+        child<QAction>(s, "ToolBarSave")->trigger();
+    });
+    child<QAction>(&w, "Button3")->trigger();
+    QVERIFY(seen);
+}
 
 // The maintenance of a picker (add, modify, delete, import): enabled exactly with
 // "基本资料"; without it no button, no action run by the list and no double click
@@ -467,6 +490,61 @@ private slots:
         QCOMPARE(w.ledgerGrid()->GetText(6, 1), QStringLiteral("25.00"));
         QCOMPARE(fx::corpValue("C02", "FCorpYfsum"), 2500);
     }
+    // The partner box shows the picked partner only: typing over its name, a deleting key
+    // or an input method's text opens the picker (cancelled here) and changes nothing, so
+    // the document and the settlement saved next carry the picked partner's code and name.
+    void typingOverThePartnerBooksNoOtherPartner()
+    {
+        TestEnv env;
+        fx::addEmployee("E1", "张三");
+        fx::addCorp("C01", "华东商贸", "0", "E1");
+        fx::addCorp("C02", "南方材料", "0", "E1");
+        fx::addDoc({.number = "YS00000001", .amount = "100"});
+        FrmBusiness w;
+        child<QDateEdit>(&w, "BeginDate")->setDate(QDate(2024, 1, 1));
+        int offered = 0;
+        w.setCorpPicker([&](QWidget *) -> std::optional<CorpPick> {
+            if (++offered == 1)
+                return CorpPick{QStringLiteral("C01"), QStringLiteral("华东商贸")};
+            return std::nullopt;
+        });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *box = child<QLineEdit>(&w, "TxtCorpName");
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_COMPARE(offered, 1);
+        QCOMPARE(box->text(), QStringLiteral("华东商贸"));
+
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("nf"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("南方材料"));
+        QCoreApplication::sendEvent(box, &typed);
+        QCOMPARE(offered, 5);
+        QCOMPARE(box->text(), QStringLiteral("华东商贸"));
+        QCOMPARE(w.corpCode(), QStringLiteral("C01"));
+
+        bool seen = false;
+        onModal<DocumentEntryWindow>([&](DocumentEntryWindow *e) {
+            seen = true;
+            child<QCheckBox>(e, "ChkShowFpspread")->click(); // amount only
+            child<QLineEdit>(e, "TxtSun")->setText("25");
+            e->save();
+            e->reject();
+        });
+        child<QAction>(&w, "Button1")->trigger();
+        QVERIFY(seen);
+        settleInFull(w, env.prompts(), "YS00000001");
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("保存成功！"));
+        QCOMPARE(env.value("SELECT FCorpId || ' ' || FCorpName FROM Qrx_YsyfPay WHERE FPayId='YS00000002'").toString(),
+                 QStringLiteral("C01 华东商贸"));
+        QCOMPARE(env.value("SELECT FJzCorpId || ' ' || FJzCorpName FROM Qrx_YsyfJz").toString(),
+                 QStringLiteral("C01 华东商贸"));
+        QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 2500);
+        QCOMPARE(fx::corpValue("C02", "FCorpYssum"), 0);
+    }
     void settleOpensTheSettlementWindow()
     {
         TestEnv env;
@@ -484,22 +562,7 @@ private slots:
         QVERIFY(seen);
 
         // A saved settlement shows in the ledger once the window closes.
-        seen = false;
-        onModal<FrmJzDetail>([&](FrmJzDetail *s) {
-            seen = true;
-            SheetGrid *open = child<SheetGrid>(s, "FpSpreadMain");
-            for (int r = 1; r <= open->GetDataRowCount(); ++r)
-                if (open->GetText(1, r) == QStringLiteral("YS00000002"))
-                    open->FocusCell(1, r);
-            env.prompts().answer(PromptAnswer::Yes); // the whole balance
-            env.prompts().answer(PromptAnswer::Yes); // cash
-            child<QAction>(s, "ToolBarJzOnly")->trigger();
-            child<QComboBox>(s, "cboEmployeeName")->setCurrentIndex(0);
-            env.prompts().answer(PromptAnswer::Yes);
-            child<QAction>(s, "ToolBarSave")->trigger();
-        });
-        child<QAction>(&w, "Button3")->trigger();
-        QVERIFY(seen);
+        settleInFull(w, env.prompts(), "YS00000002");
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("保存成功！"));
         const int settledRow = rowOf(w, "YS00000002");
         QVERIFY(settledRow > 0);

@@ -256,10 +256,13 @@ private slots:
         seedLines(env);
         env.db().exec("UPDATE Qrx_YsyfGoods SET FGoodsInprice = 123456789012345 WHERE FGoodsCode = 'G1'");
         FrmGoodsInput w;
-        w.setFields({"G1", "铅笔", "QB", "文具", "上海", "支", "1234567890123.45", "", ""});
+        // So is a remark of 100 characters, one of them beyond the basic plane.
+        const QString remark = QString(99, u'注') + QString::fromUcs4(U"\U00020BB7", 1);
+        w.setFields({"G1", "铅笔", "QB", "文具", "上海", "支", "1234567890123.45", "", remark});
         w.setAddMode(false);
         QLineEdit *in = child<QLineEdit>(&w, "TxtInPrice");
         QCOMPARE(in->text(), QStringLiteral("1234567890123.45"));
+        QCOMPARE(child<QLineEdit>(&w, "TxtRemark")->text(), remark);
         set(&w, "TxtRemark", "改了备注");
         ok(&w);
         QCOMPARE(env.prompts().messages(), QStringList({"修改成功"}));

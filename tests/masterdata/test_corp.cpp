@@ -11,6 +11,7 @@
 #include "import/ImportWindow.h"
 #include "masterdata/FrmCorp.h"
 #include "spreadsheet/Xls.h"
+#include "widgets/NumberBox.h"
 #include "widgets/SideBar.h"
 
 #include <QAction>
@@ -1102,6 +1103,67 @@ private slots:
         QCOMPARE(env.count("Qrx_YsyfPay", "FCorpName='新名'"), 2);
         QCOMPARE(env.count("Qrx_YsyfJz", "FJzCorpName='新名'"), 1);
         QCOMPARE(list.grid()->GetText(2, 1), QStringLiteral("新名"));
+    }
+
+    // What is stored shows whole and saves unchanged, also when it is longer than what its
+    // box takes typed: an imported opening balance of more than 12 characters, texts at
+    // their column's length with a character beyond the basic plane (two UTF-16 units).
+    // Typing still stops at each box's length.
+    void storedValuesShowWholeAndSaveUnchanged_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("five trillion") << "5000000000000.00";
+        QTest::newRow("negative with cents") << "-123456789.12";
+        QTest::newRow("largest") << "-10000000000000.00";
+    }
+    void storedValuesShowWholeAndSaveUnchanged()
+    {
+        QFETCH(QString, opening);
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        const QString wide = QString::fromUcs4(U"\U00020BB7", 1);
+        const QString code = QStringLiteral("C") + QString(8, u'0') + wide; // 10 characters
+        CorpData d = corpData(code, QString(79, u'商') + wide, *Money::parse(opening));
+        d.bank = QString(99, u'银') + wide;
+        d.remark = QString(99, u'注') + wide;
+        d.mailcode = QStringLiteral("10000") + wide;
+        addCorp(env.db(), d);
+        const qint64 stored = Money::parse(opening)->cents();
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        withEntry([&] { list.button(Modify)->trigger(); }, [&](FrmCorpInput *w) {
+            QCOMPARE(child<QLineEdit>(w, "txtQcjeSum")->text(), opening);
+            QCOMPARE(child<QLineEdit>(w, "txtCode")->text(), d.code);
+            QCOMPARE(child<QLineEdit>(w, "txtName")->text(), d.name);
+            QCOMPARE(child<QLineEdit>(w, "txtBank")->text(), d.bank);
+            QCOMPARE(child<QLineEdit>(w, "txtMail")->text(), d.mailcode);
+            QCOMPARE(child<QPlainTextEdit>(w, "txtRemark")->toPlainText(), d.remark);
+            ok(*w);
+            // Typed, a box takes its length: 12 characters of an amount, 80 of a name.
+            for (const auto &[name, length] : {std::pair{"txtQcjeSum", 12}, {"txtName", 80}}) {
+                auto *box = child<QLineEdit>(w, name);
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, QString(length + 3, u'9'));
+                QCOMPARE(box->text(), QString(length, u'9'));
+            }
+            // A stored value longer than that is shortened by deleting, never lengthened.
+            auto *amount = child<QLineEdit>(w, "txtQcjeSum");
+            showStoredValue(amount, opening);
+            amount->setFocus();
+            amount->end(false);
+            QTest::keyClick(amount, Qt::Key_Backspace);
+            QCOMPARE(amount->text(), opening.chopped(1));
+            QTest::keyClick(amount, Qt::Key_5);
+            QCOMPARE(amount->text(), opening.chopped(1));
+        });
+        QCOMPARE(env.prompts().messages(), QStringList{"修改成功!"});
+        QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp"), stored);
+        QCOMPARE(env.value("SELECT FCorpCode || FCorpName || FCorpBank || FCorpMailcode || FCorpRemark "
+                           "FROM Qrx_YsyfCorp").toString(),
+                 d.code + d.name + d.bank + d.mailcode + d.remark);
+        QCOMPARE(cents(env, "SELECT FYsSum - FYfSum FROM Qrx_YsyfPay WHERE FQc=1 AND FCorpId=?", {d.code}), stored);
+        QCOMPARE(list.grid()->GetText(6, 1), opening);
+        QCOMPARE(invariantBroken(env.db()), QString());
     }
 
     void deleteGuards()

@@ -257,6 +257,29 @@ private slots:
         QVERIFY(!env.prompts().messages().join("|").contains(QStringLiteral("是否要增加")));
     }
 
+    // Texts at their column's length with a character beyond the basic plane (an import
+    // stores them so) show whole and save unchanged.
+    void storedTextsShowWholeAndSaveUnchanged()
+    {
+        TestEnv env;
+        const QString wide = QString::fromUcs4(U"\U00020BB7", 1);
+        const QStringList row = {"001", "张三", QString(19, u'8') + wide, QString(99, u'址') + wide,
+                                 QString(99, u'注') + wide};
+        dataDb().exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode,FName,FPhone,FAddress,FRemark) VALUES (?,?,?,?,?)"),
+                      {row[0], row[1], row[2], row[3], row[4]});
+        FrmEmployee list;
+        list.grid()->FocusCell(1, 1);
+        withEntry(list, Modify, [&](FrmEmployeeInput *w) {
+            QCOMPARE(child<QLineEdit>(w, "TxtYGPhone")->text(), row[2]);
+            QCOMPARE(child<QLineEdit>(w, "TxtYGAddress")->text(), row[3]);
+            QCOMPARE(child<QPlainTextEdit>(w, "TxtYGRemark")->toPlainText(), row[4]);
+            ok(w);
+        });
+        QCOMPARE(env.prompts().messages(), QStringList{"修改成功!"});
+        QCOMPARE(env.value("SELECT FPhone || FAddress || FRemark FROM Qrx_YsyfEmployee").toString(),
+                 row[2] + row[3] + row[4]);
+    }
+
     void failedModifyLeavesNothingHalfDone()
     {
         TestEnv env;

@@ -82,6 +82,17 @@ CreditResult checkCreditLimit(Database &db, DocKind kind, const QString &corpCod
     return result;
 }
 
+bool partnerNameMatches(Database &db, const QString &corpCode, const QString &corpName)
+{
+    Rows q = db.exec(QStringLiteral("SELECT FCorpName FROM Qrx_YsyfCorp WHERE FCorpCode=?"), {corpCode.trimmed()});
+    return q.next() && textOf(q.value(0)).trimmed() == corpName.trimmed();
+}
+
+QString partnerMismatchMessage(const QString &corpName)
+{
+    return QStringLiteral("单位名称%1与往来单位档案不符，没有保存！请重新选择往来单位。").arg(corpName.trimmed());
+}
+
 std::optional<Money> lineAmount(const QString &quantity, const QString &price)
 {
     const Decimal q = Decimal::leading(quantity);
@@ -196,6 +207,9 @@ SaveResult saveDocument(Database &db, const DocumentDraft &d)
             return refuse(SaveStatus::PartnerMissing, QString());
         if (credit.status == CreditStatus::Refused)
             return refuse(SaveStatus::CreditRefused, credit.message);
+        // A new document takes the partner's name from the window: it must be the code's.
+        if (d.isNew && !partnerNameMatches(db, corpCode, d.corpName))
+            return refuse(SaveStatus::PartnerMismatch, partnerMismatchMessage(d.corpName));
 
         if (d.employeeName.trimmed().isEmpty())
             return refuse(SaveStatus::NoHandler, QStringLiteral("请选择经办人后再进行保存！"));

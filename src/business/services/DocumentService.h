@@ -73,6 +73,7 @@ enum class SaveStatus {
     EmptyNumber,
     DuplicateNumber,
     NotEditable,      // the stored document is gone or has been settled
+    PartnerMismatch,  // the name is not the stored name of the partner with the code
     Failed,           // a database failure; message holds its description
 };
 
@@ -94,6 +95,12 @@ struct CreditResult {
 // limit; a limit of 0 or less means none. Throws SqlError.
 CreditResult checkCreditLimit(Database &db, DocKind kind, const QString &corpCode, Money amount,
                               Money oldAmount = Money());
+
+// Whether a stored partner has the code and, trimmed, the name: a document or a
+// settlement carries the code and the name of one partner. Throws SqlError.
+bool partnerNameMatches(Database &db, const QString &corpCode, const QString &corpName);
+// What is said when it does not.
+QString partnerMismatchMessage(const QString &corpName);
 
 // The amount a draft stands for: the sum of its line amounts in the goods-lines form,
 // the leading number of the amount box otherwise.

@@ -1,4 +1,5 @@
 #include "business/services/SettlementService.h"
+#include "business/services/DocumentService.h"
 #include "db/Database.h"
 
 
@@ -124,6 +125,8 @@ std::vector<BatchLine> planFullBatchSettlement(const std::vector<OpenDocument> &
 
 void saveSettlement(Database &db, const SettlementHeader &header, const std::vector<PendingLine> &lines)
 {
+    if (!partnerNameMatches(db, header.corpCode, header.corpName))
+        throw SqlError(partnerMismatchMessage(header.corpName));
     std::vector<books::SettlementLine> settled;
     settled.reserve(lines.size());
     for (const PendingLine &l : lines)

@@ -113,5 +113,6 @@ using SettlementHeader = books::SettlementHeader;
 // Stores the pending lines as one settlement through the books (books::settle): the
 // header, one line per settled document, the documents' settled amounts and flags and
 // the partner's running totals, all in one transaction. Any failure throws SqlError and
-// leaves nothing stored (a number already used throws with isUniqueViolation()).
+// leaves nothing stored (a number already used throws with isUniqueViolation(); a
+// header whose partner name is not the stored name of its code is refused too).
 void saveSettlement(Database &db, const SettlementHeader &header, const std::vector<PendingLine> &lines);

@@ -124,18 +124,6 @@ QString keyOf(const QString &code)
     return k;
 }
 
-// Characters as SQLite's length() counts them (a pair of surrogates is one).
-int characters(const QString &text)
-{
-    int n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        ++n;
-    }
-    return n;
-}
-
 // A cell's text for a message, cut short when long.
 QString shown(const QString &text) { return text.size() > 20 ? text.left(20) + QStringLiteral("…") : text; }
 
@@ -256,7 +244,7 @@ QVector<RowValues> takeIn(const Layout &layout, const xls::Sheet &sheet)
             if (text.contains(QChar(0)))
                 throw Refusal{refused(Outcome::BadCell, r, c,
                                       place(layout, r, c) + QStringLiteral("中有空字符NUL，请删除后再导入。"))};
-            const int length = characters(text);
+            const int length = schema::characterCount(text);
             if (limits[c] > 0 && length > limits[c])
                 throw Refusal{refused(Outcome::BadCell, r, c,
                                       place(layout, r, c) + QStringLiteral("有%1个字，超过了这一项最多%2个字的长度。")

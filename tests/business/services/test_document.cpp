@@ -217,6 +217,24 @@ private slots:
         QVERIFY(r.ok());
         QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 100000);
     }
+    // A new document carries the code and the name of one partner: a name that is not the
+    // code's is refused with nothing stored; blanks around the name do not count.
+    void partnerNameMustBeTheCodes()
+    {
+        TestEnv env;
+        fx::addCorp("C01", "华东商贸");
+        fx::addCorp("C02", "南方材料");
+        DocumentDraft d = amountDraft(DocKind::Receivable, "YS00000001", "10");
+        d.corpName = QStringLiteral("南方材料");
+        const SaveResult r = saveDocument(env.db(), d);
+        QCOMPARE(r.status, SaveStatus::PartnerMismatch);
+        QCOMPARE(r.message, QStringLiteral("单位名称南方材料与往来单位档案不符，没有保存！请重新选择往来单位。"));
+        QCOMPARE(documents(env), 0);
+        QCOMPARE(fx::corpValue("C01", "FCorpYssum") + fx::corpValue("C02", "FCorpYssum"), 0);
+        d.corpName = QStringLiteral(" 华东商贸 ");
+        QVERIFY(saveDocument(env.db(), d).ok());
+        QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 1000);
+    }
     void editCountsTheTotalLessTheOldAmount()
     {
         TestEnv env;

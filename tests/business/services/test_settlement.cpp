@@ -392,6 +392,27 @@ private slots:
         QCOMPARE(docText("YS2", "FJzId"), QStringLiteral(" JZ00000001"));
     }
 
+    // A settlement carries the code and the name of one partner: a header whose name is
+    // another's (or no partner's) is refused before anything is stored.
+    void headerNameMustBeThePartnersOwn()
+    {
+        TestEnv env;
+        addCorp("C01", "华东商贸");
+        addCorp("C02", "南方材料");
+        addDocument("YS00000001", R, "C01", yuan("100"));
+        const QString before = settlementSnapshot();
+        for (const QString &name : {QStringLiteral("南方材料"), QStringLiteral("华东")}) {
+            SettlementHeader h = headerFor("JZ00000001", "C01");
+            h.corpName = name;
+            QVERIFY_THROWS_EXCEPTION(SqlError, saveSettlement(env.db(), h, {lineFor("YS00000001", yuan("100"))}));
+            QCOMPARE(settlementSnapshot(), before);
+        }
+        SettlementHeader h = headerFor("JZ00000001", "C01");
+        h.corpName = QStringLiteral(" 华东商贸 ");
+        saveSettlement(env.db(), h, {lineFor("YS00000001", yuan("100"))});
+        QCOMPARE(corpYs("C01"), Money());
+    }
+
     // Every refused save leaves the account set exactly as it was, even when the
     // failure comes after the header and earlier lines were written.
     void refusedSaveStoresNothing_data()
