@@ -12,8 +12,9 @@ namespace theme {
 
 namespace {
 
-// The platform's style, which marks a focused push button only after a key moved
-// the focus (and not at all in some palettes), with a focus mark of its own.
+// The platform's style, which leaves a push button that got the focus by a click or
+// from the program unmarked, with a dotted frame inside every push button that has
+// the focus.
 class ProgramStyle : public QProxyStyle {
 public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

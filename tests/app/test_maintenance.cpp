@@ -70,6 +70,19 @@ void checkBooks(const QStringList &expected)
 
 QPushButton *button(QWidget *w, const char *name) { return child<QPushButton>(w, name); }
 
+// An open receivable of 5.00 of partner C1 without lines, dated as given.
+void addDocument(Database &db, const QString &number, const QDate &date)
+{
+    books::Document d;
+    d.number = number;
+    d.payDate = date;
+    d.returnDate = date;
+    d.corpCode = "C1";
+    d.withLines = false;
+    d.amount = Money::fromCents(500);
+    QCOMPARE(books::createDocument(db, d), books::Result::Done);
+}
+
 // A real click on the file of that name in the restore chooser's list, once the list shows it.
 void clickFile(FrmFindBackFile *f, const QString &name)
 {
@@ -312,16 +325,8 @@ private slots:
         Database &db = env.db();
         db.exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('C1', '单位一')");
         for (const auto &[number, date] : {std::pair{"YS00000001", QDate(2024, 12, 31)}, {"YS00000002", QDate(2025, 1, 1)},
-                                           {"YS00000003", QDate(2020, 1, 1)}}) {
-            books::Document d;
-            d.number = QString::fromLatin1(number);
-            d.payDate = date;
-            d.returnDate = date;
-            d.corpCode = "C1";
-            d.withLines = false;
-            d.amount = Money::fromCents(500);
-            QCOMPARE(books::createDocument(db, d), books::Result::Done);
-        }
+                                           {"YS00000003", QDate(2020, 1, 1)}})
+            addDocument(db, QString::fromLatin1(number), date);
         books::settle(db, {"JZ00000001", QDate(2024, 12, 31), "现金", "", "C1", "单位一", "", "", ""},
                       {{"YS00000001", Money::fromCents(500), "现金", ""}, {"YS00000002", Money::fromCents(500), "现金", ""}});
         frmDB w;
@@ -369,17 +374,10 @@ private slots:
         const std::pair<const char *, QDate> documents[] = {{"YS00000001", QDate(2026, 3, 1)},
                                                             {"YS00000002", QDate(2026, 8, 1)}};
         for (const auto &[number, date] : documents) {
-            books::Document d;
-            d.number = QString::fromLatin1(number);
-            d.payDate = date;
-            d.returnDate = date;
-            d.corpCode = "C1";
-            d.withLines = false;
-            d.amount = Money::fromCents(500);
-            QCOMPARE(books::createDocument(db, d), books::Result::Done);
+            addDocument(db, QString::fromLatin1(number), date);
             books::settle(db, {QStringLiteral("JZ0000000") + QString::fromLatin1(number).right(1), date, "现金", "",
                                "C1", "单位一", "", "", ""},
-                          {{d.number, Money::fromCents(500), "现金", ""}});
+                          {{QString::fromLatin1(number), Money::fromCents(500), "现金", ""}});
         }
         frmDB w;
         w.show();

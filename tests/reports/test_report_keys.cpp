@@ -67,6 +67,19 @@ void typeAndStep(QWidget *window, DateBox *box, const Count &builds, const QDate
     QVERIFY(window->isVisible());
 }
 
+// One of the statistics windows, with the count of its report builds.
+std::unique_ptr<QDialog> openStatistics(bool goods, Count *count)
+{
+    if (goods) {
+        auto *s = new FrmStatGoods;
+        *count = [s] { return s->requeryCount(); };
+        return std::unique_ptr<QDialog>(s);
+    }
+    auto *s = new FrmStatNoPay;
+    *count = [s] { return s->requeryCount(); };
+    return std::unique_ptr<QDialog>(s);
+}
+
 } // namespace
 
 class ReportDateKeysTest : public QObject {
@@ -98,6 +111,16 @@ private slots:
         typeAndStep(&w, box, count, QDate(2024, 6, 30));
         QCOMPARE(w.cutOff(), QDate(2026, 7, 3)); // typed 2024-7-3, then two years up
         QCOMPARE(picks, 0);
+
+        // A partner's aging is read at the cut-off date: with half a date typed, a pick
+        // opens no picker and builds nothing.
+        const int built = count();
+        typeInto(box, QStringLiteral("2024-6"));
+        QTest::mouseClick(child<QPushButton>(&w, "CmdGetCorp"), Qt::LeftButton);
+        QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请输入完整的日期，例如 2026-12-10！")});
+        QCOMPARE(picks, 0);
+        QCOMPARE(count(), built);
+        QCOMPARE(w.cutOff(), QDate(2026, 7, 3));
     }
 
     void statisticsDates_data()
@@ -116,17 +139,8 @@ private slots:
         QFETCH(QString, box);
         TestEnv env;
         statfixture::fill(env.db());
-        std::unique_ptr<QDialog> w;
         Count count;
-        if (goods) {
-            auto *s = new FrmStatGoods;
-            count = [s] { return s->requeryCount(); };
-            w.reset(s);
-        } else {
-            auto *s = new FrmStatNoPay;
-            count = [s] { return s->requeryCount(); };
-            w.reset(s);
-        }
+        const std::unique_ptr<QDialog> w = openStatistics(goods, &count);
         w->show();
         if (box == QLatin1String("SKDate")) // the due date counts for open documents only
             child<QRadioButton>(w.get(), "optNoPay")->click();
@@ -149,17 +163,8 @@ private slots:
         QFETCH(bool, goods);
         TestEnv env;
         statfixture::fill(env.db());
-        std::unique_ptr<QDialog> w;
         Count count;
-        if (goods) {
-            auto *s = new FrmStatGoods;
-            count = [s] { return s->requeryCount(); };
-            w.reset(s);
-        } else {
-            auto *s = new FrmStatNoPay;
-            count = [s] { return s->requeryCount(); };
-            w.reset(s);
-        }
+        const std::unique_ptr<QDialog> w = openStatistics(goods, &count);
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         auto *box = child<DateBox>(w.get(), "EndDate");
@@ -180,29 +185,6 @@ private slots:
         QCOMPARE(count(), before + 1);
         QCOMPARE(box->date(), QDate(2024, 3, 31));
         QVERIFY(all->isChecked());
-    }
-
-    // The aging of a partner is read at the cut-off date: a pick with a half-typed
-    // cut-off opens no picker and builds nothing.
-    void agingPickRefusesAHalfTypedCutOff()
-    {
-        TestEnv env;
-        statfixture::fill(env.db());
-        FrmAnalysis w(nullptr, [] { return QDate(2024, 12, 31); });
-        int picks = 0;
-        w.setCorpPicker([&](QWidget *) {
-            ++picks;
-            return std::optional<CorpPick>();
-        });
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        const std::shared_ptr<const ReportSource> shown = w.grid()->GetReport();
-        typeInto(child<DateBox>(&w, "BeginDate"), QStringLiteral("2024-6"));
-        QTest::mouseClick(child<QPushButton>(&w, "CmdGetCorp"), Qt::LeftButton);
-        QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请输入完整的日期，例如 2026-12-10！")});
-        QCOMPARE(picks, 0);
-        QCOMPARE(w.grid()->GetReport(), shown);
-        QCOMPARE(w.cutOff(), QDate(2024, 12, 31));
     }
 };
 
