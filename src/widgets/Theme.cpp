@@ -12,9 +12,9 @@ namespace theme {
 
 namespace {
 
-// The platform's style, which leaves a push button that got the focus by a click or
-// from the program unmarked, with a dotted frame inside every push button that has
-// the focus.
+// The platform's style with a dotted frame inside every push button that has the
+// focus, however it came there (the platform's own mark shows only after a key has
+// moved the focus in the window).
 class ProgramStyle : public QProxyStyle {
 public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
