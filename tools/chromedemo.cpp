@@ -97,6 +97,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     setSkinEnabled(true);
+    theme::installStyle();
     DemoWindow w;
     w.show();
     return app.exec();

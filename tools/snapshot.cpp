@@ -471,6 +471,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     setSkinEnabled(true); // the windows as the program shows them
+    theme::installStyle();
 
     QStringList args = app.arguments().mid(1);
     QString dataRoot;

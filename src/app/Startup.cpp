@@ -8,6 +8,7 @@
 #include "app/Network.h"
 #include "chrome/Caption.h"
 #include "widgets/Prompt.h"
+#include "widgets/Theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,8 +184,10 @@ void configureApplication()
     QApplication::setApplicationName(QStringLiteral("qrx"));
     QApplication::setOrganizationName(QString());
     QApplication::setQuitOnLastWindowClosed(false);
-    // The program's windows wear the skinned caption and frame.
+    // The program's windows wear the skinned caption and frame, and its push buttons
+    // show the focus.
     setSkinEnabled(true);
+    theme::installStyle();
 }
 
 int runApplication(int argc, char **argv)

@@ -175,9 +175,11 @@ void frmDB::cleanUp()
     if (!finishDateTyping(this))
         return;
     paintPendingEvents();
+    const QDate before = m_beginDate->date();
     if (prompts().message(QStringLiteral("请确认"),
                           QStringLiteral("数据清理将删除所有指定日期前的已结帐信息资料，为了数据安全强烈建议请执行此操作之前"
-                                         "备份您的数据。确定要进行数据清理吗？"),
+                                         "备份您的数据。确定要进行数据清理吗？\n指定日期：%1")
+                              .arg(before.toString(QStringLiteral("yyyy-MM-dd"))),
                           PromptIcon::Information, PromptButtons::YesNo)
         != PromptAnswer::Yes)
         return;
@@ -186,7 +188,7 @@ void frmDB::cleanUp()
     paintPendingEvents();
     QString failure;
     try {
-        books::cleanUp(dataDb(), m_beginDate->date());
+        books::cleanUp(dataDb(), before);
     } catch (const SqlError &e) {
         failure = e.message();
     }

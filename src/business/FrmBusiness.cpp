@@ -133,9 +133,14 @@ void FrmBusiness::buildUi()
     m_showPay = new QCheckBox(QStringLiteral("显示已结帐单据"), this);
     m_showPay->setObjectName(QStringLiteral("ChkShowPay"));
     m_showPay->setGeometry(twipsToPx(8000), twipsToPx(980), twipsToPx(1575) + 20, twipsToPx(255) + 4);
-    connect(m_showPay, &QCheckBox::clicked, this, [this] {
+    connect(m_showPay, &QCheckBox::clicked, this, [this](bool on) {
         if (!partnerChosen())
             return;
+        if (!finishDateTyping(this)) {
+            // The tick stays with the ledger on screen.
+            m_showPay->setChecked(!on);
+            return;
+        }
         loadPartnerLedger();
         rowClicked(1);
         colourFromSelectedStatus();
@@ -202,6 +207,9 @@ QString FrmBusiness::corpName() const { return m_corpName->text(); }
 
 void FrmBusiness::pickPartner()
 {
+    // The ledger of the partner picked is read from the start date: it must be whole.
+    if (!finishDateTyping(this))
+        return;
     if (m_pickCorp) {
         if (const std::optional<CorpPick> pick = m_pickCorp(this)) {
             m_corpCode = pick->code;
@@ -215,6 +223,8 @@ void FrmBusiness::pickPartner()
 
 void FrmBusiness::setPartner(const QString &code, const QString &name)
 {
+    if (!finishDateTyping(this))
+        return;
     m_corpCode = code;
     m_corpName->setText(name);
     if (!name.isEmpty())
@@ -269,8 +279,9 @@ QStringList FrmBusiness::detailCells(const ledger::SettlementDetailLine &l)
 
 void FrmBusiness::loadPartnerLedger()
 {
-    // A start date typed half-way gives way to the date shown before.
-    m_beginDate->finishTyping();
+    // A start date typed half-way is refused; the ledger on screen stays.
+    if (!finishDateTyping(this))
+        return;
     QVector<QStringList> rows;
     try {
         for (const ledger::LedgerRow &r :
@@ -381,7 +392,8 @@ void FrmBusiness::newPayable() { newDocument(DocKind::Payable); }
 
 void FrmBusiness::newDocument(DocKind kind)
 {
-    if (!partnerChosen())
+    // Every action ends in reading the ledger again: the start date must be whole first.
+    if (!partnerChosen() || !finishDateTyping(this))
         return;
     DocumentEntryWindow::Params p;
     p.kind = kind;
@@ -400,7 +412,7 @@ void FrmBusiness::newDocument(DocKind kind)
 
 void FrmBusiness::settle()
 {
-    if (!partnerChosen())
+    if (!partnerChosen() || !finishDateTyping(this))
         return;
     if (!m_showPay->isChecked() && m_main->GetDataRowCount() == 0) {
         prompts().info(corpName() + QStringLiteral("没有要结帐的单据！"));
@@ -421,7 +433,7 @@ void FrmBusiness::modifyDocument()
 {
     // A document of a kind the operator may not enter: refused as the greyed
     // "修改单据" button refuses it, without a word.
-    if (!mayChange(m_main->GetCurrentRow()))
+    if (!mayChange(m_main->GetCurrentRow()) || !finishDateTyping(this))
         return;
     if (m_main->GetDataRowCount() < 1) {
         prompts().info(QStringLiteral("没有数据！"));
@@ -482,7 +494,7 @@ void FrmBusiness::modifyDocument()
 
 void FrmBusiness::deleteDocument()
 {
-    if (!partnerChosen())
+    if (!partnerChosen() || !finishDateTyping(this))
         return;
     const int row = m_main->GetCurrentRow();
     if (!mayChange(row))

@@ -459,6 +459,9 @@ void FrmJzDetail::RemovePendingRow()
 
 void FrmJzDetail::confirmAndSave()
 {
+    // The settlement date is the one the user typed whole; nothing is asked before.
+    if (!finishDateTyping(this))
+        return;
     if (prompts().message(QStringLiteral("请确认"),
                           QStringLiteral("结帐保存后的单据系统不允许修改和删除，确定要保存结帐数据吗？"),
                           PromptIcon::Information, PromptButtons::YesNo)

@@ -161,6 +161,9 @@ void FrmAnalysis::fitSubtotalLabels()
 
 void FrmAnalysis::pickPartner()
 {
+    // The partner's aging is read at the cut-off date: it must be whole.
+    if (!finishDateTyping(this))
+        return;
     // The picker may have changed partners: the next date change reads anew.
     m_documents.reset();
     if (m_pickCorp) {

@@ -3,6 +3,7 @@
 #include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "printing/GridPrint.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
@@ -75,6 +76,12 @@ void FrmStatGoods::loadLists()
 void FrmStatGoods::act(const PanelEvent &e)
 {
     using K = PanelEvent::Kind;
+    // While a date box holds a text that is no date, no change counts: the controls
+    // show the conditions of the report on screen again.
+    if (e.kind != K::Load && !finishDateTyping(this)) {
+        showFilter();
+        return;
+    }
     statgoods::Filter &f = m_filterValues;
     switch (e.kind) {
     case K::Load: f = statgoods::loadedFilter(e.date); break;

@@ -3,6 +3,7 @@
 #include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "printing/GridPrint.h"
+#include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
@@ -113,6 +114,12 @@ bool FrmStatNoPay::loadLists()
 
 void FrmStatNoPay::act(const PanelEvent &event)
 {
+    // While a date box holds a text that is no date, no change counts: the controls
+    // show the conditions of the report on screen again.
+    if (event.kind != PanelEvent::Kind::Load && !finishDateTyping(this)) {
+        m_filter->show(m_panel);
+        return;
+    }
     const statnopay::PanelStep step = statnopay::apply(m_panel, event);
     m_panel = step.panel;
     // A rule may have changed other controls, and a disabled control refused the change.

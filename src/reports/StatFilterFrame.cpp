@@ -191,13 +191,18 @@ void StatFilterFrame::selectCode(QComboBox *box, const QString &code)
 
 void StatFilterFrame::show(const statnopay::Panel &p)
 {
+    // A date box keeps a text the user typed into it while its date stays.
+    const auto showDate = [](DateBox *box, const QDate &date) {
+        if (box->date() != date)
+            box->setDate(date);
+    };
     quietly([&] {
         selectCode(corpName, p.corpCode);
         selectCode(employeeName, p.employeeCode);
         const int type = p.type.isEmpty() ? 0 : typeName->findText(p.type);
         typeName->setCurrentIndex(typeName->count() > 0 ? qMax(0, type) : -1);
-        beginDate->setDate(p.begin);
-        endDate->setDate(p.end);
+        showDate(beginDate, p.begin);
+        showDate(endDate, p.end);
         summary->setChecked(p.summary);
         switch (p.settled) {
         case Settled::Open: optNoPay->setChecked(true); break;
@@ -209,7 +214,7 @@ void StatFilterFrame::show(const statnopay::Panel &p)
         typeName->setEnabled(p.enabled.type);
         summary->setEnabled(p.enabled.summary);
         if (dueDate) {
-            dueDate->setDate(p.due);
+            showDate(dueDate, p.due);
             dueDate->setEnabled(p.enabled.due);
         }
         if (withSettlements) {

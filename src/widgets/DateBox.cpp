@@ -106,11 +106,17 @@ bool DateBox::finishTyping()
 {
     if (!m_typing)
         return true;
+    const std::optional<QDate> d = typedDate(lineEdit()->text());
+    if (!d)
+        return false;
     m_typing = false;
-    if (const std::optional<QDate> d = typedDate(lineEdit()->text())) {
-        setDate(*d);
-        return true;
-    }
+    setDate(*d);
+    return true;
+}
+
+void DateBox::dropTyping()
+{
+    m_typing = false;
     // The box's own date again, shown as always.
     setDate(date());
     const QString shown = date().toString(kFormat);
@@ -118,15 +124,34 @@ bool DateBox::finishTyping()
         const QSignalBlocker quiet(lineEdit());
         lineEdit()->setText(shown);
     }
-    return false;
 }
 
 void DateBox::finishTypingAndTell()
 {
+    if (finishTyping() || !isVisible())
+        return;
     const QString typed = lineEdit()->text().trimmed();
-    if (!finishTyping() && !typed.isEmpty() && isVisible())
-        QToolTip::showText(mapToGlobal(QPoint(0, height())),
-                           QStringLiteral("“%1”不是完整的日期，日期仍为 %2").arg(typed, date().toString(kFormat)), this);
+    const QString shown = date().toString(kFormat);
+    QToolTip::showText(mapToGlobal(QPoint(0, height())),
+                       typed.isEmpty() ? QStringLiteral("请输入日期，或按 Esc 恢复为 %1").arg(shown)
+                                       : QStringLiteral("“%1”不是完整的日期，请改正，或按 Esc 恢复为 %2").arg(typed, shown),
+                       this);
+}
+
+template <class Fn>
+void DateBox::keepingTypedText(Fn step)
+{
+    if (!m_typing) {
+        step();
+        return;
+    }
+    QLineEdit *edit = lineEdit();
+    const QString typed = edit->text();
+    step();
+    if (edit->text() != typed) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(typed);
+    }
 }
 
 bool DateBox::typeInto(QEvent *event, bool freshStart)
@@ -187,8 +212,7 @@ void DateBox::keyPressEvent(QKeyEvent *e)
         return;
     case Qt::Key_Escape:
         if (m_typing) {
-            m_typing = false;
-            setDate(date());
+            dropTyping();
             e->accept();
             return;
         }
@@ -197,7 +221,10 @@ void DateBox::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        finishTypingAndTell();
+        // A step starts from the typed date, or from the box's date when the text is
+        // no date.
+        if (!finishTyping())
+            dropTyping();
         break;
     default:
         if (startsTyping(e)) {
@@ -219,15 +246,29 @@ void DateBox::keyPressEvent(QKeyEvent *e)
     QDateEdit::keyPressEvent(e);
 }
 
+void DateBox::focusInEvent(QFocusEvent *event)
+{
+    // A whole date that replaced the text meanwhile (set by the window, picked in the
+    // calendar) ends the typing.
+    finishTyping();
+    keepingTypedText([&] { QDateEdit::focusInEvent(event); });
+    // Back in a text that is no date: typing replaces it, a click places the cursor
+    // in it.
+    if (m_typing)
+        selectAll();
+}
+
 void DateBox::focusOutEvent(QFocusEvent *event)
 {
+    // A text that is no date stays as typed: the actions that read the box refuse it.
     finishTypingAndTell();
-    QDateEdit::focusOutEvent(event);
+    keepingTypedText([&] { QDateEdit::focusOutEvent(event); });
 }
 
 void DateBox::wheelEvent(QWheelEvent *event)
 {
-    finishTypingAndTell();
+    if (!finishTyping())
+        dropTyping();
     QDateEdit::wheelEvent(event);
 }
 
@@ -255,10 +296,12 @@ QDateTime DateBox::dateTimeFromText(const QString &text) const
 bool finishDateTyping(QWidget *window)
 {
     for (DateBox *box : window->findChildren<DateBox *>()) {
-        if (box->finishTyping())
+        // A disabled box is read by no action (and cannot take the focus).
+        if (box->finishTyping() || !box->isEnabled())
             continue;
         prompts().info(QStringLiteral("请输入完整的日期，例如 2026-12-10！"));
         box->setFocus();
+        box->selectAll();
         return false;
     }
     return true;

@@ -6,13 +6,16 @@
 
 // A date box that takes a whole typed date: the first character typed into it starts
 // a new text (Backspace and Delete edit the text in place), and the text counts when
-// the user finishes it (Enter, leaving the box, Up or Down, or a window's save calling
-// finishTyping()). A text that is no whole date shows the box's date again: the date
-// only ever changes to a date the user typed whole, picked in the calendar or stepped
-// with Up/Down, and dateChanged() is emitted once per finished date, at once for a
-// step. Up/Down (and Page Up/Page Down, the wheel) step the section under the cursor;
-// Tab leaves the box. Enter is left to the window (the box never presses a button
-// itself).
+// the user finishes it (Enter, leaving the box, Up or Down, or a window's action
+// calling finishDateTyping()). A text that is no whole date stays in the box, also
+// after the focus has left it, until the user corrects it or presses Escape (which
+// shows the box's date again); while it stays, finishTyping() is false and every
+// action that reads the box refuses. The date only ever changes to a date the user
+// typed whole, picked in the calendar or stepped with Up/Down (which start from the
+// box's date when the text is no date), or one the program sets (which replaces any
+// typed text); dateChanged() is emitted once per finished date, at once for a step.
+// Up/Down (and Page Up/Page Down, the wheel) step the section under the cursor; Tab
+// leaves the box. Enter is left to the window (the box never presses a button itself).
 class DateBox : public QDateEdit {
     Q_OBJECT
 public:
@@ -23,10 +26,11 @@ public:
     // any other text or a day that does not exist.
     static std::optional<QDate> parseTyped(const QString &text);
 
-    // Whether the box holds typed text that is not finished yet.
+    // Whether the box holds typed text that is not finished yet (also a text that is
+    // no whole date, left in the box).
     bool isTyping() const { return m_typing; }
     // Finishes the typed text: a whole date within the box's range becomes the box's
-    // date (true); any other text gives way to the box's date again (false). True when
+    // date (true); any other text stays in the box, still typed (false). True when
     // nothing was being typed. The caller tells the user of a false.
     bool finishTyping();
 
@@ -34,6 +38,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     // Tab leaves the box, as it leaves every other box (not the next section).
@@ -43,15 +48,21 @@ protected:
 
 private:
     std::optional<QDate> typedDate(const QString &text) const;
-    // finishTyping, with a tip under the box when the typed text was no date.
+    // finishTyping, with a tip under the box when the typed text is no date.
     void finishTypingAndTell();
+    // Drops the typed text: the box shows its date again.
+    void dropTyping();
+    // Runs a step of QDateEdit that writes the box's date into the text, keeping the
+    // text typed so far.
+    template <class Fn>
+    void keepingTypedText(Fn step);
     // Hands an event to the text field without the section logic of QDateEdit
     // seeing it; a fresh start replaces the whole text.
     bool typeInto(QEvent *event, bool freshStart);
     bool m_typing = false;
 };
 
-// Finishes the typing in every date box of a window before its values are used. When a
-// box holds a text that is no whole date, says so, puts the focus into that box and
-// returns false.
+// Finishes the typing in every date box of a window before an action reads them. When
+// an enabled box holds a text that is no whole date, says so, puts the focus into that
+// box with its text selected and returns false: the action then does nothing.
 bool finishDateTyping(QWidget *window);

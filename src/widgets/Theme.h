@@ -45,4 +45,10 @@ void greyBackground(QWidget *w);
 // A frame caption in "宋体" 9 bold; the controls inside keep the window's own font.
 void boldFrameCaption(QGroupBox *frame);
 
+// Gives the application the program's widget style: the platform's style, with a
+// dotted focus mark inside the push button that has the focus (the one Enter
+// presses), however the focus came there. Call it once after QApplication is made,
+// before any window; a second call does nothing.
+void installStyle();
+
 } // namespace theme

@@ -70,6 +70,19 @@ void checkBooks(const QStringList &expected)
 
 QPushButton *button(QWidget *w, const char *name) { return child<QPushButton>(w, name); }
 
+// An open receivable of 5.00 of partner C1 without lines, dated as given.
+void addDocument(Database &db, const QString &number, const QDate &date)
+{
+    books::Document d;
+    d.number = number;
+    d.payDate = date;
+    d.returnDate = date;
+    d.corpCode = "C1";
+    d.withLines = false;
+    d.amount = Money::fromCents(500);
+    QCOMPARE(books::createDocument(db, d), books::Result::Done);
+}
+
 // A real click on the file of that name in the restore chooser's list, once the list shows it.
 void clickFile(FrmFindBackFile *f, const QString &name)
 {
@@ -312,16 +325,8 @@ private slots:
         Database &db = env.db();
         db.exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('C1', '单位一')");
         for (const auto &[number, date] : {std::pair{"YS00000001", QDate(2024, 12, 31)}, {"YS00000002", QDate(2025, 1, 1)},
-                                           {"YS00000003", QDate(2020, 1, 1)}}) {
-            books::Document d;
-            d.number = QString::fromLatin1(number);
-            d.payDate = date;
-            d.returnDate = date;
-            d.corpCode = "C1";
-            d.withLines = false;
-            d.amount = Money::fromCents(500);
-            QCOMPARE(books::createDocument(db, d), books::Result::Done);
-        }
+                                           {"YS00000003", QDate(2020, 1, 1)}})
+            addDocument(db, QString::fromLatin1(number), date);
         books::settle(db, {"JZ00000001", QDate(2024, 12, 31), "现金", "", "C1", "单位一", "", "", ""},
                       {{"YS00000001", Money::fromCents(500), "现金", ""}, {"YS00000002", Money::fromCents(500), "现金", ""}});
         frmDB w;
@@ -333,7 +338,7 @@ private slots:
         const ScriptedPrompts::Shown question = env.prompts().shown().last();
         QCOMPARE(question.title, QStringLiteral("请确认"));
         QCOMPARE(question.text, QStringLiteral("数据清理将删除所有指定日期前的已结帐信息资料，为了数据安全强烈建议请执行此操作之前"
-                                               "备份您的数据。确定要进行数据清理吗？"));
+                                               "备份您的数据。确定要进行数据清理吗？\n指定日期：2025-01-01"));
         QCOMPARE(question.icon, PromptIcon::Information);
         QCOMPARE(question.buttons, PromptButtons::YesNo);
 
@@ -356,6 +361,54 @@ private slots:
         QCOMPARE(env.count("Qrx_YsyfJz"), 0);
         QCOMPARE(books::checkRunningTotals(db), QString());
         QVERIFY(w.isVisible());
+    }
+
+    // "数据整理" with a half-typed date, the button clicked (the focus leaves the box
+    // first): refused with the message, no question, nothing deleted. The date typed
+    // whole is named in the question and used.
+    void cleanUpRefusesAHalfTypedDate()
+    {
+        TestEnv env;
+        Database &db = env.db();
+        db.exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('C1', '单位一')");
+        const std::pair<const char *, QDate> documents[] = {{"YS00000001", QDate(2026, 3, 1)},
+                                                            {"YS00000002", QDate(2026, 8, 1)}};
+        for (const auto &[number, date] : documents) {
+            addDocument(db, QString::fromLatin1(number), date);
+            books::settle(db, {QStringLiteral("JZ0000000") + QString::fromLatin1(number).right(1), date, "现金", "",
+                               "C1", "单位一", "", "", ""},
+                          {{QString::fromLatin1(number), Money::fromCents(500), "现金", ""}});
+        }
+        frmDB w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        DateBox *date = w.beginDate();
+        date->setDate(QDate(2026, 12, 31));
+        QPushButton *clear = button(&w, "cmdClear");
+        QWidget *focusAtPress = nullptr;
+        connect(clear, &QPushButton::pressed, &w, [&] { focusAtPress = QApplication::focusWidget(); });
+        const auto typeAndClick = [&](const QString &text) {
+            date->setFocus();
+            QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(date, text);
+            env.prompts().clear();
+            env.prompts().answer(PromptAnswer::Yes); // would delete, were the question asked
+            QTest::mouseClick(clear, Qt::LeftButton);
+        };
+        typeAndClick(QStringLiteral("2026-6"));
+        QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请输入完整的日期，例如 2026-12-10！")});
+        QCOMPARE(env.count("Qrx_YsyfPay"), 2);
+        QCOMPARE(env.count("Qrx_YsyfJz"), 2);
+        QCOMPARE(focusAtPress, clear); // the click took the focus out of the box first
+        QVERIFY(date->hasFocus());
+        QCOMPARE(date->findChild<QLineEdit *>()->text(), QStringLiteral("2026-6"));
+        QCOMPARE(date->date(), QDate(2026, 12, 31));
+
+        typeAndClick(QStringLiteral("2026-6-30"));
+        QCOMPARE(env.prompts().shown().first().text.section(u'\n', 1), QStringLiteral("指定日期：2026-06-30"));
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据库整理完成！"));
+        QCOMPARE(env.value("SELECT group_concat(FPayId) FROM Qrx_YsyfPay").toString(), QStringLiteral("YS00000002"));
+        QCOMPARE(env.value("SELECT group_concat(FJzId) FROM Qrx_YsyfJz").toString(), QStringLiteral("JZ00000002"));
     }
 };
 QRX_TEST_CLASS(MaintenanceTest)

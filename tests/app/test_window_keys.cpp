@@ -1,6 +1,7 @@
 // What Escape and Enter do in every window of the program, in one table: Escape closes
 // a window only through its cancel button, Enter presses only the default button or
-// does what the window gives Enter in that box; nothing else reacts.
+// does what the window gives Enter in that box; nothing else reacts. The push button
+// that Enter presses shows the focus.
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/FrmBackUp.h"
@@ -16,6 +17,7 @@
 #include "business/FrmJzDetail.h"
 #include "business/FrmYfDetail.h"
 #include "business/FrmYsDetail.h"
+#include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "goods/FrmGoods.h"
 #include "goods/FrmGoodsAddress.h"
@@ -43,6 +45,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -310,6 +314,48 @@ private slots:
         else if (QApplication::focusWidget() != before && QApplication::focusWidget())
             seen << QStringLiteral("focus:") + nameOf(QApplication::focusWidget());
         QCOMPARE(seen.join(u' '), expected);
+    }
+
+    // Every push button that can take the focus paints a mark while it has it, however
+    // the focus came (here not by a key), in skinned windows, an unskinned one and a
+    // message box.
+    void focusedPushButtonsShowIt_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<bool>("skinned");
+        QTest::newRow("frmDB") << Factory([] { return new frmDB; }) << true;
+        QTest::newRow("FrmCorpInput") << Factory([] { return new FrmCorpInput; }) << true;
+        QTest::newRow("FrmCreatDB") << Factory([] { return new FrmCreatDB; }) << true;
+        QTest::newRow("FrmBackUp unskinned") << Factory([] { return new FrmBackUp; }) << false;
+        QTest::newRow("message box") << Factory([] {
+            return new QMessageBox(QMessageBox::Question, QStringLiteral("请确认"), QStringLiteral("确定吗？"),
+                                   QMessageBox::Yes | QMessageBox::No);
+        }) << false;
+    }
+    void focusedPushButtonsShowIt()
+    {
+        QFETCH(Factory, make);
+        QFETCH(bool, skinned);
+        TestEnv env;
+        setSkinEnabled(skinned);
+        std::unique_ptr<QWidget> w(make());
+        setSkinEnabled(true);
+        QCOMPARE(skinOf(w.get()) != nullptr, skinned);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        int buttons = 0;
+        for (QPushButton *b : w->findChildren<QPushButton *>()) {
+            if (b->window() != w.get() || !b->isVisible() || !b->isEnabled() || b->focusPolicy() == Qt::NoFocus)
+                continue;
+            ++buttons;
+            b->clearFocus();
+            const QImage plain = b->grab().toImage();
+            b->setFocus(Qt::OtherFocusReason);
+            QVERIFY(b->hasFocus());
+            QVERIFY2(b->grab().toImage() != plain, qPrintable(nameOf(b) + QStringLiteral(" shows no focus")));
+        }
+        QVERIFY(buttons >= 2);
     }
 };
 

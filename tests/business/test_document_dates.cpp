@@ -1,13 +1,21 @@
-// Dates typed into the document entry window and saved from the toolbar (which takes
-// no focus): the stored dates are the dates typed, whole; a half-typed date is refused.
+// Dates typed into the business windows and used by their actions: the stored dates
+// are the dates typed, whole; a half-typed date refuses the action, whether the focus
+// is still in the box (the toolbars take none) or has left it, and nothing is stored
+// or read.
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "business/DocumentEntryWindow.h"
+#include "business/FrmBusiness.h"
+#include "business/FrmJzDetail.h"
 #include "test_ledger_fixture.h"
 #include "widgets/DateBox.h"
+#include "widgets/HandlerCombo.h"
+#include "widgets/SheetGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -37,6 +45,42 @@ void enter(DateBox *box, Into how)
     QVERIFY(box->hasFocus());
 }
 
+const QString kWholeDate = QStringLiteral("请输入完整的日期，例如 2026-12-10！");
+
+// Whether the focus leaves the box after the typing, and how.
+enum class Leave { Stay, Tab, Click };
+
+// Types the text into the box from a fresh start, then leaves the box as asked (a
+// click goes to the other control, as a mouse click does).
+void typeAndLeave(DateBox *box, const QString &text, Leave how, QWidget *other)
+{
+    enter(box, Into::SelectAll);
+    QTest::keyClicks(box, text);
+    if (how == Leave::Tab)
+        QTest::keyClick(box, Qt::Key_Tab);
+    else if (how == Leave::Click)
+        QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(other->width() / 2, other->height() / 2));
+    QCOMPARE(box->hasFocus(), how == Leave::Stay);
+    QCOMPARE(box->findChild<QLineEdit *>()->text(), text);
+}
+
+// The refusal of a half-typed date: the message alone, the text kept, the focus in the
+// box with the text selected for the correction.
+void checkRefused(ScriptedPrompts &prompts, DateBox *box, const QString &text)
+{
+    QCOMPARE(prompts.messages(), QStringList{kWholeDate});
+    QVERIFY(box->hasFocus());
+    QCOMPARE(box->findChild<QLineEdit *>()->selectedText(), text);
+}
+
+void addLeaveRows()
+{
+    QTest::addColumn<Leave>("leave");
+    QTest::newRow("focus in the box") << Leave::Stay;
+    QTest::newRow("Tab away") << Leave::Tab;
+    QTest::newRow("click elsewhere") << Leave::Click;
+}
+
 // A new receivable document of 甲公司 in the amount form, shown, its amount typed.
 std::unique_ptr<W> openAmountDocument()
 {
@@ -56,6 +100,7 @@ std::unique_ptr<W> openAmountDocument()
 } // namespace
 
 Q_DECLARE_METATYPE(Into)
+Q_DECLARE_METATYPE(Leave)
 
 class DocumentDatesTest : public QObject {
     Q_OBJECT
@@ -97,21 +142,105 @@ private slots:
     }
 
     // A due date typed half-way is never stored: the save says so and stores nothing.
+    void halfTypedDateIsRefused_data() { addLeaveRows(); }
     void halfTypedDateIsRefused()
     {
+        QFETCH(Leave, leave);
         TestEnv env;
         const std::unique_ptr<W> window = openAmountDocument();
         QVERIFY(window);
         W &w = *window;
         auto *due = child<DateBox>(&w, "ReturnDate");
         const QDate proposed = due->date();
-        enter(due, Into::SelectAll);
-        QTest::keyClicks(due, QStringLiteral("2026-12-"));
+        typeAndLeave(due, QStringLiteral("2026-12-"), leave, child<QLineEdit>(&w, "TxtSun"));
         child<QAction>(&w, "ToolBarSave")->trigger();
-        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请输入完整的日期，例如 2026-12-10！"));
+        checkRefused(env.prompts(), due, QStringLiteral("2026-12-"));
         QCOMPARE(env.count("Qrx_YsyfPay"), 0);
         QCOMPARE(due->date(), proposed);
-        QVERIFY(due->hasFocus());
+    }
+
+    // "往来结帐" with a half-typed settlement date: refused before the question, nothing
+    // stored; the date typed whole afterwards is the date stored.
+    void settlementWithHalfTypedDateStoresNothing_data() { addLeaveRows(); }
+    void settlementWithHalfTypedDateStoresNothing()
+    {
+        QFETCH(Leave, leave);
+        TestEnv env;
+        fx::addEmployee(QStringLiteral("E1"), QStringLiteral("张三"));
+        fx::addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        fx::addDoc({.number = QStringLiteral("YS00000001")});
+        FrmJzDetail w(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ScriptedPrompts &p = env.prompts();
+        child<SheetGrid>(&w, "FpSpreadMain")->FocusCell(1, 1);
+        p.answer(PromptAnswer::Yes); // the whole balance
+        p.answer(PromptAnswer::Yes); // in cash
+        child<QAction>(&w, "ToolBarJzOnly")->trigger();
+        QCOMPARE(w.pending().size(), 1);
+        child<HandlerCombo>(&w, "cboEmployeeName")->setCurrentIndex(0);
+
+        auto *date = child<DateBox>(&w, "BeginDate");
+        typeAndLeave(date, QStringLiteral("2026-1"), leave, child<QLineEdit>(&w, "txtJZRemark"));
+        p.clear();
+        p.answer(PromptAnswer::Yes); // would store, were the question asked
+        child<QAction>(&w, "ToolBarSave")->trigger();
+        checkRefused(p, date, QStringLiteral("2026-1"));
+        QVERIFY(!w.saved());
+        QCOMPARE(env.count("Qrx_YsyfJz"), 0);
+        QCOMPARE(env.value("SELECT FFinished FROM Qrx_YsyfPay").toString(), QStringLiteral("0"));
+
+        QTest::keyClicks(date, QStringLiteral("2026-1-15"));
+        p.clear();
+        p.answer(PromptAnswer::Yes);
+        child<QAction>(&w, "ToolBarSave")->trigger();
+        QVERIFY(w.saved());
+        QCOMPARE(env.value("SELECT FJzDate FROM Qrx_YsyfJz").toString(), QStringLiteral("2026-01-15"));
+    }
+
+    // The ledger reads no half-typed start date: a pick and the settled switch are
+    // refused and the ledger on screen stays; the date typed whole then counts.
+    void ledgerReadsNoHalfTypedDate()
+    {
+        TestEnv env;
+        fx::addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        fx::addDoc({.number = QStringLiteral("YS00000001"), .date = QStringLiteral("2026-03-01")});
+        fx::addDoc({.number = QStringLiteral("YS00000002"), .date = QStringLiteral("2026-07-01")});
+        FrmBusiness w;
+        int picks = 0;
+        w.setCorpPicker([&](QWidget *) -> std::optional<CorpPick> {
+            ++picks;
+            return CorpPick{QStringLiteral("C01"), QStringLiteral("甲公司")};
+        });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *date = child<DateBox>(&w, "BeginDate");
+        date->setDate(QDate(2026, 1, 1));
+        child<QPushButton>(&w, "CmdGetCorp")->click();
+        const auto numbers = [&w] {
+            QStringList n;
+            for (int r = 1; r <= w.ledgerGrid()->GetRowCount(); ++r)
+                n << w.ledgerGrid()->GetText(1, r);
+            return n;
+        };
+        const QStringList all = {"YS00000001", "YS00000002", "合计"};
+        QCOMPARE(numbers(), all);
+
+        auto *settled = child<QCheckBox>(&w, "ChkShowPay");
+        typeAndLeave(date, QStringLiteral("2026-6"), Leave::Tab, nullptr);
+        QTest::mouseClick(settled, Qt::LeftButton, {}, QPoint(8, settled->height() / 2));
+        QVERIFY(!settled->isChecked()); // the click on the switch was refused
+        checkRefused(env.prompts(), date, QStringLiteral("2026-6"));
+        env.prompts().clear();
+        child<QPushButton>(&w, "CmdGetCorp")->click();
+        checkRefused(env.prompts(), date, QStringLiteral("2026-6"));
+        QCOMPARE(picks, 1);
+        QCOMPARE(numbers(), all);
+
+        QTest::keyClicks(date, QStringLiteral("2026-6-1"));
+        child<QPushButton>(&w, "CmdGetCorp")->click();
+        QCOMPARE(picks, 2);
+        QCOMPARE(numbers(), (QStringList{"YS00000002", "合计"}));
     }
 };
 

@@ -32,8 +32,9 @@ int main(int argc, char **argv)
                                                                       : qgetenv("QT_QPA_PLATFORM"));
     TestApplication app(argc, argv);
 #ifndef QRX_TEST_ENGINE
-    // Window tests see the windows as the program shows them: skinned.
+    // Window tests see the windows as the program shows them: skinned, in its style.
     setSkinEnabled(true);
+    theme::installStyle();
 #endif
     QStringList args = app.arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("--child")) {

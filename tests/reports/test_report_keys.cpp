@@ -1,6 +1,7 @@
 // Dates typed into the report windows: a report is built again once per date the user
 // finishes (never for a date typed half-way), at once for Up and Down, and Enter in a
-// date box opens nothing.
+// date box opens nothing. While a box holds a half-typed date, no other condition
+// builds a report on the old date: the change is refused.
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "reports/FrmAnalysis.h"
@@ -11,6 +12,8 @@
 #include "widgets/SheetGrid.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <functional>
@@ -46,6 +49,7 @@ void typeAndStep(QWidget *window, DateBox *box, const Count &builds, const QDate
     typeInto(box, QStringLiteral("2024-3"));
     box->clearFocus(); // leaving the box with half a date
     QCOMPARE(box->date(), typedDate);
+    QCOMPARE(box->findChild<QLineEdit *>()->text(), QStringLiteral("2024-3"));
     QCOMPARE(builds(), before + 1);
 
     typeInto(box, typedDate.addDays(3).toString(QStringLiteral("yyyy-M-d")));
@@ -61,6 +65,19 @@ void typeAndStep(QWidget *window, DateBox *box, const Count &builds, const QDate
     QCOMPARE(builds(), before + 4);
     QCOMPARE(box->date(), typedDate.addDays(3).addYears(2));
     QVERIFY(window->isVisible());
+}
+
+// One of the statistics windows, with the count of its report builds.
+std::unique_ptr<QDialog> openStatistics(bool goods, Count *count)
+{
+    if (goods) {
+        auto *s = new FrmStatGoods;
+        *count = [s] { return s->requeryCount(); };
+        return std::unique_ptr<QDialog>(s);
+    }
+    auto *s = new FrmStatNoPay;
+    *count = [s] { return s->requeryCount(); };
+    return std::unique_ptr<QDialog>(s);
 }
 
 } // namespace
@@ -94,6 +111,16 @@ private slots:
         typeAndStep(&w, box, count, QDate(2024, 6, 30));
         QCOMPARE(w.cutOff(), QDate(2026, 7, 3)); // typed 2024-7-3, then two years up
         QCOMPARE(picks, 0);
+
+        // A partner's aging is read at the cut-off date: with half a date typed, a pick
+        // opens no picker and builds nothing.
+        const int built = count();
+        typeInto(box, QStringLiteral("2024-6"));
+        QTest::mouseClick(child<QPushButton>(&w, "CmdGetCorp"), Qt::LeftButton);
+        QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请输入完整的日期，例如 2026-12-10！")});
+        QCOMPARE(picks, 0);
+        QCOMPARE(count(), built);
+        QCOMPARE(w.cutOff(), QDate(2026, 7, 3));
     }
 
     void statisticsDates_data()
@@ -112,23 +139,52 @@ private slots:
         QFETCH(QString, box);
         TestEnv env;
         statfixture::fill(env.db());
-        std::unique_ptr<QDialog> w;
         Count count;
-        if (goods) {
-            auto *s = new FrmStatGoods;
-            count = [s] { return s->requeryCount(); };
-            w.reset(s);
-        } else {
-            auto *s = new FrmStatNoPay;
-            count = [s] { return s->requeryCount(); };
-            w.reset(s);
-        }
+        const std::unique_ptr<QDialog> w = openStatistics(goods, &count);
         w->show();
         if (box == QLatin1String("SKDate")) // the due date counts for open documents only
             child<QRadioButton>(w.get(), "optNoPay")->click();
         auto *date = w->findChild<DateBox *>(box);
         QVERIFY(date && date->isEnabled());
         typeAndStep(w.get(), date, count, QDate(2024, 5, 20));
+    }
+
+    // A half-typed date left in a box: a click on another condition is refused with
+    // the message (the option stays, no report is built), and the date finished then
+    // builds once with the conditions shown.
+    void halfTypedDateRefusesOtherConditions_data()
+    {
+        QTest::addColumn<bool>("goods");
+        QTest::newRow("业务查询统计") << false;
+        QTest::newRow("进出商品统计") << true;
+    }
+    void halfTypedDateRefusesOtherConditions()
+    {
+        QFETCH(bool, goods);
+        TestEnv env;
+        statfixture::fill(env.db());
+        Count count;
+        const std::unique_ptr<QDialog> w = openStatistics(goods, &count);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto *box = child<DateBox>(w.get(), "EndDate");
+        auto *all = child<QRadioButton>(w.get(), "optAll");
+        auto *settled = child<QRadioButton>(w.get(), "optPay");
+        QVERIFY(all->isChecked());
+        const int before = count();
+        typeInto(box, QStringLiteral("2024-3"));
+        QTest::mouseClick(settled, Qt::LeftButton, {}, QPoint(8, settled->height() / 2));
+        QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请输入完整的日期，例如 2026-12-10！")});
+        QVERIFY(all->isChecked());
+        QCOMPARE(count(), before);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(box->findChild<QLineEdit *>()->text(), QStringLiteral("2024-3"));
+
+        QTest::keyClicks(box, QStringLiteral("2024-3-31"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(count(), before + 1);
+        QCOMPARE(box->date(), QDate(2024, 3, 31));
+        QVERIFY(all->isChecked());
     }
 };
 

@@ -1,5 +1,6 @@
 // The date box as a user types into it: whole dates typed in any of the taken forms,
-// never a date the user did not type, one change per finished date, Up/Down at once.
+// never a date the user did not type (a text that is no date stays until corrected),
+// one change per finished date, Up/Down at once.
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "widgets/DateBox.h"
@@ -140,9 +141,10 @@ private slots:
         QCOMPARE(changes.count(), 1);
     }
 
-    // A text that is no whole date never becomes a date: the box shows its own date
-    // again, nothing is emitted, and a save is told.
-    void keepsItsDateForATextThatIsNoDate_data()
+    // A text that is no whole date never becomes a date: it stays in the box as typed,
+    // also when the focus leaves and comes back (all of it selected then), nothing is
+    // emitted, and Escape shows the box's date again.
+    void keepsATextThatIsNoDate_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<Finish>("finish");
@@ -152,7 +154,7 @@ private slots:
         QTest::newRow("before the range") << "1700-01-01" << Finish::Save;
         QTest::newRow("seven digits") << "2026121" << Finish::Save;
     }
-    void keepsItsDateForATextThatIsNoDate()
+    void keepsATextThatIsNoDate()
     {
         QFETCH(QString, typed);
         QFETCH(Finish, finish);
@@ -165,9 +167,20 @@ private slots:
             QVERIFY(!f.box->finishTyping());
         else
             ::finish(f, finish);
-        QVERIFY(!f.box->isTyping());
+        f.other->setFocus();
+        QVERIFY(f.box->isTyping());
+        QVERIFY(!f.box->finishTyping());
+        QCOMPARE(f.edit()->text(), typed);
         QCOMPARE(f.box->date(), kStart);
+
+        QTest::keyClick(f.other, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(f.box->hasFocus());
+        QCOMPARE(f.edit()->text(), typed);
+        QCOMPARE(f.edit()->selectedText(), typed);
+        QTest::keyClick(f.box, Qt::Key_Escape);
+        QVERIFY(!f.box->isTyping());
         QCOMPARE(f.edit()->text(), QStringLiteral("2025-06-15"));
+        QCOMPARE(f.box->date(), kStart);
         QCOMPARE(changes.count(), 0);
     }
 
@@ -240,9 +253,10 @@ private slots:
         QCOMPARE(pressed.count(), 1); // a plain dialog's default button
     }
 
-    // A window's save finishes the typing of all its date boxes first, and refuses
-    // a text that is no date with a message and the focus in that box.
-    void saveFinishesTheTyping()
+    // A window's action finishes the typing of all its date boxes first, and refuses a
+    // text that is no date, whether or not the focus has left the box, with a message
+    // and the focus back in that box, its text selected.
+    void actionFinishesTheTyping()
     {
         TestEnv env;
         Form f;
@@ -251,11 +265,25 @@ private slots:
         QVERIFY(finishDateTyping(&f.window));
         QCOMPARE(f.box->date(), QDate(2026, 12, 10));
 
-        QTest::keyClicks(f.box, QStringLiteral("2026-12-"));
-        QVERIFY(!finishDateTyping(&f.window));
-        QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请输入完整的日期，例如 2026-12-10！")});
-        QCOMPARE(f.box->date(), QDate(2026, 12, 10));
-        QVERIFY(f.box->hasFocus());
+        for (const bool leave : {false, true}) {
+            env.prompts().clear();
+            f.box->setFocus();
+            QTest::keyClicks(f.box, QStringLiteral("2026-12-"));
+            if (leave)
+                f.other->setFocus();
+            QVERIFY(!finishDateTyping(&f.window));
+            QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请输入完整的日期，例如 2026-12-10！")});
+            QCOMPARE(f.box->date(), QDate(2026, 12, 10));
+            QVERIFY(f.box->hasFocus());
+            QCOMPARE(f.edit()->selectedText(), QStringLiteral("2026-12-"));
+            QTest::keyClick(f.box, Qt::Key_Escape);
+        }
+
+        // A disabled box is read by no action.
+        QTest::keyClicks(f.box, QStringLiteral("2026-"));
+        f.other->setFocus();
+        f.box->setEnabled(false);
+        QVERIFY(finishDateTyping(&f.window));
     }
 };
 
