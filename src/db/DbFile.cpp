@@ -495,8 +495,9 @@ int onCheckProgress(void *context)
 }
 
 // About how many virtual-machine steps integrity_check takes per page of an
-// account set (measured on generated sets of 1,000 to 300,000 documents).
-constexpr qint64 kCheckStepsPerPage = 700;
+// account set: some 700 on a generated set of 1,000 documents, 875 on one of
+// 300,000.
+constexpr qint64 kCheckStepsPerPage = 850;
 
 } // namespace
 
