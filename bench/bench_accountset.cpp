@@ -4,18 +4,24 @@
 //   BM_PlainCopySynced:  the same, synced to disk (what a safe copy costs)
 //   BM_Backup:           backup::backupOpenSet (online backup API, temporary file,
 //                        sync, rename); counter "x_copy" = its time / a plain copy's
-//   BM_QuickCheck:       SQLite's "PRAGMA quick_check" of the whole set, the check a
-//                        restore runs on the copy it is about to put in place;
-//                        counter "x_copy" = its time / a plain copy's
-//   BM_IntegrityCheck:   "PRAGMA integrity_check" (index contents too), which the
-//                        restore does not run: 7.4 s against quick_check's 0.6 s
-//                        on this set
+//   BM_IntegrityCheck:   bare "PRAGMA integrity_check(20)" of the whole set (every
+//                        page and record, every index against its table)
+//   BM_RestoreCheck:     dbfile::integrityProblems, the same check as the restore
+//                        runs it on the copy it is about to put in place (its own
+//                        connection, SQLite's progress handler reporting);
+//                        counter "x_bare" = its time / the bare check's in the
+//                        same run, "reports" = progress reports per check
+//   BM_QuickCheck:       "PRAGMA quick_check(20)" (pages and records, no index
+//                        against its table), which the restore no longer runs: it
+//                        lets a flipped bit in an index through
 //   BM_Restore:          backup::restoreOpenSet from a backup of the set (copy and
-//                        check, close, safety copy, rename, reopen with settings);
-//                        counter "x_copies" = its time / two plain copies
+//                        full check, close, safety copy, rename, reopen with
+//                        settings); counters "x_copy" = its time / one plain copy,
+//                        "x_check" = its time / the bare check's
 #include "Generator.h"
 #include "app/services/BackupService.h"
 #include "core/AppState.h"
+#include "db/DbFile.h"
 #include "db/Database.h"
 
 #include <QCoreApplication>
@@ -139,13 +145,44 @@ void pageCheck(benchmark::State &state, const char *pragma)
 void BM_IntegrityCheck(benchmark::State &state) { pageCheck(state, "PRAGMA integrity_check(20)"); }
 BENCHMARK(BM_IntegrityCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// Seconds of the bare full check of the backup.
+double bareCheckSeconds()
+{
+    auto db = Database::openExisting(largeSet().backupFile, Database::Kind::AccountSet);
+    QElapsedTimer t;
+    t.start();
+    db->scalar(QStringLiteral("PRAGMA integrity_check(20)"));
+    return t.nsecsElapsed() / 1e9;
+}
+
+void BM_RestoreCheck(benchmark::State &state)
+{
+    const LargeSet &set = largeSet();
+    double bare = 0, checks = 0;
+    qint64 reports = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const QStringList problems = dbfile::integrityProblems(set.backupFile, 20, [&](qint64, qint64) { ++reports; });
+        const double s = t.nsecsElapsed() / 1e9;
+        if (!problems.isEmpty())
+            state.SkipWithError("the set failed its check");
+        state.SetIterationTime(s);
+        checks += s;
+        bare += bareCheckSeconds();
+    }
+    state.counters["x_bare"] = checks / bare;
+    state.counters["reports"] = double(reports) / double(state.iterations());
+}
+BENCHMARK(BM_RestoreCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 void BM_QuickCheck(benchmark::State &state) { pageCheck(state, "PRAGMA quick_check(20)"); }
 BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_Restore(benchmark::State &state)
 {
     const LargeSet &set = largeSet();
-    double copies = 0, restores = 0;
+    double copies = 0, checks = 0, restores = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -153,11 +190,13 @@ void BM_Restore(benchmark::State &state)
         const double s = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(s);
         restores += s;
-        copies += plainCopySeconds(false) + plainCopySeconds(false);
+        copies += plainCopySeconds(false);
+        checks += bareCheckSeconds();
     }
-    state.counters["x_copies"] = restores / copies;
+    state.counters["x_copy"] = restores / copies;
+    state.counters["x_check"] = restores / checks;
 }
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

@@ -19,6 +19,8 @@
 #include <QLockFile>
 #include <QTranslator>
 
+#include <algorithm>
+
 Startup::Startup(const QString &dataRoot) : m_onlineTest(isInternetConnected)
 {
     resetAppState(dataRoot);
@@ -46,7 +48,12 @@ bool Startup::acquireInstanceLock()
     }
     if (lock->error() == QLockFile::LockFailedError)
         return false;
-    throw SqlError(QStringLiteral("无法在数据文件夹“%1”中建立锁文件。").arg(QDir::toNativeSeparators(paths.root())));
+    // Name the cause (above all a full disk), found by writing a small file there.
+    const int err = dbfile::writeFailure(paths.root());
+    QString cause = err ? dbfile::describeErrno(err) : QString();
+    if (cause.isEmpty())
+        cause = lock->error() == QLockFile::PermissionError ? QStringLiteral("没有访问权限") : QStringLiteral("原因不明");
+    throw SqlError(QStringLiteral("无法在数据文件夹“%1”中建立锁文件：%2。").arg(QDir::toNativeSeparators(paths.root()), cause));
 }
 
 namespace {
@@ -87,19 +94,29 @@ void Startup::openSystemDatabase()
 
 void Startup::removeStaleTemporaries()
 {
-    // Only this copy of the program writes into the data folder (the instance lock).
     const AppPaths &paths = appState().paths;
-    dbfile::removeRegisteredTemps();
-    QStringList folders{paths.root(), QFileInfo(paths.defaultAccountSet()).absolutePath(), paths.backupFolder()};
-    // The folders of the listed sets too, where a new set or a restore is made.
+    // What a stopped run of this data folder left, wherever it was: its temporary
+    // files, and a new set's file placed but never listed (the creation did not
+    // finish). A listed set stays, and so does every such file while the list
+    // cannot be read.
+    QVector<accountsets::AccountSet> sets;
+    bool listKnown = true;
     try {
-        for (const accountsets::AccountSet &set : accountsets::listSets(systemDb()))
-            folders << QFileInfo(set.path).absolutePath();
+        sets = accountsets::listSets(systemDb());
     } catch (const SqlError &) {
-        // The chooser reads the list again and shows what is wrong with it.
+        listKnown = false; // the chooser reads the list again and shows what is wrong with it
     }
-    folders.removeDuplicates();
-    for (const QString &folder : folders)
+    dbfile::removeRegisteredTemps([&](const QString &path) {
+        return !listKnown || std::any_of(sets.cbegin(), sets.cend(), [&path](const accountsets::AccountSet &set) {
+                   return dbfile::sameFile(path, set.path);
+               });
+    });
+    // Only this copy of the program writes into its data folder (the instance lock),
+    // so every temporary file of ours there is stale. Elsewhere (the folders of other
+    // sets, of backups) another copy with its own data folder may be writing one, or
+    // the user keeps a file of such a name: there only what the register names goes.
+    for (const QString &folder :
+         {paths.root(), QFileInfo(paths.defaultAccountSet()).absolutePath(), paths.backupFolder()})
         dbfile::removeStaleTemps(folder);
 }
 
@@ -118,8 +135,14 @@ void Startup::openAccountSet()
     AppState &s = appState();
     s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
     const bool online = m_onlineTest ? m_onlineTest() : false;
-    // A set that cannot take this note (a full disk, a read-only medium) opens all the same.
-    storeConnectNet(*s.dataDb, online);
+    // A set that cannot take this note (a full disk, a read-only medium) opens all the
+    // same; any other failure is shown and the set stays closed.
+    try {
+        storeConnectNet(*s.dataDb, online);
+    } catch (const SqlError &) {
+        s.dataDb.reset();
+        throw;
+    }
     showingErrors(loadSystemSettings);
     s.isConnectNet = online;
 }

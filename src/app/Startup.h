@@ -45,8 +45,9 @@ public:
     void setOnlineTest(std::function<bool()> test) { m_onlineTest = std::move(test); }
 
 private:
-    // Temporary files that a killed copy of the program left: those its register
-    // names, and those in the data folder's folders and the listed sets' folders.
+    // What a killed run of this data folder left: the temporary files and unlisted
+    // new sets that its register names, and every temporary file of ours in the
+    // data folder, its QrxData and its Backup.
     void removeStaleTemporaries();
 
     std::unique_ptr<QLockFile> m_lock;

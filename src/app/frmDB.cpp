@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,13 +86,18 @@ frmDB::frmDB(QWidget *parent) : QDialog(parent)
     sp.setColor(QPalette::WindowText, kDarkBlue);
     m_state->setPalette(sp);
     m_state->hide();
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progressRestore"));
+    m_progress->setRange(0, 100);
+    m_progress->hide();
 
     auto *top = new QHBoxLayout;
     top->addWidget(m_save);
     top->addWidget(m_cover);
     m_exit->setMinimumWidth(twipsToPx(1800));
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_state, 1);
+    bottom->addWidget(m_state, 0);
+    bottom->addWidget(m_progress, 1);
     bottom->addStretch(0);
     bottom->addWidget(m_exit, 0, Qt::AlignRight);
     auto *lay = new QVBoxLayout(this);
@@ -148,15 +154,23 @@ void frmDB::restore()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_state->setText(QStringLiteral("正在恢复，请等待。。。"));
     m_state->show();
+    m_progress->show();
+    m_progress->setValue(0);
     paintPendingEvents();
     QString failure;
     QString safetyCopy;
     try {
-        safetyCopy = backup::restoreOpenSet(file, [](int) { paintPendingEvents(); });
+        // The check of the chosen file takes seconds on large books: the bar moves
+        // all through it.
+        safetyCopy = backup::restoreOpenSet(file, [this](int percent) {
+            m_progress->setValue(percent);
+            paintPendingEvents();
+        });
     } catch (const SqlError &e) {
         failure = e.message();
     }
     m_state->hide();
+    m_progress->hide();
     paintPendingEvents();
     QApplication::restoreOverrideCursor();
     setButtonsEnabled(true);

@@ -6,6 +6,7 @@
 class FrmFindBackFile;
 class DateBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 // "数据库维护" on the open account set: backup (the backup window), restore (the
@@ -37,6 +38,7 @@ private:
     QPushButton *m_exit;
     DateBox *m_beginDate;
     QLabel *m_state;
+    QProgressBar *m_progress; // the restore's progress, shown with m_state
     // Kept after "确  定", so the next restore starts where this one chose.
     std::unique_ptr<FrmFindBackFile> m_finder;
     bool m_restoring = false;

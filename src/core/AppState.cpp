@@ -61,7 +61,9 @@ bool storeConnectNet(Database &db, bool online)
     try {
         db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
         return true;
-    } catch (const SqlError &) {
-        return false;
+    } catch (const SqlError &e) {
+        if (isWriteRefused(e))
+            return false;
+        throw;
     }
 }

@@ -49,6 +49,7 @@ void loadSystemSettings();
 // amount alone. Throws SqlError.
 void storeShowItem(Database &db, bool withLines);
 // Whether the machine was online at the last start (FIsConnectNet). Only a note:
-// a set that cannot be written (a full disk, a read-only medium) still opens, so a
-// failed write is given back as false, never thrown.
+// a set that cannot be written (a full disk, a read-only medium or file) still
+// opens, so such a failed write is given back as false. Any other failure (the
+// file in use by another program, damaged, a read error) throws SqlError.
 bool storeConnectNet(Database &db, bool online);

@@ -55,6 +55,25 @@ QString describeSqliteCode(int resultCode)
     }
 }
 
+bool isWriteRefused(const SqlError &error)
+{
+    switch (error.sqliteCode() & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBusy(const SqlError &error)
+{
+    const int primary = error.sqliteCode() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 SqlError sqliteError(int resultCode, const QString &detail)
 {
     const int primary = resultCode & 0xff;
@@ -66,7 +85,7 @@ SqlError sqliteError(int resultCode, const QString &detail)
     const QString reason = describeSqliteCode(resultCode);
     if (reason.isEmpty() || primary == SQLITE_CANTOPEN || primary == SQLITE_NOMEM)
         return SqlError(detail.isEmpty() ? (reason.isEmpty() ? QStringLiteral("未知的数据库错误") : reason) : detail,
-                        unique);
+                        unique, resultCode);
     QString message = QStringLiteral("数据库操作没有完成：%1。").arg(reason);
     if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_PERM)
         message += QStringLiteral("这次的修改没有保存，帐套中的数据保持原样。");
@@ -74,7 +93,7 @@ SqlError sqliteError(int resultCode, const QString &detail)
         message += QStringLiteral("请用备份恢复帐套。");
     if (!detail.isEmpty())
         message += QStringLiteral("\n（") + detail + QStringLiteral("）");
-    return SqlError(message, unique);
+    return SqlError(message, unique, resultCode);
 }
 
 SqlError toSqlError(const QSqlError &error)
@@ -140,7 +159,14 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
                                                    : QStringLiteral("SELECT FSoftVer FROM Qrx_YsyfSystem LIMIT 0");
         db->exec(probe);
         db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    } catch (const SqlError &) {
+    } catch (const SqlError &e) {
+        // Another program holds the file locked (writing, or a transaction left
+        // open): the file may well be sound, it only cannot be read now.
+        if (isBusy(e))
+            throw SqlError(QStringLiteral("%1数据库文件“%2”正被其它程序使用，现在无法打开。请先关闭使用它的程序，再重试。")
+                               .arg(kind == Kind::System ? QStringLiteral("系统") : QStringLiteral("帐套"),
+                                    QDir::toNativeSeparators(path)),
+                           false, e.sqliteCode());
         throw SqlError(QStringLiteral("文件“%1”不是有效的%2数据库文件。")
                            .arg(QDir::toNativeSeparators(path),
                                 kind == Kind::System ? QStringLiteral("系统") : QStringLiteral("帐套")));

@@ -124,3 +124,8 @@ SqlError toSqlError(const QSqlError &error);
 SqlError sqliteError(int resultCode, const QString &detail);
 // A short Chinese description of an SQLite result code; empty for codes without one.
 QString describeSqliteCode(int resultCode);
+// True when SQLite refused a write because the file cannot take it: a full disk, a
+// read-only medium or file, or no journal could be made beside it.
+bool isWriteRefused(const SqlError &error);
+// True when another connection or program holds the file locked.
+bool isBusy(const SqlError &error);

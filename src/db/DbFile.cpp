@@ -8,7 +8,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <exception>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -117,6 +120,24 @@ QString describeErrno(int err)
     }
 }
 
+int writeFailure(const QString &folder)
+{
+    QByteArray name = encoded(folder + QStringLiteral("/.qrx-write-test-XXXXXX"));
+    Fd fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno;
+    const std::vector<char> block(4096, 'q');
+    int err = 0;
+    if (::write(fd.get(), block.data(), block.size()) != ssize_t(block.size()))
+        err = errno ? errno : ENOSPC;
+    else if (::fsync(fd.get()) != 0)
+        err = errno;
+    if (const int closed = fd.close(); err == 0)
+        err = closed;
+    ::unlink(name.constData());
+    return err;
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
@@ -140,23 +161,71 @@ namespace {
 
 QString g_register; // the register of temporary files; empty: none kept
 
-// Notes path in the register before the file is made, so that a process killed at
-// any moment leaves no temporary file that the next start does not know of.
-void noteTemp(const QString &path)
+// The register's lines: a temporary file's path (always absolute, so it starts with
+// "/"), or one of these words, a blank and what follows it.
+const QByteArray kPending = "pending "; // device, inode and path of a pending file
+const QByteArray kComplete = "complete "; // path of a pending file now complete
+
+// Appends a line to the register and syncs it; 0 or the error number.
+int appendToRegister(const QByteArray &line)
 {
-    if (g_register.isEmpty())
-        return;
     Fd fd(::open(encoded(g_register).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (fd.get() < 0)
-        return; // best effort: a temporary in one of our folders is found without it
-    const QByteArray line = encoded(path) + '\n';
-    if (::write(fd.get(), line.constData(), size_t(line.size())) == ssize_t(line.size()))
-        ::fdatasync(fd.get());
+        return errno;
+    const QByteArray text = line + '\n';
+    if (::write(fd.get(), text.constData(), size_t(text.size())) != ssize_t(text.size()))
+        return errno ? errno : ENOSPC;
+    return ::fdatasync(fd.get()) == 0 ? 0 : errno;
+}
+
+// Notes path in the register before the file is made, so that a process killed at
+// any moment leaves no temporary file that the next start does not know of. Best
+// effort: a temporary in the data folder is found without it, and one elsewhere
+// left by a kill at a moment when not even this line could be written costs only
+// its space.
+void noteTemp(const QString &path)
+{
+    if (!g_register.isEmpty())
+        appendToRegister(encoded(path));
+}
+
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+bool fileIdOf(const QString &path, FileId &id)
+{
+    struct stat st {};
+    if (::lstat(encoded(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    id = FileId{st.st_dev, st.st_ino};
+    return true;
 }
 
 } // namespace
 
 void setTempRegister(const QString &path) { g_register = path; }
+
+void notePending(const QString &tmp, const QString &target)
+{
+    if (g_register.isEmpty())
+        return;
+    FileId id;
+    const QString what = QStringLiteral("无法在临时文件登记表“%1”中记下“%2”").arg(native(g_register), native(target));
+    if (!fileIdOf(tmp, id))
+        throwErrno(what, errno ? errno : ENOENT);
+    const QByteArray line = kPending + QByteArray::number(quint64(id.dev)) + ' ' + QByteArray::number(quint64(id.ino))
+                            + ' ' + encoded(target);
+    if (const int err = appendToRegister(line))
+        throwErrno(what, err);
+}
+
+void noteComplete(const QString &target)
+{
+    if (!g_register.isEmpty())
+        appendToRegister(kComplete + encoded(target));
+}
 
 QString createTempBeside(const QString &target)
 {
@@ -179,7 +248,7 @@ QString createTempBeside(const QString &target)
     }
 }
 
-int removeRegisteredTemps()
+int removeRegisteredTemps(const std::function<bool(const QString &path)> &keep)
 {
     if (g_register.isEmpty())
         return 0;
@@ -187,8 +256,27 @@ int removeRegisteredTemps()
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     int removed = 0;
+    // Pending files by path, in the order noted; a later line about the same path
+    // replaces an earlier one.
+    QList<QPair<QString, FileId>> pending;
+    const auto forget = [&pending](const QString &path) {
+        pending.removeIf([&path](const QPair<QString, FileId> &p) { return p.first == path; });
+    };
     while (!f.atEnd()) {
         const QByteArray line = f.readLine().trimmed();
+        if (line.startsWith(kPending)) {
+            const QList<QByteArray> fields = line.mid(kPending.size()).split(' ');
+            if (fields.size() < 3)
+                continue;
+            const QString path = QFile::decodeName(line.mid(kPending.size() + fields[0].size() + fields[1].size() + 2));
+            forget(path);
+            pending.append({path, FileId{dev_t(fields[0].toULongLong()), ino_t(fields[1].toULongLong())}});
+            continue;
+        }
+        if (line.startsWith(kComplete)) {
+            forget(QFile::decodeName(line.mid(kComplete.size())));
+            continue;
+        }
         const QString path = QFile::decodeName(line);
         if (line.isEmpty() || !isOurTemp(QFileInfo(path).fileName()))
             continue;
@@ -197,7 +285,14 @@ int removeRegisteredTemps()
         removeTemp(path);
     }
     f.close();
-    // What it named is gone: the register starts afresh.
+    for (const auto &[path, noted] : pending) {
+        FileId now;
+        if (!fileIdOf(path, now) || now.dev != noted.dev || now.ino != noted.ino || (keep && keep(path)))
+            continue;
+        removeTemp(path);
+        ++removed;
+    }
+    // What it named is dealt with: the register starts afresh.
     ::truncate(encoded(g_register).constData(), 0);
     return removed;
 }
@@ -368,6 +463,86 @@ void snapshot(const QString &src, const QString &dst, const CopyProgress &progre
         throwErrno(what, errno);
     if (const int err = writeback.close())
         throwErrno(what, err);
+}
+
+namespace {
+
+// The state of a check between calls of SQLite's progress handler.
+struct CheckProgress {
+    const CopyProgress &report;
+    qint64 done = 0;
+    qint64 step = 0;  // virtual-machine steps between two calls
+    qint64 total = 0; // estimated steps of the whole check
+    std::exception_ptr failure;
+};
+
+int onCheckProgress(void *context)
+{
+    auto *c = static_cast<CheckProgress *>(context);
+    c->done += c->step;
+    // The estimate is followed up to 80 % of the total; past it the report goes on
+    // growing ever more slowly, so that a check longer than estimated still moves
+    // and none reaches the total before its end.
+    const double share = double(c->done) / double(c->total);
+    const double shown = share <= 0.8 ? share : 1.0 - 0.2 * std::exp(-(share - 0.8) / 0.2);
+    try {
+        c->report(std::min(qint64(shown * double(c->total)), c->total - 1), c->total);
+    } catch (...) {
+        c->failure = std::current_exception();
+        return 1; // interrupts the statement
+    }
+    return 0;
+}
+
+// About how many virtual-machine steps integrity_check takes per page of an
+// account set: some 700 on a generated set of 1,000 documents, 875 on one of
+// 300,000.
+constexpr qint64 kCheckStepsPerPage = 850;
+
+} // namespace
+
+QStringList integrityProblems(const QString &path, int maxProblems, const CopyProgress &progress)
+{
+    const QString what = QStringLiteral("无法检查数据库“%1”").arg(native(path));
+    SqliteHandle h;
+    int rc = sqlite3_open_v2(encoded(path).constData(), &h.db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK)
+        throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, h.db), false, rc);
+    CheckProgress state{progress};
+    if (progress) {
+        sqlite3_stmt *count = nullptr;
+        qint64 pages = 1;
+        if (sqlite3_prepare_v2(h.db, "PRAGMA page_count", -1, &count, nullptr) == SQLITE_OK
+            && sqlite3_step(count) == SQLITE_ROW)
+            pages = std::max<qint64>(1, sqlite3_column_int64(count, 0));
+        sqlite3_finalize(count);
+        state.total = pages * kCheckStepsPerPage;
+        // Some 500 reports over the check, at least every 10,000 steps.
+        state.step = std::clamp<qint64>(state.total / 500, 100, 10000);
+        sqlite3_progress_handler(h.db, int(state.step), onCheckProgress, &state);
+        progress(0, state.total);
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = "PRAGMA integrity_check(" + QByteArray::number(std::max(1, maxProblems)) + ")";
+    rc = sqlite3_prepare_v2(h.db, sql.constData(), -1, &stmt, nullptr);
+    QStringList found;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        found << QString::fromUtf8(text ? text : "");
+    }
+    const int failed = rc == SQLITE_DONE ? SQLITE_OK : (stmt ? sqlite3_errcode(h.db) : rc);
+    const QString failure = failed == SQLITE_OK ? QString() : describeSqlite(failed, h.db);
+    sqlite3_finalize(stmt);
+    if (state.failure)
+        std::rethrow_exception(state.failure);
+    if (failed != SQLITE_OK)
+        throw SqlError(what + QStringLiteral("：") + failure, false, failed);
+    if (progress)
+        progress(state.total, state.total);
+    if (found == QStringList{QStringLiteral("ok")})
+        return {};
+    return found;
 }
 
 bool isEmptyDatabase(const QString &path)

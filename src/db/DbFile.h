@@ -23,13 +23,25 @@ bool sameFile(const QString &a, const QString &b);
 // is noted there before the file is made.
 QString createTempBeside(const QString &target);
 
-// The register of temporary files (a text file, one path a line) that the next
+// The register of temporary files (a text file, one entry a line) that the next
 // start reads to remove what a killed process left, wherever it was; empty: none.
 // Set by the start of the program for its data folder only.
 void setTempRegister(const QString &path);
+
+// Notes in the register, before tmp is renamed to target, that the file is not
+// complete once it is there: the next start removes it (see removeRegisteredTemps)
+// unless noteComplete(target) follows. The file is known by its identity on disk,
+// so a file that later takes that name is never taken for it. Throws SqlError when
+// the register cannot be written.
+void notePending(const QString &tmp, const QString &target);
+// Notes that the pending file at target is complete. Best effort.
+void noteComplete(const QString &target);
+
 // Removes every temporary file of ours that the register names (and journals
-// beside them), then empties the register. Returns how many files were there.
-int removeRegisteredTemps();
+// beside them), and every pending file never noted complete that is still the very
+// file noted, unless keep(path) says it stays; then empties the register. Returns
+// how many files were removed.
+int removeRegisteredTemps(const std::function<bool(const QString &path)> &keep = {});
 
 // True when fileName (without folder) is a temporary file of ours, or a journal
 // SQLite left beside one.
@@ -40,7 +52,8 @@ void removeTemp(const QString &path);
 
 // Removes every temporary file of ours (and its journals) from folder, which a
 // process that ended half-way (killed, or the power gone) left there. Only for
-// folders that no other running copy of the program writes to. Returns how many
+// folders that no other running copy of the program writes to and where the user
+// keeps no files of his own (the data folder's own). Returns how many
 // files were removed; never fails.
 int removeStaleTemps(const QString &folder);
 
@@ -53,6 +66,14 @@ void copyBytes(const QString &src, const QString &dst, const CopyProgress &progr
 // own, so only committed data is copied, whatever other connections (of this or
 // another process) are doing meanwhile. dst is synced to disk.
 void snapshot(const QString &src, const QString &dst, const CopyProgress &progress = {});
+
+// SQLite's full check of the database at path (PRAGMA integrity_check: every page
+// and record, and every index against its table) through a read-only connection
+// of its own. Returns what it found wrong, at most maxProblems lines; empty when
+// the file is sound. progress gets an estimate of the work done and the total
+// while the check runs (it never reaches the total before the end); an exception
+// thrown by it ends the check. Throws SqlError when the check cannot run.
+QStringList integrityProblems(const QString &path, int maxProblems, const CopyProgress &progress = {});
 
 // True when the file at path is an empty database that an interrupted creation
 // left behind: 0 bytes long, or an SQLite database without a single table (once
@@ -67,6 +88,10 @@ enum class Replace { No, Yes };
 // Renames tmp to target and syncs the folder. Replace::No refuses an existing
 // target (atomically where the file system allows it).
 void moveIntoPlace(const QString &tmp, const QString &target, Replace replace);
+
+// Why no file can be written in folder: the error number of making a small file
+// there, writing it and syncing it (the file is removed again); 0 when that works.
+int writeFailure(const QString &folder);
 
 // A Chinese description of a system error number.
 QString describeErrno(int err);

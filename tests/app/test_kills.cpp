@@ -375,8 +375,9 @@ private slots:
     }
 
     // A new set by inheritance in a folder of its own, killed at each step and at
-    // random moments: SYSDB.mdb lists only complete sets, the new file is either
-    // absent or complete, and no temporary file is left there either.
+    // random moments: the next start shows either the new set listed and whole, or
+    // no new set and no file of that name (which can then be made); SYSDB.mdb lists
+    // only complete sets, and no temporary file is left there either.
     void newSetKilled_data()
     {
         QTest::addColumn<QString>("point");
@@ -385,6 +386,8 @@ private slots:
         QTest::newRow("copied") << "newset.copied" << 1;
         QTest::newRow("pruned") << "newset.pruned" << 1;
         QTest::newRow("in place, not yet listed") << "newset.placed" << 1;
+        QTest::newRow("listing, not yet committed") << "newset.registered" << 1;
+        QTest::newRow("listed") << "newset.listed" << 1;
         for (int i = 0; i < 6; ++i)
             QTest::addRow("random %d", i) << QString() << i;
     }
@@ -411,11 +414,26 @@ private slots:
             QCOMPARE(listed, books);
         }
         QVERIFY(sets.size() == 1 || sets.size() == 2);
-        if (QFileInfo::exists(newSet))
-            QCOMPARE(employeesIn(newSet), books);
+        if (sets.size() == 2) {
+            QCOMPARE(sets[1].name, QStringLiteral("新帐套"));
+            QCOMPARE(sets[1].path, QDir::toNativeSeparators(newSet));
+        } else {
+            QVERIFY(!QFileInfo::exists(newSet));
+        }
         QCOMPARE(employeesIn(root + QStringLiteral("/QrxData/Qrxdata.mdb")), books);
         QCOMPARE(leftovers(elsewhere), QStringList{});
         QCOMPARE(leftovers(root), QStringList{});
+
+        if (sets.size() == 1) {
+            // Nothing stands in the way of making the set again.
+            QProcess again;
+            QVERIFY(startChild(again, {QStringLiteral("file-operation"), QStringLiteral("newset"), root, newSet}, "ready"));
+            QVERIFY(again.waitForFinished(60000));
+            QVERIFY(again.readAllStandardOutput().contains("done"));
+            const auto now = nextStart(root);
+            QCOMPARE(now.size(), 2);
+            QCOMPARE(employeesIn(newSet), books);
+        }
     }
 };
 QRX_TEST_CLASS(KilledFileWorkTest)

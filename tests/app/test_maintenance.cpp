@@ -1,6 +1,7 @@
 // Database maintenance from the side bar: backup, restore and clean-up through frmDB,
 // FrmBackUp and FrmFindBackFile.
 #include "AppTestUtil.h"
+#include "Generator.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/FrmBackUp.h"
@@ -21,9 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -196,6 +200,34 @@ private slots:
         checkBooks({"E1"});
         QCOMPARE(appState().corpName, QStringLiteral("甲公司")); // the settings row read again
         QCOMPARE(employeesIn(safetyCopy()), (QStringList{"E1", "E2"}));
+    }
+
+    // The window's progress bar moves all through a restore, the seconds of the check
+    // of the chosen file on large books (10 to 80 of 100) included, and goes with it.
+    void progressBarThroughTheCheck()
+    {
+        TestEnv env;
+        gen::fill(env.db(), gen::Sizes::small());
+        backup::backupOpenSet(backup::prepareBackupFolder() + "/b.mdb");
+        frmDB w;
+        w.show();
+        auto *bar = child<QProgressBar>(&w, "progressRestore");
+        QVERIFY(!bar->isVisible());
+        QList<int> shown; // what the bar showed; -1 when it was not on the screen
+        connect(bar, &QProgressBar::valueChanged, &w, [&](int value) { shown << (bar->isVisible() ? value : -1); });
+        onModal<FrmFindBackFile>([&](FrmFindBackFile *f) {
+            f->chooseFile("b.mdb");
+            button(f, "Command1")->click();
+        });
+        button(&w, "cmdCover")->click();
+
+        QCOMPARE(env.prompts().messages().size(), 1);
+        QVERIFY(env.prompts().lastMessage().startsWith(QStringLiteral("数据恢复完成！")));
+        QVERIFY(!shown.isEmpty() && std::is_sorted(shown.begin(), shown.end()) && shown.first() == 0);
+        QCOMPARE(shown.last(), 100);
+        QVERIFY2(std::count_if(shown.begin(), shown.end(), [](int p) { return p > 10 && p < 80; }) >= 20,
+                 qPrintable(QString::number(shown.size())));
+        QVERIFY(!bar->isVisible());
     }
 
     // Files that cannot be restored: the books stay as they are and the window open.

@@ -6,6 +6,8 @@
 #include "app/frmLogin.h"
 #include "app/FrmMain.h"
 #include "app/Startup.h"
+#include "app/services/AccountSetService.h"
+#include "db/DbFile.h"
 #include "widgets/SideBar.h"
 
 #include "widgets/Prompt.h"
@@ -24,6 +26,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -60,6 +71,66 @@ void chooseRow(int row, std::function<void()> then = {})
         child<QPushButton>(c, "Command4")->click();
     });
 }
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A start with a disk full to the last byte: a small tmpfs of this child's own (in a
+// mount namespace of its own) at the folder arguments[1]. arguments[0] "lock": the
+// data folder is on that disk; the start goes as far as its instance lock. "set":
+// the data folder arguments[2] is elsewhere, the set arguments[3] is copied onto
+// the disk before it fills, and the start opens it as the chosen set (online).
+// Prints what the start says, or what it stored and kept.
+int fullDiskStartChild(const QStringList &arguments)
+{
+    const QByteArray mountPoint = QFile::encodeName(arguments.value(1));
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0) {
+        std::printf("no tmpfs: %s\n", std::strerror(errno));
+        return 5;
+    }
+    const bool lockOnly = arguments[0] == QLatin1String("lock");
+    const QString root = lockOnly ? arguments[1] + QStringLiteral("/qrx") : arguments[2];
+    const QString set = arguments[1] + QStringLiteral("/set.mdb");
+    QDir().mkpath(root);
+    if (!lockOnly && !QFile::copy(arguments[3], set))
+        return 6;
+    {
+        const int fd = ::open((mountPoint + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
+        const std::vector<char> block(4096, 'f');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    ScriptedPrompts prompts;
+    Startup start(root);
+    try {
+        if (!start.acquireInstanceLock()) {
+            std::printf("held by another copy\n");
+            return 0;
+        }
+        if (lockOnly) {
+            std::printf("locked\n");
+            return 0;
+        }
+        start.setOnlineTest([] { return true; });
+        start.openSystemDatabase();
+        appState().currentDbPath = set;
+        start.openAccountSet();
+        std::printf("opened, stored %d, online %d, %d messages\n",
+                    dataDb().scalar(QStringLiteral("SELECT FIsConnectNet FROM Qrx_YsyfSystem")).toInt(),
+                    int(appState().isConnectNet), int(prompts.messages().size()));
+    } catch (const SqlError &e) {
+        std::printf("%s\n", e.message().toUtf8().constData());
+    }
+    resetAppState();
+    return 0;
+}
+const int kFullDiskStart = TestRegistry::addChild("full-disk-start", fullDiskStartChild);
 
 } // namespace
 
@@ -211,9 +282,10 @@ private slots:
         QVERIFY(prompts.messages().isEmpty());
     }
 
-    // A set that cannot be written (here a trigger refuses the write, as a full disk
-    // would) still opens: the online flag is only a note.
-    void onlineFlagThatCannotBeWrittenStillOpens()
+    // A set that refuses the note whether the machine is online for another reason
+    // than a full disk or a read-only medium (here a trigger; a full disk: see
+    // startOnAFullDisk): the failure shows under "错误提示" and the set stays closed.
+    void onlineFlagRefusedForAnotherReasonShows()
     {
         QTemporaryDir dir;
         firstRunFolder(dir.path());
@@ -221,20 +293,20 @@ private slots:
         {
             auto db = Database::openExisting(setPath, Database::Kind::AccountSet);
             db->exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = 0, FCorpName = '甲公司'"));
-            db->exec(QStringLiteral("CREATE TRIGGER full_disk BEFORE UPDATE ON Qrx_YsyfSystem "
-                                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+            db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Qrx_YsyfSystem "
+                                    "BEGIN SELECT RAISE(ABORT, '设置记录不许修改'); END"));
         }
         ScriptedPrompts prompts;
+        WindowWatcher watcher({QStringLiteral("frmLogin")});
         Startup s(dir.path());
         s.setOnlineTest([] { return true; });
-        s.openSystemDatabase();
-        appState().currentDbPath = setPath;
-        s.openAccountSet();
-        QVERIFY(appState().dataDb && appState().dataDb->isOpen());
-        QCOMPARE(appState().corpName, QStringLiteral("甲公司"));
-        QVERIFY(appState().isConnectNet); // what start-up found
-        QCOMPARE(dataDb().scalar(QStringLiteral("SELECT FIsConnectNet FROM Qrx_YsyfSystem")).toInt(), 0);
-        QVERIFY(prompts.messages().isEmpty());
+        chooseRow(1);
+        QCOMPARE(s.run(), 1);
+        QCOMPARE(prompts.messages().size(), 1);
+        QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY2(prompts.lastMessage().contains(QStringLiteral("设置记录不许修改")), qPrintable(prompts.lastMessage()));
+        QVERIFY(!watcher.wasShown(QStringLiteral("frmLogin")));
+        QVERIFY(!appState().dataDb);
     }
 
     // A chosen set whose file is gone or is no account set: the error under
@@ -464,6 +536,93 @@ private slots:
         QCOMPARE(fileDigest(data + QStringLiteral("/QrxData/Qrxdata.mdb")), setBefore);
         first.kill();
         first.waitForFinished(5000);
+    }
+
+    // A completely full disk: the start names the cause when it cannot make its lock
+    // file; a set there (on a full USB stick) opens all the same, without the note
+    // whether the machine is online.
+    void startOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the data folder's disk") << "lock" << "中建立锁文件：磁盘空间不足。";
+        QTest::newRow("the chosen set's disk") << "set" << "opened, stored 0, online 1, 0 messages";
+    }
+    void startOnAFullDisk()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("data"));
+        const QString disk = dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        firstRunFolder(root);
+        const QString set = root + QStringLiteral("/QrxData/Qrxdata.mdb");
+        Database::openExisting(set, Database::Kind::AccountSet)->exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = 0"));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), QStringLiteral("full-disk-start"), mode, disk, root, set});
+        QVERIFY(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        if (child.exitCode() == 5)
+            QSKIP(qPrintable(QStringLiteral("a disk to fill needs a tmpfs of the test's own: ") + out));
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(out.contains(said), qPrintable(out));
+    }
+
+    // The start removes what its register names wherever it is (a temporary file
+    // being written, a new set's file never listed) and every temporary file of ours
+    // in the data folder. Elsewhere a file of that pattern that it never noted
+    // (another copy's backup in progress, a file of the user's) stays, and so do a
+    // set taken off the list and a file that took a noted file's name.
+    void startRemovesOnlyWhatItLeft()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("data"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QStringList gone, kept;
+        {
+            ScriptedPrompts prompts;
+            Startup s(root);
+            QVERIFY(s.acquireInstanceLock());
+            s.openSystemDatabase();
+            for (const QString &name : {QStringLiteral("别处"), QStringLiteral("不要了")}) {
+                accountsets::NewSetRequest r;
+                r.name = name;
+                r.path = elsewhere + u'/' + name + QStringLiteral(".mdb");
+                accountsets::createSet(systemDb(), appState().paths, r);
+                kept << r.path;
+            }
+            accountsets::removeSet(systemDb(), QStringLiteral("不要了")); // its file stays
+            // What this run was writing when it stopped.
+            QVERIFY(QDir().mkpath(root + QStringLiteral("/Backup")));
+            gone << dbfile::createTempBeside(elsewhere + QStringLiteral("/备份.mdb"))
+                 << dbfile::createTempBeside(root + QStringLiteral("/Backup/26-01-01.mdb"));
+            // A file noted pending whose name a file of the user's took since.
+            const QString noted = elsewhere + QStringLiteral("/换过.mdb");
+            const QString tmp = dbfile::createTempBeside(noted);
+            dbfile::notePending(tmp, noted);
+            writeFile(noted, "the user's own");
+            kept << noted;
+        }
+        resetAppState();
+        // Files of the pattern that this data folder never noted.
+        kept << elsewhere + QStringLiteral("/别处.mdb.qrx-Ab12Cd.tmp") << elsewhere + QStringLiteral("/我的.qrx-ZZZZZZ.tmp");
+        gone << root + QStringLiteral("/QrxData/Qrxdata.mdb.qrx-Qq1234.tmp");
+        for (const QString &f : {kept[3], kept[4], gone[2]})
+            writeFile(f, "not noted");
+
+        {
+            Startup s(root);
+            QVERIFY(s.acquireInstanceLock());
+            s.openSystemDatabase();
+        }
+        for (const QString &f : gone)
+            QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
+        for (const QString &f : kept)
+            QVERIFY2(QFileInfo::exists(f), qPrintable(f));
+        QCOMPARE(QFileInfo(root + QStringLiteral("/qrxtemp.lst")).size(), 0);
     }
 
     void lockOfAnEndedProcessIsTakenOver()

@@ -10,3 +10,11 @@
 // number (from 1), or 0 when marker was not found. Use a marker from a column
 // without an index, so that the page is one of the table's own.
 int damagePageHolding(const QString &path, const QByteArray &marker);
+
+// Flips one bit in a leaf page of the index indexName, as a worn USB stick would:
+// the lowest bit of the last byte of key where it stands in that page ('9' becomes
+// '8'), so that the index names another key for its row while every page stays
+// well-formed (SQLite's quick_check finds nothing). The leaf pages are found through
+// SQLite's dbstat table. Bumps the change counter as damagePageHolding does. Returns
+// the page's number, or 0 when key is in no leaf page of the index.
+int flipBitInIndex(const QString &path, const QString &indexName, const QByteArray &key);

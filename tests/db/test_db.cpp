@@ -249,6 +249,34 @@ private slots:
         }
         QVERIFY(!QFile::exists(missing));
     }
+    // A set that another program holds locked (here a connection of its own in the
+    // middle of writing) is in use, not invalid: the user must not be sent to restore
+    // a backup over sound books. It opens once the other program lets go.
+    void setHeldByAnotherProgramIsInUse()
+    {
+        TestEnv env;
+        const QString path = env.db().path();
+        env.db().close();
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("BEGIN EXCLUSIVE"));
+            try {
+                Database::openExisting(path, Database::Kind::AccountSet);
+                QFAIL("opened while another program writes");
+            } catch (const SqlError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("正被其它程序使用")), qPrintable(e.message()));
+                QVERIFY2(!e.message().contains(QStringLiteral("不是有效")), qPrintable(e.message()));
+                QVERIFY(isBusy(e));
+            }
+            QVERIFY(q.exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other-program");
+        QVERIFY(Database::openExisting(path, Database::Kind::AccountSet)->isOpen());
+    }
     // A page damaged in the middle of a table: both row readers stop with an error
     // where SQLite stops, after the rows before the damage, never with a shorter list.
     void readErrorHalfWayIsAnError()

@@ -175,6 +175,7 @@ AccountSet createSet(Database &sysDb, const AppPaths &paths, const NewSetRequest
     const QString source = r.inherit ? r.sourcePath.trimmed() : paths.defaultAccountSet();
     QString tmp;
     bool placed = false;
+    AccountSet created;
     try {
         tmp = dbfile::createTempBeside(path);
         dbfile::snapshot(source, tmp);
@@ -187,23 +188,23 @@ AccountSet createSet(Database &sysDb, const AppPaths &paths, const NewSetRequest
             db->close();
         }
         failpoint::hit("newset.pruned");
+        // Until it is listed, the placed file is the creation's own: a start after a
+        // stop before the listing removes it, so the name is free again.
+        dbfile::notePending(tmp, path);
         dbfile::moveIntoPlace(tmp, path, dbfile::Replace::No);
         placed = true;
         failpoint::hit("newset.placed");
-        return registerSet(sysDb, name, QDir::toNativeSeparators(path));
+        created = registerSet(sysDb, name, QDir::toNativeSeparators(path));
     } catch (const SqlError &e) {
-        if (placed)
-            dbfile::removeTemp(path);
-        else
-            dbfile::removeTemp(tmp);
+        dbfile::removeTemp(placed ? path : tmp);
         throw SqlError(QStringLiteral("新建帐套失败：") + e.message());
     } catch (...) {
-        if (placed)
-            dbfile::removeTemp(path);
-        else
-            dbfile::removeTemp(tmp);
+        dbfile::removeTemp(placed ? path : tmp);
         throw;
     }
+    failpoint::hit("newset.listed");
+    dbfile::noteComplete(path);
+    return created;
 }
 
 } // namespace accountsets

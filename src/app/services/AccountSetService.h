@@ -13,7 +13,10 @@ class Database;
 // not kept. The copy is made in a temporary file beside the new file, pruned
 // there in one transaction, renamed into place, and only then registered in the
 // system database (Qrx_YsyfSystem). On any failure nothing is registered and no
-// file is left. The set is neither opened nor chosen.
+// file is left; a program stopped half-way (killed, the power gone) leaves a file
+// in place only once it is listed: the next start removes one that is not (the
+// register of temporary files notes it as pending until it is listed). The set is
+// neither opened nor chosen.
 namespace accountsets {
 
 // What the new-account-set window asks for. Names and paths are trimmed here.

@@ -47,8 +47,10 @@ private:
 };
 
 // The checks of a file to restore from, run on the copy that will be put in place:
-// an account set with its settings row, every page sound.
-void checkRestorable(const QString &copy, const QString &chosen)
+// an account set with its settings row, sound by SQLite's full check (every page
+// and record, every index against its table: a damaged index would find no
+// document by its number and let a second one take it).
+void checkRestorable(const QString &copy, const QString &chosen, const dbfile::CopyProgress &progress)
 {
     // SQLite refuses a file shorter than the size its header records (a
     // truncated copy) as damaged when it opens it.
@@ -62,15 +64,11 @@ void checkRestorable(const QString &copy, const QString &chosen)
     const QString damaged = QStringLiteral("文件“%1”已损坏，不能用来恢复").arg(native(chosen));
     QStringList problems;
     try {
-        // SQLite's own check of every page and record (quick_check: integrity_check
-        // also compares every index with its table, 12 times as long on a large set).
-        Rows rows = db->exec(QStringLiteral("PRAGMA quick_check(20)"));
-        while (rows.next())
-            problems << textOf(rows.value(0));
+        problems = dbfile::integrityProblems(copy, 20, progress);
     } catch (const SqlError &e) {
         throw SqlError(damaged + QStringLiteral("：") + e.message());
     }
-    if (problems != QStringList{QStringLiteral("ok")})
+    if (!problems.isEmpty())
         throw SqlError(damaged + QStringLiteral("（SQLite 检查发现：%1）。").arg(problems.mid(0, 3).join(QStringLiteral("；"))));
     QVariant settings;
     try {
@@ -232,14 +230,15 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     // safety copy) and the chosen backup each exist whole under their own names.
     QString tmp = dbfile::createTempBeside(current);
     try {
-        dbfile::copyBytes(chosen, tmp, report.range(0, 40));
-        checkRestorable(tmp, chosen);
+        // The check takes most of the time (some 20 times a copy).
+        dbfile::copyBytes(chosen, tmp, report.range(0, 10));
+        checkRestorable(tmp, chosen, report.range(10, 80));
         failpoint::hit("restore.checked");
     } catch (...) {
         dbfile::removeTemp(tmp);
         throw;
     }
-    report(45);
+    report(80);
 
     const QString safety = nextSafetyCopy(s.paths, today);
     bool closed = false;
@@ -249,10 +248,10 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
         openset::closeDataConnection();
         closed = true;
         failpoint::hit("restore.closed");
-        report(50);
+        report(82);
 
         safetyTmp = dbfile::createTempBeside(safety);
-        dbfile::copyBytes(current, safetyTmp, report.range(50, 90));
+        dbfile::copyBytes(current, safetyTmp, report.range(82, 95));
         dbfile::moveIntoPlace(safetyTmp, safety, dbfile::Replace::No);
         safetyTmp.clear();
         failpoint::hit("restore.saved");
@@ -261,7 +260,7 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
         tmp.clear();
         replaced = true;
         failpoint::hit("restore.replaced");
-        report(95);
+        report(97);
 
         openset::reopenDataConnection();
         failpoint::hit("restore.reopened");

@@ -1,4 +1,5 @@
 #include "Damage.h"
+#include "Generator.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/services/BackupService.h"
@@ -39,6 +40,24 @@ QStringList employeesIn(const QString &path)
 QStringList leftovers(const QString &folder)
 {
     return QDir(folder).entryList({"*.tmp", "*-journal", "*-wal"}, QDir::Files | QDir::Hidden);
+}
+
+// One value read from the file at path through a plain connection of its own.
+QVariant readOnce(const QString &path, const QString &sql)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "read-once");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("read-once");
+    return value;
 }
 
 QByteArray fileBytes(const QString &path)
@@ -259,6 +278,22 @@ private slots:
         QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 3)), env.root() + "/qrxsysBack20260103.mdb");
     }
 
+    // The full check of the chosen file (from 10 to 80 of 100) reports all the time
+    // it runs: on large books it takes seconds.
+    void progressThroughTheCheck()
+    {
+        TestEnv env;
+        gen::fill(env.db(), gen::Sizes::small());
+        const QString file = backup::prepareBackupFolder() + "/b.mdb";
+        backup::backupOpenSet(file);
+        QList<int> steps;
+        backup::restoreOpenSet(file, [&](int p) { steps << p; }, QDate(2026, 1, 2));
+        QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+        QCOMPARE(steps.last(), 100);
+        QVERIFY2(std::count_if(steps.begin(), steps.end(), [](int p) { return p > 10 && p < 80; }) >= 20,
+                 qPrintable(QString::number(steps.size())));
+    }
+
     void restoreFromTodaysSafetyCopy()
     {
         // The chosen file is the day's safety copy: it is only read, the books as they
@@ -284,6 +319,7 @@ private slots:
         QTest::newRow("missing file") << "missing";
         QTest::newRow("system database") << "sysdb";
         QTest::newRow("one damaged page of the employees") << "damaged";
+        QTest::newRow("one flipped bit in the document numbers' index") << "index bit";
     }
     void refusals()
     {
@@ -319,6 +355,19 @@ private slots:
             copy.reset();
             QVERIFY(QFile::copy(backupFile, file));
             QVERIFY(damagePageHolding(file, "remark-150") > 1);
+        } else if (kind == "index bit") {
+            // Documents YF00002001 to YF00002200; then the index of their numbers says
+            // YF00002098 where YF00002099 stood. Every page stays well-formed.
+            auto copy = Database::openExisting(backupFile, Database::Kind::AccountSet);
+            for (int i = 2001; i <= 2200; ++i)
+                copy->exec("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FYfSum) VALUES (?, '2026-01-05', "
+                           "'进货', 'C1', 100)",
+                           {QStringLiteral("YF%1").arg(i, 8, 10, QChar('0'))});
+            copy.reset();
+            QVERIFY(QFile::copy(backupFile, file));
+            QVERIFY(flipBitInIndex(file, "sqlite_autoindex_Qrx_YsyfPay_1", "YF00002099") > 1);
+            QCOMPARE(readOnce(file, "PRAGMA quick_check").toString(), QStringLiteral("ok"));
+            QCOMPARE(readOnce(file, "SELECT count(*) FROM Qrx_YsyfPay WHERE FPayId = 'YF00002099'").toInt(), 0);
         }
         const QByteArray chosen = fileBytes(file);
         try {
@@ -326,7 +375,7 @@ private slots:
             QFAIL("restored");
         } catch (const SqlError &e) {
             QVERIFY2(e.message().contains(QDir::toNativeSeparators(file).section('/', -1)), qPrintable(e.message()));
-            if (kind == "damaged")
+            if (kind == "damaged" || kind == "index bit")
                 QVERIFY2(e.message().contains(QStringLiteral("已损坏，不能用来恢复")), qPrintable(e.message()));
         }
         QCOMPARE(fileBytes(file), chosen);
