@@ -231,6 +231,16 @@ BoundSql detailSelect(const Filter &filter, bool withRangeStart)
                  documentConditions(filter, withRangeStart));
 }
 
+namespace {
+
+// The keys of the rows of detailSelect without its range start, for the work ahead.
+BoundSql detailKeys(const Filter &filter)
+{
+    return bound(QStringLiteral("SELECT f.FPayDate, f.FPayId, a.FID FROM ") + kDetailFrom, documentConditions(filter, false));
+}
+
+} // namespace
+
 BoundSql detailCount(const Filter &filter)
 {
     return bound(QStringLiteral("SELECT f.FPayDate, count(*) FROM ") + kDetailFrom, documentConditions(filter),
@@ -257,6 +267,7 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
     stats::WindowedSource::Spec spec;
     spec.layout = detailLayout();
     spec.select = detailSelect(filter, false);
+    spec.keys = detailKeys(filter);
     spec.rangeStart = rangeStart(filter);
     spec.keyPrefix = {QStringLiteral("f.FPayDate"), QStringLiteral("f.FPayId")};
     spec.tie = QStringLiteral("a.FID");

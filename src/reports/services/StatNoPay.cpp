@@ -442,6 +442,17 @@ BoundSql detailSelect(const Filter &filter, bool withRangeStart)
                  documentConditions(filter, true, true, withRangeStart));
 }
 
+namespace {
+
+// The keys of the rows of detailSelect without its range start, for the work ahead.
+BoundSql detailKeys(const Filter &filter)
+{
+    return bound(QStringLiteral("SELECT a.FPayDate, a.FPayId, coalesce(i.FID, 0) FROM ") + kDocuments + kLines,
+                 documentConditions(filter, true, true, false));
+}
+
+} // namespace
+
 BoundSql detailCount(const Filter &filter)
 {
     return bound(QStringLiteral("SELECT a.FPayDate, count(*) FROM ") + kDocuments + kLines, documentConditions(filter, true, true),
@@ -610,6 +621,7 @@ std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, con
     stats::WindowedSource::Spec spec;
     spec.layout = detailLayout();
     spec.select = detailSelect(filter, false);
+    spec.keys = detailKeys(filter);
     spec.rangeStart = rangeStart(filter);
     spec.keyPrefix = {QStringLiteral("a.FPayDate"), QStringLiteral("a.FPayId")};
     spec.tie = QStringLiteral("coalesce(i.FID, 0)");

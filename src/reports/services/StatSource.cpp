@@ -264,11 +264,11 @@ WindowedSource::WindowedSource(Database &db, Spec spec, int blockRows)
 
 WindowedSource::~WindowedSource() = default;
 
-BoundSql WindowedSource::query(const Start &start, int limit) const
+BoundSql WindowedSource::query(const Start &start, int limit, bool keysOnly) const
 {
     const int keyCount = int(m_spec.keyPrefix.size());
     const QString prefix = m_spec.keyPrefix.join(QStringLiteral(", "));
-    BoundSql q = m_spec.select;
+    BoundSql q = keysOnly && !m_spec.keys.text.isEmpty() ? m_spec.keys : m_spec.select;
     const auto addRangeStart = [&] {
         if (!m_spec.rangeStart.text.isEmpty()) {
             q.text += QStringLiteral(" AND ") + m_spec.rangeStart.text;
@@ -430,7 +430,7 @@ bool WindowedSource::prepareFor(int budgetMs) const
             if (before != m_bounds.end())
                 start.key = &before->second.last;
             const int first = m_prepared * blockRows();
-            const BoundSql sql = query(start, m_count - first);
+            const BoundSql sql = query(start, m_count - first, true);
             m_ahead.reset();
             auto ahead = std::make_unique<Ahead>();
             ahead->rows = std::make_unique<SqliteRows>(m_db, sql.text, sql.binds);

@@ -173,6 +173,10 @@ public:
         ReportLayout layout;
         // "SELECT <row columns>, <key prefix...>, <tie> FROM ... WHERE ..."; no ORDER BY.
         BoundSql select;
+        // The same rows with the key columns alone, "SELECT <key prefix...>, <tie> FROM
+        // ... WHERE ...", for the work ahead (no joins that only add columns); empty:
+        // select.
+        BoundSql keys;
         // The start of the range, e.g. "a.FPayDate >= ?"; ANDed to the select's WHERE.
         BoundSql rangeStart;
         QStringList keyPrefix;  // e.g. {"a.FPayDate", "a.FPayId"}
@@ -228,7 +232,8 @@ private:
         int skip = 0;
     };
     // The query of `limit` rows from start; the rows come in the query's order.
-    BoundSql query(const Start &start, int limit) const;
+    // keysOnly: the key columns alone.
+    BoundSql query(const Start &start, int limit, bool keysOnly = false) const;
     // The key of the current row of a reader.
     QVariantList keyOf(const SqliteRows &rows) const;
     // The nearest known place from which to read rows first.. ascending.

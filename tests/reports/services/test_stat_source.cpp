@@ -212,20 +212,33 @@ private slots:
     }
 
     // The row count comes from the totals' pass and the documents with several
-    // settlement lines; it equals the rows that the detail query gives.
+    // settlement lines (counted document by document over a short range, from all
+    // lines over a long one: both give the same); it equals the rows that the detail
+    // query gives.
     void documentRowCount()
     {
-        for (statnopay::Settled settled :
-             {statnopay::Settled::All, statnopay::Settled::Open, statnopay::Settled::Closed}) {
+        using statnopay::Settled;
+        const QDate shortRange(2024, 10, 1);
+        for (const auto &[begin, settled, employee] :
+             {std::tuple{wholeRange().begin, Settled::All, ""}, {wholeRange().begin, Settled::Open, ""},
+              {wholeRange().begin, Settled::Closed, "0002"}, {shortRange, Settled::All, ""},
+              {shortRange, Settled::Open, ""}, {shortRange, Settled::Closed, ""}}) {
             statnopay::Filter f = wholeRange();
+            f.begin = begin;
             f.settled = settled;
-            f.due = QDate(2024, 6, 30);
-            f.employeeCode = settled == statnopay::Settled::Closed ? QStringLiteral("0002") : QString();
+            f.due = begin == shortRange ? f.end : QDate(2024, 6, 30);
+            f.employeeCode = QString::fromLatin1(employee);
             const stats::BoundSql rows = statnopay::detailSelect(f);
             const int expected = m_env.db().scalar(QStringLiteral("SELECT count(*) FROM (") + rows.text + u')', rows.binds).toInt();
             QVERIFY(expected > 0);
             QCOMPARE(statnopay::query(m_env.db(), f)->rowCount(), expected);
             QCOMPARE(statnopay::run(m_env.db(), f).rows->rowCount(), expected);
+            f.employeeCode.clear();
+            const stats::BoundSql byDocument = statnopay::extraLinesSelect(f, true);
+            const stats::BoundSql byLines = statnopay::extraLinesSelect(f, false);
+            const auto extra = m_env.rows(byDocument.text, byDocument.binds);
+            QVERIFY(!extra.isEmpty());
+            QCOMPARE(extra, m_env.rows(byLines.text, byLines.binds));
         }
     }
 
