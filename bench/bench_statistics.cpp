@@ -33,6 +33,21 @@
 // the rows on screen) is the target, under 300 ms; the opening itself (lists of 5,000
 // partners, an empty range of the current year) is reported as open_ms. Run once.
 //
+// BM_KeysAfterFilter/<window>/<change> opens each window (on the current year), makes
+// one filter change through its controls (none, 未结帐单据, 已结帐单据, a partner, a
+// handler, 未结帐单据 with a handler, 进货, 已结帐单据 with 进货, 统计汇总数据, and
+// 显示结帐信息 in FrmStatNoPay), then at once, before the grid's work while the program
+// is idle: PageDown (pagedown_ms), the scroll-bar thumb dragged to the middle of the
+// rows in one move (the benchmark's time, the main figure) and Ctrl+End (ctrl_end_ms),
+// each until the grid has painted (target: under 100 ms at 300,000 documents, under
+// 200 ms at 1,000,000). Then that work is run to its end: idle_ms its total time,
+// idle_cpu_ms its CPU time (target: under 1 s at 300,000 documents, under 3 s at
+// 1,000,000), slices and longest_slice_ms (about 8 ms each). Beside them, in the same
+// run, the bare SQL of the same rows: the detail query in its order with LIMIT 40
+// OFFSET 40 (bare_pagedown_ms), OFFSET half the rows (bare_drag_ms), the last 40 rows
+// (bare_ctrl_end_ms), and every row read (bare_all_ms); none for the summaries and the
+// rows with the settlements, which are held whole or by key.
+//
 // The bare SQL of each case:
 // - "count+screen+totals" (detail rows without settlement rows, goods lines): the
 //   count(*) of the joined rows, the first 40 rows with ORDER BY .. LIMIT 40, and the
