@@ -8,10 +8,12 @@
 #include "reports/services/StatGoods.h"
 #include "reports/services/StatNoPay.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
 #include <tuple>
