@@ -1,13 +1,14 @@
 // The partner business statistics and the goods in/out statistics on a large account
-// set: 300,000 documents (dated 2023-01-01 to 2024-12-31) with about 1,000,000 goods
+// set: 300,000 documents (dated over the two years up to today, the day the windows
+// take as today) with about 1,000,000 goods
 // lines. Each benchmark is one filter change as the window answers it (the query, the
 // totals, and the first screen of rows read), timed against the bare SQL doing the
 // same work, reported in the counters bare_ms and ratio (service / bare; the target
-// is 2 or less). BM_FirstScreen is the whole year 2024 of all partners: the target
+// is 2 or less). BM_FirstScreen is the current year (1 January to today) of all partners: the target
 // is under 300 ms. BM_ReadAllRows reads every row of the whole year in order (what
 // an export or a print reads).
 //
-// BM_JumpToLastRow is Ctrl+End in each window opened on the whole year 2024: the key
+// BM_JumpToLastRow is Ctrl+End in each window opened on the current year: the key
 // until the grid has painted the last screen (target: under 100 ms at 300,000
 // documents, under 200 ms at 1,000,000), beside bare_ms, the bare keyed read of the
 // last screen (the last 40 rows, ORDER BY .. DESC LIMIT 40, every column read).
@@ -27,10 +28,25 @@
 // QRX_BENCH_DOCUMENTS sets the number of documents (300,000 by default).
 //
 // BM_WindowFirstScreen opens each window (FrmStatNoPay, FrmStatGoods) offscreen and
-// moves its date range to the whole year 2024 through its date pickers: the time of the
+// moves its date range to the current year through its date pickers: the time of the
 // last date change until the grid has painted its first screen (the requery, the totals,
 // the rows on screen) is the target, under 300 ms; the opening itself (lists of 5,000
 // partners, an empty range of the current year) is reported as open_ms. Run once.
+//
+// BM_KeysAfterFilter/<window>/<change> opens each window (on the current year), makes
+// one filter change through its controls (none, 未结帐单据, 已结帐单据, a partner, a
+// handler, 未结帐单据 with a handler, 进货, 已结帐单据 with 进货, 统计汇总数据, and
+// 显示结帐信息 in FrmStatNoPay), then at once, before the grid's work while the program
+// is idle: PageDown (pagedown_ms), the scroll-bar thumb dragged to the middle of the
+// rows in one move (the benchmark's time, the main figure) and Ctrl+End (ctrl_end_ms),
+// each until the grid has painted (target: under 100 ms at 300,000 documents, under
+// 200 ms at 1,000,000). Then that work is run to its end: idle_ms its total time,
+// idle_cpu_ms its CPU time (target: under 1 s at 300,000 documents, under 3 s at
+// 1,000,000), slices and longest_slice_ms (about 8 ms each). Beside them, in the same
+// run, the bare SQL of the same rows: the detail query in its order with LIMIT 40
+// OFFSET 40 (bare_pagedown_ms), OFFSET half the rows (bare_drag_ms), the last 40 rows
+// (bare_ctrl_end_ms), and every row read (bare_all_ms); none for the summaries and the
+// rows with the settlements, which are held whole or by key.
 //
 // The bare SQL of each case:
 // - "count+screen+totals" (detail rows without settlement rows, goods lines): the
@@ -55,6 +71,9 @@
 #include "widgets/SheetGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
@@ -67,14 +86,16 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <type_traits>
 
 namespace {
 
 constexpr int kScreen = 40;
-const QDate kBegin(2024, 1, 1);
-const QDate kEnd(2024, 12, 31);
+// The current year as the windows open on it: 1 January to today.
+const QDate kEnd = QDate::currentDate();
+const QDate kBegin(kEnd.year(), 1, 1);
 
 struct BenchSet {
     QTemporaryDir dir;
@@ -84,7 +105,6 @@ struct BenchSet {
     {
         db = &gen::openNewDefaultSet(dir.path());
         gen::Sizes sizes = gen::Sizes::fromEnvironment(gen::Sizes::largeManyLines());
-        sizes.lastDate = kEnd;
         counts = gen::fill(*db, sizes);
         if (qEnvironmentVariableIntValue("QRX_BENCH_OPTIMIZE") == 1) {
             db->exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
@@ -424,7 +444,7 @@ void runCase(benchmark::State &state, const Case &c)
     state.counters["ratio"] = bare > 0 ? service / bare : 0;
 }
 
-// The first screen of the whole year 2024, all partners, as the window opens on it:
+// The first screen of the current year, all partners, as the window opens on it:
 // rows counted, totals summed, 40 rows read. Target: under 300 ms.
 void BM_FirstScreen(benchmark::State &state)
 {
@@ -540,8 +560,8 @@ void BM_ExportSheet(benchmark::State &state)
     Database &db = benchDb();
     const int which = int(state.range(0));
     statnopay::Filter f = year();
-    f.begin = QDate(2024, 3, 1);
-    f.end = QDate(2024, 3, 10);
+    f.begin = kEnd.addDays(-70);
+    f.end = f.begin.addDays(9);
     f.withSettlements = which == 1;
     statgoods::Filter g = goodsYear();
     g.begin = f.begin;
@@ -575,7 +595,7 @@ void BM_ExportSheet(benchmark::State &state)
     state.SetLabel(which == 0 ? "documents" : which == 1 ? "documents and settlements" : "goods lines");
 }
 
-// A statistics window shown on the whole year 2024 through its date pickers, its
+// A statistics window shown on the current year through its date pickers, its
 // first screen painted.
 template <class W>
 void showOnYear(W &w)
@@ -588,7 +608,7 @@ void showOnYear(W &w)
     QCoreApplication::processEvents();
 }
 
-// Ctrl+End in a statistics window opened on the whole year 2024: the key until the
+// Ctrl+End in a statistics window opened on the current year: the key until the
 // grid has painted its last screen.
 template <class W>
 void jumpToLastRow(benchmark::State &state)
@@ -620,7 +640,7 @@ void jumpToLastRow(benchmark::State &state)
     }
 }
 
-// The scroll-bar thumb dragged in each window opened on the whole year 2024 from the
+// The scroll-bar thumb dragged in each window opened on the current year from the
 // top down to the middle of the rows: in twenty positions, as a slow drag passes them,
 // or in one, as a quick drag or a click does; each position painted. The time of the
 // whole drag (counter per_step_ms: one position). Second argument 0: at once after the
@@ -658,7 +678,7 @@ void thumbDrag(benchmark::State &state)
     }
 }
 
-// One statistics window opened, then its range set to the year 2024 through the
+// One statistics window opened, then its range set to the current year through the
 // date pickers; the end date's change is timed until the grid has painted.
 template <class W>
 void windowFirstScreen(benchmark::State &state)
@@ -684,6 +704,154 @@ void windowFirstScreen(benchmark::State &state)
         state.counters["open_ms"] = open * 1000;
         state.counters["rows"] = w.grid()->GetDataRowCount();
         state.counters["messages"] = prompts.messages().size();
+    }
+}
+
+// --- Keys and the work ahead after each filter change ------------------------------
+
+// CPU time of this thread in seconds.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// One filter change made through the window's controls, after the window opened on
+// the current year.
+struct FilterStep {
+    std::string name;
+    std::function<void(StatFilterFrame *)> change;
+};
+
+std::vector<FilterStep> filterSteps(bool noPay)
+{
+    const auto pick = [](QComboBox *box, const QString &code) { box->setCurrentIndex(box->findData(code)); };
+    std::vector<FilterStep> steps = {
+        {"opened", [](StatFilterFrame *) {}},
+        {"open_documents", [](StatFilterFrame *f) { f->optNoPay->click(); }},
+        {"settled_documents", [](StatFilterFrame *f) { f->optPay->click(); }},
+        {"partner", [pick](StatFilterFrame *f) { pick(f->corpName, QStringLiteral("C00010")); }},
+        {"handler", [pick](StatFilterFrame *f) { pick(f->employeeName, QStringLiteral("0003")); }},
+        {"open_handler", [pick](StatFilterFrame *f) {
+             f->optNoPay->click();
+             pick(f->employeeName, QStringLiteral("0003"));
+         }},
+        {"payables", [](StatFilterFrame *f) { f->typeName->setCurrentIndex(2); }},
+        {"settled_payables", [](StatFilterFrame *f) {
+             f->optPay->click();
+             f->typeName->setCurrentIndex(2);
+         }},
+        {"summary", [](StatFilterFrame *f) { f->summary->click(); }},
+    };
+    if (noPay)
+        steps.push_back({"with_settlements", [](StatFilterFrame *f) { f->withSettlements->click(); }});
+    return steps;
+}
+
+// The bare reads of the rows that the keys show, in the same run: the detail query in
+// its order with LIMIT 40 OFFSET 40 (PageDown), OFFSET half the rows (the drag), the
+// last 40 rows (ORDER BY .. DESC LIMIT 40, Ctrl+End), and every row (what the work
+// ahead steps through), every column read.
+struct BareKeys {
+    double pageDown = 0, drag = 0, end = 0, all = 0;
+};
+
+BareKeys bareKeys(Database &db, const stats::BoundSql &select, const QString &order, const QString &descending, int rows)
+{
+    const auto timed = [](const std::function<void()> &read) {
+        QElapsedTimer t;
+        t.start();
+        read();
+        return double(t.nsecsElapsed()) / 1e6;
+    };
+    // A screen of rows from offset (the limit goes behind the order).
+    const auto window = [&](int offset) {
+        bareOrderedRead(db, select, order + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kScreen).arg(offset));
+    };
+    BareKeys b;
+    b.pageDown = timed([&] { window(kScreen); });
+    b.drag = timed([&] { window(rows / 2); });
+    b.end = timed([&] { bareOrderedRead(db, select, descending, kScreen); });
+    b.all = timed([&] { bareOrderedRead(db, select, order); });
+    return b;
+}
+
+// A statistics window opened on the current year, one filter changed through its
+// controls, then at once (before the work the grid does while the program is idle):
+// PageDown, the scroll-bar thumb dragged to the middle of the rows in one move, and
+// Ctrl+End, each until the grid has painted. The drag is the benchmark's time; the
+// others are the counters pagedown_ms and ctrl_end_ms. Then the grid's work while idle
+// (where every block starts) is run to its end: idle_ms (its total time), idle_cpu_ms
+// (this thread's CPU time), slices and longest_slice_ms. The bare_* counters are the
+// bare SQL of the same rows (bareKeys) in the same run, for the detail rows read a
+// block at a time (0 for the summaries and the rows with the settlements, which are
+// held in memory by key).
+template <class W>
+void keysAfterFilter(benchmark::State &state, FilterStep step)
+{
+    Database &db = benchDb();
+    ScriptedPrompts prompts;
+    constexpr bool goods = std::is_same_v<W, FrmStatGoods>;
+    for (auto _ : state) {
+        W w;
+        w.show();
+        w.grid()->grab();
+        QElapsedTimer t;
+        t.start();
+        step.change(w.filterFrame());
+        w.grid()->grab();
+        state.counters["filter_ms"] = double(t.nsecsElapsed()) / 1e6;
+        QTableView *view = w.grid()->view();
+        view->setFocus();
+        const auto key = [&](int k, Qt::KeyboardModifiers modifiers) {
+            QElapsedTimer kt;
+            kt.start();
+            QKeyEvent press(QEvent::KeyPress, k, modifiers);
+            QApplication::sendEvent(view, &press);
+            w.grid()->grab();
+            return double(kt.nsecsElapsed()) / 1e6;
+        };
+        state.counters["pagedown_ms"] = key(Qt::Key_PageDown, Qt::NoModifier);
+        QScrollBar *bar = view->verticalScrollBar();
+        t.restart();
+        bar->setValue(bar->maximum() / 2);
+        w.grid()->grab();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.counters["ctrl_end_ms"] = key(Qt::Key_End, Qt::ControlModifier);
+
+        std::shared_ptr<const ReportSource> report = w.grid()->GetReport();
+        int slices = 0;
+        double longest = 0;
+        const double cpu = threadCpuSeconds();
+        t.restart();
+        for (bool more = true; more; ++slices) {
+            QElapsedTimer slice;
+            slice.start();
+            more = report->prepareAhead();
+            longest = qMax(longest, double(slice.nsecsElapsed()) / 1e6);
+        }
+        state.counters["idle_ms"] = double(t.nsecsElapsed()) / 1e6;
+        state.counters["idle_cpu_ms"] = (threadCpuSeconds() - cpu) * 1000;
+        state.counters["slices"] = slices;
+        state.counters["longest_slice_ms"] = longest;
+        state.counters["rows"] = w.grid()->GetDataRowCount();
+        state.counters["messages"] = prompts.messages().size();
+
+        if (dynamic_cast<const stats::WindowedSource *>(report.get())) {
+            const int rows = report->rowCount();
+            BareKeys b;
+            if constexpr (goods)
+                b = bareKeys(db, statgoods::detailSelect(w.filter()), kGoodsOrder,
+                             QStringLiteral("f.FPayDate DESC, f.FPayId DESC, a.FID DESC"), rows);
+            else
+                b = bareKeys(db, statnopay::detailSelect(w.panel().filter()), kNoPayOrder,
+                             QStringLiteral("a.FPayDate DESC, a.FPayId DESC, coalesce(i.FID, 0) DESC"), rows);
+            state.counters["bare_pagedown_ms"] = b.pageDown;
+            state.counters["bare_drag_ms"] = b.drag;
+            state.counters["bare_ctrl_end_ms"] = b.end;
+            state.counters["bare_all_ms"] = b.all;
+        }
     }
 }
 
@@ -745,6 +913,18 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
+    for (const FilterStep &step : filterSteps(true))
+        benchmark::RegisterBenchmark(("BM_KeysAfterFilter/FrmStatNoPay/" + step.name).c_str(),
+                                     keysAfterFilter<FrmStatNoPay>, step)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    for (const FilterStep &step : filterSteps(false))
+        benchmark::RegisterBenchmark(("BM_KeysAfterFilter/FrmStatGoods/" + step.name).c_str(),
+                                     keysAfterFilter<FrmStatGoods>, step)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The account set closes while Qt's database layer still exists.

@@ -22,7 +22,8 @@ struct Sizes {
     int maxLinesPerDocument = 3; // documents entered with goods lines have 1..max lines
     int operators = 3;           // besides the administrator
     uint32_t seed = 20240601;
-    // Documents are dated over the two years up to this day (invalid = today).
+    // Documents are dated over the two years up to this day (invalid = today, the day
+    // the windows take as today, so that they open on a current year with data).
     QDate lastDate;
 
     // The sizes later benchmarks work on.

@@ -85,7 +85,9 @@ QStringList accountSetStatements()
                 txt("FRemark", 50), QStringLiteral("FQc INTEGER NOT NULL DEFAULT 0"),
                 QStringLiteral("FInvoiceType TEXT"), QStringLiteral("FInvoiceId TEXT")});
     s << QStringLiteral("CREATE INDEX IX_Pay_Corp ON Qrx_YsyfPay (FCorpId, FPayDate)");
-    s << QStringLiteral("CREATE INDEX IX_Pay_Employee ON Qrx_YsyfPay (FEmployeeId)");
+    // A handler's documents in date and number order (the statistics of one handler;
+    // sets made by earlier builds have it on FEmployeeId alone and sort them instead).
+    s << QStringLiteral("CREATE INDEX IX_Pay_Employee ON Qrx_YsyfPay (FEmployeeId, FPayDate, FPayId)");
     s << QStringLiteral("CREATE INDEX IX_Pay_Return ON Qrx_YsyfPay (FFinished, FReturnDate)");
     // Date ranges over all partners in date and number order (the statistics).
     s << QStringLiteral("CREATE INDEX IX_Pay_Date ON Qrx_YsyfPay (FPayDate, FPayId)");

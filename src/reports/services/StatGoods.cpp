@@ -25,7 +25,9 @@ BoundSql rangeStart(const Filter &f)
     return BoundSql{QStringLiteral("f.FPayDate >= ?"), {iso(f.begin)}};
 }
 
-// withStart false leaves the start of the date range out (for WindowedSource).
+// withStart false leaves the start of the date range out (for WindowedSource). The
+// settled state and the kind are kept out of the choice of index (unary +), so that
+// the documents come in date order from an index of the date, partner or handler.
 Conditions documentConditions(const Filter &f, bool withStart = true)
 {
     Conditions w;
@@ -35,9 +37,9 @@ Conditions documentConditions(const Filter &f, bool withStart = true)
     if (!f.corpCode.isEmpty())
         w.add(QStringLiteral("f.FCorpId = ?"), {f.corpCode});
     if (f.settled != Settled::All)
-        w.add(QStringLiteral("f.FFinished = ?"), {f.settled == Settled::Closed ? QStringLiteral("1") : QStringLiteral("0")});
+        w.add(QStringLiteral("+f.FFinished = ?"), {f.settled == Settled::Closed ? QStringLiteral("1") : QStringLiteral("0")});
     if (!f.type.trimmed().isEmpty())
-        w.add(QStringLiteral("f.FType = ?"), {f.type});
+        w.add(QStringLiteral("+f.FType = ?"), {f.type});
     if (!f.employeeCode.trimmed().isEmpty())
         w.add(QStringLiteral("f.FEmployeeId = ?"), {f.employeeCode.trimmed()});
     return w;
@@ -229,9 +231,20 @@ BoundSql detailSelect(const Filter &filter, bool withRangeStart)
                  documentConditions(filter, withRangeStart));
 }
 
+namespace {
+
+// The keys of the rows of detailSelect without its range start, for the work ahead.
+BoundSql detailKeys(const Filter &filter)
+{
+    return bound(QStringLiteral("SELECT f.FPayDate, f.FPayId, a.FID FROM ") + kDetailFrom, documentConditions(filter, false));
+}
+
+} // namespace
+
 BoundSql detailCount(const Filter &filter)
 {
-    return bound(QStringLiteral("SELECT count(*) FROM ") + kDetailFrom, documentConditions(filter));
+    return bound(QStringLiteral("SELECT f.FPayDate, count(*) FROM ") + kDetailFrom, documentConditions(filter),
+                 QStringLiteral(" GROUP BY f.FPayDate ORDER BY f.FPayDate"));
 }
 
 BoundSql summaryLines(const Filter &filter)
@@ -254,10 +267,14 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
     stats::WindowedSource::Spec spec;
     spec.layout = detailLayout();
     spec.select = detailSelect(filter, false);
+    spec.keys = detailKeys(filter);
     spec.rangeStart = rangeStart(filter);
     spec.keyPrefix = {QStringLiteral("f.FPayDate"), QStringLiteral("f.FPayId")};
     spec.tie = QStringLiteral("a.FID");
-    spec.count = detailCount(filter);
+    // The same order as an index gives it: a document's number is unique, and its
+    // lines come in FID order from IX_PayItem_Pay.
+    spec.order = {QStringLiteral("f.FPayDate"), QStringLiteral("f.FPayId"), QStringLiteral("f.FID"), QStringLiteral("a.FID")};
+    spec.counts = detailCount(filter);
     spec.makeRow = [](const SqliteRows &q, stats::ColumnTexts &t, ReportRow &r) {
         r.cells.resize(DetailColumnCount);
         ReportCell *c = r.cells.data();

@@ -67,6 +67,7 @@ ReportLayout summaryLayout();
 // the key columns that WindowedSource reads; without withRangeStart the start of
 // the date range is left to WindowedSource.
 stats::BoundSql detailSelect(const Filter &filter, bool withRangeStart = true);
+// The number of those rows per document date: rows date, number, in date order.
 stats::BoundSql detailCount(const Filter &filter);
 
 // The lines that the summary sums: goods code, name, category, origin, unit,

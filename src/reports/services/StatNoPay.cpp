@@ -39,6 +39,11 @@ BoundSql rangeStart(const Filter &f)
 // The WHERE clause of documents: the date range, the settled state, and with
 // detailFilters the partner, kind, handler and due clauses too. withStart false
 // leaves the start of the date range out.
+//
+// The settled state, the kind and the payment term are kept out of the choice of
+// index (unary +): read through IX_Pay_Return (FFinished, FReturnDate) the documents
+// come in no date order, and every block of rows would sort the whole result. The
+// date range, the partner and the handler choose indexes that give date order.
 Conditions documentConditions(const Filter &f, bool detailFilters, bool withType, bool withStart = true)
 {
     Conditions w;
@@ -48,13 +53,13 @@ Conditions documentConditions(const Filter &f, bool detailFilters, bool withType
     if (detailFilters && !f.corpCode.isEmpty())
         w.add(QStringLiteral("a.FCorpId = ?"), {f.corpCode});
     if (f.settled != Settled::All)
-        w.add(QStringLiteral("a.FFinished = ?"), {f.settled == Settled::Closed ? QStringLiteral("1") : QStringLiteral("0")});
+        w.add(QStringLiteral("+a.FFinished = ?"), {f.settled == Settled::Closed ? QStringLiteral("1") : QStringLiteral("0")});
     if (withType && !f.type.trimmed().isEmpty())
-        w.add(QStringLiteral("a.FType = ?"), {f.type});
+        w.add(QStringLiteral("+a.FType = ?"), {f.type});
     if (detailFilters && !f.employeeCode.trimmed().isEmpty())
         w.add(QStringLiteral("a.FEmployeeId = ?"), {f.employeeCode.trimmed()});
     if (detailFilters && f.dueApplies())
-        w.add(QStringLiteral("a.FReturnDate <= ?"), {iso(f.due)});
+        w.add(QStringLiteral("+a.FReturnDate <= ?"), {iso(f.due)});
     return w;
 }
 
@@ -67,7 +72,7 @@ Conditions listedOnlyConditions(const Filter &f)
     if (!f.employeeCode.trimmed().isEmpty())
         w.add(QStringLiteral("a.FEmployeeId = ?"), {f.employeeCode.trimmed()});
     if (f.dueApplies())
-        w.add(QStringLiteral("a.FReturnDate <= ?"), {iso(f.due)});
+        w.add(QStringLiteral("+a.FReturnDate <= ?"), {iso(f.due)});
     return w;
 }
 
@@ -437,17 +442,35 @@ BoundSql detailSelect(const Filter &filter, bool withRangeStart)
                  documentConditions(filter, true, true, withRangeStart));
 }
 
-BoundSql detailCount(const Filter &filter)
+namespace {
+
+// The keys of the rows of detailSelect without its range start, for the work ahead.
+BoundSql detailKeys(const Filter &filter)
 {
-    return bound(QStringLiteral("SELECT count(*) FROM ") + kDocuments + kLines, documentConditions(filter, true, true));
+    return bound(QStringLiteral("SELECT a.FPayDate, a.FPayId, coalesce(i.FID, 0) FROM ") + kDocuments + kLines,
+                 documentConditions(filter, true, true, false));
 }
 
-BoundSql extraLinesSelect(const Filter &filter)
+} // namespace
+
+BoundSql detailCount(const Filter &filter)
 {
-    return bound(QStringLiteral("SELECT coalesce(sum(x.n - 1), 0) FROM (SELECT FJzPayId AS id, count(*) AS n "
+    return bound(QStringLiteral("SELECT a.FPayDate, count(*) FROM ") + kDocuments + kLines, documentConditions(filter, true, true),
+                 QStringLiteral(" GROUP BY a.FPayDate ORDER BY a.FPayDate"));
+}
+
+BoundSql extraLinesSelect(const Filter &filter, bool fewDocuments)
+{
+    if (fewDocuments)
+        return bound(QStringLiteral("SELECT d, sum(n - 1) FROM (SELECT a.FPayDate AS d, (SELECT count(*) FROM "
+                                    "Qrx_YsyfJzItem i WHERE i.FJzPayId = a.FPayId) AS n FROM ")
+                         + kDocuments,
+                     documentConditions(filter, true, true),
+                     QStringLiteral(") WHERE n > 1 GROUP BY d ORDER BY d"));
+    return bound(QStringLiteral("SELECT a.FPayDate, sum(x.n - 1) FROM (SELECT FJzPayId AS id, count(*) AS n "
                                 "FROM Qrx_YsyfJzItem GROUP BY FJzPayId HAVING count(*) > 1) x "
                                 "JOIN Qrx_YsyfPay a ON a.FPayId = x.id JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode"),
-                 documentConditions(filter, true, true));
+                 documentConditions(filter, true, true), QStringLiteral(" GROUP BY a.FPayDate ORDER BY a.FPayDate"));
 }
 
 BoundSql settlementListProbe(const Filter &filter)
@@ -510,10 +533,10 @@ BoundSql totalsSelect(const Filter &filter)
                          .arg(kBalanceSql, kDocuments),
                      w);
     const Conditions listed = listedOnlyConditions(filter);
-    BoundSql sql = bound(QStringLiteral("SELECT sum(a.FYsSum), sum(a.FYfSum), sum(a.FFinishSum), sum(%1), "
+    BoundSql sql = bound(QStringLiteral("SELECT a.FPayDate, sum(a.FYsSum), sum(a.FYfSum), sum(a.FFinishSum), sum(%1), "
                                         "sum(CASE WHEN %2 THEN 1 ELSE 0 END) FROM %3")
                              .arg(kBalanceSql, listed.text(), kDocuments),
-                         w);
+                         w, QStringLiteral(" GROUP BY a.FPayDate ORDER BY a.FPayDate"));
     sql.binds = listed.binds() + sql.binds;
     return sql;
 }
@@ -522,21 +545,28 @@ namespace {
 
 struct Scan {
     Totals totals;
-    int listed = 0; // documents listed in detail mode
+    qint64 listed = 0;                 // documents listed in detail mode
+    QVector<stats::KeyCount> perDate;  // the same per document date, in date order
 };
 
 Scan scan(Database &db, const Filter &filter)
 {
     const BoundSql sql = totalsSelect(filter);
-    Rows q = db.exec(sql.text, sql.binds);
+    SqliteRows q(db, sql.text, sql.binds);
     Scan s;
-    if (q.next()) {
-        s.totals.ys = moneyOf(q.value(0));
-        s.totals.yf = moneyOf(q.value(1));
-        s.totals.finished = moneyOf(q.value(2));
-        s.totals.balance = moneyOf(q.value(3));
-        if (filter.mode == Mode::Detail)
-            s.listed = q.value(4).toInt();
+    // Detail mode sums per date (one row per date); the sums are added up exactly.
+    const int base = filter.mode == Mode::Detail ? 1 : 0;
+    while (q.next()) {
+        s.totals.ys += Money::fromCents(q.integer(base));
+        s.totals.yf += Money::fromCents(q.integer(base + 1));
+        s.totals.finished += Money::fromCents(q.integer(base + 2));
+        s.totals.balance += Money::fromCents(q.integer(base + 3));
+        if (base) {
+            const qint64 listed = q.integer(base + 4);
+            s.listed += listed;
+            if (listed > 0)
+                s.perDate.append(stats::KeyCount{q.value(0), listed});
+        }
     }
     return s;
 }
@@ -556,8 +586,32 @@ std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
     return table;
 }
 
-// Detail rows; listed is the number of listed documents (from the totals' pass).
-std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, int listed, int blockRows)
+// The rows per date of the detail rows without settlement rows over a wide range:
+// the listed documents per date (from the totals' pass) and the settlement lines
+// beyond the first of each.
+QVector<stats::KeyCount> rowsPerDate(Database &db, const Filter &filter, const Scan &scan)
+{
+    QVector<stats::KeyCount> counts = scan.perDate;
+    const qint64 lines = db.scalar(QStringLiteral("SELECT coalesce(max(FID), 0) FROM Qrx_YsyfJzItem")).toLongLong();
+    if (scan.listed == 0 || lines == 0)
+        return counts;
+    // Counting a document's lines through the index costs about four times a line
+    // grouped in one pass over all of them.
+    const BoundSql extra = extraLinesSelect(filter, scan.listed * 4 < lines);
+    SqliteRows q(db, extra.text, extra.binds);
+    QHash<QString, int> at;
+    for (int i = 0; i < counts.size(); ++i)
+        at.insert(counts[i].value.toString(), i);
+    while (q.next()) {
+        const auto i = at.constFind(q.text(0));
+        if (i != at.constEnd())
+            counts[*i].rows += q.integer(1);
+    }
+    return counts;
+}
+
+// Detail rows; scan is the totals' pass (the listed documents per date).
+std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, const Scan &scan, int blockRows)
 {
     if (filter.withSettlements) {
         const BoundSql probe = settlementListProbe(filter);
@@ -567,16 +621,21 @@ std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, int
     stats::WindowedSource::Spec spec;
     spec.layout = detailLayout();
     spec.select = detailSelect(filter, false);
+    spec.keys = detailKeys(filter);
     spec.rangeStart = rangeStart(filter);
     spec.keyPrefix = {QStringLiteral("a.FPayDate"), QStringLiteral("a.FPayId")};
     spec.tie = QStringLiteral("coalesce(i.FID, 0)");
+    // The same order as an index gives it: a document's number is unique, and its
+    // lines come in FID order from IX_JzItem_Pay (a document without lines has one
+    // row, its NULL first).
+    spec.order = {QStringLiteral("a.FPayDate"), QStringLiteral("a.FPayId"), QStringLiteral("a.FID"),
+                  QStringLiteral("i.FID")};
     if (filter.corpCode.isEmpty() && filter.employeeCode.trimmed().isEmpty()) {
         // A wide range: the documents are counted already, add the further lines.
-        const BoundSql extra = extraLinesSelect(filter);
-        spec.knownCount = listed + db.scalar(extra.text, extra.binds).toInt();
+        spec.knownCounts = rowsPerDate(db, filter, scan);
     } else {
         // A partner's or handler's rows are counted faster through their index.
-        spec.count = detailCount(filter);
+        spec.counts = detailCount(filter);
     }
     spec.makeRow = [](const SqliteRows &q, stats::ColumnTexts &texts, ReportRow &r) {
         fillDocRow(q, 0, texts, r);
@@ -592,7 +651,7 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
 {
     if (filter.mode != Mode::Detail)
         return summaryRows(db, filter);
-    return detailRows(db, filter, scan(db, filter).listed, blockRows);
+    return detailRows(db, filter, scan(db, filter), blockRows);
 }
 
 Totals totals(Database &db, const Filter &filter)
@@ -610,7 +669,7 @@ Result run(Database &db, const Filter &filter, int blockRows)
     }
     const Scan s = scan(db, filter);
     r.totals = s.totals;
-    r.rows = detailRows(db, filter, s.listed, blockRows);
+    r.rows = detailRows(db, filter, s, blockRows);
     return r;
 }
 

@@ -89,14 +89,18 @@ struct Totals {
 // withRangeStart the start of the date range is left to WindowedSource.
 stats::BoundSql detailSelect(const Filter &filter, bool withRangeStart = true);
 
-// The number of those rows, counted directly (cheap where a partner or handler is
-// chosen).
+// The number of those rows per document date (rows date, number in date order),
+// counted directly (cheap where a partner or handler is chosen).
 stats::BoundSql detailCount(const Filter &filter);
 
-// Settlement lines beyond the first of the listed documents that have several: the
-// detail rows without settlement rows number the listed documents (counted by the
-// totals' pass) plus these; cheaper than detailCount over wide ranges.
-stats::BoundSql extraLinesSelect(const Filter &filter);
+// Settlement lines beyond the first of the listed documents that have several, per
+// document date (rows date, number in date order): the detail rows without
+// settlement rows number the listed documents (counted by the totals' pass) plus
+// these; cheaper than detailCount over wide ranges. With fewDocuments the lines of
+// each listed document are counted through the index (the work grows with the
+// range); otherwise every line of the set is grouped once (cheaper when the range
+// holds a large share of the documents).
+stats::BoundSql extraLinesSelect(const Filter &filter, bool fewDocuments);
 
 // Whether the settlement rows are added: some listed document carries a
 // settlement-number list (FJzId not NULL). One row when it does.
@@ -121,8 +125,9 @@ stats::BoundSql summarySelect(const Filter &filter);
 
 // The totals: date range and settled state, and in detail mode the kind. The
 // partner, handler and due filters and the settlement rows never apply. In detail
-// mode a fifth column counts the listed documents (those that pass the partner,
-// handler and due filters too): one pass serves the totals and the row count.
+// mode the sums come per document date (a first column, the date, in date order)
+// and a last column counts the listed documents (those that pass the partner,
+// handler and due filters too): one pass serves the totals and the row counts.
 stats::BoundSql totalsSelect(const Filter &filter);
 
 // --- Services ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <limits>
 
 namespace stats {
 
@@ -228,24 +229,53 @@ BlockSource::Block &BlockSource::load(int block) const
 
 // ---------------------------------------------------------------------------
 
+struct WindowedSource::Ahead {
+    std::unique_ptr<SqliteRows> rows;
+    int next = 0;          // the row that the next step gives
+    QVariantList firstKey; // the key of the first row of the block being stepped through
+};
+
 WindowedSource::WindowedSource(Database &db, Spec spec, int blockRows)
     : BlockSource(blockRows), m_db(db), m_spec(std::move(spec))
 {
-    m_count = m_spec.knownCount >= 0 ? m_spec.knownCount : m_db.scalar(m_spec.count.text, m_spec.count.binds).toInt();
+    if (m_spec.order.isEmpty())
+        m_spec.order = m_spec.keyPrefix + QStringList{m_spec.tie};
+    QVector<KeyCount> counts;
+    if (m_spec.knownCounts) {
+        counts = std::move(*m_spec.knownCounts);
+        m_spec.knownCounts.reset();
+    } else {
+        SqliteRows q(m_db, m_spec.counts.text, m_spec.counts.binds);
+        while (q.next())
+            counts.append(KeyCount{q.value(0), q.integer(1)});
+    }
+    qint64 total = 0;
+    for (const KeyCount &c : counts) {
+        if (c.rows <= 0)
+            continue;
+        const qint64 first = total;
+        total += c.rows;
+        if (total > std::numeric_limits<int>::max())
+            throw SqlError(QStringLiteral("查询结果的行数超出了可以显示的范围。"));
+        m_marks.push_back(Mark{c.value, int(first), int(total)});
+    }
+    m_count = int(total);
 }
 
-BoundSql WindowedSource::query(const Start &start, int limit) const
+WindowedSource::~WindowedSource() = default;
+
+BoundSql WindowedSource::query(const Start &start, int limit, bool keysOnly) const
 {
     const int keyCount = int(m_spec.keyPrefix.size());
     const QString prefix = m_spec.keyPrefix.join(QStringLiteral(", "));
-    BoundSql q = m_spec.select;
-    if (!start.key) {
-        // From the top, or backwards from the end: the whole range.
+    BoundSql q = keysOnly && !m_spec.keys.text.isEmpty() ? m_spec.keys : m_spec.select;
+    const auto addRangeStart = [&] {
         if (!m_spec.rangeStart.text.isEmpty()) {
             q.text += QStringLiteral(" AND ") + m_spec.rangeStart.text;
             q.binds += m_spec.rangeStart.binds;
         }
-    } else {
+    };
+    if (start.key) {
         // A key implies the start of the range: the database starts its index range there.
         const QString marks = placeholders(keyCount);
         const QString sql = start.descending ? QStringLiteral(" AND (%1) <= (%2) AND ((%1) < (%2) OR %3 < ?)")
@@ -254,13 +284,22 @@ BoundSql WindowedSource::query(const Start &start, int limit) const
         q.binds += start.key->mid(0, keyCount);
         q.binds += start.key->mid(0, keyCount);
         q.binds << start.key->value(keyCount);
-        if (start.descending && !m_spec.rangeStart.text.isEmpty()) {
-            q.text += QStringLiteral(" AND ") + m_spec.rangeStart.text;
-            q.binds += m_spec.rangeStart.binds;
-        }
+        if (start.descending)
+            addRangeStart();
+    } else if (start.value) {
+        // From the first (last) row of one value of the first key column; ascending,
+        // the value implies the start of the range.
+        q.text += QStringLiteral(" AND %1 %2 ?").arg(m_spec.keyPrefix.value(0),
+                                                     start.descending ? QStringLiteral("<=") : QStringLiteral(">="));
+        q.binds << *start.value;
+        if (start.descending)
+            addRangeStart();
+    } else {
+        // From the top, or backwards from the end: the whole range.
+        addRangeStart();
     }
     QString order;
-    for (const QString &k : m_spec.keyPrefix + QStringList{m_spec.tie})
+    for (const QString &k : m_spec.order)
         order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + k
                  + (start.descending ? QStringLiteral(" DESC") : QString());
     q.text += QStringLiteral(" ORDER BY %1 LIMIT ? OFFSET ?").arg(order);
@@ -281,18 +320,51 @@ QVariantList WindowedSource::keyOf(const SqliteRows &rows) const
 
 WindowedSource::Start WindowedSource::forwardStart(int first) const
 {
-    const int block = first / blockRows();
-    auto known = m_bounds.lower_bound(block + 1); // a block that starts at or before first
     Start s;
     s.skip = first;
+    // The last value of the first key column that starts at or before first.
+    auto mark = std::upper_bound(m_marks.begin(), m_marks.end(), first,
+                                 [](int row, const Mark &m) { return row < m.first; });
+    if (mark != m_marks.begin()) {
+        --mark;
+        s.value = &mark->value;
+        s.skip = first - mark->first;
+    }
+    // The nearest block read before, when it is nearer.
+    auto known = m_bounds.lower_bound(first / blockRows() + 1); // a block that starts at or before first
     while (known != m_bounds.begin()) {
         --known;
         const int end = (known->first + 1) * blockRows(); // the row after that block
         if (end <= first) {
-            s.key = &known->second.last;
-            s.skip = first - end;
+            if (first - end < s.skip) {
+                s.key = &known->second.last;
+                s.value = nullptr;
+                s.skip = first - end;
+            }
             break;
         }
+    }
+    return s;
+}
+
+WindowedSource::Start WindowedSource::backwardStart(int last) const
+{
+    Start s;
+    s.descending = true;
+    s.skip = m_count - 1 - last;
+    // The first value of the first key column that ends after last.
+    auto mark = std::lower_bound(m_marks.begin(), m_marks.end(), last,
+                                 [](const Mark &m, int row) { return m.end - 1 < row; });
+    if (mark != m_marks.end() && mark->end - 1 - last < s.skip) {
+        s.value = &mark->value;
+        s.skip = mark->end - 1 - last;
+    }
+    // The nearest block read after, when it is nearer.
+    auto after = m_bounds.upper_bound(last / blockRows());
+    if (after != m_bounds.end() && after->first * blockRows() - 1 - last < s.skip) {
+        s.key = &after->second.first;
+        s.value = nullptr;
+        s.skip = after->first * blockRows() - 1 - last;
     }
     return s;
 }
@@ -305,21 +377,10 @@ QVector<ReportRow> WindowedSource::readBlock(int block) const
     if (want <= 0)
         return rows;
 
-    // Forward from the nearest block read before, or from the top; backwards from
-    // the nearest block read after, or from the end: whichever skips fewer rows.
+    // Forwards or backwards from the nearest known place: whichever skips fewer rows.
     Start start = forwardStart(first);
-    {
-        Start back;
-        back.descending = true;
-        back.skip = m_count - (first + want);
-        auto after = m_bounds.upper_bound(block);
-        if (after != m_bounds.end()) {
-            back.key = &after->second.first;
-            back.skip = after->first * blockRows() - (first + want);
-        }
-        if (back.skip < start.skip)
-            start = back;
-    }
+    if (const Start back = backwardStart(first + want - 1); back.skip < start.skip)
+        start = back;
 
     m_skipped += start.skip;
     const BoundSql sql = query(start, want);
@@ -354,38 +415,62 @@ bool WindowedSource::prepareFor(int budgetMs) const
     const int blocks = (m_count + blockRows() - 1) / blockRows();
     while (m_prepared < blocks && m_bounds.count(m_prepared))
         ++m_prepared;
-    if (m_prepared >= blocks)
+    if (m_prepared >= blocks) {
+        m_ahead.reset();
         return false;
+    }
     QElapsedTimer clock;
     clock.start();
     try {
-        // From the last row of the known part (or the top), as far as the time allows.
-        Start start;
-        auto before = m_bounds.find(m_prepared - 1);
-        if (before != m_bounds.end())
-            start.key = &before->second.last;
-        const int first = m_prepared * blockRows();
-        const BoundSql sql = query(start, m_count - first);
-        SqliteRows q(m_db, sql.text, sql.binds);
-        QVariantList firstKey;
-        for (int row = first; row < m_count && q.next(); ++row) {
-            const int offset = row % blockRows();
-            const bool lastOfBlock = offset == blockRows() - 1 || row == m_count - 1;
-            if (offset == 0)
-                firstKey = keyOf(q);
-            if (lastOfBlock) {
-                m_bounds[row / blockRows()] = Bounds{firstKey, offset == 0 ? firstKey : keyOf(q)};
-                m_prepared = row / blockRows() + 1;
-                if (clock.elapsed() >= budgetMs)
-                    break;
-            }
+        // The open query goes on where it stopped, unless blocks read meanwhile have
+        // passed it; then it starts again after the last block of the known part.
+        if (!m_ahead || m_ahead->next / blockRows() != m_prepared) {
+            Start start;
+            auto before = m_bounds.find(m_prepared - 1);
+            if (before != m_bounds.end())
+                start.key = &before->second.last;
+            const int first = m_prepared * blockRows();
+            const BoundSql sql = query(start, m_count - first, true);
+            m_ahead.reset();
+            auto ahead = std::make_unique<Ahead>();
+            ahead->rows = std::make_unique<SqliteRows>(m_db, sql.text, sql.binds);
+            ahead->next = first;
+            m_ahead = std::move(ahead);
         }
+        SqliteRows &q = *m_ahead->rows;
+        do {
+            if (!q.next()) {
+                // Fewer rows than counted (the books changed): the blocks are read when shown.
+                m_prepared = blocks;
+                m_ahead.reset();
+                return false;
+            }
+            ++m_stepped;
+            const int row = m_ahead->next++;
+            const int offset = row % blockRows();
+            if (offset == 0)
+                m_ahead->firstKey = keyOf(q);
+            if (offset == blockRows() - 1 || row == m_count - 1) {
+                const int block = row / blockRows();
+                m_bounds[block] = Bounds{m_ahead->firstKey, offset == 0 ? m_ahead->firstKey : keyOf(q)};
+                m_prepared = block + 1;
+                if (m_prepared >= blocks || m_bounds.count(m_prepared)) {
+                    // Done, or the next block is known already: the next slice starts
+                    // after the known part instead of stepping through it.
+                    m_ahead.reset();
+                    while (m_prepared < blocks && m_bounds.count(m_prepared))
+                        ++m_prepared;
+                    return m_prepared < blocks;
+                }
+            }
+        } while (clock.nsecsElapsed() < qint64(budgetMs) * 1000000);
     } catch (const SqlError &e) {
         noteReadError(e.message());
         m_prepared = blocks; // nothing more is tried; the blocks are read when shown
+        m_ahead.reset();
         return false;
     }
-    return m_prepared < blocks;
+    return true;
 }
 
 void WindowedSource::readRows(int first, int last, const RowVisitor &visit) const

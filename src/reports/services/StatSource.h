@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <unordered_map>
 #include <utility>
@@ -140,13 +141,22 @@ private:
     mutable ReportRow m_blank;
 };
 
+// The number of rows of a query that share one value of its first key column.
+struct KeyCount {
+    QVariant value;
+    qint64 rows = 0;
+};
+
 // Rows of one SQL query in a fixed order, read by index a block at a time.
 //
-// The count is read first. A block is read with LIMIT from whichever is nearer: the
-// nearest block read before it (continuing after that block's last key, keyset), the
-// nearest block read after it (backwards, before that block's first key), the top or
-// the end of the rows (backwards). Reading the rows in order costs one short query
-// per block, and a jump to the last screen (Ctrl+End) one short query from the end.
+// The rows are counted first, per value of the first key column (per date): so the
+// row where each value starts is known from the outset. A block is read with LIMIT
+// from whichever place is nearest: the nearest block read before it (continuing
+// after that block's last key, keyset), the nearest block read after it (backwards,
+// before that block's first key), the start or the end of the rows of one value of
+// the first key column (a jump skips at most the rows of one date), the top or the
+// end of the rows. Reading the rows in order costs one short query per block, and a
+// jump anywhere (Ctrl+End, the scroll-bar thumb) one short query near its place.
 // readRows() reads a range in one pass, one query.
 //
 // The order is a unique key: the key prefix (SQL expressions, ascending, each
@@ -155,26 +165,40 @@ private:
 // where the range starts on the first key column comes apart from the select: a
 // continuation replaces it with the keyset condition (which implies it), so that
 // the database starts its index range at the last key read and not at the start.
+// Every query streams its rows in that order from an index, without sorting the
+// result (a sort would cost the whole result for every block of 50 rows).
 class WindowedSource : public BlockSource {
 public:
     struct Spec {
         ReportLayout layout;
         // "SELECT <row columns>, <key prefix...>, <tie> FROM ... WHERE ..."; no ORDER BY.
         BoundSql select;
+        // The same rows with the key columns alone, "SELECT <key prefix...>, <tie> FROM
+        // ... WHERE ...", for the work ahead (no joins that only add columns); empty:
+        // select.
+        BoundSql keys;
         // The start of the range, e.g. "a.FPayDate >= ?"; ANDed to the select's WHERE.
         BoundSql rangeStart;
         QStringList keyPrefix;  // e.g. {"a.FPayDate", "a.FPayId"}
         QString tie;            // e.g. "coalesce(i.FID, 0)"
-        BoundSql count;         // the number of rows of select (unless knownCount is set)
-        int knownCount = -1;    // the number of rows when the caller has counted them
+        // The ORDER BY terms (ascending) as an index gives them without a sort, in the
+        // same order as the key prefix and the tie, e.g. {"a.FPayDate", "a.FPayId",
+        // "a.FID", "i.FID"}; empty: the key prefix and the tie.
+        QStringList order;
+        // The rows of select per value of the first key column: rows (value, number),
+        // in the order of that column; not run when the caller has counted them
+        // (knownCounts).
+        BoundSql counts;
+        std::optional<QVector<KeyCount>> knownCounts;
         // Fills row (its cells as many as the layout's columns, possibly holding the
         // previous row's values) from the current row of the query; texts holds the
         // repeated texts of the query being read.
         std::function<void(const SqliteRows &, ColumnTexts &texts, ReportRow &row)> makeRow;
     };
 
-    // Reads the count (unless known); throws SqlError.
+    // Reads the counts (unless known); throws SqlError.
     WindowedSource(Database &db, Spec spec, int blockRows = kBlockRows);
+    ~WindowedSource() override;
 
     const ReportLayout &layout() const override { return m_spec.layout; }
     int rowCount() const override { return m_count; }
@@ -183,41 +207,61 @@ public:
 
     // Steps on through the rows from where the blocks are known without a gap,
     // noting where each block starts and ends (keys only, no row is made), for
-    // about budgetMs; then a block anywhere in the known part is read from its
-    // neighbour's key, skipping nothing.
+    // about budgetMs (at least one row); then a block anywhere in the known part is
+    // read from its neighbour's key, skipping nothing. The query stays open between
+    // slices: a slice goes on where the last one stopped, inside a block too, so the
+    // whole work steps through every row once.
     bool prepareAhead() const override { return prepareFor(kPrepareSliceMs); }
     bool prepareFor(int budgetMs) const;
     // How many rows the block reads have skipped so far to reach their first rows.
     qint64 skippedRows() const { return m_skipped; }
+    // How many rows the work ahead has stepped through so far.
+    qint64 steppedRows() const { return m_stepped; }
 
 protected:
     QVector<ReportRow> readBlock(int block) const override;
 
 private:
-    // Where a query starts: after a known key (ascending) or before one (descending),
-    // or at an end of the rows; then how many rows it skips.
+    // Where a query starts: after a known key (ascending) or before one (descending);
+    // at the first row of a value of the first key column (ascending) or at the last
+    // one (descending); or at an end of the rows; then how many rows it skips.
     struct Start {
         bool descending = false;
-        const QVariantList *key = nullptr; // none: the top (ascending) or the end (descending)
+        const QVariantList *key = nullptr;
+        const QVariant *value = nullptr;
         int skip = 0;
     };
     // The query of `limit` rows from start; the rows come in the query's order.
-    BoundSql query(const Start &start, int limit) const;
+    // keysOnly: the key columns alone.
+    BoundSql query(const Start &start, int limit, bool keysOnly = false) const;
     // The key of the current row of a reader.
     QVariantList keyOf(const SqliteRows &rows) const;
-    // The nearest known place from which to read rows first..first+count-1 ascending.
+    // The nearest known place from which to read rows first.. ascending.
     Start forwardStart(int first) const;
+    // The same descending, for rows ..last; skip is counted from last.
+    Start backwardStart(int last) const;
 
     struct Bounds {
         QVariantList first, last; // keys of the first and the last row of a block
     };
+    // Where the rows of one value of the first key column lie: rows first..end-1.
+    struct Mark {
+        QVariant value;
+        int first = 0;
+        int end = 0;
+    };
+    // The work ahead between slices: its open query and where it stands.
+    struct Ahead;
     static constexpr int kPrepareSliceMs = 8;
     Database &m_db;
     Spec m_spec;
     int m_count = 0;
+    std::vector<Mark> m_marks;              // in row order
     mutable std::map<int, Bounds> m_bounds; // every whole block read or stepped over so far
     mutable int m_prepared = 0;             // blocks 0 .. m_prepared-1 all have their bounds
+    mutable std::unique_ptr<Ahead> m_ahead;
     mutable qint64 m_skipped = 0;
+    mutable qint64 m_stepped = 0;
 };
 
 } // namespace stats
