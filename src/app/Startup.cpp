@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/services/AccountSetList.h"
 #include "db/DbFile.h"
+#include "db/Schema.h"
 #include "app/FrmCreatDB.h"
 #include "core/AppState.h"
 #include "app/frmLogin.h"
@@ -139,6 +140,7 @@ void Startup::openAccountSet()
     // same; any other failure is shown and the set stays closed.
     try {
         storeConnectNet(*s.dataDb, online);
+        schema::upgradeIndexes(*s.dataDb);
     } catch (const SqlError &) {
         s.dataDb.reset();
         throw;

@@ -1,5 +1,6 @@
 #include "core/OpenAccountSet.h"
 #include "core/AppState.h"
+#include "db/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,7 @@ void reopenDataConnection()
     try {
         s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
         storeConnectNet(*s.dataDb, s.isConnectNet);
+        schema::upgradeIndexes(*s.dataDb);
         loadSystemSettings();
     } catch (...) {
         if (s.dataDb) {

@@ -1,4 +1,5 @@
 #include "db/Schema.h"
+#include "db/Database.h"
 
 #include <QRegularExpression>
 
@@ -25,6 +26,10 @@ QString table(const char *name, const QStringList &cols)
 {
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(name), cols.join(QStringLiteral(", ")));
 }
+// A handler's documents in date and number order (the statistics of one handler).
+// Sets made by earlier builds had it on FEmployeeId alone: upgradeIndexes.
+const QString kEmployeeIndex =
+    QStringLiteral("CREATE INDEX IX_Pay_Employee ON Qrx_YsyfPay (FEmployeeId, FPayDate, FPayId)");
 const QString kAutoId = QStringLiteral("FID INTEGER PRIMARY KEY AUTOINCREMENT");
 
 } // namespace
@@ -85,9 +90,7 @@ QStringList accountSetStatements()
                 txt("FRemark", 50), QStringLiteral("FQc INTEGER NOT NULL DEFAULT 0"),
                 QStringLiteral("FInvoiceType TEXT"), QStringLiteral("FInvoiceId TEXT")});
     s << QStringLiteral("CREATE INDEX IX_Pay_Corp ON Qrx_YsyfPay (FCorpId, FPayDate)");
-    // A handler's documents in date and number order (the statistics of one handler;
-    // sets made by earlier builds have it on FEmployeeId alone and sort them instead).
-    s << QStringLiteral("CREATE INDEX IX_Pay_Employee ON Qrx_YsyfPay (FEmployeeId, FPayDate, FPayId)");
+    s << kEmployeeIndex;
     s << QStringLiteral("CREATE INDEX IX_Pay_Return ON Qrx_YsyfPay (FFinished, FReturnDate)");
     // Date ranges over all partners in date and number order (the statistics).
     s << QStringLiteral("CREATE INDEX IX_Pay_Date ON Qrx_YsyfPay (FPayDate, FPayId)");
@@ -160,6 +163,23 @@ int textLimit(const QString &table, const QString &column)
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     }
     return 0;
+}
+
+void upgradeIndexes(Database &db)
+{
+    const QVariant stored =
+        db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'IX_Pay_Employee'"));
+    if (stored.toString() == kEmployeeIndex)
+        return;
+    try {
+        Transaction tx(db);
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS IX_Pay_Employee"));
+        db.exec(kEmployeeIndex);
+        tx.commit();
+    } catch (const SqlError &e) {
+        if (!isWriteRefused(e))
+            throw;
+    }
 }
 
 int characterCount(const QString &text)

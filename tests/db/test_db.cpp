@@ -3,6 +3,7 @@
 #include "TestUtil.h"
 #include "core/Numbering.h"
 #include "db/Money.h"
+#include "db/Schema.h"
 #include "db/SqliteRows.h"
 
 #include <QFile>
@@ -355,6 +356,25 @@ private slots:
             QVERIFY2(e.message().startsWith(QStringLiteral("数据库操作没有完成：磁盘空间不足。")), qPrintable(e.message()));
         }
         QCOMPARE(env.count("Qrx_YsyfEmployee"), 1);
+    }
+    // A set of an earlier build gets the handler index in date order when it is opened;
+    // one that cannot be written keeps its old index and opens all the same.
+    void earlierSetsGetTheIndexesOfThisBuild()
+    {
+        TestEnv env;
+        const QString indexSql = "SELECT sql FROM sqlite_master WHERE name = 'IX_Pay_Employee'";
+        const QString current = env.value(indexSql).toString();
+        QVERIFY(current.contains(QStringLiteral("(FEmployeeId, FPayDate, FPayId)")));
+        const QString earlier = QStringLiteral("CREATE INDEX IX_Pay_Employee ON Qrx_YsyfPay (FEmployeeId)");
+        env.db().exec("DROP INDEX IX_Pay_Employee");
+        env.db().exec(earlier);
+        env.db().exec("PRAGMA query_only = 1");
+        schema::upgradeIndexes(env.db());
+        QCOMPARE(env.value(indexSql).toString(), earlier);
+        env.db().exec("PRAGMA query_only = 0");
+        schema::upgradeIndexes(env.db());
+        QCOMPARE(env.value(indexSql).toString(), current);
+        QVERIFY(!env.db().inTransaction());
     }
     void transactionRollsBack()
     {
