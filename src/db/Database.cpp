@@ -18,6 +18,19 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
+// Passes the fail point; false, with the failure's message, when a test fails the
+// step there.
+bool passPoint(const char *point, QString *message)
+{
+    try {
+        failpoint::hit(point);
+        return true;
+    } catch (const SqlError &e) {
+        *message = e.message();
+        return false;
+    }
+}
+
 bool looksLikeSqlite(const QString &path)
 {
     QFile f(path);
@@ -183,9 +196,9 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
     // name: a file of that name is always complete, whenever the program ends.
     const QString tmp = dbfile::createTempBeside(path);
     const QString conn = QStringLiteral("qrx-create-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
-    bool ok = true;
     QString message;
-    {
+    bool ok = passPoint("create.temp", &message); // the temporary file made, still empty
+    if (ok) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(tmp);
         if (!db.open()) {
@@ -195,10 +208,15 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
             db.transaction();
-            for (const QString &sql : statements) {
-                if (!q.exec(sql)) {
+            for (qsizetype k = 0; k < statements.size(); ++k) {
+                if (!q.exec(statements[k])) {
                     ok = false;
                     message = toSqlError(q.lastError()).message();
+                    break;
+                }
+                // Inside the transaction that fills the file: its journal lies beside it.
+                if (k == 0 && !passPoint("create.inside", &message)) {
+                    ok = false;
                     break;
                 }
             }
@@ -342,6 +360,7 @@ void Database::commit()
         --m_depth;
         return;
     }
+    failpoint::hit("db.commit"); // every write of the transaction done, not yet committed
     if (!m_db.commit()) {
         const SqlError e = toSqlError(m_db.lastError());
         m_db.rollback();

@@ -238,6 +238,7 @@ QString createTempBeside(const QString &target)
         const QString path =
             info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".qrx-") + tag + QStringLiteral(".tmp");
         noteTemp(path);
+        failpoint::hit("temp.noted");
         Fd fd(::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
         if (fd.get() >= 0)
             return path;

@@ -1,10 +1,11 @@
 #pragma once
 #include <functional>
 
-// Named points inside the long file operations of the account-set services
-// (new set, backup, restore). Tests install a hook that throws at one of them to
-// check that a failure there leaves everything as it was. Without a hook a point
-// does nothing.
+// Named points inside the long file operations (the first start's new databases,
+// new set, backup, restore) and before a transaction's commit. Tests install a hook
+// that throws at one of them to check that a failure there leaves everything as it
+// was, or that stops the process there to kill it. Without a hook a point does
+// nothing.
 namespace failpoint {
 
 using Hook = std::function<void(const char *point)>;

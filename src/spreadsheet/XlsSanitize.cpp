@@ -575,9 +575,13 @@ private:
                 const quint16 len = u16(b, 6);
                 if (len == 0)
                     continue; // empty text: a blank cell
+                // BIFF8 puts a flags byte before the characters; a record that ends
+                // before it is damaged.
                 const qsizetype at = m_biff8 ? stringStart(b, 8) : 8;
+                if (at < 0)
+                    return damaged(QStringLiteral("文字记录"));
                 const int width = m_biff8 && (quint8(b[8]) & 0x01) ? 2 : 1;
-                if (at < 0 || at + qsizetype(len) * width > b.size())
+                if (at + qsizetype(len) * width > b.size())
                     return damaged(QStringLiteral("文字记录"));
                 if (first < kMaxColumns && !labelText(b.sliced(at, qsizetype(len) * width), width, row, first))
                     return false;

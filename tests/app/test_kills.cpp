@@ -36,13 +36,16 @@ void say(const char *line)
     std::fflush(stdout);
 }
 
-// The program's first start on the data folder arguments[0], up to the chooser.
+// The program's first start on the data folder arguments[0], up to the chooser;
+// arguments[1] a named step to stop at (it then waits there to be killed) or "" and
+// arguments[2] which pass of that step.
 int firstStartChild(const QStringList &arguments)
 {
     ScriptedPrompts prompts;
     Startup start(arguments.value(0));
     if (!start.acquireInstanceLock())
         return 4;
+    failpoint::Scoped hook(stopAtStep(arguments.value(1), arguments.value(2).toInt()));
     say("ready");
     start.openSystemDatabase();
     say("done");
@@ -65,15 +68,7 @@ int fileOperationChild(const QStringList &a)
         start.openSystemDatabase();
         appState().currentDbPath = appState().paths.defaultAccountSet();
         start.openAccountSet();
-        const QByteArray point = a.value(3).toUtf8();
-        int passes = a.value(4).toInt();
-        failpoint::Scoped hook([&](const char *p) {
-            if (point == p && --passes == 0) {
-                say("stopped");
-                for (;;)
-                    ::pause();
-            }
-        });
+        failpoint::Scoped hook(stopAtStep(a.value(3), a.value(4).toInt()));
         say("ready");
         if (a[0] == QLatin1String("backup")) {
             backup::backupOpenSet(a[2]);
@@ -101,11 +96,11 @@ const int kFileOperation = TestRegistry::addChild("file-operation", fileOperatio
 bool startChild(QProcess &child, const QStringList &arguments, const char *until)
 {
     child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
-    if (!child.waitForStarted(10000))
+    if (!child.waitForStarted(kPatienceMs))
         return false;
     QByteArray out;
     while (!out.contains(until)) {
-        if (!child.waitForReadyRead(20000))
+        if (!child.waitForReadyRead(kPatienceMs))
             return false;
         out += child.readAllStandardOutput();
     }
@@ -115,7 +110,7 @@ bool startChild(QProcess &child, const QStringList &arguments, const char *until
 void killChild(QProcess &child)
 {
     child.kill();
-    child.waitForFinished(10000);
+    child.waitForFinished(kPatienceMs);
 }
 
 // Our temporary files (and journals beside them) in folder. A journal beside a set
@@ -225,6 +220,25 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The next start after a first start on root was killed: the default set alone is
+// listed, both databases are sound, and no temporary file of ours is left.
+void checkNextStartAfterFirst(const QString &root)
+{
+    const QString sys = root + QStringLiteral("/SYSDB.mdb");
+    const QString set = root + QStringLiteral("/QrxData/Qrxdata.mdb");
+    const auto sets = nextStart(root);
+    QCOMPARE(sets.size(), 1);
+    QCOMPARE(sets[0].path, set);
+    QString problem;
+    QVERIFY2(employeesIn(set, &problem).isEmpty() && problem.isEmpty(), qPrintable(problem));
+    auto sysDb = Database::openExisting(sys, Database::Kind::System);
+    QCOMPARE(sysDb->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QVERIFY(leftovers(root).isEmpty() && leftovers(root + QStringLiteral("/QrxData")).isEmpty());
+    // What the register still names (the next start's own files) is in place already.
+    for (const QByteArray &line : bytesOf(root + QStringLiteral("/qrxtemp.lst")).split('\n'))
+        QVERIFY2(line.isEmpty() || !QFileInfo::exists(QFile::decodeName(line)), line.constData());
+}
+
 // A step to stop at (empty: a random moment) and which pass of it.
 struct Step {
     const char *point;
@@ -238,7 +252,41 @@ class KilledFileWorkTest : public QObject {
 private slots:
     void cleanup() { resetAppState(); }
 
-    // At least 100 kills at random moments of the very first start.
+    // The first start stopped and killed at each step of making its two databases,
+    // the default set first and then SYSDB.mdb.
+    void firstStartKilled_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<int>("pass");
+        const struct {
+            const char *point, *what;
+        } steps[] = {{"temp.noted", "temporary file noted in the register"},
+                     {"create.temp", "temporary file made, empty"},
+                     {"create.inside", "inside the transaction that fills it"},
+                     {"create.written", "written, not yet in place"}};
+        for (int pass : {1, 2})
+            for (const auto &step : steps)
+                QTest::addRow("%s: %s", pass == 1 ? "default set" : "SYSDB.mdb", step.what) << step.point << pass;
+    }
+    void firstStartKilled()
+    {
+        QFETCH(QString, point);
+        QFETCH(int, pass);
+        QTemporaryDir dir;
+        ScriptedPrompts prompts;
+        const QString root = dir.filePath(QStringLiteral("data"));
+        QProcess child;
+        QVERIFY(startChild(child, {QStringLiteral("first-start"), root, point, QString::number(pass)}, "stopped"));
+        killChild(child);
+        // Stopped where the row says: SYSDB.mdb not yet there, the default set only after its own pass.
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/SYSDB.mdb")));
+        QCOMPARE(QFileInfo::exists(root + QStringLiteral("/QrxData/Qrxdata.mdb")), pass == 2);
+        checkNextStartAfterFirst(root);
+    }
+
+    // 100 kills at random moments of the very first start. How many of them land
+    // inside its file work depends on the machine; each one must leave a start
+    // that goes on soundly.
     void firstStartKilledAnywhere()
     {
         QTemporaryDir dir;
@@ -251,7 +299,7 @@ private slots:
                                "ready"));
             QElapsedTimer t;
             t.start();
-            QVERIFY(child.waitForFinished(20000));
+            QVERIFY(child.waitForFinished(kPatienceMs));
             span = qMin(span, qMax<qint64>(t.nsecsElapsed() / 1000, 2000));
         }
         QRandomGenerator rng(20261212);
@@ -262,25 +310,14 @@ private slots:
             QVERIFY(startChild(child, {QStringLiteral("first-start"), root}, "ready"));
             QThread::usleep(rng.bounded(quint32(span * 3 / 2)));
             killChild(child);
-            const QString sys = root + QStringLiteral("/SYSDB.mdb");
-            const QString set = root + QStringLiteral("/QrxData/Qrxdata.mdb");
-            if (!QFileInfo::exists(sys) || !leftovers(root).isEmpty() || !leftovers(root + QStringLiteral("/QrxData")).isEmpty())
+            if (!QFileInfo::exists(root + QStringLiteral("/SYSDB.mdb")) || !leftovers(root).isEmpty()
+                || !leftovers(root + QStringLiteral("/QrxData")).isEmpty())
                 ++interrupted;
-
-            const auto sets = nextStart(root);
-            QCOMPARE(sets.size(), 1);
-            QCOMPARE(sets[0].path, set);
-            QString problem;
-            QVERIFY2(employeesIn(set, &problem).isEmpty() && problem.isEmpty(), qPrintable(problem));
-            auto sysDb = Database::openExisting(sys, Database::Kind::System);
-            QCOMPARE(sysDb->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-            QVERIFY(leftovers(root).isEmpty() && leftovers(root + QStringLiteral("/QrxData")).isEmpty());
-            // What the register still names (the next start's own files) is in place already.
-            for (const QByteArray &line : bytesOf(root + QStringLiteral("/qrxtemp.lst")).split('\n'))
-                QVERIFY2(line.isEmpty() || !QFileInfo::exists(QFile::decodeName(line)), line.constData());
+            checkNextStartAfterFirst(root);
+            if (QTest::currentTestFailed())
+                return;
         }
         qInfo("%d of 100 kills interrupted the first start's files", interrupted);
-        QVERIFY2(interrupted >= 10, qPrintable(QString::number(interrupted)));
     }
 
     // The backup, killed at each step and at random moments: the books as they were,

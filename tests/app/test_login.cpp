@@ -275,9 +275,12 @@ private slots:
             QCOMPARE(c.tip->control(), control);
             QCOMPARE(c.tip->VisibleTime(), -1);
             QCOMPARE(c.tip->DelayTime(), -1);
+            QVERIFY(!c.tip->popup());
             QEvent enter(QEvent::Enter);
             QApplication::sendEvent(control, &enter);
-            QTRY_VERIFY(c.tip->isShowing());
+            // The popup is made when the tip shows (after the system's delay) and stays
+            // after it hides by itself.
+            QTRY_VERIFY_WITH_TIMEOUT(c.tip->popup(), kPatienceMs);
             BalloonPopup *popup = c.tip->popup();
             QCOMPARE(popup->title(), QStringLiteral("欢迎使用Qrx应收应付系统！"));
             QCOMPARE(popup->text(), c.text);

@@ -509,7 +509,7 @@ private slots:
         QProcess first;
         first.setProcessEnvironment(env);
         first.start(exe, {});
-        QVERIFY(first.waitForStarted());
+        QVERIFY(first.waitForStarted(kPatienceMs));
         // The first run has made both databases (the default set first, then the
         // list with its row 1 in one transaction) and shows the chooser.
         auto listed = [&data] {
@@ -520,14 +520,14 @@ private slots:
                 return false;
             }
         };
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + QStringLiteral("/qrx.lock")) && listed(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + QStringLiteral("/qrx.lock")) && listed(), kPatienceMs);
         const QByteArray sysBefore = fileDigest(data + QStringLiteral("/SYSDB.mdb"));
         const QByteArray setBefore = fileDigest(data + QStringLiteral("/QrxData/Qrxdata.mdb"));
 
         QProcess second;
         second.setProcessEnvironment(env);
         second.start(exe, {});
-        QVERIFY(second.waitForFinished(20000));
+        QVERIFY(second.waitForFinished(kPatienceMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
@@ -535,7 +535,7 @@ private slots:
         QCOMPARE(fileDigest(data + QStringLiteral("/SYSDB.mdb")), sysBefore);
         QCOMPARE(fileDigest(data + QStringLiteral("/QrxData/Qrxdata.mdb")), setBefore);
         first.kill();
-        first.waitForFinished(5000);
+        first.waitForFinished(kPatienceMs);
     }
 
     // A completely full disk: the start names the cause when it cannot make its lock

@@ -306,7 +306,7 @@ private slots:
 
         Witness witness(w.get());
         QTest::keyClick(target, Qt::Key(key));
-        QTest::qWait(30); // queued work and a modal window the key opened
+        processPendingEvents(); // queued work and a modal window the key opened
 
         QStringList seen = witness.events();
         if (!w->isVisible())

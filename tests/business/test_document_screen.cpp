@@ -72,7 +72,7 @@ private slots:
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QLatin1String(kChild)});
-        QVERIFY(child.waitForFinished(120000));
+        QVERIFY(child.waitForFinished(kPatienceMs));
         const QString output = QString::fromUtf8(child.readAll());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
     }

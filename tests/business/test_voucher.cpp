@@ -583,7 +583,7 @@ private:
         const QString base = pdf.chopped(4);
         QProcess p;
         p.start(tool("pdftoppm"), {"-png", "-r", "80", pdf, base});
-        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.waitForFinished(kPatienceMs));
         QCOMPARE(p.exitCode(), 0);
         QStringList pngs = QDir(QFileInfo(pdf).path()).entryList({QFileInfo(base).fileName() + "-*.png"});
         QVERIFY(!pngs.isEmpty());
@@ -603,7 +603,7 @@ private:
             return QString();
         QProcess p;
         p.start(tool("pdftotext"), {"-raw", pdf, "-"});
-        p.waitForFinished(60000);
+        p.waitForFinished(kPatienceMs);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
     // The fonts map a few glyphs to radical code points (户 comes back as ⼾, 角 as ⻆),

@@ -1,6 +1,7 @@
 // The caption menu bar: its row, its popups and their owner-drawn look.
 #include "ChromeTestWindow.h"
 #include "TestMain.h"
+#include "TestUtil.h"
 #include "chrome/Caption.h"
 #include "chrome/Hooks.h"
 #include "chrome/MenuBar.h"
@@ -31,8 +32,9 @@ QWidget *activePopup()
 // Runs the steps one after another while popups are open (QMenu::exec runs
 // its own event loop inside the press or key that opened it): each step once
 // a popup is shown and no switch to another row item is pending, at least
-// 30 ms after the one before. If no popup comes, whatever is open is closed
-// and the rest is dropped, so that a failing test never hangs.
+// 30 ms after the one before. If no popup comes (for longer than any slow
+// machine takes), whatever is open is closed and the rest is dropped, so that a
+// failing test never hangs.
 class StepRunner : public QObject {
 public:
     explicit StepRunner(QList<std::function<void()>> steps) : m_steps(std::move(steps))
@@ -65,7 +67,7 @@ private:
         if (m_steps.isEmpty())
             return finish();
         if (!ready()) {
-            if (m_since.elapsed() > 5000) {
+            if (m_since.elapsed() > kPatienceMs) {
                 while (QWidget *open = QApplication::activePopupWidget())
                     open->close();
                 finish();
@@ -286,12 +288,13 @@ private slots:
         MenuWindow m;
         QVERIFY(QTest::qWaitForWindowActive(&m.w));
         cMenuBar *mb = m.mb();
+        // The hover timer notices where the pointer is.
         QCursor::setPos(m.itemGlobal(2));
-        QTRY_COMPARE(mb->HotItem(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(mb->HotItem(), 2, kPatienceMs);
         QCOMPARE(mb->hoverTimer()->Interval(), 50);
         QCursor::setPos(m.w.mapToGlobal(QPoint(300, 200)));
-        QTRY_COMPARE(mb->HotItem(), 0);
-        QTRY_COMPARE(mb->hoverTimer()->Interval(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(mb->HotItem(), 0, kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(mb->hoverTimer()->Interval(), 0, kPatienceMs);
     }
 
     void clickOpensThePopupBelowTheItem()
@@ -333,7 +336,7 @@ private slots:
         QCOMPARE(m.file->style(), QApplication::style()); // its own look again
         // Nothing hot or pressed any more: the hover timer stops once the pointer is away.
         QCursor::setPos(m.w.mapToGlobal(QPoint(300, 200)));
-        QTRY_VERIFY(!mb->hoverTimer() || mb->hoverTimer()->Interval() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!mb->hoverTimer() || mb->hoverTimer()->Interval() == 0, kPatienceMs);
     }
 
     void altLetterOpensTheFirstMatchingItem()

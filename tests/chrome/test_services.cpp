@@ -1,5 +1,6 @@
 // The chrome's services: the event-hook service, the timers, the Alt-key rules.
 #include "TestMain.h"
+#include "TestUtil.h"
 #include "chrome/ChromeError.h"
 #include "chrome/Hooks.h"
 #include "chrome/Subclass.h"
@@ -306,7 +307,7 @@ private slots:
         QCOMPARE(t.TimerID(), id);
         QCOMPARE(MTimer::SlotOf(&t), slot);
         QSignalSpy spy(&t, &CTimer::ThatTime);
-        QVERIFY(spy.wait(1000));
+        QVERIFY(spy.wait(kPatienceMs));
         t.setInterval(0);
         QCOMPARE(MTimer::SlotOf(&t), 0);
         QCOMPARE(t.Interval(), 0);

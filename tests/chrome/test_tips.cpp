@@ -1,5 +1,6 @@
 // Balloon tips and windows shaped by their picture.
 #include "TestMain.h"
+#include "TestUtil.h"
 #include "chrome/ToolTip.h"
 #include "chrome/Transparent.h"
 
@@ -76,14 +77,16 @@ private slots:
                           QString::number(0x00FF0000), QString());
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(edit, &enter);
-        QTRY_VERIFY_WITH_TIMEOUT(tip.isShowing(), 100);
+        // The popup is made when the tip shows and stays after it hides: whenever the
+        // test gets to look, it finds what was shown.
+        QTRY_VERIFY_WITH_TIMEOUT(tip.popup(), kPatienceMs);
         QCOMPARE(tip.popup()->backColor(), QColor(0, 0, 255));
         QCOMPARE(tip.popup()->textColor(), QApplication::palette().color(QPalette::ToolTipText));
         // Centred below the control.
         const QRect g = tip.popup()->geometry();
         QVERIFY(qAbs(g.center().x() - edit->mapToGlobal(edit->rect().center()).x()) <= 1);
         QVERIFY(g.top() >= edit->mapToGlobal(QPoint(0, edit->height())).y());
-        QTRY_VERIFY_WITH_TIMEOUT(!tip.isShowing(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tip.isShowing(), kPatienceMs);
     }
 };
 QRX_TEST_CLASS(BalloonTipTest)

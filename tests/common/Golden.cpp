@@ -1,4 +1,5 @@
 #include "Golden.h"
+#include "TestUtil.h"
 #include "core/Report.h"
 
 #include <QDir>
@@ -10,10 +11,7 @@ namespace golden {
 
 QString path(const QString &name)
 {
-    QString root = qEnvironmentVariable("QRX_SOURCE_DIR");
-    if (root.isEmpty())
-        root = QStringLiteral(QRX_SOURCE_DIR_FALLBACK);
-    return root + QStringLiteral("/tests/golden/") + name + QStringLiteral(".tsv");
+    return sourcePath(QStringLiteral("tests/golden/") + name + QStringLiteral(".tsv"));
 }
 
 QString encodeRow(const QStringList &cells)

@@ -1,14 +1,12 @@
 #include "ImportFixtures.h"
+#include "TestUtil.h"
 
 #include <QFile>
 #include <QProcess>
 
 QString makeImportFixtures(const QString &folder)
 {
-    QString root = qEnvironmentVariable("QRX_SOURCE_DIR");
-    if (root.isEmpty())
-        root = QStringLiteral(QRX_SOURCE_DIR_FALLBACK);
-    const QString script = root + QStringLiteral("/tests/import/fixtures/make_import_fixtures.py");
+    const QString script = sourcePath(QStringLiteral("tests/import/fixtures/make_import_fixtures.py"));
     const QString python = QStringLiteral("/usr/bin/python3");
     if (!QFile::exists(script))
         return QStringLiteral("not found: ") + script;
@@ -16,7 +14,7 @@ QString makeImportFixtures(const QString &folder)
         return QStringLiteral("/usr/bin/python3 is missing (python3-xlwt is installed by scripts/setup)");
     QProcess p;
     p.start(python, {script, folder});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(kPatienceMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("the fixture script failed (is python3-xlwt installed?): ")
                + QString::fromUtf8(p.readAllStandardError());
     return QString();

@@ -1,7 +1,43 @@
 #include "TestUtil.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QSqlRecord>
+#include <cstdio>
+#include <unistd.h>
+
+QString sourcePath(const QString &relative)
+{
+    QString root = qEnvironmentVariable("QRX_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QStringLiteral(QRX_SOURCE_DIR_FALLBACK);
+    return root + u'/' + relative;
+}
+
+failpoint::Hook stopAtStep(const QString &point, int pass)
+{
+    return [point = point.toUtf8(), passes = pass](const char *p) mutable {
+        if (point.isEmpty() || point != p || --passes != 0)
+            return;
+        std::puts("stopped");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+}
+
+void processPendingEvents()
+{
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    // Bounded, in case something posts work for ever.
+    for (int round = 0; round < 100000; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents))
+            return;
+    }
+}
 
 TestEnv::TestEnv()
 {

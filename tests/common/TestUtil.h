@@ -1,9 +1,29 @@
 #pragma once
 #include "core/AppState.h"
+#include "db/FailPoint.h"
 
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+
+// How long a test waits for what must come (a child process's line or end, a
+// window, the effect of a timer): long enough that only a hang runs into it, on
+// however slow or busy a machine. No verdict depends on how fast it comes.
+constexpr int kPatienceMs = 120000;
+
+// A file of the source tree, by its path from the top ($QRX_SOURCE_DIR, which CTest
+// sets, or the source folder this was built from).
+QString sourcePath(const QString &relative);
+
+// A fail-point hook for a child process of a kill test: at the pass'th hit of the
+// named step it prints "stopped" and waits there to be killed. An empty point
+// stops nowhere.
+failpoint::Hook stopAtStep(const QString &point, int pass);
+
+// Runs the events already posted and whatever they post in turn, until none is
+// left, however long that takes (a time-boxed wait may stop half-way through on a
+// busy machine). Work that a timer starts later is not waited for.
+void processPendingEvents();
 
 #ifndef QRX_TEST_ENGINE
 #include "widgets/ScriptedPrompts.h"

@@ -16,12 +16,15 @@
 #include <QTest>
 #include <QThread>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
 // The writer that the kill test starts and kills: random books actions on the account
 // set at arguments[0], seeded with arguments[1], until it is killed. It prints "ready"
 // once the set is open; it ends with 3 when the books refuse what they should take.
+// With arguments[2] "db.commit" and arguments[3] n it stops before its n-th commit,
+// every write of that transaction done, and waits there to be killed.
 int booksWriter(const QStringList &arguments)
 {
     if (arguments.size() < 2)
@@ -29,6 +32,7 @@ int booksWriter(const QStringList &arguments)
     try {
         std::unique_ptr<Database> db = Database::openExisting(arguments[0], Database::Kind::AccountSet);
         BooksChaos chaos(*db, arguments[1].toUInt());
+        failpoint::Scoped hook(stopAtStep(arguments.value(2), arguments.value(3).toInt()));
         std::puts("ready");
         std::fflush(stdout);
         for (;;)
@@ -79,9 +83,10 @@ private slots:
         QVERIFY(env.count("Qrx_YsyfPay", "FFinished='1'") > 0);
     }
 
-    // A writer process is killed (SIGKILL) at random moments, again and again, on one
-    // account set: after every kill the file is intact and the books agree with
-    // themselves. Some kills land inside a transaction (a hot journal is left behind).
+    // A writer process is killed (SIGKILL) again and again on one account set: first
+    // stopped before a commit, every write of its transaction done (a hot journal is
+    // left behind), then at random moments. After every kill the file is intact and
+    // the books agree with themselves.
     void killedWriterLeavesSoundBooks()
     {
         QTemporaryDir dir;
@@ -94,19 +99,34 @@ private slots:
         QRandomGenerator rng(424242);
         int interrupted = 0;
         qint64 documents = 0;
-        for (int kill = 0; kill < 60; ++kill) {
+        const int commits[] = {2, 5, 13, 40};
+        const int stopped = int(std::size(commits));
+        for (int kill = 0; kill < stopped + 60; ++kill) {
+            QStringList arguments{QStringLiteral("--child"), QStringLiteral("books-writer"), path,
+                                  QString::number(1000 + kill)};
+            if (kill < stopped)
+                arguments << QStringLiteral("db.commit") << QString::number(commits[kill]);
             QProcess writer;
-            writer.start(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--child"), QStringLiteral("books-writer"), path, QString::number(1000 + kill)});
-            QVERIFY(writer.waitForStarted(10000));
-            QVERIFY2(writer.waitForReadyRead(10000), "the writer did not open the account set");
-            QThread::msleep(5 + rng.bounded(120));
+            writer.start(QCoreApplication::applicationFilePath(), arguments);
+            QVERIFY(writer.waitForStarted(kPatienceMs));
+            QByteArray said;
+            while (!said.contains(kill < stopped ? "stopped" : "ready")) {
+                QVERIFY2(writer.waitForReadyRead(kPatienceMs),
+                         qPrintable(QStringLiteral("the writer ended early: %1")
+                                        .arg(QString::fromUtf8(writer.readAllStandardError()))));
+                said += writer.readAllStandardOutput();
+            }
+            if (kill >= stopped)
+                QThread::msleep(5 + rng.bounded(120));
             QVERIFY2(writer.state() == QProcess::Running,
                      qPrintable(QStringLiteral("the writer stopped by itself: %1")
                                     .arg(QString::fromUtf8(writer.readAllStandardError()))));
             writer.kill();
-            QVERIFY(writer.waitForFinished(10000));
-            if (QFile::exists(path + QStringLiteral("-journal")))
+            QVERIFY(writer.waitForFinished(kPatienceMs));
+            const bool journal = QFile::exists(path + QStringLiteral("-journal"));
+            if (kill < stopped)
+                QVERIFY2(journal, qPrintable(QStringLiteral("no journal after a stop before commit %1").arg(commits[kill])));
+            else if (journal)
                 ++interrupted;
 
             std::unique_ptr<Database> db = Database::openExisting(path, Database::Kind::AccountSet);
@@ -115,8 +135,7 @@ private slots:
             QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("kill %1: %2").arg(kill).arg(problems.join("; "))));
             documents = db->scalar(QStringLiteral("SELECT count(*) FROM Qrx_YsyfPay")).toLongLong();
         }
-        qInfo("%d of 60 kills landed inside a transaction", interrupted);
-        QVERIFY2(interrupted > 0, "no kill landed inside a transaction");
+        qInfo("%d of 60 kills at random moments landed inside a transaction", interrupted);
         QVERIFY(documents > 0);
     }
 };

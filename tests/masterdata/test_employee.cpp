@@ -517,7 +517,7 @@ private slots:
         // The same through python3-xlrd.
         QProcess probe;
         probe.start("/usr/bin/python3", {"-c", "import xlrd"});
-        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        if (!probe.waitForFinished(kPatienceMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
             QFAIL("/usr/bin/python3 cannot import xlrd (scripts/setup installs python3-xlrd)");
         QProcess p;
         p.start("/usr/bin/python3",
@@ -526,7 +526,7 @@ private slots:
                  "s=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
                  "sys.stdout.write(json.dumps([s.name]+[[str(s.cell_value(r,c)) for c in range(s.ncols)] for r in range(s.nrows)]))",
                  file});
-        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.waitForFinished(kPatienceMs));
         QCOMPARE(p.exitCode(), 0);
         const QJsonArray got = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
         QCOMPARE(got.size(), expected.size() + 1);

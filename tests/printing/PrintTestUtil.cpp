@@ -1,4 +1,5 @@
 #include "PrintTestUtil.h"
+#include "TestUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,7 +89,7 @@ QStringList pdfPages(const QString &pdf)
 {
     QProcess p;
     p.start(popplerTool("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(kPatienceMs) || p.exitCode() != 0)
         return {};
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
@@ -103,7 +104,7 @@ int darkPixelsOfFirstPage(const QString &pdf, int dpi)
     p.start(popplerTool("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
                                        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                        QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, base});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(kPatienceMs) || p.exitCode() != 0)
         return -1;
     const QImage img(base + QStringLiteral(".png"));
     if (img.isNull())

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,7 +38,7 @@ bool pythonHas(const QString &module)
         return false;
     QProcess probe;
     probe.start(python, {QStringLiteral("-c"), QStringLiteral("import ") + module});
-    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    return probe.waitForFinished(kPatienceMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 }
 
 XlrdResult readWithXlrd(const QString &path)
@@ -67,7 +68,7 @@ sys.stdout.write(json.dumps({"name": sh.name, "sheets": book.nsheets, "rows": ro
 )PY");
     QProcess p;
     p.start(python, {QStringLiteral("-c"), script, path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(kPatienceMs) || p.exitCode() != 0) {
         r.error = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
@@ -306,7 +307,7 @@ for rx in range(sh.nrows):
     print("|".join(cells))
 )PY"),
                  path});
-        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.waitForFinished(kPatienceMs));
         QCOMPARE(p.exitCode(), 0);
         const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
@@ -325,11 +326,11 @@ QString runXlwt(const QString &script, const QString &folder)
 {
     if (!pythonHas(QStringLiteral("xlwt")))
         return QStringLiteral("/usr/bin/python3 cannot import xlwt (python3-xlwt, installed by scripts/setup)");
-    if (script.isEmpty())
-        return QStringLiteral("fixtures/make_fixtures.py not found");
+    if (!QFileInfo::exists(script))
+        return QStringLiteral("not found: ") + script;
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {script, folder});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(kPatienceMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("xlwt script failed: ") + QString::fromUtf8(p.readAllStandardError());
     return QString();
 }
@@ -374,7 +375,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString failure = runXlwt(QFINDTESTDATA("fixtures/make_fixtures.py"), m_dir.path());
+        const QString failure = runXlwt(sourcePath(QStringLiteral("tests/spreadsheet/fixtures/make_fixtures.py")), m_dir.path());
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
@@ -546,7 +547,7 @@ private slots:
     // A BIFF5 text with a NUL inside, in the file's code page (936), comes whole too.
     void biff5TextWithANul()
     {
-        QFile fixture(QFINDTESTDATA("fixtures/biff5-cp936.xls"));
+        QFile fixture(sourcePath(QStringLiteral("tests/spreadsheet/fixtures/biff5-cp936.xls")));
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         QByteArray bytes = fixture.readAll();
         // The text record of cell A2, "007": its middle character becomes a NUL.
@@ -569,8 +570,8 @@ private slots:
     void biff5WithCodePage936()
     {
         // Made by tests/spreadsheet/fixtures/make_biff5.sh (xlwt, then gnumeric's ssconvert).
-        const QString file = QFINDTESTDATA("fixtures/biff5-cp936.xls");
-        QVERIFY(!file.isEmpty());
+        const QString file = sourcePath(QStringLiteral("tests/spreadsheet/fixtures/biff5-cp936.xls"));
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
         QString error;
         const auto sheet = xls::readFirstSheet(file, &error);
         QVERIFY2(sheet, qPrintable(error));
@@ -653,6 +654,26 @@ private slots:
         QVERIFY(!sheet);
         QVERIFY2(error.contains(message), qPrintable(error));
         QVERIFY2(error.endsWith(path(file)), qPrintable(error));
+    }
+
+    // Damaged files that the fuzzer found (kept in fuzz/corpus, where the fuzz run
+    // replays them on a build that stops at any read past a record) are refused.
+    void fuzzFindingsAreRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message"); // a part of the error
+        for (const char *name : {"text-record-8-bytes-1.xls", "text-record-8-bytes-2.xls", "text-record-8-bytes-3.xls"})
+            QTest::newRow(name) << name << "已损坏（文字记录）";
+    }
+    void fuzzFindingsAreRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QString input = sourcePath(QStringLiteral("fuzz/corpus/") + file);
+        QVERIFY2(QFileInfo::exists(input), qPrintable(input));
+        QString error;
+        QVERIFY(!xls::readFirstSheet(input, &error));
+        QVERIFY2(error.contains(message), qPrintable(error));
     }
 
     void theLastRowOfTheFormatIsRead()
