@@ -465,7 +465,7 @@ private slots:
             // Nothing stands in the way of making the set again.
             QProcess again;
             QVERIFY(startChild(again, {QStringLiteral("file-operation"), QStringLiteral("newset"), root, newSet}, "ready"));
-            QVERIFY(again.waitForFinished(60000));
+            QVERIFY(again.waitForFinished(kPatienceMs));
             QVERIFY(again.readAllStandardOutput().contains("done"));
             const auto now = nextStart(root);
             QCOMPARE(now.size(), 2);

@@ -562,7 +562,7 @@ private slots:
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--child"), QStringLiteral("full-disk-start"), mode, disk, root, set});
-        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.waitForFinished(kPatienceMs));
         const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
         if (child.exitCode() == 5)
             QSKIP(qPrintable(QStringLiteral("a disk to fill needs a tmpfs of the test's own: ") + out));

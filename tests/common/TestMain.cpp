@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "core/AppState.h"
 
 #ifdef QRX_TEST_ENGINE
 #include <QCoreApplication>
@@ -39,8 +40,12 @@ int main(int argc, char **argv)
     QStringList args = app.arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("--child")) {
         for (auto &[name, run] : TestRegistry::children())
-            if (args[2] == QLatin1String(name))
-                return run(args.mid(3));
+            if (args[2] == QLatin1String(name)) {
+                const int rc = run(args.mid(3));
+                // The databases a child left open close while Qt's SQL drivers are still there.
+                resetAppState();
+                return rc;
+            }
         std::fprintf(stderr, "no child process named %s\n", qPrintable(args[2]));
         return 2;
     }
