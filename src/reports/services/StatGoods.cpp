@@ -180,6 +180,7 @@ std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
                 << ReportCell::ofMoney(Money::fromCents(g.cents));
         table->rows << r;
     }
+    table->widenNumberColumns();
     return table;
 }
 
