@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace aging {
@@ -110,7 +111,7 @@ public:
     };
 
     // The documents in report order, their texts in the tables.
-    AgingDocuments(Interner codes, Interner names, Interner types, Interner dates, QByteArray payIds,
+    AgingDocuments(Interner codes, Interner names, Interner types, Interner dates, std::string payIds,
                    std::vector<Doc> documents, bool allPartners)
         : codes(std::move(codes)), names(std::move(names)), types(std::move(types)), dates(std::move(dates)),
           payIds(std::move(payIds)), docs(std::move(documents)), all(allPartners)
@@ -161,7 +162,7 @@ public:
 
     static ReportCell &cell(ReportRow &row, int column) { return row.cells[column - 1]; }
 
-    QString payId(const Doc &d) const { return QString::fromUtf8(payIds.constData() + d.payIdAt, d.payIdLength); }
+    QString payId(const Doc &d) const { return QString::fromUtf8(payIds.data() + d.payIdAt, d.payIdLength); }
     // The age of a document on a day; -1 (no column) for a date that is no date.
     int bucket(const Doc &d, qint64 day) const
     {
@@ -203,7 +204,7 @@ public:
     }
 
     Interner codes, names, types, dates;
-    QByteArray payIds;
+    std::string payIds;
     std::vector<Doc> docs;
     bool all;
     std::vector<bool> dateValid;  // per date text
@@ -401,25 +402,36 @@ std::shared_ptr<const AgingDocuments> readOpenDocuments(Database &db, const QStr
     // converted once; a row keeps its indexes, its number's bytes and its amount.
     Interner codes, names, types, dates;
     std::vector<bool> receivable; // per type
-    QByteArray payIds;
+    int recentType[2] = {-1, -1};
+    std::string payIds;
     std::vector<AgingDocuments::Doc> read;
     // Room for every document the table can hold, taken at once: memory that is never
     // written costs nothing, and the documents are not copied as they grow.
     const qint64 most = qBound<qint64>(0, db.scalar(QStringLiteral("SELECT max(rowid) FROM Qrx_YsyfPay")).toLongLong(),
                                        qint64(1) << 24);
     read.reserve(size_t(most));
-    payIds.reserve(most * 12);
+    payIds.reserve(size_t(most) * 12);
     while (q.next()) {
         AgingDocuments::Doc &d = read.emplace_back();
         d.code = codes.intern(q.utf8(0));
         d.name = names.intern(q.utf8(1));
-        d.type = types.intern(q.utf8(2));
+        // Two types take turns: the last two seen are compared before the table is asked.
+        const QByteArrayView type = q.utf8(2);
+        if (recentType[0] >= 0 && type == types.bytes(recentType[0])) {
+            d.type = recentType[0];
+        } else if (recentType[1] >= 0 && type == types.bytes(recentType[1])) {
+            d.type = recentType[1];
+        } else {
+            d.type = types.intern(type);
+            recentType[1] = recentType[0];
+            recentType[0] = d.type;
+        }
         if (size_t(d.type) == receivable.size())
             receivable.push_back(types.at(d.type) == kReceivableType);
         const QByteArrayView payId = q.utf8(3);
         d.payIdAt = int(payIds.size());
         d.payIdLength = int(payId.size());
-        payIds.append(payId.data(), payId.size());
+        payIds.append(payId.data(), size_t(payId.size()));
         d.date = dates.intern(q.utf8(4));
         d.cents = q.integer(receivable[size_t(d.type)] ? 5 : 6);
     }
@@ -454,7 +466,7 @@ std::shared_ptr<const AgingDocuments> readOpenDocuments(Database &db, const QStr
         }
     }
     const auto payIdOf = [&](const AgingDocuments::Doc &d) {
-        return QByteArrayView(payIds.constData() + d.payIdAt, d.payIdLength);
+        return QByteArrayView(payIds.data() + d.payIdAt, d.payIdLength);
     };
     std::vector<NumberKey> keys;
     std::vector<AgingDocuments::Doc> sorted;
