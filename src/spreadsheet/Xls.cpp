@@ -292,6 +292,29 @@ struct SheetWriter::Impl {
     QHash<QString, quint32> index;
     QVector<QString> strings;
     quint32 refs = 0;
+    // Texts that many cells share (a partner's name, a type, a date) mostly come as the
+    // same QString: they are found by the address of their characters before their
+    // characters are hashed. An entry holds its text, so that the address stays its own.
+    struct Recent {
+        QString text;
+        quint32 index = 0;
+    };
+    std::vector<Recent> recent = std::vector<Recent>(1024);
+
+    quint32 stringIndex(const QString &text)
+    {
+        Recent &r = recent[(quintptr(text.constData()) >> 4) % recent.size()];
+        if (r.text.constData() == text.constData() && r.text.size() == text.size() && !text.isEmpty())
+            return r.index;
+        auto it = index.constFind(text);
+        if (it == index.constEnd()) {
+            it = index.insert(text, quint32(strings.size()));
+            strings.append(text);
+        }
+        r.text = text;
+        r.index = *it;
+        return *it;
+    }
 
     void cell(quint16 type, int column, quint16 xf, const char *value, int valueSize)
     {
@@ -337,15 +360,10 @@ void SheetWriter::text(int column, const QString &text)
 {
     if (text.isEmpty() || d->rows == 0 || !d->error.isEmpty())
         return;
-    const QString stored = text.size() > kMaxCellChars ? text.left(kMaxCellChars) : text;
     ++d->refs;
-    auto it = d->index.constFind(stored);
-    if (it == d->index.constEnd()) {
-        it = d->index.insert(stored, quint32(d->strings.size()));
-        d->strings.append(stored);
-    }
+    const quint32 at = d->stringIndex(text.size() > kMaxCellChars ? text.left(kMaxCellChars) : text);
     char value[4];
-    qToLittleEndian(quint32(*it), value);
+    qToLittleEndian(at, value);
     d->cell(kLabelSst, column, kCellXf, value, 4);
 }
 

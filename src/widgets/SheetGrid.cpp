@@ -736,6 +736,9 @@ bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QStr
                 }
                 sheet.text(i, lastDateText[i]);
                 break;
+            case ReportCell::Kind::Text:
+                sheet.text(i, cell.text);
+                break;
             default:
                 sheet.text(i, cell.plainText());
                 break;
