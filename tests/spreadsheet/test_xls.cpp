@@ -212,6 +212,12 @@ private slots:
         QVERIFY(!xls::writeWorkbook(path("toolong.xls"), tooLong, &error));
         QVERIFY(error.contains(QStringLiteral("65536")));
         QVERIFY(!QFile::exists(path("toolong.xls")));
+        xls::Sheet tooWide;
+        tooWide.rows = {{text("a")}, QVector<xls::Cell>(257, text("b"))};
+        error.clear();
+        QVERIFY(!xls::writeWorkbook(path("toowide.xls"), tooWide, &error));
+        QVERIFY(error.contains(QStringLiteral("256")));
+        QVERIFY(!QFile::exists(path("toowide.xls")));
 
         error.clear();
         QVERIFY(!xls::readFirstSheet(path("missing.xls"), &error));
