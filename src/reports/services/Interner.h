@@ -13,7 +13,8 @@
 // distinct text once and lets the rows share it. An open-addressing table keeps the
 // look-up of a text already seen to one hash and one comparison, mostly: a slot holds
 // part of its text's hash, so that other texts are passed over without reading them,
-// and the texts' bytes lie one after another in one buffer.
+// and the texts' bytes lie one after another in one buffer. The text interned last is
+// tried before any hash.
 class Interner {
 public:
     Interner() : m_slots(64) {}
@@ -22,6 +23,13 @@ public:
     // text is only looked at; it is copied when it is new.
     int intern(QByteArrayView utf8)
     {
+        // Neighbouring rows often repeat a text (the lines of one document): the text
+        // interned last is compared first.
+        if (m_last >= 0) {
+            const Entry &e = m_entries[size_t(m_last)];
+            if (e.length == utf8.size() && std::memcmp(m_bytes.data() + e.at, utf8.data(), size_t(e.length)) == 0)
+                return m_last;
+        }
         const size_t hash = std::hash<std::string_view>{}(std::string_view(utf8.data(), size_t(utf8.size())));
         const quint32 tag = quint32(hash >> 32);
         const size_t mask = m_slots.size() - 1;
@@ -33,7 +41,7 @@ public:
                 continue;
             const Entry &e = m_entries[size_t(slot.index)];
             if (e.length == utf8.size() && std::memcmp(m_bytes.data() + e.at, utf8.data(), size_t(e.length)) == 0)
-                return slot.index;
+                return m_last = slot.index;
         }
     }
     const QString &at(int index) const { return m_strings[index]; }
@@ -64,6 +72,7 @@ private:
         m_bytes.append(utf8.data(), size_t(utf8.size()));
         m_strings.append(QString::fromUtf8(utf8));
         m_slots[slot] = Slot{quint32(hash >> 32), index};
+        m_last = index;
         if (m_entries.size() * 2 > m_slots.size()) // keep the table at most half full
             grow();
         return index;
@@ -86,4 +95,5 @@ private:
     std::vector<Entry> m_entries;
     std::string m_bytes;       // the texts' bytes, one after another
     QVector<QString> m_strings;
+    int m_last = -1;           // the entry interned last
 };
