@@ -96,8 +96,9 @@ struct Sums {
 } // namespace
 
 // The documents of a report with everything that does not depend on the cut-off
-// date: the partner blocks, the merged runs of the partner cells and where each row
-// comes from. The report of a cut-off date only sums the age columns of the blocks.
+// date: the partner blocks and where each row comes from (the merged runs of the
+// partner cells are found from neighbouring documents). The report of a cut-off date
+// only sums the age columns of the blocks.
 //
 // A document is held in a few integers: its repeated texts (partner code and name,
 // type, date) as indexes into tables of distinct texts, its number as UTF-8 bytes in
@@ -181,10 +182,11 @@ public:
         const int b = int(it - blocks.begin()) - 1;
         return b >= 0 && r <= blocks[size_t(b)].row + blocks[size_t(b)].last - blocks[size_t(b)].first + 1 ? b : -1;
     }
+
     // Partner cells show once beside a run of equal values inside a block, as one merged
     // cell: column k (0 单位编号, 1 往来单位) of document i belongs to the run from
     // runStart(k, i), runLength(k, start) documents long.
-    int same(int k, int i, int j) const
+    bool same(int k, int i, int j) const
     {
         const Doc &a = docs[size_t(i)], &b = docs[size_t(j)];
         return k == 0 ? a.code == b.code : a.name == b.name;
