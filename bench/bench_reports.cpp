@@ -12,25 +12,51 @@
 // session leaves, ANALYZE limited to 1,000 rows per index as PRAGMA optimize runs
 // it); QRX_BENCH_DOCUMENTS sets the number of documents (300,000 by default).
 //
+// BM_FirstOpen/<window> opens each report window (aging, alerts, partner business
+// statistics, goods statistics) as the first one in a new process: a child process (this
+// program with --first-open) starts as the program starts (its settings, the account set
+// open, the main window shown and painted), then opens the window on the main window
+// until it has painted; the time of that is the figure (first_min_ms and first_max_ms:
+// the range over the iterations). The child then opens the window three more times
+// (warm_ms: their mean, what BM_AgingWindowOpen and BM_AlertsWindowOpen measure) and
+// reads the window's bare SQL (aging and alerts only) through Qt's driver (bare_ms) and
+// through SQLite's C interface (bare_direct_ms); a second child reads the bare SQL as the
+// first thing after the start instead (bare_first_ms). first_to_bare and
+// first_to_bare_direct put the first open over the bare reads of the same process, and
+// first_to_bare_direct_cpu does so in processor time, which the other work of a shared
+// machine disturbs less. Target for the aging window: a first open within twice its bare
+// query. The statistics windows open on the current year, which the set reaches.
+//
 // Two readings of the bare SQL are measured: through Qt's driver (QSqlQuery, as the
 // services usually read) and straight through SQLite's C interface (SqliteRows, as
 // the builders read). The builders are compared with both.
 #include "Generator.h"
+#include "app/FrmMain.h"
+#include "app/Startup.h"
 #include "core/AppState.h"
 #include "db/Database.h"
 #include "reports/FrmAlertYsyf.h"
 #include "reports/FrmAnalysis.h"
+#include "reports/FrmStatGoods.h"
+#include "reports/FrmStatNoPay.h"
 #include "reports/services/AgingReport.h"
 #include "reports/services/DueAlerts.h"
 #include "db/SqliteRows.h"
+#include "widgets/ScriptedPrompts.h"
 #include "widgets/SheetGrid.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -330,14 +356,222 @@ BENCHMARK(BM_AgingWindowOpen)->Unit(benchmark::kMillisecond);
 void BM_AlertsWindowOpen(benchmark::State &state) { openWindow<FrmAlertYsyf>(state); }
 BENCHMARK(BM_AlertsWindowOpen)->Unit(benchmark::kMillisecond);
 
+// --- First opens in a new process ------------------------------------------------
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The processor time of this process (every thread, user and system), milliseconds.
+double cpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Wall and processor time of one step, milliseconds.
+struct Took {
+    double ms = -1, cpuMs = 0;
+};
+
+// Opens a report window on owner as the side bar does (built, its first query included,
+// and shown), until the window and its grid have painted.
+template <class Window>
+Took openUntilPainted(QWidget *owner)
+{
+    const double cpu = cpuMs();
+    QElapsedTimer t;
+    t.start();
+    Window w(owner);
+    PaintCounter painted;
+    w.grid()->view()->viewport()->installEventFilter(&painted);
+    w.show();
+    for (int i = 0; i < 100 && painted.paints == 0; ++i)
+        QApplication::processEvents();
+    Took took{double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu};
+    w.grid()->view()->viewport()->removeEventFilter(&painted);
+    if (painted.paints == 0)
+        took.ms = -1;
+    return took;
+}
+
+// A window of the first-open benchmark and its bare SQL (none for the statistics windows,
+// whose bare SQL bench_statistics measures).
+struct Opener {
+    const char *name;
+    Took (*open)(QWidget *);
+    const char *bareSql;
+    int textColumns, moneyColumns;
+    bool bindsToday;
+};
+
+const Opener kOpeners[] = {
+    {"FrmAnalysis", openUntilPainted<FrmAnalysis>, kAgingBareSql, 5, 2, false},
+    {"FrmAlertYsyf", openUntilPainted<FrmAlertYsyf>, kAlertsBareSql, 6, 2, true},
+    {"FrmStatNoPay", openUntilPainted<FrmStatNoPay>, nullptr, 0, 0, false},
+    {"FrmStatGoods", openUntilPainted<FrmStatGoods>, nullptr, 0, 0, false},
+};
+
+void report(const char *what, double value) { std::printf("%s %.3f\n", what, value); }
+
+// The opener's bare SQL, every row read through Qt's driver (direct false) or SQLite's
+// C interface (direct true).
+Took bareRead(const Opener &opener, bool direct)
+{
+    const QString sql = QString::fromLatin1(opener.bareSql);
+    const QVariantList binds = opener.bindsToday ? QVariantList{today().toString(Qt::ISODate)} : QVariantList{};
+    const double cpu = cpuMs();
+    QElapsedTimer t;
+    t.start();
+    if (direct) {
+        SqliteRows q(dataDb(), sql, binds);
+        readAllDirect(q, opener.textColumns, opener.moneyColumns);
+    } else {
+        Rows q = dataDb().exec(sql, binds);
+        readAll(q, opener.textColumns, opener.moneyColumns);
+    }
+    return Took{double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu};
+}
+
+// The child: the program's start on the data folder root (its settings, the account set
+// open with the administrator, the main window shown and painted), then the first open of
+// the window, three warm opens and the window's bare SQL. With bareFirst the bare SQL
+// (through SQLite's C interface) is the first thing read instead, and nothing else.
+int firstOpenChild(int argc, char **argv, const QString &window, const QString &root, bool bareFirst)
+{
+    QApplication app(argc, argv);
+    configureApplication();
+    ScriptedPrompts prompts; // a failure is recorded, not shown in a box that waits
+    resetAppState(root);
+    AppState &s = appState();
+    s.currentDbPath = s.paths.defaultAccountSet();
+    s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
+    loadSystemSettings();
+    s.operatorCode = QStringLiteral("001");
+    s.operatorName = QStringLiteral("管理员");
+    s.operatorRights = QStringLiteral("111111");
+    const Opener *opener = nullptr;
+    for (const Opener &o : kOpeners)
+        if (window == QLatin1String(o.name))
+            opener = &o;
+    if (!opener)
+        return 2;
+    FrmMain main;
+    main.show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+
+    if (bareFirst) {
+        if (opener->bareSql)
+            report("bare_first_ms", bareRead(*opener, true).ms);
+    } else {
+        const Took first = opener->open(&main);
+        report("first_ms", first.ms);
+        report("first_cpu_ms", first.cpuMs);
+        double warm = 0;
+        for (int i = 0; i < 3; ++i)
+            warm += opener->open(&main).ms / 3;
+        report("warm_ms", warm);
+        if (opener->bareSql) {
+            report("bare_ms", bareRead(*opener, false).ms);
+            const Took direct = bareRead(*opener, true);
+            report("bare_direct_ms", direct.ms);
+            report("bare_direct_cpu_ms", direct.cpuMs);
+        }
+        report("messages", double(prompts.messages().size()));
+    }
+    std::fflush(stdout);
+    // Ends without closing the account set: closing would leave statistics in the file
+    // (PRAGMA optimize) that change the plans of the benchmarks after this one.
+    std::_Exit(0);
+}
+
+QString g_self;
+
+// Runs the child for window and gives what it reported; empty when it failed.
+QHash<QString, double> runChild(const char *window, bool bareFirst)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args{QStringLiteral("--first-open"), QString::fromLatin1(window), set().dir.path()};
+    if (bareFirst)
+        args << QStringLiteral("--bare-first");
+    p.start(g_self, args);
+    QHash<QString, double> at;
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return at;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            at.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
+    }
+    return at;
+}
+
+void firstOpen(benchmark::State &state, const char *window)
+{
+    set();
+    QHash<QString, double> sum;
+    double firstMin = 0, firstMax = 0;
+    for (auto _ : state) {
+        QHash<QString, double> at = runChild(window, false);
+        const double first = at.value(QStringLiteral("first_ms"), -1);
+        if (first < 0) {
+            state.SkipWithError("the child did not end well or the window did not paint");
+            break;
+        }
+        at.insert(QStringLiteral("bare_first_ms"), runChild(window, true).value(QStringLiteral("bare_first_ms")));
+        state.SetIterationTime(first / 1000);
+        firstMin = firstMin == 0 ? first : qMin(firstMin, first);
+        firstMax = qMax(firstMax, first);
+        for (auto it = at.cbegin(); it != at.cend(); ++it)
+            sum[it.key()] += it.value();
+    }
+    const double n = qMax<double>(1, double(state.iterations()));
+    state.counters["first_min_ms"] = firstMin;
+    state.counters["first_max_ms"] = firstMax;
+    state.counters["warm_ms"] = sum.value(QStringLiteral("warm_ms")) / n;
+    state.counters["messages"] = sum.value(QStringLiteral("messages"));
+    const double bare = sum.value(QStringLiteral("bare_ms")), direct = sum.value(QStringLiteral("bare_direct_ms"));
+    if (bare > 0 && direct > 0) {
+        const double first = sum.value(QStringLiteral("first_ms"));
+        state.counters["bare_ms"] = bare / n;
+        state.counters["bare_direct_ms"] = direct / n;
+        state.counters["bare_first_ms"] = sum.value(QStringLiteral("bare_first_ms")) / n;
+        state.counters["first_to_bare"] = first / bare;
+        state.counters["first_to_bare_direct"] = first / direct;
+        // The same in processor time, which the other work of a shared machine disturbs less.
+        state.counters["first_to_bare_direct_cpu"] =
+            sum.value(QStringLiteral("first_cpu_ms")) / qMax(1e-9, sum.value(QStringLiteral("bare_direct_cpu_ms")));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 4 && qstrcmp(argv[1], "--first-open") == 0)
+        return firstOpenChild(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                              argc >= 5 && qstrcmp(argv[4], "--bare-first") == 0);
     QApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
+    for (const Opener &o : kOpeners)
+        benchmark::RegisterBenchmark((std::string("BM_FirstOpen/") + o.name).c_str(), firstOpen, o.name)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
     set();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -595,6 +595,129 @@ void BM_ExportSheet(benchmark::State &state)
     state.SetLabel(which == 0 ? "documents" : which == 1 ? "documents and settlements" : "goods lines");
 }
 
+// --- The export in its parts ------------------------------------------------------
+//
+// BM_ExportParts/<which>: the ten days up to the set's last document date of each
+// detail result (0: the documents, 1: the goods lines) exported as the windows export
+// it, beside the bare SQL in the same run. The time of an iteration is the whole export
+// through the grid (every row read and the .xls file written); counters:
+//   read_ms      the export's read: every row read in one pass with every exported
+//                cell taken as the file takes it (the text of text and date cells, the
+//                value of amounts and numbers),
+//   bare_ms      the bare ordered read of the same query, every column read as text,
+//   shell_ms     the sqlite3 shell writing the same rows and columns to a file (-csv),
+//   ratio_shell  the whole export over shell_ms (target: 1.5 or less),
+//   ratio_bare   the whole export over bare_ms.
+
+// The last document date of the set, and the nine days before it.
+std::pair<QDate, QDate> lastTenDays(Database &db)
+{
+    const QDate last = QDate::fromString(db.scalar(QStringLiteral("SELECT max(FPayDate) FROM Qrx_YsyfPay")).toString(),
+                                         Qt::ISODate);
+    return {last.addDays(-9), last};
+}
+
+// The sqlite3 shell (when /usr/bin/sqlite3 is there) running sql with its values put in
+// as literals, writing the rows to a file as CSV: milliseconds, or -1.
+double shellCsvMs(Database &db, QString sql, const QVariantList &binds)
+{
+    const QString shell = QStringLiteral("/usr/bin/sqlite3");
+    if (!QFileInfo::exists(shell))
+        return -1;
+    for (const QVariant &v : binds) {
+        const qsizetype at = sql.indexOf(u'?');
+        const QString literal = v.metaType().id() == QMetaType::QString ? QStringLiteral("'%1'").arg(v.toString())
+                                                                          : v.toString();
+        sql.replace(at, 1, literal);
+    }
+    QTemporaryDir out;
+    QProcess p;
+    p.setStandardOutputFile(out.filePath(QStringLiteral("rows.csv")));
+    QElapsedTimer t;
+    t.start();
+    p.start(shell, {QStringLiteral("-csv"), db.path(), sql});
+    p.waitForFinished(600000);
+    return p.exitCode() == 0 ? double(t.nsecsElapsed()) / 1e6 : -1;
+}
+
+// The export's read of a result: every row in one pass, every shown cell taken as the
+// file takes it.
+void exportRead(const ReportSource &rows)
+{
+    QVector<int> shown;
+    for (int c = 0; c < rows.layout().columnCount(); ++c)
+        if (!rows.layout().columns[c].hidden)
+            shown << c;
+    rows.readRows(0, rows.rowCount() - 1, [&](int, const ReportRow &r) {
+        for (int c : shown) {
+            const ReportCell &cell = r.cells[c];
+            if (cell.isNumeric())
+                benchmark::DoNotOptimize(cell.kind == ReportCell::Kind::Money ? double(cell.money.cents()) / 100.0
+                                                                               : double(cell.integer));
+            else
+                benchmark::DoNotOptimize(cell.plainText().constData());
+        }
+    });
+}
+
+void BM_ExportParts(benchmark::State &state)
+{
+    Database &db = benchDb();
+    const bool goods = state.range(0) == 1;
+    const auto [begin, end] = lastTenDays(db);
+    statnopay::Filter f = year();
+    f.begin = begin;
+    f.end = end;
+    statgoods::Filter g = goodsYear();
+    g.begin = begin;
+    g.end = end;
+    const stats::BoundSql select = goods ? statgoods::detailSelect(g) : statnopay::detailSelect(f);
+    const QString order = goods ? kGoodsOrder : kNoPayOrder;
+    // The shown columns of each result, as the shell writes them.
+    const QString columns =
+        goods ? QStringLiteral("g.FCorpName, f.FPayDate, f.FType, f.FPayId, a.FGoodsId, a.FGoodsName, a.FGoodsType, "
+                               "a.FGoodsAdd, a.FGoodsUnit, a.FGoodsCount, a.FGoodsPrice, "
+                               "CASE WHEN a.FYsSum = 0 THEN a.FYfSum ELSE a.FYsSum END, a.FRemark, h.FName")
+              : QStringLiteral("a.FPayDate, a.FType, a.FPayId, a.FCorpId, c.FCorpName, a.FYsSum, a.FYfSum, "
+                               "a.FFinishSum, %1, a.FReturnDate, b.FName, i.FJzMode, i.FJzDanJuHao")
+                    .arg(kBalance);
+    const QString shellSql = QStringLiteral("SELECT ") + columns
+                             + select.text.mid(select.text.indexOf(QStringLiteral(" FROM ")))
+                             + QStringLiteral(" ORDER BY ") + order;
+    QTemporaryDir out;
+    double whole = 0, read = 0, bare = 0, shell = 0;
+    for (auto _ : state) {
+        std::shared_ptr<const ReportSource> rows(goods ? statgoods::query(db, g) : statnopay::query(db, f));
+        QElapsedTimer t;
+        t.start();
+        exportRead(*rows);
+        read += double(t.nsecsElapsed()) / 1e6;
+
+        SheetGrid grid;
+        grid.SetReport(std::shared_ptr<const ReportSource>(goods ? statgoods::query(db, g) : statnopay::query(db, f)));
+        t.restart();
+        QString error;
+        if (!grid.ExportToSheetFile(out.filePath(QStringLiteral("x.xls")), QStringLiteral("Sheet 1"), &error))
+            state.SkipWithError(qPrintable(error));
+        const double s = double(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(s / 1000);
+        whole += s;
+        state.counters["rows"] = grid.GetDataRowCount();
+
+        t.restart();
+        bareOrderedRead(db, select, order);
+        bare += double(t.nsecsElapsed()) / 1e6;
+        shell += shellCsvMs(db, shellSql, select.binds);
+    }
+    const double n = qMax<double>(1, double(state.iterations()));
+    state.counters["read_ms"] = read / n;
+    state.counters["bare_ms"] = bare / n;
+    state.counters["shell_ms"] = shell / n;
+    state.counters["ratio_shell"] = shell > 0 ? whole / shell : 0;
+    state.counters["ratio_bare"] = bare > 0 ? whole / bare : 0;
+    state.SetLabel(goods ? "goods lines" : "documents");
+}
+
 // A statistics window shown on the current year through its date pickers, its
 // first screen painted.
 template <class W>
@@ -895,6 +1018,12 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_ExportParts", BM_ExportParts)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
     benchmark::RegisterBenchmark("BM_JumpToLastRow/FrmStatNoPay", jumpToLastRow<FrmStatNoPay>)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

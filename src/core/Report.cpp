@@ -42,3 +42,39 @@ void ReportSource::readRows(int first, int last, const RowVisitor &visit) const
     for (int i = qMax(0, first); i <= last; ++i)
         visit(i, row(i));
 }
+
+namespace {
+
+// The length of Money::formatGrouped's text, worked out without making it.
+int groupedLength(Money m)
+{
+    const int64_t cents = m.cents();
+    uint64_t units = (cents < 0 ? 0 - uint64_t(cents) : uint64_t(cents)) / 100;
+    int digits = 1;
+    for (; units >= 10; units /= 10)
+        ++digits;
+    return (cents < 0 ? 1 : 0) + digits + (digits - 1) / 3 + 3;
+}
+
+} // namespace
+
+void ReportTable::widenNumberColumns()
+{
+    QVector<int> longest(layoutData.columnCount(), 0);
+    for (const ReportRow &r : rows) {
+        for (int c = 0; c < qMin(int(r.cells.size()), int(longest.size())); ++c) {
+            const ReportCell &cell = r.cells[c];
+            int length = 0;
+            if (cell.kind == ReportCell::Kind::Money)
+                length = groupedLength(cell.money);
+            else if (cell.kind == ReportCell::Kind::Integer)
+                length = int(QString::number(cell.integer).size());
+            else if (cell.kind == ReportCell::Kind::Text && cell.align == ReportAlign::Right)
+                length = int(cell.text.size());
+            longest[c] = qMax(longest[c], length);
+        }
+    }
+    for (int c = 0; c < longest.size(); ++c)
+        if (longest[c] > 0)
+            layoutData.columns[c].widthChars = qMax(layoutData.columns[c].widthChars, longest[c] + 1.0);
+}

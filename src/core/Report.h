@@ -149,4 +149,9 @@ public:
     const ReportLayout &layout() const override { return layoutData; }
     int rowCount() const override { return int(rows.size()); }
     const ReportRow &row(int index) const override { return rows[index]; }
+
+    // Widens the columns that hold amounts, integers or right-aligned numbers as text
+    // to their longest value, so that sums of any size show whole (every character of
+    // such a text is at most a digit wide); no column gets narrower.
+    void widenNumberColumns();
 };

@@ -43,7 +43,10 @@ FrmStatNoPay::FrmStatNoPay(QWidget *owner) : QDialog(owner)
     connect(m_filter, &StatFilterFrame::changed, this, &FrmStatNoPay::act);
     setWindowKeys(this);
 
-    const int totalsHeight = 56;
+    // 查询结果合计 below the grid: four captions with their coloured values, two to a
+    // row, so that a value has room for the widest amount a total can hold.
+    const int captionWidth = 124, rowHeight = 22;
+    const int totalsHeight = 24 + 2 * rowHeight + 8;
     const int gridTop = top + kFilterHeight + 6;
     m_grid = new SheetGrid(this);
     m_grid->setObjectName(QStringLiteral("FpQrxSpread"));
@@ -53,7 +56,6 @@ FrmStatNoPay::FrmStatNoPay(QWidget *owner) : QDialog(owner)
     m_grid->SetLockEnforced(true);
     m_grid->SetRowSelection(true);
 
-    // 查询结果合计: four captions with their coloured values in one row.
     m_totalsFrame = new QGroupBox(QStringLiteral("查询结果合计"), this);
     m_totalsFrame->setObjectName(QStringLiteral("Frame1"));
     m_totalsFrame->setGeometry(8, kHeight - totalsHeight - 6, kWidth - 16, totalsHeight);
@@ -67,17 +69,16 @@ FrmStatNoPay::FrmStatNoPay(QWidget *owner) : QDialog(owner)
         {"已结帐总额：", "labJZSum", QColor(192, 0, 0)},
         {"应收款余额：", "labTotalSum", QColor(192, 0, 0)},
     };
-    const int pair = (kWidth - 16 - 24) / 4;
-    QList<QLabel *> captions;
+    const int pair = (kWidth - 16 - 24) / 2;
     for (int i = 0; i < 4; ++i) {
-        const int x = 12 + i * pair;
+        const int x = 12 + (i % 2) * pair;
+        const int y = 22 + (i / 2) * (rowHeight + 2);
         auto *caption = new QLabel(QString::fromUtf8(totals[i].caption), m_totalsFrame);
-        caption->setGeometry(x, 24, 124, 22);
+        caption->setGeometry(x, y, captionWidth, rowHeight);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        captions << caption;
         auto *value = new QLabel(m_totalsFrame);
         value->setObjectName(QLatin1String(totals[i].name));
-        value->setGeometry(x + 126, 24, pair - 132, 22);
+        value->setGeometry(x + captionWidth + 2, y, pair - captionWidth - 8, rowHeight);
         QPalette p = value->palette();
         p.setColor(QPalette::WindowText, totals[i].colour);
         value->setPalette(p);

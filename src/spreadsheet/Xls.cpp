@@ -280,42 +280,115 @@ bool writeCompoundFile(const QString &path, const QByteArray &stream, QString *e
 
 } // namespace
 
-QByteArray workbookStream(const Sheet &sheet, QString *error)
-{
-    if (sheet.rows.size() > kMaxRows) {
-        if (error)
-            *error = QStringLiteral("数据超过电子表格的行数上限（%1行）。").arg(kMaxRows);
-        return QByteArray();
-    }
+// The cells are written as they come into a buffer of cell records, their texts
+// gathered into the shared string table in order of first use; the workbook is put
+// together around them at the end.
+struct SheetWriter::Impl {
+    QString name;
+    int rows = 0;
     int lastCol = 0;
-    for (const auto &row : sheet.rows)
-        lastCol = qMax(lastCol, int(row.size()));
-    if (lastCol > kMaxCols) {
-        if (error)
-            *error = QStringLiteral("数据超过电子表格的列数上限（%1列）。").arg(kMaxCols);
-        return QByteArray();
-    }
-
-    // Shared strings in order of first use; the string of each text cell, in cell order.
+    QString error;
+    std::string cells; // the cell records, in order
     QHash<QString, quint32> index;
     QVector<QString> strings;
-    std::vector<quint32> cellStrings;
     quint32 refs = 0;
-    for (const auto &row : sheet.rows)
-        for (const Cell &c : row)
-            if (!c.isNumber && !c.text.isEmpty()) {
-                const QString text = c.text.left(kMaxCellChars);
-                ++refs;
-                auto it = index.constFind(text);
-                if (it == index.constEnd()) {
-                    it = index.insert(text, quint32(strings.size()));
-                    strings.append(text);
-                }
-                cellStrings.push_back(*it);
-            }
+    // Texts that many cells share (a partner's name, a type, a date) mostly come as the
+    // same QString: they are found by the address of their characters before their
+    // characters are hashed. An entry holds its text, so that the address stays its own.
+    struct Recent {
+        QString text;
+        quint32 index = 0;
+    };
+    std::vector<Recent> recent = std::vector<Recent>(1024);
+
+    quint32 stringIndex(const QString &text)
+    {
+        Recent &r = recent[(quintptr(text.constData()) >> 4) % recent.size()];
+        if (r.text.constData() == text.constData() && r.text.size() == text.size() && !text.isEmpty())
+            return r.index;
+        auto it = index.constFind(text);
+        if (it == index.constEnd()) {
+            it = index.insert(text, quint32(strings.size()));
+            strings.append(text);
+        }
+        r.text = text;
+        r.index = *it;
+        return *it;
+    }
+
+    void cell(quint16 type, int column, quint16 xf, const char *value, int valueSize)
+    {
+        char rec[18];
+        qToLittleEndian(type, rec);
+        qToLittleEndian(quint16(6 + valueSize), rec + 2);
+        qToLittleEndian(quint16(rows - 1), rec + 4);
+        qToLittleEndian(quint16(column), rec + 6);
+        qToLittleEndian(xf, rec + 8);
+        std::memcpy(rec + 10, value, size_t(valueSize));
+        cells.append(rec, size_t(10 + valueSize));
+    }
+};
+
+SheetWriter::SheetWriter(const QString &sheetName) : d(std::make_unique<Impl>())
+{
+    d->name = sheetName;
+    d->cells.reserve(1 << 16);
+}
+
+SheetWriter::~SheetWriter() = default;
+SheetWriter::SheetWriter(SheetWriter &&) noexcept = default;
+SheetWriter &SheetWriter::operator=(SheetWriter &&) noexcept = default;
+
+bool SheetWriter::nextRow(int width)
+{
+    if (!d->error.isEmpty())
+        return false;
+    if (d->rows >= kMaxRows) {
+        d->error = QStringLiteral("数据超过电子表格的行数上限（%1行）。").arg(kMaxRows);
+        return false;
+    }
+    if (width > kMaxCols) {
+        d->error = QStringLiteral("数据超过电子表格的列数上限（%1列）。").arg(kMaxCols);
+        return false;
+    }
+    ++d->rows;
+    d->lastCol = qMax(d->lastCol, width);
+    return true;
+}
+
+void SheetWriter::text(int column, const QString &text)
+{
+    if (text.isEmpty() || d->rows == 0 || !d->error.isEmpty())
+        return;
+    ++d->refs;
+    const quint32 at = d->stringIndex(text.size() > kMaxCellChars ? text.left(kMaxCellChars) : text);
+    char value[4];
+    qToLittleEndian(at, value);
+    d->cell(kLabelSst, column, kCellXf, value, 4);
+}
+
+void SheetWriter::number(int column, double value, bool money)
+{
+    if (!std::isfinite(value) || d->rows == 0 || !d->error.isEmpty())
+        return;
+    quint64 bits;
+    std::memcpy(&bits, &value, 8);
+    char bytes[8];
+    qToLittleEndian(bits, bytes);
+    d->cell(kNumber, column, money ? kMoneyXf : kCellXf, bytes, 8);
+}
+
+QByteArray SheetWriter::stream(QString *error) const
+{
+    if (!d->error.isEmpty()) {
+        if (error)
+            *error = d->error;
+        return QByteArray();
+    }
 
     // Workbook globals.
     Bytes g;
+    g.data.reserve(qsizetype(d->cells.size()) + 16 * qsizetype(d->strings.size()) + 4096);
     writeBof(g, 0x0005);
     {
         Bytes b;
@@ -351,11 +424,11 @@ QByteArray workbookStream(const Sheet &sheet, QString *error)
         b.u32(0); // patched below
         b.u8(0);  // visible
         b.u8(0);  // worksheet
-        QString name = sheet.name.isEmpty() ? QStringLiteral("Sheet 1") : sheet.name.left(31);
+        QString name = d->name.isEmpty() ? QStringLiteral("Sheet 1") : d->name.left(31);
         shortString(b, name);
         record(g, kBoundSheet, b);
     }
-    writeSst(g, strings, refs);
+    writeSst(g, d->strings, d->refs);
     record(g, kEof, Bytes());
 
     // The worksheet.
@@ -366,9 +439,9 @@ QByteArray workbookStream(const Sheet &sheet, QString *error)
     {
         Bytes b;
         b.u32(0);
-        b.u32(quint32(sheet.rows.size()));
+        b.u32(quint32(d->rows));
         b.u16(0);
-        b.u16(quint16(lastCol));
+        b.u16(quint16(d->lastCol));
         b.u16(0);
         record(s, kDimensions, b);
     }
@@ -384,29 +457,7 @@ QByteArray workbookStream(const Sheet &sheet, QString *error)
         b.u32(0);
         record(s, kWindow2, b);
     }
-    size_t nextString = 0;
-    Bytes b; // one cell's record body, used again for every cell
-    for (int r = 0; r < sheet.rows.size(); ++r) {
-        const auto &row = sheet.rows[r];
-        for (int c = 0; c < row.size(); ++c) {
-            const Cell &cell = row[c];
-            const bool text = !cell.isNumber && !cell.text.isEmpty();
-            if (!(cell.isNumber && std::isfinite(cell.number)) && !text) {
-                continue;
-            }
-            b.data.clear();
-            b.u16(quint16(r));
-            b.u16(quint16(c));
-            b.u16(cell.isNumber && cell.money ? kMoneyXf : kCellXf);
-            if (cell.isNumber) {
-                b.f64(cell.number);
-                record(s, kNumber, b);
-            } else {
-                b.u32(cellStrings[nextString++]);
-                record(s, kLabelSst, b);
-            }
-        }
-    }
+    s.raw(QByteArrayView(d->cells.data(), qsizetype(d->cells.size())));
     record(s, kEof, Bytes());
 
     // Streams below 4096 bytes would go into the compound file's small-block
@@ -416,16 +467,47 @@ QByteArray workbookStream(const Sheet &sheet, QString *error)
     return g.data;
 }
 
-bool writeWorkbook(const QString &path, const Sheet &sheet, QString *error)
+bool SheetWriter::write(const QString &path, QString *error) const
 {
     QString why;
-    const QByteArray stream = workbookStream(sheet, &why);
+    const QByteArray stream = this->stream(&why);
     if (stream.isEmpty()) {
         if (error)
             *error = why;
         return false;
     }
     return writeCompoundFile(path, stream, error);
+}
+
+namespace {
+
+SheetWriter writerOf(const Sheet &sheet)
+{
+    SheetWriter w(sheet.name);
+    for (const auto &row : sheet.rows) {
+        if (!w.nextRow(int(row.size())))
+            break;
+        for (int c = 0; c < row.size(); ++c) {
+            const Cell &cell = row[c];
+            if (cell.isNumber)
+                w.number(c, cell.number, cell.money);
+            else
+                w.text(c, cell.text);
+        }
+    }
+    return w;
+}
+
+} // namespace
+
+QByteArray workbookStream(const Sheet &sheet, QString *error)
+{
+    return writerOf(sheet).stream(error);
+}
+
+bool writeWorkbook(const QString &path, const Sheet &sheet, QString *error)
+{
+    return writerOf(sheet).write(path, error);
 }
 
 // ---------------------------------------------------------------------------

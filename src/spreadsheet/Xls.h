@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 // Writing of BIFF8 .xls workbooks with one sheet; reading of the first sheet of
@@ -26,6 +27,37 @@ struct Cell {
 struct Sheet {
     QString name;
     QVector<QVector<Cell>> rows; // rows[0] is the first row of the sheet
+};
+
+// Writes a workbook with one sheet cell by cell, as the rows come, without holding
+// the sheet: the same file writeWorkbook writes of the same cells.
+class SheetWriter {
+public:
+    explicit SheetWriter(const QString &sheetName);
+    ~SheetWriter();
+    SheetWriter(SheetWriter &&) noexcept;
+    SheetWriter &operator=(SheetWriter &&) noexcept;
+
+    // Starts the next row of the sheet, width cells wide (the sheet is as wide as its
+    // widest row). False when the sheet would grow beyond 65536 rows or 256 columns:
+    // nothing more is written then, and write() fails with the reason.
+    bool nextRow(int width);
+    // A cell of the current row (columns counted from 0): a text cell (the text up to
+    // 32,767 characters; an empty text writes nothing), or a number cell, shown with two
+    // decimals ("0.00") when money is set (infinities and NaN write nothing).
+    void text(int column, const QString &text);
+    void number(int column, double value, bool money = false);
+
+    // The workbook written to path; on failure false and *error set (a Chinese
+    // description).
+    bool write(const QString &path, QString *error = nullptr) const;
+    // The BIFF8 "Workbook" stream that write() puts into the compound file; empty when
+    // the sheet does not fit.
+    QByteArray stream(QString *error = nullptr) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 // Writes a workbook with the one sheet (BIFF8 inside an OLE2 compound file).

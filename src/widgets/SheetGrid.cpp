@@ -677,8 +677,6 @@ void SheetGrid::updateReportSpans()
 
 bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QString *error) const
 {
-    xls::Sheet sheet;
-    sheet.name = sheetName;
     const ReportLayout &layout = m_report->layout();
     QVector<int> cols;
     for (int c = 0; c < layout.columnCount(); ++c)
@@ -693,43 +691,59 @@ bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QStr
             *error = QStringLiteral("数据超过电子表格的行数上限（%1行）。").arg(kSheetRows);
         return false;
     }
+    const int width = int(cols.size());
+    xls::SheetWriter sheet(sheetName);
     for (int r = 0; r < headingRows; ++r) {
-        QVector<xls::Cell> row(cols.size());
+        sheet.nextRow(width);
+        QVector<QString> row(width);
         for (const HeadingCell &h : m_reportModel->headings()) {
             if (h.row != r)
                 continue;
             // the text goes into the first shown column of its span
-            for (int i = 0; i < cols.size(); ++i) {
+            for (int i = 0; i < width; ++i) {
                 if (cols[i] >= h.col && cols[i] < h.col + h.colSpan) {
-                    row[i].text = h.text;
+                    row[i] = h.text;
                     break;
                 }
             }
         }
-        sheet.rows.append(row);
+        for (int i = 0; i < width; ++i)
+            sheet.text(i, row[i]);
     }
-    // The rows are read in one pass; a row that cannot be read throws (nothing is
-    // written then), where painting would show it empty.
-    sheet.rows.reserve(sheet.rows.size() + m_report->rowCount());
+    // The rows are written as they are read, in one pass; a row that cannot be read
+    // throws (nothing is written then), where painting would show it empty. Amounts and
+    // integers go in as numbers; a date column's text is made once per date.
+    QVector<QDate> lastDate(width);
+    QVector<QString> lastDateText(width);
     m_report->readRows(0, m_report->rowCount() - 1, [&](int, const ReportRow &source) {
-        QVector<xls::Cell> row;
-        row.reserve(cols.size());
-        for (int c : cols) {
-            static const ReportCell none;
-            const ReportCell &cell = c < source.cells.size() ? source.cells[c] : none;
+        sheet.nextRow(width);
+        for (int i = 0; i < width; ++i) {
+            const int c = cols[i];
+            if (c >= source.cells.size())
+                continue;
+            const ReportCell &cell = source.cells[c];
             switch (cell.kind) {
             case ReportCell::Kind::Money:
-                row.append(xls::Cell{cell.plainText(), true, double(cell.money.cents()) / 100.0, false, true});
+                sheet.number(i, double(cell.money.cents()) / 100.0, true);
                 break;
             case ReportCell::Kind::Integer:
-                row.append(xls::Cell{cell.plainText(), true, double(cell.integer)});
+                sheet.number(i, double(cell.integer));
+                break;
+            case ReportCell::Kind::Date:
+                if (cell.date != lastDate[i] || lastDateText[i].isEmpty()) {
+                    lastDate[i] = cell.date;
+                    lastDateText[i] = cell.plainText();
+                }
+                sheet.text(i, lastDateText[i]);
+                break;
+            case ReportCell::Kind::Text:
+                sheet.text(i, cell.text);
                 break;
             default:
-                row.append(xls::Cell{cell.plainText(), false, 0});
+                sheet.text(i, cell.plainText());
                 break;
             }
         }
-        sheet.rows.append(std::move(row));
     });
-    return xls::writeWorkbook(path, sheet, error);
+    return sheet.write(path, error);
 }

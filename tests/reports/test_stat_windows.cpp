@@ -21,8 +21,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <limits>
 
 namespace {
 
@@ -117,6 +120,45 @@ QStringList rowTexts(const xls::Sheet &sheet, int row)
     return out;
 }
 
+// The lowest amount there is (the widest text of an amount): one document whose
+// receivable amount is that, in January 2024, with one goods line of that amount and a
+// long quantity; one payable document in February 2024 whose amount and settled sum
+// make the lowest payable and settled totals.
+void fillLowestAmounts(Database &db)
+{
+    const qlonglong lowest = std::numeric_limits<qlonglong>::min();
+    Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E1', '张三')"));
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('C01', '甲公司')"));
+    const QString doc = QStringLiteral(
+        "INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, FEmployeeId, "
+        "FReturnDate, FFinished, FFinishSum, FShowItem) VALUES (?, ?, ?, 'C01', '甲公司', ?, ?, 'E1', ?, '0', ?, '1')");
+    db.exec(doc, {QStringLiteral("YS00000001"), QStringLiteral("2024-01-10"), QStringLiteral("出货"), lowest, 0,
+                  QStringLiteral("2024-02-10"), 0});
+    db.exec(doc, {QStringLiteral("YF00000001"), QStringLiteral("2024-02-10"), QStringLiteral("进货"), 0, lowest + 1,
+                  QStringLiteral("2024-03-10"), lowest});
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfPayItem (FPayId, FGoodsId, FGoodsName, FGoodsType, FGoodsAdd, "
+                           "FGoodsUnit, FGoodsCount, FGoodsPrice, FYsSum, FYfSum) "
+                           "VALUES ('YS00000001', 'SP001', '螺丝', '五金', '上海', '个', '-123456789012345.678', 0, ?, 0)"),
+            {lowest});
+    tx.commit();
+}
+
+// Where row r of the grid (from 1) shows a text cut short: the first such column, 0 for none.
+int firstCutColumn(SheetGrid *grid, int r)
+{
+    QTableView *view = grid->view();
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.font = view->font();
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        const QModelIndex index = view->model()->index(r - 1, c);
+        if (!view->isColumnHidden(c) && view->itemDelegate()->sizeHint(option, index).width() > view->columnWidth(c))
+            return c + 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 class StatNoPayWindowTest : public QObject {
@@ -169,6 +211,53 @@ private slots:
             f->beginDate->setDate(QDate(2030, 1, 1));
             QCOMPARE(g->GetDataRowCount(), 0);
             QCOMPARE(w->totalLabel(3)->text(), QStringLiteral("0.00"));
+        }));
+    }
+
+    // Every total shows whole in its label, the lowest amount there is included (the
+    // widest text a total can show), and so does every sum of the summary.
+    void totalsShowWhole()
+    {
+        TestEnv env;
+        fillLowestAmounts(env.db());
+        const QString lowest = QStringLiteral("-92233720368547758.08");
+        const struct {
+            QDate begin, end;
+            QStringList totals;
+        } ranges[] = {
+            {QDate(2024, 1, 1), QDate(2024, 1, 31), {lowest, "0.00", "0.00", lowest}},
+            {QDate(2024, 2, 1), QDate(2024, 2, 29), {"0.00", "-92233720368547758.07", lowest, "-0.01"}},
+        };
+        QVERIFY(fromSideBar<FrmStatNoPay>(0, [&](FrmStatNoPay *w) {
+            StatFilterFrame *f = w->filterFrame();
+            for (const auto &range : ranges) {
+                f->beginDate->setDate(range.begin);
+                f->endDate->setDate(range.end);
+                for (int i = 0; i < 4; ++i) {
+                    const QLabel *label = w->totalLabel(i);
+                    QCOMPARE(label->text(), range.totals[i]);
+                    QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                             qPrintable(label->objectName()));
+                    QVERIFY(label->parentWidget()->rect().contains(label->geometry()));
+                    QVERIFY(w->rect().contains(label->parentWidget()->geometry()));
+                }
+            }
+            // The sums per partner of January.
+            f->beginDate->setDate(ranges[0].begin);
+            f->endDate->setDate(ranges[0].end);
+            f->summary->click();
+            QCOMPARE(w->grid()->GetDataRowCount(), 1);
+            QCOMPARE(w->grid()->GetText(3, 1), QStringLiteral("-92,233,720,368,547,758.08"));
+            QCOMPARE(firstCutColumn(w->grid(), 1), 0);
+        }));
+        QVERIFY(fromSideBar<FrmStatGoods>(1, [&](FrmStatGoods *w) {
+            StatFilterFrame *f = w->filterFrame();
+            chooseYear(f);
+            f->summary->click();
+            QCOMPARE(w->grid()->GetDataRowCount(), 1);
+            QCOMPARE(w->grid()->GetText(6, 1), QStringLiteral("-123456789012345.678"));
+            QCOMPARE(w->grid()->GetText(7, 1), QStringLiteral("-92,233,720,368,547,758.08"));
+            QCOMPARE(firstCutColumn(w->grid(), 1), 0);
         }));
     }
 

@@ -1,8 +1,10 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "spreadsheet/Xls.h"
+#include "core/Report.h"
 #include "widgets/SheetGrid.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <limits>
 
 namespace {
 
@@ -210,6 +213,12 @@ private slots:
         QVERIFY(!xls::writeWorkbook(path("toolong.xls"), tooLong, &error));
         QVERIFY(error.contains(QStringLiteral("65536")));
         QVERIFY(!QFile::exists(path("toolong.xls")));
+        xls::Sheet tooWide;
+        tooWide.rows = {{text("a")}, QVector<xls::Cell>(257, text("b"))};
+        error.clear();
+        QVERIFY(!xls::writeWorkbook(path("toowide.xls"), tooWide, &error));
+        QVERIFY(error.contains(QStringLiteral("256")));
+        QVERIFY(!QFile::exists(path("toowide.xls")));
 
         error.clear();
         QVERIFY(!xls::readFirstSheet(path("missing.xls"), &error));
@@ -245,6 +254,43 @@ private slots:
         const auto none = xls::readFirstSheet(path("empty.xls"));
         QVERIFY(none);
         QCOMPARE(none->rows.size(), 0);
+    }
+
+    // The bytes the writer gives stay as they are: the workbook of the sheet with a
+    // large string table, and a report written by the grid (two heading rows with spans,
+    // a hidden column, money, integers, dates, texts and empty cells).
+    void writtenBytesStayTheSame()
+    {
+        xls::Sheet s = bigSheet();
+        s.rows << QVector<xls::Cell>{number(std::numeric_limits<double>::infinity()), text("末行"),
+                                     xls::Cell{QString(), true, 1234.5, false, true}};
+        const auto sha = [](const QByteArray &bytes) {
+            return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        };
+        QCOMPARE(sha(xls::workbookStream(s)), QStringLiteral("2378aba27955ba475675497d699c77286504300f0dc0a444736a5ce092f2b6ba"));
+
+        auto report = std::make_shared<ReportTable>();
+        report->layoutData.columns = {{10, false}, {10, true}, {10, false}, {10, false}, {10, false}};
+        report->layoutData.headingRows = {{{QStringLiteral("单据"), 2, 1}, {QStringLiteral("金额"), 1, 2},
+                                           {QStringLiteral("其他"), 2, 1}},
+                                          {{QStringLiteral("编号")}, {QStringLiteral("隐藏")}, {QStringLiteral("日期")},
+                                           {QStringLiteral("数量")}}};
+        for (int r = 0; r < 300; ++r) {
+            ReportRow row;
+            row.cells = {ReportCell::ofText(QStringLiteral("YS%1").arg(r % 40, 8, 10, QLatin1Char('0'))),
+                         ReportCell::ofText(QStringLiteral("不导出")),
+                         ReportCell::ofMoney(Money::fromCents(r * 12345 - 99999)),
+                         r % 5 == 0 ? ReportCell() : ReportCell::ofDate(QDate(2024, 1, 1).addDays(r % 17)),
+                         r % 3 == 0 ? ReportCell::ofText(QString()) : ReportCell::ofInteger(r - 150)};
+            report->rows << row;
+        }
+        SheetGrid grid;
+        grid.SetReport(report);
+        QString error;
+        QVERIFY2(grid.ExportToSheetFile(path("report.xls"), QStringLiteral("Sheet 1"), &error), qPrintable(error));
+        QFile file(path("report.xls"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(sha(file.readAll()), QStringLiteral("51acec0d9ce09c6faadbfe39b63ff705dc8f6c5e5fde16c38cfef5745ae3072a"));
     }
 
     void gridExportWritesAmountsAsNumbers()

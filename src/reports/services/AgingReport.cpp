@@ -4,11 +4,12 @@
 #include "core/NameOrder.h"
 #include "db/SqliteRows.h"
 
-#include <QHash>
 #include <algorithm>
 #include <limits>
 #include <memory>
 #include <array>
+#include <string>
+#include <vector>
 
 namespace aging {
 namespace {
@@ -51,18 +52,18 @@ struct NumberKey {
     int index = 0;
     bool packed = false;
 
-    static NumberKey of(const QString &number, int index)
+    static NumberKey of(QByteArrayView utf8, int index)
     {
         NumberKey k;
         k.index = index;
-        if (number.size() > 16)
+        if (utf8.size() > 16)
             return k;
-        for (qsizetype i = 0; i < number.size(); ++i) {
-            char16_t c = number.at(i).unicode();
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            quint8 c = quint8(utf8[i]);
             if (c == 0 || c > 0x7F)
                 return k;
-            if (c >= u'A' && c <= u'Z')
-                c += u'a' - u'A';
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
             quint64 &word = i < 8 ? k.hi : k.lo;
             word |= quint64(c) << (8 * (7 - i % 8));
         }
@@ -95,11 +96,26 @@ struct Sums {
 } // namespace
 
 // The documents of a report with everything that does not depend on the cut-off
-// date: the partner blocks, the merged runs of the partner cells and where each row
-// comes from. The report of a cut-off date only sums the age columns of the blocks.
+// date: the partner blocks and where each row comes from (the merged runs of the
+// partner cells are found from neighbouring documents). The report of a cut-off date
+// only sums the age columns of the blocks.
+//
+// A document is held in a few integers: its repeated texts (partner code and name,
+// type, date) as indexes into tables of distinct texts, its number as UTF-8 bytes in
+// one buffer, its amount as cents. A row's texts are put together when the row is read.
 class AgingDocuments {
 public:
-    AgingDocuments(QVector<OpenDocument> documents, bool allPartners) : docs(std::move(documents)), all(allPartners)
+    struct Doc {
+        int code = 0, name = 0, type = 0, date = 0; // indexes into the tables of texts
+        int payIdAt = 0, payIdLength = 0;           // the number's bytes in payIds
+        qint64 cents = 0;                           // the full amount
+    };
+
+    // The documents in report order, their texts in the tables.
+    AgingDocuments(Interner codes, Interner names, Interner types, Interner dates, std::string payIds,
+                   std::vector<Doc> documents, bool allPartners)
+        : codes(std::move(codes)), names(std::move(names)), types(std::move(types)), dates(std::move(dates)),
+          payIds(std::move(payIds)), docs(std::move(documents)), all(allPartners)
     {
         layout = agingLayout();
         // Column formats that every row carries: right-aligned document columns,
@@ -122,88 +138,85 @@ public:
         cell(document, ColPayId).kind = ReportCell::Kind::Text;
         cell(document, ColPayDate).kind = ReportCell::Kind::Text;
 
-        // The dates as the report shows them, each distinct day formatted once.
-        QHash<qint64, QString> shown;
-        for (OpenDocument &d : docs) {
-            if (!d.payDate.isValid() || !d.payDateShown.isEmpty())
-                continue;
-            auto it = shown.constFind(d.payDate.toJulianDay());
-            if (it == shown.constEnd())
-                it = shown.insert(d.payDate.toJulianDay(), shortDate(d.payDate));
-            d.payDateShown = *it;
+        // Each distinct date read once: the day, and the text the report shows (the
+        // short form of a date, the stored text of anything else).
+        for (const QString &text : this->dates.strings()) {
+            const QDate d = isoDate(text);
+            dateValid.push_back(d.isValid());
+            dateDay.push_back(d.isValid() ? d.toJulianDay() : 0);
+            dateShown.append(d.isValid() ? shortDate(d) : text);
         }
 
-        if (docs.isEmpty())
-            return;
+        // The blocks: all partners, one per partner name (compared exactly); one
+        // partner, every document in one.
         const int n = int(docs.size());
-        runStart[0].resize(n);
-        runStart[1].resize(n);
-        runLength[0].resize(n);
-        runLength[1].resize(n);
-        docRow.resize(n);
-        lastOfBlock.resize(n);
-        rowOf.reserve(n + n / 8 + 2);
-        int first = 0;
-        for (int i = 0; i <= n; ++i) {
-            const bool end = i == n || (all && i > first && docs[i].corpName != docs[i - 1].corpName);
-            if (!end) {
-                docRow[i] = int(rowOf.size());
-                rowOf.append(i);
+        int row = 0;
+        for (int first = 0, i = 1; i <= n; ++i) {
+            if (i < n && (!all || docs[size_t(i)].name == docs[size_t(i - 1)].name))
                 continue;
-            }
-            closeBlock(first, i - 1);
+            blocks.push_back(Block{first, i - 1, row});
+            row += i - first + 1; // its documents and its subtotal
             first = i;
-            if (i < n) {
-                docRow[i] = int(rowOf.size());
-                rowOf.append(i);
-            }
         }
-        if (all)
-            rowOf.append(kGrandTotal);
+        rows = row + (all && n > 0 ? 1 : 0); // the grand total
     }
 
-    static constexpr int kGrandTotal = std::numeric_limits<int>::min();
     static ReportCell &cell(ReportRow &row, int column) { return row.cells[column - 1]; }
 
-    // Partner cells show once beside a run of equal values, as one merged cell: each
-    // document knows where its run starts, and the run's first document its length.
-    void markRuns(int k, const QString OpenDocument::*field, int first, int last)
+    QString payId(const Doc &d) const { return QString::fromUtf8(payIds.data() + d.payIdAt, d.payIdLength); }
+    // The age of a document on a day; -1 (no column) for a date that is no date.
+    int bucket(const Doc &d, qint64 day) const
     {
-        int start = first;
-        for (int r = first + 1; r <= last + 1; ++r) {
-            if (r <= last && docs[r].*field == docs[start].*field)
-                continue;
-            for (int j = start; j < r; ++j) {
-                runStart[k][j] = start;
-                runLength[k][j] = r - start;
-            }
-            start = r;
-        }
-    }
-
-    void closeBlock(int first, int last)
-    {
-        markRuns(0, &OpenDocument::corpCode, first, last);
-        markRuns(1, &OpenDocument::corpName, first, last);
-        blocks.push_back(Block{first, last});
-        rowOf.append(-int(blocks.size()));
-        lastOfBlock[last] = true;
+        return dateValid[size_t(d.date)] ? ageBucket(day - dateDay[size_t(d.date)]) : -1;
     }
 
     struct Block {
-        int first = 0, last = 0;
+        int first = 0, last = 0; // its documents
+        int row = 0;             // the row of its first document; its subtotal follows its last
     };
 
-    QVector<OpenDocument> docs;
+    // The block that holds row r, or -1 for the grand total.
+    int blockOfRow(int r) const
+    {
+        auto it = std::upper_bound(blocks.begin(), blocks.end(), r, [](int v, const Block &b) { return v < b.row; });
+        const int b = int(it - blocks.begin()) - 1;
+        return b >= 0 && r <= blocks[size_t(b)].row + blocks[size_t(b)].last - blocks[size_t(b)].first + 1 ? b : -1;
+    }
+
+    // Partner cells show once beside a run of equal values inside a block, as one merged
+    // cell: column k (0 单位编号, 1 往来单位) of document i belongs to the run from
+    // runStart(k, i), runLength(k, start) documents long.
+    bool same(int k, int i, int j) const
+    {
+        const Doc &a = docs[size_t(i)], &b = docs[size_t(j)];
+        return k == 0 ? a.code == b.code : a.name == b.name;
+    }
+    int runStart(int k, int i, const Block &b) const
+    {
+        while (i > b.first && same(k, i - 1, i))
+            --i;
+        return i;
+    }
+    int runLength(int k, int start, const Block &b) const
+    {
+        int end = start;
+        while (end < b.last && same(k, end + 1, start))
+            ++end;
+        return end - start + 1;
+    }
+
+    Interner codes, names, types, dates;
+    std::string payIds;
+    std::vector<Doc> docs;
     bool all;
+    std::vector<bool> dateValid;  // per date text
+    std::vector<qint64> dateDay;  // per date text: its Julian day
+    QVector<QString> dateShown;   // per date text
     ReportLayout layout;
     ReportRow blank;    // column formats only
     ReportRow document; // column formats and the partner cells' style
-    QVector<int> runStart[2], runLength[2]; // per document: columns 单位编号 and 往来单位
-    QVector<int> docRow;                    // the row of each document
-    QVector<bool> lastOfBlock;              // per document: the last of its block
     std::vector<Block> blocks;
-    QVector<int> rowOf; // per row: a document index, -1-b for block b's subtotal, or kGrandTotal
+    int rows = 0;
 };
 
 namespace {
@@ -222,28 +235,33 @@ public:
         for (size_t b = 0; b < m->blocks.size(); ++b) {
             Sums &s = m_sums[b];
             for (int i = m->blocks[b].first; i <= m->blocks[b].last; ++i) {
-                const OpenDocument &d = m->docs[i];
-                s.add(ColAmount, d.amount);
-                const int bucket = d.payDate.isValid() ? ageBucket(day - d.payDate.toJulianDay()) : -1;
+                const AgingDocuments::Doc &d = m->docs[size_t(i)];
+                const Money amount = Money::fromCents(d.cents);
+                s.add(ColAmount, amount);
+                const int bucket = m->bucket(d, day);
                 if (bucket >= 0)
-                    s.add(ColAge0To30 + bucket, d.amount);
+                    s.add(ColAge0To30 + bucket, amount);
             }
             m_grand += s;
         }
     }
 
     const ReportLayout &layout() const override { return m->layout; }
-    int rowCount() const override { return int(m->rowOf.size()); }
+    int rowCount() const override { return m->rows; }
 
     const ReportRow &row(int index) const override
     {
-        const int what = m->rowOf[index];
-        if (what >= 0)
-            documentRow(what);
-        else if (what == AgingDocuments::kGrandTotal)
+        const int b = m->blockOfRow(index);
+        if (b < 0) {
             grandTotalRow();
+            return m_row;
+        }
+        const Block &block = m->blocks[size_t(b)];
+        const int d = block.first + index - block.row;
+        if (d <= block.last)
+            documentRow(d, block);
         else
-            subtotalRow(size_t(-what - 1));
+            subtotalRow(size_t(b));
         return m_row;
     }
 
@@ -253,17 +271,22 @@ public:
     {
         QVector<ReportMerge> out;
         for (int r = qMax(0, first); r <= last && r < rowCount(); ++r) {
-            const int d = m->rowOf[r];
-            if (d < 0)
+            const int b = m->blockOfRow(r);
+            if (b < 0)
+                continue;
+            const Block &block = m->blocks[size_t(b)];
+            const int d = block.first + r - block.row;
+            if (d > block.last)
                 continue;
             for (int k = 0; k < 2; ++k) {
-                const int start = m->runStart[k][d];
                 // A run shows at its first document, or above the range where it starts there.
-                if (start != d && r != first)
+                const bool starts = d == block.first || !m->same(k, d - 1, d);
+                if (!starts && r != first)
                     continue;
-                const int length = m->runLength[k][d];
+                const int start = starts ? d : m->runStart(k, d, block);
+                const int length = m->runLength(k, start, block);
                 if (length > 1)
-                    out.append(ReportMerge{m->docRow[start], k, length, 1});
+                    out.append(ReportMerge{block.row + start - block.first, k, length, 1});
             }
         }
         std::sort(out.begin(), out.end(), [](const ReportMerge &a, const ReportMerge &b) {
@@ -276,31 +299,35 @@ private:
     using Block = AgingDocuments::Block;
     static ReportCell &cell(ReportRow &row, int column) { return AgingDocuments::cell(row, column); }
 
-    void documentRow(int i) const
+    void documentRow(int i, const Block &block) const
     {
-        const OpenDocument &d = m->docs[i];
+        const AgingDocuments::Doc &d = m->docs[size_t(i)];
         m_row = m->document;
         ReportRow &row = m_row;
         // Every document row carries its partner (an export or a sorted sheet keeps it);
         // the first of a run spans the run on screen and on paper.
+        const auto span = [&](int k) {
+            return i == block.first || !m->same(k, i - 1, i) ? m->runLength(k, i, block) : 1;
+        };
         ReportCell &code = cell(row, ColCorpCode);
-        code.text = d.corpCode;
-        code.rowSpan = m->runStart[0][i] == i ? m->runLength[0][i] : 1;
+        code.text = m->codes.at(d.code);
+        code.rowSpan = span(0);
         ReportCell &name = cell(row, ColCorpName);
-        name.text = d.corpName;
-        name.rowSpan = m->runStart[1][i] == i ? m->runLength[1][i] : 1;
-        cell(row, ColType).text = d.type;
-        cell(row, ColPayId).text = d.payId;
+        name.text = m->names.at(d.name);
+        name.rowSpan = span(1);
+        cell(row, ColType).text = m->types.at(d.type);
+        cell(row, ColPayId).text = m->payId(d);
         ReportCell &date = cell(row, ColPayDate);
         // A date the program cannot read is shown as stored and ages into no column.
-        date.text = d.payDate.isValid() ? d.payDateShown : d.payDateText;
+        date.text = m->dateShown[d.date];
         if (date.text.isEmpty())
             date.kind = ReportCell::Kind::Empty;
-        cell(row, ColAmount).money = d.amount;
-        const int bucket = d.payDate.isValid() ? ageBucket(d.payDate.daysTo(m_cutOff)) : -1;
+        const Money amount = Money::fromCents(d.cents);
+        cell(row, ColAmount).money = amount;
+        const int bucket = m->bucket(d, m_cutOff.toJulianDay());
         if (bucket >= 0)
-            cell(row, ColAge0To30 + bucket).money = d.amount;
-        if (m->all && m->lastOfBlock[i]) {
+            cell(row, ColAge0To30 + bucket).money = amount;
+        if (m->all && i == block.last) {
             row.lineBelow = ReportColour::of(kBlockLineColour);
             row.lineFrom = ColAmount - 1;
             row.lineTo = ColAgeOver90 - 1;
@@ -364,61 +391,129 @@ int ageBucket(qint64 ageDays)
     return 3;
 }
 
-QVector<OpenDocument> queryOpenDocuments(Database &db, const QString &partnerText)
+namespace {
+
+// The open documents of the partner box in report order, as AgingDocuments holds them.
+std::shared_ptr<const AgingDocuments> readOpenDocuments(Database &db, const QString &partnerText)
 {
     SqliteRows q = isAllPartners(partnerText)
                        ? SqliteRows(db, kSelectOpen)
                        : SqliteRows(db, kSelectOpen + QStringLiteral(" AND FCorpName = ? COLLATE NOCASE"),
                                     {partnerText.trimmed()});
     // Codes, names, types and dates repeat over many rows: each distinct text is
-    // converted (and each date parsed) once and shared.
+    // converted once; a row keeps its indexes, its number's bytes and its amount.
     Interner codes, names, types, dates;
-    QVector<QDate> parsedDates;
-    QVector<OpenDocument> read;
-    QVector<int> nameOf; // the name index of each row read
+    std::vector<bool> receivable; // per type
+    int recentType[2] = {-1, -1};
+    std::string payIds;
+    std::vector<AgingDocuments::Doc> read;
+    // Room for every document the table can hold, taken at once: memory that is never
+    // written costs nothing, and the documents are not copied as they grow.
+    const qint64 most = qBound<qint64>(0, db.scalar(QStringLiteral("SELECT max(rowid) FROM Qrx_YsyfPay")).toLongLong(),
+                                       qint64(1) << 24);
+    read.reserve(size_t(most));
+    payIds.reserve(size_t(most) * 12);
     while (q.next()) {
-        OpenDocument &d = read.emplace_back();
-        d.corpCode = codes.at(codes.intern(q.utf8(0)));
-        const int name = names.intern(q.utf8(1));
-        d.corpName = names.at(name);
-        d.type = types.at(types.intern(q.utf8(2)));
-        d.payId = q.text(3);
-        const int date = dates.intern(q.utf8(4));
-        if (date == parsedDates.size())
-            parsedDates.append(isoDate(dates.at(date)));
-        d.payDateText = dates.at(date);
-        d.payDate = parsedDates[date];
-        d.amount = Money::fromCents(q.integer(d.type == kReceivableType ? 5 : 6));
-        nameOf.append(name);
+        AgingDocuments::Doc &d = read.emplace_back();
+        d.code = codes.intern(q.utf8(0));
+        d.name = names.intern(q.utf8(1));
+        // Two types take turns: the last two seen are compared before the table is asked.
+        const QByteArrayView type = q.utf8(2);
+        if (recentType[0] >= 0 && type == types.bytes(recentType[0])) {
+            d.type = recentType[0];
+        } else if (recentType[1] >= 0 && type == types.bytes(recentType[1])) {
+            d.type = recentType[1];
+        } else {
+            d.type = types.intern(type);
+            recentType[1] = recentType[0];
+            recentType[0] = d.type;
+        }
+        if (size_t(d.type) == receivable.size())
+            receivable.push_back(types.at(d.type) == kReceivableType);
+        const QByteArrayView payId = q.utf8(3);
+        d.payIdAt = int(payIds.size());
+        d.payIdLength = int(payId.size());
+        payIds.append(payId.data(), size_t(payId.size()));
+        d.date = dates.intern(q.utf8(4));
+        d.cents = q.integer(receivable[size_t(d.type)] ? 5 : 6);
     }
 
     // Partner name in Chinese order (a bucket per name), then document number compared
     // as the database compares numbers (letters case-insensitively), then date.
     const QVector<int> rank = chineseNameRanks(names.strings());
     QVector<int> start(names.size() + 1, 0);
-    for (int n : nameOf)
-        ++start[rank[n] + 1];
+    for (const AgingDocuments::Doc &d : read)
+        ++start[rank[d.name] + 1];
     for (qsizetype r = 1; r < start.size(); ++r)
         start[r] += start[r - 1];
-    std::vector<NumberKey> keys(size_t(read.size()));
+    // The documents moved into their buckets where they are, each cycle of the moves
+    // followed once (no second copy of the documents), keeping the order read in a bucket.
     {
+        std::vector<int> place(read.size());
         QVector<int> fill = start;
-        for (qsizetype i = 0; i < read.size(); ++i)
-            keys[size_t(fill[rank[nameOf[i]]]++)] = NumberKey::of(read[i].payId, int(i));
+        for (size_t i = 0; i < read.size(); ++i)
+            place[i] = fill[rank[read[i].name]]++;
+        for (size_t i = 0; i < read.size(); ++i) {
+            if (place[i] < 0)
+                continue;
+            AgingDocuments::Doc carry = read[i];
+            for (size_t j = size_t(place[i]); j != i;) {
+                std::swap(carry, read[j]);
+                const size_t next = size_t(place[j]);
+                place[j] = -1;
+                j = next;
+            }
+            read[i] = carry;
+            place[i] = -1;
+        }
     }
-    const QVector<OpenDocument> &docs = read;
+    const auto payIdOf = [&](const AgingDocuments::Doc &d) {
+        return QByteArrayView(payIds.data() + d.payIdAt, d.payIdLength);
+    };
+    std::vector<NumberKey> keys;
+    std::vector<AgingDocuments::Doc> sorted;
     const auto before = [&](const NumberKey &a, const NumberKey &b) {
         int c = a.packed && b.packed ? (a.hi != b.hi ? (a.hi < b.hi ? -1 : 1) : a.lo != b.lo ? (a.lo < b.lo ? -1 : 1) : 0)
-                                     : compareNoCase(docs[a.index].payId, docs[b.index].payId);
-        return c != 0 ? c < 0 : docs[a.index].payDateText < docs[b.index].payDateText;
+                                     : compareNoCase(QString::fromUtf8(payIdOf(read[size_t(a.index)])),
+                                                     QString::fromUtf8(payIdOf(read[size_t(b.index)])));
+        return c != 0 ? c < 0 : dates.at(read[size_t(a.index)].date) < dates.at(read[size_t(b.index)].date);
     };
-    for (qsizetype r = 0; r + 1 < start.size(); ++r)
-        std::sort(keys.begin() + start[r], keys.begin() + start[r + 1], before);
-    QVector<OpenDocument> ordered;
-    ordered.reserve(read.size());
-    for (const NumberKey &k : keys)
-        ordered.append(std::move(read[k.index]));
-    return ordered;
+    for (qsizetype r = 0; r + 1 < start.size(); ++r) {
+        const int first = start[r], end = start[r + 1];
+        if (end - first < 2)
+            continue;
+        keys.clear();
+        for (int i = first; i < end; ++i)
+            keys.push_back(NumberKey::of(payIdOf(read[size_t(i)]), i));
+        std::sort(keys.begin(), keys.end(), before);
+        sorted.clear();
+        for (const NumberKey &k : keys)
+            sorted.push_back(read[size_t(k.index)]);
+        std::copy(sorted.begin(), sorted.end(), read.begin() + first);
+    }
+    return std::make_shared<const AgingDocuments>(std::move(codes), std::move(names), std::move(types),
+                                                  std::move(dates), std::move(payIds), std::move(read),
+                                                  isAllPartners(partnerText));
+}
+
+} // namespace
+
+QVector<OpenDocument> queryOpenDocuments(Database &db, const QString &partnerText)
+{
+    const std::shared_ptr<const AgingDocuments> m = readOpenDocuments(db, partnerText);
+    QVector<OpenDocument> out;
+    out.reserve(qsizetype(m->docs.size()));
+    for (const AgingDocuments::Doc &d : m->docs) {
+        OpenDocument &o = out.emplace_back();
+        o.corpCode = m->codes.at(d.code);
+        o.corpName = m->names.at(d.name);
+        o.type = m->types.at(d.type);
+        o.payId = m->payId(d);
+        o.payDateText = m->dates.at(d.date);
+        o.payDate = m->dateValid[size_t(d.date)] ? QDate::fromJulianDay(m->dateDay[size_t(d.date)]) : QDate();
+        o.amount = Money::fromCents(d.cents);
+    }
+    return out;
 }
 
 ReportLayout agingLayout()
@@ -461,14 +556,9 @@ int largestBlock(const AgingDocuments &documents)
 
 bool isAllPartners(const AgingDocuments &documents) { return documents.all; }
 
-std::shared_ptr<const AgingDocuments> agingDocuments(QVector<OpenDocument> documents, bool allPartners)
-{
-    return std::make_shared<const AgingDocuments>(std::move(documents), allPartners);
-}
-
 std::shared_ptr<const AgingDocuments> queryAgingDocuments(Database &db, const QString &partnerText)
 {
-    return agingDocuments(queryOpenDocuments(db, partnerText), isAllPartners(partnerText));
+    return readOpenDocuments(db, partnerText);
 }
 
 std::shared_ptr<const ReportSource> agingRows(std::shared_ptr<const AgingDocuments> documents, const QDate &cutOff)
@@ -476,25 +566,15 @@ std::shared_ptr<const ReportSource> agingRows(std::shared_ptr<const AgingDocumen
     return std::make_shared<AgingRows>(std::move(documents), cutOff);
 }
 
-std::shared_ptr<const ReportSource> agingRows(QVector<OpenDocument> documents, const QDate &cutOff, bool allPartners)
+ReportTable agingReport(Database &db, const QString &partnerText, const QDate &cutOff)
 {
-    return agingRows(agingDocuments(std::move(documents), allPartners), cutOff);
-}
-
-ReportTable buildAgingReport(const QVector<OpenDocument> &documents, const QDate &cutOff, bool allPartners)
-{
-    const std::shared_ptr<const ReportSource> rows = agingRows(documents, cutOff, allPartners);
+    const std::shared_ptr<const ReportSource> rows = agingReportRows(db, partnerText, cutOff);
     ReportTable table;
     table.layoutData = rows->layout();
     table.rows.reserve(rows->rowCount());
     for (int i = 0; i < rows->rowCount(); ++i)
         table.rows.append(rows->row(i));
     return table;
-}
-
-ReportTable agingReport(Database &db, const QString &partnerText, const QDate &cutOff)
-{
-    return buildAgingReport(queryOpenDocuments(db, partnerText), cutOff, isAllPartners(partnerText));
 }
 
 std::shared_ptr<const ReportSource> agingReportRows(Database &db, const QString &partnerText, const QDate &cutOff)

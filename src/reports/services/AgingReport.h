@@ -48,7 +48,6 @@ struct OpenDocument {
     QString payId;       // FPayId
     QString payDateText; // FPayDate as stored
     QDate payDate;       // FPayDate; invalid when the stored text is not a date
-    QString payDateShown; // payDate in the short form (shortDate); filled when empty
     Money amount;        // the full amount: FYsSum of "出货", FYfSum of any other type
 };
 
@@ -83,32 +82,28 @@ QString subtotalLabel(int documents);
 // depend on the cut-off date (partner blocks, merged partner cells): read once per
 // partner filter, they give the report of any cut-off date in memory.
 class AgingDocuments;
-std::shared_ptr<const AgingDocuments> agingDocuments(QVector<OpenDocument> documents, bool allPartners);
-// The open documents of the partner box (queryOpenDocuments). Throws SqlError.
+// The open documents of the partner box, as queryOpenDocuments reads and orders them.
+// Throws SqlError.
 std::shared_ptr<const AgingDocuments> queryAgingDocuments(Database &db, const QString &partnerText);
 // The number of documents of the largest partner block.
 int largestBlock(const AgingDocuments &documents);
 bool isAllPartners(const AgingDocuments &documents);
 
 // The report of the documents on the cut-off date: the age columns and the sums of
-// the blocks are made here, the rest is shared with every other cut-off date. Its
-// merged cells are found by position (ReportSource::Merging::Indexed).
+// the blocks are made here, the rest is shared with every other cut-off date. Each row
+// is put together when it is read (the window shows, exports and prints these: 150,000
+// documents need not be held as formatted rows). Its merged cells are found by position
+// (ReportSource::Merging::Indexed).
+//
+// All partners: one block per partner name (compared exactly) closed by a subtotal row
+// "帐龄合计：" with a red line above its sums, and a last row "总计：". One partner: every
+// document in one block closed by "合计：", no line and no grand total. No documents: no
+// rows.
 std::shared_ptr<const ReportSource> agingRows(std::shared_ptr<const AgingDocuments> documents, const QDate &cutOff);
 
-// The report of the given documents (ordered as queryOpenDocuments returns them) on
-// the cut-off date. All partners: one block per partner name (compared exactly)
-// closed by a subtotal row "帐龄合计：" with a red line above its sums, and a last
-// row "总计：". One partner: every document in one block closed by "合计：", no
-// line and no grand total. No documents: no rows.
-ReportTable buildAgingReport(const QVector<OpenDocument> &documents, const QDate &cutOff, bool allPartners);
-
-// Query and build in one: the report of the window's partner box on the cut-off date.
-// Throws SqlError.
+// Query and build in one: the report of the window's partner box on the cut-off date,
+// its rows put together (agingReport) or made when read (agingReportRows). Throws SqlError.
 ReportTable agingReport(Database &db, const QString &partnerText, const QDate &cutOff);
-
-// The same rows, each put together when it is read (the window shows, exports and prints
-// these: 150,000 documents need not be held as formatted rows).
-std::shared_ptr<const ReportSource> agingRows(QVector<OpenDocument> documents, const QDate &cutOff, bool allPartners);
 std::shared_ptr<const ReportSource> agingReportRows(Database &db, const QString &partnerText, const QDate &cutOff);
 
 } // namespace aging

@@ -182,6 +182,7 @@ std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
                 << ReportCell::ofMoney(Money::fromCents(g.cents));
         table->rows << r;
     }
+    table->widenNumberColumns();
     return table;
 }
 
@@ -281,8 +282,8 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
         t.setText(c[ColCorpName], q, 0);
         c[ColDate] = t.dateCell(q, 1);
         t.setText(c[ColType], q, 2);
-        c[ColNumber].kind = ReportCell::Kind::Text;
-        c[ColNumber].text = q.text(3);
+        // A document's number repeats over its lines.
+        t.setText(c[ColNumber], q, 3);
         for (int k = ColGoodsCode; k <= ColGoodsUnit; ++k)
             t.setText(c[k], q, k);
         // The quantity as the grid shows it (right-aligned), each distinct stored text read once.

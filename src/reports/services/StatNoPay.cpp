@@ -583,6 +583,7 @@ std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
                 << stats::moneyCell(q.value(3)) << stats::moneyCell(q.value(4)) << stats::moneyCell(q.value(5));
         table->rows << r;
     }
+    table->widenNumberColumns();
     return table;
 }
 
