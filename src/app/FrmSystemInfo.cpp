@@ -4,6 +4,7 @@
 #include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "widgets/Geometry.h"
+#include "widgets/NumberBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
 #include "widgets/WindowKeys.h"
@@ -54,7 +55,7 @@ QLineEdit *box(const char *name, const QRect &place, int limit, QGroupBox *paren
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setGeometry(place);
-    e->setMaxLength(limit);
+    limitTypedLength(e, limit); // a stored text shows whole
     QPalette p = e->palette();
     p.setColor(QPalette::WindowText, Qt::black);
     e->setPalette(p);
@@ -96,7 +97,8 @@ FrmSystemInfo::FrmSystemInfo(QWidget *parent) : QDialog(parent)
         QLineEdit *e = box(numberNames[i], twips(1800, 480 + 480 * i, 1185, 330), kNumberLimit, numbers);
         e->setAlignment(Qt::AlignCenter);
         e->setFont(theme::songFont(font(), 11.25, true));
-        e->setValidator(digits);
+        e->setValidator(digits); // in place of the typed-length one: digits are one unit each
+        e->setMaxLength(kNumberLimit);
         e->installEventFilter(this);
         m_numbers[i] = e;
     }

@@ -251,7 +251,7 @@ void DocumentEntryWindow::buildUi()
     m_remark = new QLineEdit(this);
     m_remark->setObjectName(ys ? QStringLiteral("txtYSRemark") : QStringLiteral("txtYfRemark"));
     m_remark->setFrame(false);
-    m_remark->setMaxLength(50);
+    limitTypedLength(m_remark, 50); // a stored remark shows whole
     m_remark->setGeometry(twipsToPx(1260), twipsToPx(2940), twipsToPx(6435), 22);
     underline(1260, 7695, 3200);
 

@@ -5,6 +5,7 @@
 #include "masterdata/FrmOperator.h"
 #include "masterdata/services/OperatorService.h"
 #include "widgets/Geometry.h"
+#include "widgets/NumberBox.h"
 #include "widgets/PasswordBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/RemarkBox.h"
@@ -55,8 +56,9 @@ FrmOperatorInput::FrmOperatorInput(const QStringList &values, bool addMode, QWid
     auto lineEdit = [&](const char *name, int maxLength) {
         auto *e = new QLineEdit(frame);
         e->setObjectName(QLatin1String(name));
+        // A stored text shows whole; typing stops at the limit, counted as the database counts.
         if (maxLength > 0)
-            e->setMaxLength(maxLength);
+            limitTypedLength(e, maxLength);
         return e;
     };
     m_code = lineEdit("TxtId", operators::kCodeLimit);

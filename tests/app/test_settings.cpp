@@ -121,13 +121,33 @@ private slots:
         QVERIFY(!env.db().inTransaction());
     }
 
+    // Typing stops at each box's limit; a stored text at its column's limit that holds
+    // a character beyond the basic plane (two UTF-16 units, one character to the
+    // database) shows whole and is saved unchanged.
     void limitsOfTheBoxes()
     {
         TestEnv env;
+        const QString wide = QString::fromUcs4(U"\U00020BB7", 1);
+        const QStringList stored = {QString(49, u'名') + wide, QString(99, u'址') + wide, QString(29, u'1') + wide,
+                                    QString(29, u'w') + wide, "1", "2", "3"};
+        env.db().exec("UPDATE Qrx_YsyfSystem SET FCorpName = ?, FCorpAddress = ?, FCorpPhone = ?, FCorpWeb = ?, "
+                      "FYsdh = ?, FYfdh = ?, FJzdh = ?",
+                      {stored[0], stored[1], stored[2], stored[3], stored[4], stored[5], stored[6]});
         FrmSystemInfo w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(boxTexts(&w), stored);
+        child<QPushButton>(&w, "CmdSave")->click();
+        QCOMPARE(env.prompts().messages(), QStringList{"保存成功！"});
+        QCOMPARE(storedRow(env), stored);
         const int limits[7] = {50, 100, 30, 30, 8, 8, 8};
-        for (int i = 0; i < 7; ++i)
-            QCOMPARE(child<QLineEdit>(&w, kBoxes[i])->maxLength(), limits[i]);
+        for (int i = 0; i < 7; ++i) {
+            auto *box = child<QLineEdit>(&w, kBoxes[i]);
+            box->clear();
+            box->setFocus();
+            QTest::keyClicks(box, QString(limits[i] + 3, u'7'));
+            QCOMPARE(box->text(), QString(limits[i], u'7'));
+        }
     }
 
     // Typing into a number box: digits and Backspace only, eight at most; Enter moves on.

@@ -381,6 +381,28 @@ private slots:
         QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 12050);
         QVERIFY(fx::totalsConsistent());
     }
+    // A stored remark at its column's limit that holds a character beyond the basic
+    // plane shows whole and is saved unchanged.
+    void storedRemarkShowsWholeAndSavesUnchanged()
+    {
+        TestEnv env;
+        seed();
+        fx::addDoc({.number = "YS00000001", .amount = "80", .showItem = "0", .employeeName = "孙三"});
+        const QString remark = QString(49, u'注') + QString::fromUcs4(U"\U00020BB7", 1);
+        env.db().exec("UPDATE Qrx_YsyfPay SET FEmployeeId='E3', FRemark=?", {remark});
+        W::Params p;
+        p.kind = DocKind::Receivable;
+        p.mode = W::Mode::Edit;
+        p.number = QStringLiteral("YS00000001");
+        p.corpCode = QStringLiteral("C01");
+        p.corpName = QStringLiteral("甲公司");
+        W w(p);
+        QCOMPARE(child<QLineEdit>(&w, "txtYSRemark")->text(), remark);
+        w.show();
+        w.save();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("修改成功！"));
+        QCOMPARE(env.value("SELECT FRemark FROM Qrx_YsyfPay").toString(), remark);
+    }
     void editLinesDocumentAndBrowse()
     {
         TestEnv env;

@@ -682,6 +682,34 @@ private slots:
         QCOMPARE(env.value("SELECT FRight FROM Qrx_YsyfLogin WHERE FCode='001'").toString(), QStringLiteral("111111"));
     }
 
+    // A stored name or password at its column's limit that holds a character beyond the
+    // basic plane shows whole and is saved unchanged; typing still stops at the limit.
+    void storedTextsShowWholeAndSaveUnchanged()
+    {
+        TestEnv env;
+        const QString wide = QString::fromUcs4(U"\U00020BB7", 1);
+        const QString name = QString(9, u'名') + wide, password = QString(19, u'p') + wide;
+        insertOperator(QStringLiteral("002"), name, password, QStringLiteral("110000"));
+        FrmOperator list;
+        EntryDriver driver([&](FrmOperatorInput *w) {
+            QCOMPARE(box(w, "TxtName")->text(), name);
+            QCOMPARE(box(w, "TxtPd")->text(), password);
+            box(w, "TxtPWagain")->setText(password);
+            ok(w);
+            QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("修改成功")});
+            QLineEdit *typed = box(w, "TxtName");
+            typed->clear();
+            typed->setFocus();
+            QTest::keyClicks(typed, QString(12, u'x'));
+            QCOMPARE(typed->text(), QString(10, u'x'));
+        });
+        list.grid()->FocusCell(1, 2);
+        list.button(Modify)->trigger();
+        QCOMPARE(driver.shown(), 1);
+        QCOMPARE(env.value("SELECT FName FROM Qrx_YsyfLogin WHERE FCode='002'").toString(), name);
+        QCOMPARE(env.value("SELECT FPassWord FROM Qrx_YsyfLogin WHERE FCode='002'").toString(), password);
+    }
+
     // Enter runs the save from any box (the remark box too); Ctrl+Enter types a line
     // break in the remark; Enter on "退  出" closes.
     void enterKeys()

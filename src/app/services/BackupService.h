@@ -13,10 +13,10 @@
 // A restore replaces the open set's file by a chosen backup file. The chosen file
 // is copied beside the set and checked there (an account set, complete, sound by
 // SQLite's integrity_check, every index against its table included, with its
-// settings row) before anything of the set is touched; then the data connection is closed (no handle of this process
-// may stay on the file), the set's file is saved as a new safety copy in the data
-// folder ("qrxsysBack" + YYYYMMDD + ".mdb", later ones of the day "-2", "-3"...;
-// none is ever replaced), the checked copy is renamed over the set's file, and the
+// settings row) before anything of the set is touched; then the data connection is
+// closed (no handle of this process may stay on the file), the set's file is saved
+// as a new safety copy in the data folder ("qrxsysBack" + YYYYMMDD + ".mdb", later
+// ones of the day "-2", "-3"...; none is ever replaced), the checked copy is renamed over the set's file, and the
 // set is opened again with its settings read anew. The chosen file is only read.
 // On any failure the original file is put back and opened again, so the program
 // always keeps working books.

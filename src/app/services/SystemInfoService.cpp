@@ -1,5 +1,6 @@
 #include "app/services/SystemInfoService.h"
 #include "db/Database.h"
+#include "db/Schema.h"
 
 
 namespace systeminfo {
@@ -45,7 +46,7 @@ Check checkCompanyInfo(const CompanyInfo &info)
                   {t.ysStart, kNumberLimit, "应收款(出货)单号"}, {t.yfStart, kNumberLimit, "应付款(进货)单号"},
                   {t.jzStart, kNumberLimit, "结算单号"}};
     for (const auto &l : limits)
-        if (l.value.size() > l.limit)
+        if (schema::characterCount(l.value) > l.limit) // as the database counts them
             return {Refusal::TooLong, QStringLiteral("%1最多只能有%2个字符！").arg(QString::fromUtf8(l.label)).arg(l.limit)};
     for (const QString *n : {&t.ysStart, &t.yfStart, &t.jzStart})
         if (!digitsOnly(*n))
