@@ -184,10 +184,10 @@ private slots:
         auto *user = child<QComboBox>(&w, "CmbUser");
         pwd->setText(QStringLiteral("wrong"));
         w.CheckLogin();
-        QTRY_VERIFY(pwd->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(pwd->hasFocus(), kPatienceMs);
         user->setEditText(QStringLiteral("无此人"));
         w.CheckLogin();
-        QTRY_VERIFY(user->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(user->hasFocus(), kPatienceMs);
         QCOMPARE(env.prompts().messages(), (QStringList{kWrongPassword, kWrongUser}));
     }
 

@@ -93,7 +93,7 @@ void clickFile(FrmFindBackFile *f, const QString &name)
     QListView *list = f->fileList();
     auto *model = static_cast<QFileSystemModel *>(list->model());
     const QModelIndex index = model->index(QDir(f->currentFolder()).filePath(name));
-    QTRY_VERIFY(index.isValid() && list->visualRect(index).isValid() && !list->visualRect(index).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(index.isValid() && list->visualRect(index).isValid() && !list->visualRect(index).isEmpty(), kPatienceMs);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
 }
 

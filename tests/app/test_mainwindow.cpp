@@ -212,10 +212,10 @@ private slots:
         w.resize(100, 100);
         QCOMPARE(w.size(), skinnedSize(QSize(253, 600)));
         w.resize(400, 700);
-        QTRY_COMPARE(w.sideBar()->size(), QSize(400 - 20, 700 - 120) - frame);
+        QTRY_COMPARE_WITH_TIMEOUT(w.sideBar()->size(), QSize(400 - 20, 700 - 120) - frame, kPatienceMs);
         QCOMPARE(w.sideBar()->pos(), QPoint(kSkinFrame.left() + 10, kSkinFrame.top() + 80));
         w.resize(200, 800);
-        QTRY_COMPARE(w.size(), QSize(253 + frame.width(), 800));
+        QTRY_COMPARE_WITH_TIMEOUT(w.size(), QSize(253 + frame.width(), 800), kPatienceMs);
         QCOMPARE(w.sideBar()->size(), QSize(253 - 20, 800 - 120 - frame.height()));
     }
 

@@ -512,7 +512,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto *box = child<QLineEdit>(&w, "TxtCorpName");
         QTest::mouseClick(box, Qt::LeftButton);
-        QTRY_COMPARE(offered, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(offered, 1, kPatienceMs);
         QCOMPARE(box->text(), QStringLiteral("华东商贸"));
 
         box->setFocus();

@@ -1,6 +1,7 @@
 // The skinned caption and frame: hit test, layout, and a skinned test window.
 #include "ChromeTestWindow.h"
 #include "TestMain.h"
+#include "TestUtil.h"
 #include "chrome/Caption.h"
 #include "chrome/Hooks.h"
 #include "chrome/MenuBar.h"
@@ -244,7 +245,7 @@ private slots:
         QWidget other;
         other.resize(50, 50);
         QVERIFY(showActive(&other));
-        QTRY_VERIFY(!skinOf(&w)->frame()->WindowActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!skinOf(&w)->frame()->WindowActive(), kPatienceMs);
         shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shot.pixel(5, 5), strip.pixel(405, 5));
         QCOMPARE(shot.pixel(120, 3), strip.pixel(521, 3));
@@ -284,7 +285,7 @@ private slots:
         QVERIFY(c->ButtonPressed(CloseButton));
         QVERIFY(c->ButtonDrawnDown(CloseButton));
         QTest::mouseRelease(handle(&w), Qt::LeftButton, {}, close);
-        QTRY_COMPARE(w.closeRequests, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.closeRequests, 1, kPatienceMs);
         QVERIFY(!c->ButtonPressed(CloseButton));
 
         // Off the button before the release: nothing; the button pops up while off it.
@@ -308,13 +309,13 @@ private slots:
 
         // A double click counts as the one click it began with.
         QTest::mouseDClick(handle(&w), Qt::LeftButton, {}, close);
-        QTRY_COMPARE(w.closeRequests, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(w.closeRequests, 2, kPatienceMs);
         QTest::qWait(20);
         QCOMPARE(w.closeRequests, 2);
 
         w.acceptClose = true;
         QTest::mouseClick(handle(&w), Qt::LeftButton, {}, close);
-        QTRY_VERIFY(!w.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), kPatienceMs);
     }
 
     void minimiseButtonOnTheMainWindow()
@@ -337,7 +338,7 @@ private slots:
 
         // A double click minimises once and does not close the window.
         QTest::mouseDClick(handle(&w), Qt::LeftButton, {}, min);
-        QTRY_VERIFY(w.isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isMinimized(), kPatienceMs);
         QTest::qWait(20);
         QCOMPARE(w.closeRequests, 0);
         QVERIFY(w.isVisible());
@@ -351,7 +352,7 @@ private slots:
         const QPoint zone(25, 25);
         QTest::mouseClick(handle(&w), Qt::LeftButton, {}, zone);
         cNCCalcSize *frame = skinOf(&w)->frame();
-        QTRY_VERIFY(frame->systemMenu() && frame->systemMenu()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(frame->systemMenu() && frame->systemMenu()->isVisible(), kPatienceMs);
         QStringList texts, enabled;
         for (QAction *a : frame->systemMenu()->actions()) {
             if (a->isSeparator())
@@ -381,8 +382,8 @@ private slots:
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::mouseDClick(handle(&w), Qt::LeftButton, {}, zone);
-        QTRY_COMPARE(w.closeRequests, 1);
-        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE_WITH_TIMEOUT(w.closeRequests, 1, kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), kPatienceMs);
     }
 
     // Windows that no code of ours placed: a dialog Qt puts over its owner and a window
@@ -416,7 +417,7 @@ private slots:
             QTest::mousePress(handle(w), Qt::LeftButton, {}, QPoint(150, 20));
             QTest::mouseMove(handle(w), QPoint(190, 50));
             QTest::mouseRelease(handle(w), Qt::LeftButton, {}, QPoint(150, 20));
-            QTRY_COMPARE(w->pos(), start + QPoint(40, 30));
+            QTRY_COMPARE_WITH_TIMEOUT(w->pos(), start + QPoint(40, 30), kPatienceMs);
             QCOMPARE(handle(w)->position(), w->pos());
         }
     }
@@ -433,14 +434,14 @@ private slots:
         QTest::mousePress(handle(&w), Qt::LeftButton, {}, QPoint(200, 20));
         QTest::mouseMove(handle(&w), QPoint(230, 35));
         QTest::mouseRelease(handle(&w), Qt::LeftButton, {}, QPoint(200, 20));
-        QTRY_COMPARE(w.pos(), start + QPoint(30, 15));
+        QTRY_COMPARE_WITH_TIMEOUT(w.pos(), start + QPoint(30, 15), kPatienceMs);
 
         // Dragged far up: the caption stays on the screen.
         const QRect screen = w.screen()->availableGeometry();
         QTest::mousePress(handle(&w), Qt::LeftButton, {}, QPoint(200, 20));
         QTest::mouseMove(handle(&w), QPoint(200, 20 - 400));
         QTest::mouseRelease(handle(&w), Qt::LeftButton, {}, QPoint(200, 20));
-        QTRY_COMPARE(w.pos().y(), screen.top());
+        QTRY_COMPARE_WITH_TIMEOUT(w.pos().y(), screen.top(), kPatienceMs);
 
         // Shown off screen, it comes back.
         w.hide();
@@ -468,13 +469,13 @@ private slots:
         QTest::mousePress(handle(&w), Qt::LeftButton, {}, edge);
         QTest::mouseMove(handle(&w), edge - QPoint(40, 0));
         QTest::mouseRelease(handle(&w), Qt::LeftButton, {}, edge - QPoint(40, 0));
-        QTRY_COMPARE(w.size(), start - QSize(40, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(w.size(), start - QSize(40, 0), kPatienceMs);
         // Never below the minimum size.
         const QPoint right(w.width() - 3, 150);
         QTest::mousePress(handle(&w), Qt::LeftButton, {}, right);
         QTest::mouseMove(handle(&w), QPoint(100, 150));
         QTest::mouseRelease(handle(&w), Qt::LeftButton, {}, QPoint(100, 150));
-        QTRY_COMPARE(w.width(), 300);
+        QTRY_COMPARE_WITH_TIMEOUT(w.width(), 300, kPatienceMs);
 
         // A fixed window has no sizing edges.
         ChromeTestWindow fixed;

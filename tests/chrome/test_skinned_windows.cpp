@@ -180,7 +180,7 @@ private slots:
         QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, close);
         QVERIFY(w->isVisible());
         QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {}, close);
-        QTRY_VERIFY(!w->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), kPatienceMs);
     }
 
     // Every window fits a 1024 x 768 screen whole, its frame included, also after it

@@ -266,7 +266,7 @@ private slots:
 
         next = CorpPick{QStringLiteral("C01"), QStringLiteral("甲公司")};
         QTest::mouseClick(box, Qt::LeftButton);
-        QTRY_COMPARE(offered, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(offered, 2, kPatienceMs);
         QCOMPARE(box->text(), QStringLiteral("甲公司"));
         QCOMPARE(payIds(&w), QStringList{"YS00000001"});
 
