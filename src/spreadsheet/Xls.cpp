@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <charconv>
@@ -526,6 +527,14 @@ QString describeFreexl(int rc)
     }
 }
 
+// A text as libfreexl gives it (UTF-8), a U+FEFF at its start included, which
+// QString::fromUtf8 would drop.
+QString cellTextOf(const char *utf8)
+{
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(QByteArrayView(utf8));
+}
+
 } // namespace
 
 QString numberText(double d)
@@ -563,6 +572,48 @@ QString numberText(double d)
     else
         fixed = digits.substr(0, size_t(before)) + "." + digits.substr(size_t(before));
     return QString::fromLatin1((negative ? "-" : "") + fixed);
+}
+
+QString shownText(const Cell &cell)
+{
+    if (!cell.isNumber || cell.isBoolean || cell.zeroFormat.isEmpty() || !(std::fabs(cell.number) < 1e15))
+        return QString();
+    const std::optional<QString> pattern = detail::zeroFormatPattern(cell.zeroFormat);
+    if (!pattern)
+        return QString();
+    // The whole number: the decimal text the number reads as, rounded half away from zero.
+    const QString text = numberText(cell.number);
+    const bool negative = text.startsWith(u'-');
+    const qsizetype point = text.indexOf(u'.');
+    QString digits = text.mid(negative ? 1 : 0, point < 0 ? -1 : point - (negative ? 1 : 0));
+    if (point >= 0 && point + 1 < text.size() && text.at(point + 1) >= u'5') {
+        qsizetype k = digits.size() - 1;
+        for (; k >= 0 && digits.at(k) == u'9'; --k)
+            digits[k] = u'0';
+        if (k < 0)
+            digits.prepend(u'1');
+        else
+            digits[k] = QChar(digits.at(k).unicode() + 1);
+    }
+    const bool zero = digits.count(u'0') == digits.size();
+    if (zero)
+        digits.clear();
+    const qsizetype places = pattern->count(detail::kDigitPlace);
+    if (digits.size() < places)
+        digits.prepend(QString(places - digits.size(), u'0'));
+    QString shown = negative && !zero ? QStringLiteral("-") : QString();
+    qsizetype next = 0;
+    for (QChar c : *pattern) {
+        if (c != detail::kDigitPlace) {
+            shown += c;
+            continue;
+        }
+        // The first place takes the digits that the places cannot hold.
+        const qsizetype take = next == 0 ? digits.size() - places + 1 : 1;
+        shown += QStringView(digits).mid(next, take);
+        next += take;
+    }
+    return shown;
 }
 
 std::optional<Decimal> cellDecimal(const Cell &cell)
@@ -680,7 +731,7 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
-                cell.text = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
+                cell.text = v.value.text_value ? cellTextOf(v.value.text_value) : QString();
                 break;
             default: break;
             }
@@ -691,6 +742,9 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
                 cell.text = *whole;
             } else if (cell.isNumber && checked->booleans.contains(key)) {
                 cell.isBoolean = true;
+            } else if (cell.isNumber) {
+                if (const auto format = checked->zeroFormatted.constFind(key); format != checked->zeroFormatted.cend())
+                    cell.zeroFormat = checked->zeroFormats.value(*format);
             }
             if (cell.isNumber || !cell.text.isEmpty())
                 filled = true;

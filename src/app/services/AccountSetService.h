@@ -36,7 +36,7 @@ struct NewSetRequest {
 enum class Refusal {
     None,
     NameEmpty,            // focus: the name box
-    NameControlChars,     // a tab, line break or other control character; focus: the name box
+    NameControlChars,     // a tab, line break, other control or invisible character (core/HiddenCharacters.h); focus: the name box
     PathEmpty,            // focus: the path's browse button
     PathControlChars,     // focus: the path's browse button
     PathIsSystemDatabase, // focus: the path's browse button
