@@ -442,6 +442,45 @@ private slots:
         QCOMPARE(env.value("SELECT group_concat(FPayId) FROM Qrx_YsyfPay").toString(), QStringLiteral("YS00000002"));
         QCOMPARE(env.value("SELECT group_concat(FJzId) FROM Qrx_YsyfJz").toString(), QStringLiteral("JZ00000002"));
     }
+
+    // Enter in the clean-up date box finishes the date there and starts nothing: no
+    // backup window, no clean-up (whose question would be answered Yes), whether the
+    // text is a whole date or not.
+    void enterInTheDateBoxOnlyFinishesTheDate()
+    {
+        TestEnv env;
+        Database &db = env.db();
+        db.exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('C1', '单位一')");
+        addDocument(db, "YS00000001", QDate(2026, 3, 1));
+        books::settle(db, {"JZ00000001", QDate(2026, 3, 1), "现金", "", "C1", "单位一", "", "", ""},
+                      {{"YS00000001", Money::fromCents(500), "现金", ""}});
+        WindowWatcher watcher({QStringLiteral("FrmBackUp")});
+        frmDB w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        DateBox *date = w.beginDate();
+        env.prompts().answer(PromptAnswer::Yes);
+        struct Case {
+            QString typed, shown;
+            QDate date;
+        };
+        const Case cases[] = {{QStringLiteral("2026-6-30"), QStringLiteral("2026-06-30"), QDate(2026, 6, 30)},
+                              {QStringLiteral("2026-7"), QStringLiteral("2026-7"), QDate(2026, 6, 30)}};
+        for (const Case &c : cases) {
+            date->setFocus();
+            QTest::keyClicks(date, c.typed);
+            QTest::keyClick(date, Qt::Key_Return);
+            processPendingEvents();
+            QCOMPARE(date->date(), c.date);
+            QCOMPARE(date->findChild<QLineEdit *>()->text(), c.shown);
+            QVERIFY(date->hasFocus());
+        }
+        QVERIFY2(!watcher.wasShown(QStringLiteral("FrmBackUp")), qPrintable(watcher.shown().join(u' ')));
+        QCOMPARE(env.prompts().messages(), QStringList());
+        QCOMPARE(env.count("Qrx_YsyfPay"), 1);
+        QCOMPARE(env.count("Qrx_YsyfJz"), 1);
+        QVERIFY(w.isVisible());
+    }
 };
 QRX_TEST_CLASS(MaintenanceTest)
 
