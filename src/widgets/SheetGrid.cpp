@@ -511,6 +511,8 @@ void SheetGrid::SetRowSelection(bool on)
     m_view->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
+void SheetGrid::SetTabLeavesGrid(bool on) { m_view->setTabKeyNavigation(!on); }
+
 void SheetGrid::Refresh() { m_view->viewport()->update(); }
 
 void SheetGrid::applyPalette()

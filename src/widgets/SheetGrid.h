@@ -148,6 +148,9 @@ public:
     void SetScrollBars(bool horizontal, bool vertical);
     void SetRowHeadersVisible(bool on);
     void SetRowSelection(bool on); // whole-row selection for lists
+    // Tab and Shift+Tab leave the grid for the window's next or previous control
+    // instead of moving from cell to cell (for a list whose rows are picked).
+    void SetTabLeavesGrid(bool on);
     void Refresh();
 
     // Report mode: shows a report instead of the text cells, through a model that

@@ -24,10 +24,12 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTreeView>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -441,6 +443,121 @@ private slots:
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据库整理完成！"));
         QCOMPARE(env.value("SELECT group_concat(FPayId) FROM Qrx_YsyfPay").toString(), QStringLiteral("YS00000002"));
         QCOMPARE(env.value("SELECT group_concat(FJzId) FROM Qrx_YsyfJz").toString(), QStringLiteral("JZ00000002"));
+    }
+
+    // Enter in the clean-up date box finishes the date there and starts nothing: no
+    // backup window, no clean-up (whose question would be answered Yes), whether the
+    // text is a whole date or not.
+    void enterInTheDateBoxOnlyFinishesTheDate()
+    {
+        TestEnv env;
+        Database &db = env.db();
+        db.exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('C1', '单位一')");
+        addDocument(db, "YS00000001", QDate(2026, 3, 1));
+        books::settle(db, {"JZ00000001", QDate(2026, 3, 1), "现金", "", "C1", "单位一", "", "", ""},
+                      {{"YS00000001", Money::fromCents(500), "现金", ""}});
+        WindowWatcher watcher({QStringLiteral("FrmBackUp")});
+        frmDB w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        DateBox *date = w.beginDate();
+        env.prompts().answer(PromptAnswer::Yes);
+        struct Case {
+            QString typed, shown;
+            QDate date;
+        };
+        const Case cases[] = {{QStringLiteral("2026-6-30"), QStringLiteral("2026-06-30"), QDate(2026, 6, 30)},
+                              {QStringLiteral("2026-7"), QStringLiteral("2026-7"), QDate(2026, 6, 30)}};
+        for (const Case &c : cases) {
+            date->setFocus();
+            QTest::keyClicks(date, c.typed);
+            QTest::keyClick(date, Qt::Key_Return);
+            processPendingEvents();
+            QCOMPARE(date->date(), c.date);
+            QCOMPARE(date->findChild<QLineEdit *>()->text(), c.shown);
+            QVERIFY(date->hasFocus());
+        }
+        QVERIFY2(!watcher.wasShown(QStringLiteral("FrmBackUp")), qPrintable(watcher.shown().join(u' ')));
+        QCOMPARE(env.prompts().messages(), QStringList());
+        QCOMPARE(env.count("Qrx_YsyfPay"), 1);
+        QCOMPARE(env.count("Qrx_YsyfJz"), 1);
+        QVERIFY(w.isVisible());
+    }
+
+    // The folder trees of the restore and the backup window open at the folder listed
+    // (the restore's file list, the backup's file name) expanded, selected and in view,
+    // also once the folders around it have been read (many of them sort before it), and
+    // follow when another folder is chosen.
+    void folderTreeShowsTheListedFolder_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("restore") << true;
+        QTest::newRow("backup") << false;
+    }
+    void folderTreeShowsTheListedFolder()
+    {
+        QFETCH(bool, restore);
+        TestEnv env;
+        const QString other = env.root() + "/U盘/z备份";
+        for (const QString &parent : {env.root(), env.root() + "/U盘"})
+            for (int i = 0; i < 60; ++i)
+                QVERIFY(QDir().mkpath(parent + QStringLiteral("/a%1").arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(QDir().mkpath(other));
+        backup::prepareBackupFolder();
+
+        std::unique_ptr<QDialog> w;
+        if (restore)
+            w = std::make_unique<FrmFindBackFile>();
+        else
+            w = std::make_unique<FrmBackUp>();
+        QTreeView *tree = child<QTreeView>(w.get(), "Dir1");
+        auto *dirs = static_cast<QFileSystemModel *>(tree->model());
+        QSignalSpy loaded(dirs, &QFileSystemModel::directoryLoaded);
+        const auto listedFolder = [&] {
+            if (auto *f = qobject_cast<FrmFindBackFile *>(w.get())) {
+                auto *files = static_cast<QFileSystemModel *>(f->fileList()->model());
+                return files->filePath(f->fileList()->rootIndex());
+            }
+            return QFileInfo(QDir::fromNativeSeparators(child<QLineEdit>(w.get(), "Text1")->text())).path();
+        };
+        const auto check = [&](const QString &folder) {
+            // Every folder on the way has been read, and what that moved is done.
+            QStringList ancestors;
+            for (QString p = QFileInfo(folder).path(); ancestors.isEmpty() || ancestors.last() != p;
+                 p = QFileInfo(p).path())
+                ancestors << p;
+            const auto allRead = [&] {
+                QStringList read;
+                for (const QList<QVariant> &signal : loaded)
+                    read << QDir::cleanPath(signal.at(0).toString());
+                return std::all_of(ancestors.begin(), ancestors.end(), [&](const QString &a) { return read.contains(a); });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(allRead(), kPatienceMs);
+            processPendingEvents();
+
+            QCOMPARE(listedFolder(), folder);
+            const QModelIndex current = tree->currentIndex();
+            QCOMPARE(dirs->filePath(current), folder);
+            QVERIFY(tree->selectionModel()->isSelected(current));
+            for (QModelIndex p = current.parent(); p.isValid(); p = p.parent())
+                QVERIFY2(tree->isExpanded(p), qPrintable(dirs->filePath(p)));
+            const QRect shown = tree->visualRect(current);
+            QVERIFY2(!shown.isEmpty() && tree->viewport()->rect().contains(shown),
+                     qPrintable(QStringLiteral("%1 at %2,%3 in a view %4 high")
+                                    .arg(folder)
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(tree->viewport()->height())));
+        };
+        w->show();
+        check(appState().paths.backupFolder());
+        if (QTest::currentTestFailed())
+            return;
+        if (restore)
+            static_cast<FrmFindBackFile *>(w.get())->chooseFolder(other);
+        else
+            static_cast<FrmBackUp *>(w.get())->chooseFolder(other);
+        check(other);
     }
 };
 QRX_TEST_CLASS(MaintenanceTest)

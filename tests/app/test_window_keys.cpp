@@ -159,13 +159,14 @@ private slots:
         // Account sets, maintenance, settings, about box, log-in.
         const Factory chooser = [] { return new FrmCreatDB; };
         row("FrmCreatDB", "FpSpreadMain", esc, chooser, "");
-        row("FrmCreatDB", "FpSpreadMain", enter, chooser, "");
+        row("FrmCreatDB", "FpSpreadMain", enter, chooser, "closed"); // Enter on a row opens its set
         const Factory newSet = [] { return new FrmCreatDBInupt; };
         row("FrmCreatDBInupt", "TxtName", esc, newSet, "");
         row("FrmCreatDBInupt", "TxtName", enter, newSet, "press:CmdOk");
         const Factory maintenance = [] { return new frmDB; };
         row("frmDB", "BeginDate", esc, maintenance, "");
-        row("frmDB", "BeginDate", enter, maintenance, "press:cmdSave open:FrmBackUp");
+        row("frmDB", "BeginDate", enter, maintenance, ""); // it finishes the date, and no more
+        row("frmDB", "cmdCover", enter, maintenance, "press:cmdCover open:FrmFindBackFile");
         const Factory backup = [] { return new FrmBackUp; };
         row("FrmBackUp", "Text1", esc, backup, "");
         row("FrmBackUp", "Text1", enter, backup, "press:Command1");
@@ -239,6 +240,7 @@ private slots:
             row(name, "ReturnDate", esc, make, "");
             row(name, "txtCode", enter, make, "");
             row(name, "ReturnDate", enter, make, "");
+            row(name, "BeginDate", enter, make, "");
         }
 
         // Analysis and statistics.
@@ -253,10 +255,12 @@ private slots:
         row("FrmAlertYsyf", "TxtCorpName", esc, alerts, "open:FrmCorp");
         const Factory stat = [] { return new FrmStatNoPay; };
         row("FrmStatNoPay", "BeginDate", esc, stat, "");
+        row("FrmStatNoPay", "BeginDate", enter, stat, "");
         row("FrmStatNoPay", "EndDate", enter, stat, "");
         row("FrmStatNoPay", "cboCorpName", enter, stat, "");
         const Factory statGoods = [] { return new FrmStatGoods; };
         row("FrmStatGoods", "EndDate", esc, statGoods, "");
+        row("FrmStatGoods", "BeginDate", enter, statGoods, "");
         row("FrmStatGoods", "EndDate", enter, statGoods, "");
 
         // Printing.
