@@ -78,7 +78,7 @@ private:
 // How an amount stored in the database (an amount column holds INTEGER cents) becomes
 // Money. Every reader of a stored amount takes it this one way: moneyOf for a value
 // of Rows, SqliteRows::money for the fast readers, and the SQL function
-// money_cents(x) that Database gives every account set for sums taken in SQL.
+// money_cents(x), which Database adds to every file it opens, for sums taken in SQL.
 // - INTEGER: its cents; NULL: 0.00.
 // - REAL (another program wrote it, or SQLite made an integer sum beyond the 64-bit
 //   range a REAL): its nearest cent, half away from zero; a value beyond the int64
