@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
@@ -38,6 +39,52 @@ bool looksLikeSqlite(const QString &path)
         return false;
     const QByteArray head = f.read(16);
     return head == QByteArray("SQLite format 3\0", 16);
+}
+
+// What SQLite says of an integer sum beyond the 64-bit range; money_cents says the
+// same of an amount beyond it. Both read as MoneyOverflow.
+constexpr const char *kIntegerOverflow = "integer overflow";
+
+// money_cents(x): a stored amount as the program reads it (db/Money.h), so that a sum
+// taken in SQL over amounts that are not all INTEGERs is the sum of the amounts the
+// rows show. An amount beyond the range of cents is refused.
+void moneyCents(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(context, sqlite3_value_int64(v));
+        return;
+    case SQLITE_NULL:
+        sqlite3_result_int64(context, 0);
+        return;
+    case SQLITE_FLOAT:
+        if (const std::optional<int64_t> cents = centsOfReal(sqlite3_value_double(v)))
+            sqlite3_result_int64(context, *cents);
+        else
+            sqlite3_result_error(context, kIntegerOverflow, -1);
+        return;
+    default: {
+        // A text, or a blob's bytes.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const int bytes = sqlite3_value_bytes(v);
+        sqlite3_result_int64(context, text ? centsOfText(QByteArrayView(text, bytes)) : 0);
+    }
+    }
+}
+
+// The program's own SQL functions on an open connection.
+void addFunctions(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *connection = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection
+        || sqlite3_create_function_v2(connection, "money_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, moneyCents, nullptr, nullptr, nullptr)
+               != SQLITE_OK)
+        throw SqlError(QStringLiteral("数据库连接不可用。"));
 }
 
 } // namespace
@@ -90,8 +137,9 @@ bool isBusy(const SqlError &error)
 SqlError sqliteError(int resultCode, const QString &detail)
 {
     const int primary = resultCode & 0xff;
-    // sum() beyond the 64-bit range of cents: the same words as Money's own overflow.
-    if (primary == SQLITE_ERROR && detail == QLatin1String("integer overflow"))
+    // sum() beyond the 64-bit range of cents, or money_cents() of an amount beyond it:
+    // the same words as Money's own overflow.
+    if (primary == SQLITE_ERROR && detail == QLatin1String(kIntegerOverflow))
         return MoneyOverflow();
     const bool unique = resultCode == SQLITE_CONSTRAINT_UNIQUE || resultCode == SQLITE_CONSTRAINT_PRIMARYKEY
                         || detail.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
@@ -161,6 +209,7 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
                            .arg(QDir::toNativeSeparators(path), db->m_db.lastError().text()));
 
     const QStringList markers = kind == Kind::System ? schema::systemMarkerTables() : schema::accountSetMarkerTables();
+    addFunctions(db->m_db);
     try {
         for (const QString &t : markers) {
             if (db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"), {t})

@@ -105,6 +105,21 @@ qint64 SqliteRows::integer(int column) const
     return sqlite3_column_int64(m_stmt, column);
 }
 
+Money SqliteRows::money(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER: return Money::fromCents(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_NULL: return Money();
+    case SQLITE_FLOAT: return moneyOfReal(sqlite3_column_double(m_stmt, column));
+    default: return moneyOfText(utf8(column)); // text, or a blob's bytes
+    }
+}
+
+bool SqliteRows::isReal(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_FLOAT;
+}
+
 int SqliteRows::columnCount() const
 {
     return sqlite3_column_count(m_stmt);

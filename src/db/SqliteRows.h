@@ -1,4 +1,6 @@
 #pragma once
+#include "db/Money.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
@@ -32,6 +34,11 @@ public:
     QString text(int column) const;          // NULL reads as empty text
     QByteArrayView utf8(int column) const;   // valid until the next step
     qint64 integer(int column) const;        // NULL reads as 0
+    // A stored amount, read as moneyOf reads it (db/Money.h): an INTEGER as it is, a
+    // REAL rounded to the cent or refused with MoneyOverflow, a text as moneyOfText.
+    Money money(int column) const;
+    // True when the value is a REAL (a sum over amounts that were not all INTEGERs).
+    bool isReal(int column) const;
     // The value as stored: integer (qint64), real (double), text (QString), blob
     // (QByteArray) or NULL (an invalid QVariant).
     QVariant value(int column) const;

@@ -118,6 +118,71 @@ QRX_TEST_CLASS(MoneyTest)
 class DatabaseTest : public QObject {
     Q_OBJECT
 private slots:
+    // A value in an amount column reads the same through Rows (moneyOf), through the
+    // fast reader (SqliteRows::money) and through money_cents() in SQL: the same cents,
+    // or the same refusal.
+    void storedAmountsReadOneWay_data()
+    {
+        QTest::addColumn<QString>("value"); // SQL literal
+        QTest::addColumn<QString>("type");  // as stored
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("integer") << "12345" << "integer" << qint64(12345) << false;
+        QTest::newRow("largest integer") << "9223372036854775807" << "integer" << std::numeric_limits<qint64>::max()
+                                         << false;
+        QTest::newRow("half a cent rounds away from 0") << "12.5" << "real" << qint64(13) << false;
+        QTest::newRow("negative half a cent") << "-12.5" << "real" << qint64(-13) << false;
+        QTest::newRow("just below a half") << "0.49999999999999994" << "real" << qint64(0) << false;
+        QTest::newRow("REAL beyond the range") << "1e19" << "real" << qint64(0) << true;
+        QTest::newRow("negative REAL beyond the range") << "-1e19" << "real" << qint64(0) << true;
+        QTest::newRow("REAL at 2^63") << "9223372036854775808.0" << "real" << qint64(0) << true;
+        QTest::newRow("text with a number in front") << "'12abc'" << "text" << qint64(0) << false;
+        QTest::newRow("thousands separator") << "'1,234'" << "text" << qint64(0) << false;
+        QTest::newRow("empty text") << "''" << "text" << qint64(0) << false;
+        QTest::newRow("blob of digits") << "x'3132'" << "blob" << qint64(12) << false;
+        QTest::newRow("NULL") << "NULL" << "null" << qint64(0) << false;
+    }
+    void storedAmountsReadOneWay()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, type);
+        QFETCH(qint64, cents);
+        QFETCH(bool, refused);
+        TestEnv env;
+        Database &db = env.db();
+        db.exec(QStringLiteral("CREATE TEMP TABLE amounts (a INTEGER)"));
+        db.exec(QStringLiteral("INSERT INTO amounts VALUES (%1)").arg(value));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT typeof(a) FROM amounts")).toString(), type);
+        const QString overflow = MoneyOverflow().message();
+        const std::function<qint64()> readers[] = {
+            [&] {
+                Rows q = db.exec(QStringLiteral("SELECT a FROM amounts"));
+                q.next();
+                return qint64(moneyOf(q.value(0)).cents());
+            },
+            [&] {
+                SqliteRows q(db, QStringLiteral("SELECT a FROM amounts"));
+                q.next();
+                return qint64(q.money(0).cents());
+            },
+            [&] { return db.scalar(QStringLiteral("SELECT money_cents(a) FROM amounts")).toLongLong(); },
+            [&] {
+                SqliteRows q(db, QStringLiteral("SELECT sum(money_cents(a)) FROM amounts"));
+                q.next();
+                return qint64(q.money(0).cents());
+            },
+        };
+        for (const auto &read : readers) {
+            try {
+                const qint64 got = read();
+                QVERIFY2(!refused, qPrintable(QStringLiteral("read as %1").arg(got)));
+                QCOMPARE(got, cents);
+            } catch (const SqlError &e) {
+                QVERIFY2(refused, qPrintable(e.message()));
+                QCOMPARE(e.message(), overflow);
+            }
+        }
+    }
     void seedsOfNewAccountSet()
     {
         TestEnv env;

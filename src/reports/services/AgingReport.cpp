@@ -435,7 +435,7 @@ std::shared_ptr<const AgingDocuments> readOpenDocuments(Database &db, const QStr
         d.payIdLength = int(payId.size());
         payIds.append(payId.data(), size_t(payId.size()));
         d.date = dates.intern(q.utf8(4));
-        d.cents = q.integer(receivable[size_t(d.type)] ? 5 : 6);
+        d.cents = q.money(receivable[size_t(d.type)] ? 5 : 6).cents();
     }
 
     // Partner name in Chinese order (a bucket per name), then document number compared

@@ -115,7 +115,7 @@ DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate
         e.receivable = q.utf8(0) == QByteArrayView(receivableType);
         e.name = names.intern(q.utf8(1));
         e.payDate = shownDate(q.utf8(2));
-        e.amount = Money::fromCents(q.integer(e.receivable ? 3 : 4));
+        e.amount = q.money(e.receivable ? 3 : 4);
         e.payId = q.text(5);
         e.returnDate = shownDate(q.utf8(6));
         e.remark = remarks.intern(q.utf8(7));
