@@ -622,9 +622,11 @@ bool isEmptyDatabase(const QString &path)
             return false;
     }
     // Opened read-write, so that SQLite rolls back a journal that a killed writer
-    // left (the file then holds what was last committed), and read.
+    // left (the file then holds what was last committed), and read. A file the user
+    // write-protected is only read (with such a journal it counts as not empty).
     SqliteHandle h;
-    if (sqlite3_open_v2(encoded(path).constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    const int flags = databaseWriteProtected(path) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(encoded(path).constData(), &h.db, flags, nullptr) != SQLITE_OK)
         return false;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(h.db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr) != SQLITE_OK)
