@@ -199,9 +199,11 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
 
     std::unique_ptr<Database> db(new Database(info.absoluteFilePath(), kind));
     db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_connectionName);
-    // mode=rw: open read-write, never create the file.
+    // mode=rw: open read-write, never create the file. A file the user write-protected
+    // is only read, whoever runs the program (root too).
+    db->m_readOnly = dbfile::databaseWriteProtected(info.absoluteFilePath());
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=rw"));
+    url.setQuery(db->m_readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
     db->m_db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db->m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db->m_db.open())
@@ -336,7 +338,7 @@ void Database::close()
 
 void Database::optimize()
 {
-    if (!isOpen() || m_depth > 0)
+    if (!isOpen() || m_depth > 0 || m_readOnly)
         return;
     QSqlQuery q(m_db);
     // At most 1,000 rows of each index are read: some 50 ms on a large set, once.

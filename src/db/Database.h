@@ -34,7 +34,8 @@ public:
 
     // Opens an existing file of the given kind. Never creates a file: a missing file,
     // an empty path, a file that is not SQLite or lacks our tables throws SqlError
-    // with a Chinese description.
+    // with a Chinese description. A file that the user write-protected (the file or
+    // its folder, see dbfile::databaseWriteProtected) is opened read-only.
     static std::unique_ptr<Database> openExisting(const QString &path, Kind kind);
 
     // Creates a new file from the built-in schema (the file must not exist yet).
@@ -49,13 +50,16 @@ public:
     const QString &path() const { return m_path; }
     Kind kind() const { return m_kind; }
     bool isOpen() const;
+    // Opened read-only: every write fails with SQLite's read-only error, and nothing
+    // is written into the file, optimize() included.
+    bool isReadOnly() const { return m_readOnly; }
     // Closes the file; an account set first gets what optimize() gives it.
     void close();
     // Gives the query planner statistics of the tables that this connection's queries
     // used and that lack them or whose statistics are far off (SQLite's PRAGMA
     // optimize, reading a bounded sample of each index): an account set gets it when
     // it is closed, so that the next opening plans its queries with it. Failures are
-    // ignored.
+    // ignored; a read-only file gets nothing.
     void optimize();
 
     // Runs one statement; throws SqlError on failure. The returned rows are
@@ -83,6 +87,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     int m_depth = 0;
+    bool m_readOnly = false;
 };
 
 // One writing statement prepared once and run for many rows (a batch of inserts).

@@ -157,6 +157,29 @@ bool sameFile(const QString &a, const QString &b)
     return folderA == folderB && ia.fileName() == ib.fileName();
 }
 
+bool fileWriteProtected(const QString &path)
+{
+    const QByteArray name = encoded(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    return !(st.st_mode & S_IWUSR) || ::access(name.constData(), W_OK) != 0;
+}
+
+bool folderWriteProtected(const QString &folder)
+{
+    const QByteArray name = encoded(folder);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR) || ::access(name.constData(), W_OK | X_OK) != 0;
+}
+
+bool databaseWriteProtected(const QString &path)
+{
+    return fileWriteProtected(path) || folderWriteProtected(QFileInfo(path).absolutePath());
+}
+
 namespace {
 
 QString g_register; // the register of temporary files; empty: none kept
@@ -203,6 +226,44 @@ bool fileIdOf(const QString &path, FileId &id)
     return true;
 }
 
+// What the register names: the temporary files noted, and the pending files not
+// noted complete (by path, in the order noted; a later line about the same path
+// replaces an earlier one).
+struct RegisterContents {
+    QStringList temps;
+    QList<QPair<QString, FileId>> pending;
+};
+
+// Reads the register; 0, or the error number when it exists but cannot be read.
+int readRegister(RegisterContents &out)
+{
+    QFile f(g_register);
+    if (!f.open(QIODevice::ReadOnly))
+        return QFileInfo::exists(g_register) ? (errno ? errno : EACCES) : 0;
+    const auto forget = [&out](const QString &path) {
+        out.pending.removeIf([&path](const QPair<QString, FileId> &p) { return p.first == path; });
+    };
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.startsWith(kPending)) {
+            const QList<QByteArray> fields = line.mid(kPending.size()).split(' ');
+            if (fields.size() < 3)
+                continue;
+            const QString path = QFile::decodeName(line.mid(kPending.size() + fields[0].size() + fields[1].size() + 2));
+            forget(path);
+            out.pending.append({path, FileId{dev_t(fields[0].toULongLong()), ino_t(fields[1].toULongLong())}});
+            continue;
+        }
+        if (line.startsWith(kComplete)) {
+            forget(QFile::decodeName(line.mid(kComplete.size())));
+            continue;
+        }
+        if (!line.isEmpty())
+            out.temps << QFile::decodeName(line);
+    }
+    return f.error() == QFileDevice::NoError ? 0 : EIO;
+}
+
 } // namespace
 
 void setTempRegister(const QString &path) { g_register = path; }
@@ -223,14 +284,34 @@ void notePending(const QString &tmp, const QString &target)
 
 void noteComplete(const QString &target)
 {
-    if (!g_register.isEmpty())
-        appendToRegister(kComplete + encoded(target));
+    if (g_register.isEmpty())
+        return;
+    const QString what =
+        QStringLiteral("无法在临时文件登记表“%1”中记下“%2”已经完成").arg(native(g_register), native(target));
+    failpoint::hit("register.complete");
+    if (const int err = appendToRegister(kComplete + encoded(target)))
+        throwErrno(what, err);
+}
+
+void settlePending(const QString &target)
+{
+    if (g_register.isEmpty())
+        return;
+    RegisterContents noted;
+    if (const int err = readRegister(noted))
+        throwErrno(QStringLiteral("无法读取临时文件登记表“%1”").arg(native(g_register)), err);
+    for (const auto &[path, id] : noted.pending)
+        if (path == target || sameFile(path, target))
+            noteComplete(path);
 }
 
 QString createTempBeside(const QString &target)
 {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const QFileInfo info(target);
+    // A folder whose owner took the write right away gets nothing of ours.
+    if (folderWriteProtected(info.absolutePath()))
+        throw SqlError(QStringLiteral("无法在文件夹“%1”中建立文件：%2").arg(native(info.absolutePath()), describeErrno(EROFS)));
     for (int attempt = 0;; ++attempt) {
         QString tag;
         for (int i = 0; i < 6; ++i)
@@ -253,42 +334,23 @@ int removeRegisteredTemps(const std::function<bool(const QString &path)> &keep)
 {
     if (g_register.isEmpty())
         return 0;
-    QFile f(g_register);
-    if (!f.open(QIODevice::ReadOnly))
+    RegisterContents noted;
+    if (readRegister(noted) != 0)
         return 0;
     int removed = 0;
-    // Pending files by path, in the order noted; a later line about the same path
-    // replaces an earlier one.
-    QList<QPair<QString, FileId>> pending;
-    const auto forget = [&pending](const QString &path) {
-        pending.removeIf([&path](const QPair<QString, FileId> &p) { return p.first == path; });
-    };
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine().trimmed();
-        if (line.startsWith(kPending)) {
-            const QList<QByteArray> fields = line.mid(kPending.size()).split(' ');
-            if (fields.size() < 3)
-                continue;
-            const QString path = QFile::decodeName(line.mid(kPending.size() + fields[0].size() + fields[1].size() + 2));
-            forget(path);
-            pending.append({path, FileId{dev_t(fields[0].toULongLong()), ino_t(fields[1].toULongLong())}});
-            continue;
-        }
-        if (line.startsWith(kComplete)) {
-            forget(QFile::decodeName(line.mid(kComplete.size())));
-            continue;
-        }
-        const QString path = QFile::decodeName(line);
-        if (line.isEmpty() || !isOurTemp(QFileInfo(path).fileName()))
+    for (const QString &path : noted.temps) {
+        if (!isOurTemp(QFileInfo(path).fileName()))
             continue;
         if (QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
             ++removed;
         removeTemp(path);
     }
-    f.close();
-    for (const auto &[path, noted] : pending) {
+    // A pending file goes only while it is the very file noted and not kept: one whose
+    // completion could not be noted is still listed (a set is taken off the list only
+    // after settlePending), so what goes was never listed.
+    for (const auto &[path, id] : noted.pending) {
         FileId now;
-        if (!fileIdOf(path, now) || now.dev != noted.dev || now.ino != noted.ino || (keep && keep(path)))
+        if (!fileIdOf(path, now) || now.dev != id.dev || now.ino != id.ino || (keep && keep(path)))
             continue;
         removeTemp(path);
         ++removed;
@@ -560,9 +622,11 @@ bool isEmptyDatabase(const QString &path)
             return false;
     }
     // Opened read-write, so that SQLite rolls back a journal that a killed writer
-    // left (the file then holds what was last committed), and read.
+    // left (the file then holds what was last committed), and read. A file the user
+    // write-protected is only read (with such a journal it counts as not empty).
     SqliteHandle h;
-    if (sqlite3_open_v2(encoded(path).constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    const int flags = databaseWriteProtected(path) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(encoded(path).constData(), &h.db, flags, nullptr) != SQLITE_OK)
         return false;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(h.db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr) != SQLITE_OK)
@@ -587,6 +651,11 @@ void moveIntoPlace(const QString &tmp, const QString &target, Replace replace)
     const QString what = QStringLiteral("无法把文件放到“%1”").arg(native(target));
     const QByteArray from = encoded(tmp);
     const QByteArray to = encoded(target);
+    // What the user write-protected stays as it is, whoever runs the program.
+    if (folderWriteProtected(QFileInfo(target).absolutePath()))
+        throwErrno(what, EROFS);
+    if (replace == Replace::Yes && fileWriteProtected(target))
+        throw SqlError(what + QStringLiteral("：原有的文件是只读的（写保护），不能替换"));
     if (replace == Replace::Yes) {
         if (::rename(from.constData(), to.constData()) != 0)
             throwErrno(what, errno);

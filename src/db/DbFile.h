@@ -17,10 +17,21 @@ using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 // canonical folder and the file name.
 bool sameFile(const QString &a, const QString &b);
 
+// True when the file at path may not be written: its owner's write right is taken
+// away (a user's way to protect closed books, which holds for every user, root
+// too) or this process may not write it. False for a missing file.
+bool fileWriteProtected(const QString &path);
+// True when no file may be made, renamed or removed in folder: its owner's write or
+// search right is taken away, or this process lacks them.
+bool folderWriteProtected(const QString &folder);
+// True when the database at path must not be written: the file is write-protected,
+// or its folder, where SQLite makes its journal.
+bool databaseWriteProtected(const QString &path);
+
 // Creates a new empty file with a unique name in the folder of target
 // ("<name>.qrx-XXXXXX.tmp", mode 0600) and returns its path. Every temporary
 // file of the program has a name of this pattern. With a register set, the path
-// is noted there before the file is made.
+// is noted there before the file is made. A write-protected folder is refused.
 QString createTempBeside(const QString &target);
 
 // The register of temporary files (a text file, one entry a line) that the next
@@ -34,8 +45,15 @@ void setTempRegister(const QString &path);
 // so a file that later takes that name is never taken for it. Throws SqlError when
 // the register cannot be written.
 void notePending(const QString &tmp, const QString &target);
-// Notes that the pending file at target is complete. Best effort.
+// Notes that the pending file at target is complete: the next start keeps it.
+// Throws SqlError when the register cannot be written.
 void noteComplete(const QString &target);
+// Makes sure that no start removes the file at target as a pending file: when the
+// register still names it pending (its completion could not be noted), it is noted
+// complete now. A file once listed stays the user's whether listed or not, so this
+// comes before a set is taken off the list. Throws SqlError when the register cannot
+// be read or written.
+void settlePending(const QString &target);
 
 // Removes every temporary file of ours that the register names (and journals
 // beside them), and every pending file never noted complete that is still the very
@@ -86,7 +104,8 @@ void syncFile(const QString &path);
 
 enum class Replace { No, Yes };
 // Renames tmp to target and syncs the folder. Replace::No refuses an existing
-// target (atomically where the file system allows it).
+// target (atomically where the file system allows it); Replace::Yes refuses a
+// write-protected one. A write-protected folder is refused.
 void moveIntoPlace(const QString &tmp, const QString &target, Replace replace);
 
 // Why no file can be written in folder: the error number of making a small file

@@ -166,6 +166,9 @@ AccountSet createSet(Database &sysDb, const AppPaths &paths, const NewSetRequest
     const Check check = checkNewSet(sysDb, paths, r);
     if (!check.ok())
         throw SqlError(check.message);
+    if (sysDb.isReadOnly())
+        throw SqlError(QStringLiteral("系统数据库“%1”是只读的（写保护），新帐套无法登记，没有新建帐套。")
+                           .arg(QDir::toNativeSeparators(sysDb.path())));
 
     const QString name = r.name.trimmed();
     const QString path = QFileInfo(r.path.trimmed()).absoluteFilePath();
@@ -200,7 +203,13 @@ AccountSet createSet(Database &sysDb, const AppPaths &paths, const NewSetRequest
         throw;
     }
     failpoint::hit("newset.listed");
-    dbfile::noteComplete(path);
+    try {
+        dbfile::noteComplete(path);
+    } catch (const SqlError &) {
+        // The set is whole and listed; the register still names it pending. No start
+        // removes a listed file, and taking the set off the list settles the register
+        // first (removeSet), so the file is never removed as a set never made.
+    }
     return created;
 }
 

@@ -126,7 +126,7 @@ QString prepareBackupFolder()
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
             throw SqlError(QStringLiteral("无法建立备份文件夹“%1”。").arg(native(folder)));
-        ownerOnlyFolder(folder);
+        restrictToOwner(folder);
     }
     return folder;
 }
@@ -165,6 +165,8 @@ static QString refusedBackupTarget(const QString &file)
         return refusal(QStringLiteral("系统数据库文件"));
     if (s.paths.isRestoreSafetyCopy(file))
         return refusal(QStringLiteral("数据恢复前保存的帐套副本"));
+    if (dbfile::fileWriteProtected(file))
+        return refusal(QStringLiteral("写保护的（只读的）文件"));
     for (const accountsets::AccountSet &set : accountsets::listSets(systemDb())) {
         if (dbfile::sameFile(file, set.path))
             return refusal(QStringLiteral("帐套“%1”的数据库文件").arg(set.name));
@@ -216,6 +218,10 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     if (dbfile::sameFile(chosen, current))
         throw SqlError(QStringLiteral("“%1”就是正在使用的帐套文件本身，不能用它来恢复，请选择备份文件。")
                            .arg(native(chosen)));
+    // A set the user write-protected is only read: it is not replaced either.
+    if (dataDb().isReadOnly() || dbfile::databaseWriteProtected(current))
+        throw SqlError(QStringLiteral("帐套文件“%1”（或它所在的文件夹）是写保护的，帐套是只读打开的，不能恢复。")
+                           .arg(native(current)));
     if (!hasSqliteHeader(chosen))
         throw SqlError(QStringLiteral("文件“%1”不是帐套数据库文件，不能用来恢复。").arg(native(chosen)));
     if (openset::hasJournal(chosen))

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <algorithm>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -383,6 +385,46 @@ private slots:
         checkBooks({"E1", "E2"});
         QCOMPARE(appState().corpName, QStringLiteral("乙公司"));
         QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
+    }
+
+    // What the user write-protected stays as it is: a backup neither replaces a
+    // write-protected backup nor writes into a write-protected folder, and a
+    // write-protected set is not restored over. Each is refused with its reason.
+    void writeProtectedFilesStay()
+    {
+        TestEnv env;
+        const QString file = prepare(env);
+        const QString set = appState().currentDbPath;
+        const QString folder = env.root() + "/protected";
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0400), 0);
+        QCOMPARE(::chmod(QFile::encodeName(set).constData(), 0400), 0);
+        const QByteArray backupBytes = fileBytes(file), setBytes = fileBytes(set);
+        const auto refused = [](const std::function<void()> &action, const QString &reason) {
+            try {
+                action();
+            } catch (const SqlError &e) {
+                return e.message().contains(reason) ? QString() : e.message();
+            }
+            return QStringLiteral("not refused");
+        };
+        QString failure = refused([&] { backup::backupOpenSet(file); }, QStringLiteral("写保护的（只读的）文件"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        failure = refused([&] { backup::backupOpenSet(folder + "/new.mdb"); }, QStringLiteral("磁盘或文件夹是只读的"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        failure = refused([&] { backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)); }, QStringLiteral("是写保护的"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(fileBytes(file), backupBytes);
+        QCOMPARE(fileBytes(set), setBytes);
+        QCOMPARE(QFile::permissions(file) & QFile::WriteOwner, QFile::Permissions());
+        QCOMPARE(QFile::permissions(set) & QFile::WriteOwner, QFile::Permissions());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        QVERIFY(!QFileInfo::exists(safetyPath()));
+        QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
+        checkBooks({"E1", "E2"});
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(QFile::encodeName(set).constData(), 0600);
     }
 
     // A restore that fails at any step puts the original books back and opens them.
