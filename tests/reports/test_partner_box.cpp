@@ -19,7 +19,9 @@
 #include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
+#include <functional>
 #include <QTableView>
 #include <QTest>
 #include <memory>
@@ -44,34 +46,40 @@ void addPartners()
     dataDb().exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FShowItem=0")); // documents as an amount alone
 }
 
-// Counts the partner lists shown while it lives, and closes each one at once when
-// told to (so that a list opened by mistake fails the test instead of hanging it).
+// Handles the partner lists shown while it lives: the first one with handler (once the
+// work its showing queued has run), and closes each one, that one after the handler
+// (so that a list opened by mistake fails the test instead of hanging it).
 class ListWatch : public QObject {
 public:
-    explicit ListWatch(bool close) : m_close(close) { qApp->installEventFilter(this); }
+    explicit ListWatch(std::function<void(FrmCorp *)> handler = {}) : m_handler(std::move(handler))
+    {
+        qApp->installEventFilter(this);
+    }
     int shown = 0;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && qobject_cast<FrmCorp *>(watched)) {
             ++shown;
-            if (m_close)
-                QMetaObject::invokeMethod(static_cast<FrmCorp *>(watched), &QDialog::reject, Qt::QueuedConnection);
+            const QPointer<FrmCorp> list = static_cast<FrmCorp *>(watched);
+            const bool first = shown == 1;
+            QMetaObject::invokeMethod(
+                this,
+                [this, list, first] {
+                    if (list && first && m_handler) {
+                        processPendingEvents();
+                        m_handler(list);
+                    }
+                    if (list && list->isVisible())
+                        list->reject();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
-    bool m_close;
+    std::function<void(FrmCorp *)> m_handler;
 };
-
-// Closes the list when a check leaves the test's steps early.
-auto closeAtEnd(FrmCorp *list)
-{
-    return qScopeGuard([list] {
-        if (list->isVisible())
-            list->reject();
-    });
-}
 
 void postKeys(QWidget *box, const QString &text)
 {
@@ -172,10 +180,9 @@ private slots:
         const QString typed = first + onTheWay + whileOpen;
 
         bool listed = false;
-        onModal<FrmCorp>([&](FrmCorp *list) {
-            const auto closing = closeAtEnd(list);
+        auto watch = std::make_unique<ListWatch>([&](FrmCorp *list) {
             auto *filter = child<QLineEdit>(list, "TxtConditions");
-            QTRY_COMPARE_WITH_TIMEOUT(filter->text(), first + onTheWay, kPatienceMs);
+            QCOMPARE(filter->text(), first + onTheWay);
             QTest::keyClicks(w.box, whileOpen);
             QCOMPARE(filter->text(), typed);
             QCOMPARE(list->focusWidget(), filter);
@@ -209,23 +216,26 @@ private slots:
             QTest::keyClicks(w.box, first);
         }
         postKeys(w.box, onTheWay);
-        QTRY_VERIFY_WITH_TIMEOUT(listed, kPatienceMs);
         processPendingEvents();
+        QCOMPARE(watch->shown, 1);
+        QVERIFY(listed);
         QVERIFY(!w.dialog->findChild<FrmCorp *>());
         QVERIFY(env.prompts().messages().isEmpty());
         QCOMPARE(partnerShown(w), pickedShown(w, code, name));
 
         // A list opened by typing and closed without a pick changes nothing.
-        onModal<FrmCorp>([&](FrmCorp *list) {
-            const auto closing = closeAtEnd(list);
+        bool closed = false;
+        watch = std::make_unique<ListWatch>([&](FrmCorp *list) {
             auto *filter = child<QLineEdit>(list, "TxtConditions");
-            QTRY_COMPARE_WITH_TIMEOUT(filter->text(), QStringLiteral("C03"), kPatienceMs);
+            QCOMPARE(filter->text(), QStringLiteral("C03"));
             QTest::keyClick(filter, Qt::Key_Escape);
             QVERIFY(list->isVisible());
             list->buttonFor(ListWindow::Action::Exit)->trigger();
+            closed = !list->isVisible();
         });
         QTest::keyClicks(w.box, QStringLiteral("C03"));
         processPendingEvents();
+        QVERIFY(closed);
         QVERIFY(!w.dialog->findChild<FrmCorp *>());
         QCOMPARE(partnerShown(w), pickedShown(w, code, name));
 
@@ -264,7 +274,7 @@ private slots:
         if (w.ledger)
             w.ledger->setPartner(QStringLiteral("C01"), QStringLiteral("华东商贸"));
         const QString before = partnerShown(w);
-        ListWatch watch(true);
+        ListWatch watch;
         w.box->setFocus();
         w.box->deselect();
         QApplication::clipboard()->clear();
