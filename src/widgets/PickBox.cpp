@@ -86,6 +86,8 @@ public:
             watched->event(event);
             if (query->queries() & Qt::ImEnabled)
                 query->setValue(Qt::ImEnabled, m_box->isEnabled());
+            if (query->queries() & Qt::ImReadOnly)
+                query->setValue(Qt::ImReadOnly, false);
             return true;
         }
         case QEvent::InputMethod: {

@@ -206,9 +206,10 @@ private slots:
             QVERIFY(!list->isVisible());
         });
         if (inputMethod) {
-            QInputMethodQueryEvent query(Qt::ImEnabled);
+            QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImReadOnly);
             QCoreApplication::sendEvent(w.box, &query);
             QVERIFY(query.value(Qt::ImEnabled).toBool()); // an input method may type into it
+            QVERIFY(!query.value(Qt::ImReadOnly).toBool());
             QInputMethodEvent text;
             text.setCommitString(first);
             QCoreApplication::sendEvent(w.box, &text);
