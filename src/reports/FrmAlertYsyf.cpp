@@ -37,7 +37,8 @@ constexpr int kToolbarHeight = 795;
 } // namespace
 
 FrmAlertYsyf::FrmAlertYsyf(QWidget *parent, TodayClock today)
-    : QDialog(parent), m_today(today ? std::move(today) : TodayClock(systemToday)), m_pickCorp(pickCorp),
+    : QDialog(parent), m_today(today ? std::move(today) : TodayClock(systemToday)),
+      m_pickCorp([](QWidget *owner, PickTyping *typing) { return pickCorp(owner, typing); }),
       m_list(std::make_shared<alerts::DueAlertList>())
 {
     setObjectName(QStringLiteral("FrmAlertYsyf"));
@@ -84,9 +85,10 @@ void FrmAlertYsyf::buildUi()
     m_frame = conditions.frame;
     m_corpName = conditions.corpName;
     m_getCorp = conditions.getCorp;
-    // Read-only: a click or a typed key opens the picker instead.
-    setupPickBox(m_corpName, [this] { pickPartner(); });
-    connect(m_getCorp, &QPushButton::clicked, this, &FrmAlertYsyf::pickPartner);
+    // Read-only: a click or a typed key opens the picker instead (what is typed goes
+    // into its filter).
+    setupPickBox(m_corpName, [this](PickTyping *typing) { pickPartner(typing); });
+    connect(m_getCorp, &QPushButton::clicked, this, [this] { pickPartner(); });
 
     auto *typeLabel = new QLabel(QStringLiteral("业务类型："), m_frame);
     typeLabel->setFont(plain);
@@ -146,10 +148,10 @@ void FrmAlertYsyf::loadDueAlerts()
     m_grid->SetColumnWidth(alerts::ColSentence, width);
 }
 
-void FrmAlertYsyf::pickPartner()
+void FrmAlertYsyf::pickPartner(PickTyping *typing)
 {
     if (m_pickCorp) {
-        if (const std::optional<CorpPick> pick = m_pickCorp(this))
+        if (const std::optional<CorpPick> pick = m_pickCorp(this, typing))
             m_corpName->setText(pick->name);
     }
     // A box that names a partner is listed again, picked now or not.

@@ -38,7 +38,8 @@ constexpr double kColumnChars[aging::ColumnCount] = {8, 21, 5, 11, 10, 12.5, 11,
 } // namespace
 
 FrmAnalysis::FrmAnalysis(QWidget *parent, TodayClock today)
-    : QDialog(parent), m_today(today ? std::move(today) : TodayClock(systemToday)), m_pickCorp(pickCorp)
+    : QDialog(parent), m_today(today ? std::move(today) : TodayClock(systemToday)),
+      m_pickCorp([](QWidget *owner) { return pickCorp(owner); })
 {
     setObjectName(QStringLiteral("FrmAnalysis"));
     setWindowTitle(QStringLiteral("往来单位帐龄分析"));
@@ -175,10 +176,19 @@ void FrmAnalysis::pickPartner()
         buildAgingGrid();
 }
 
-void FrmAnalysis::printReport() { printGrid(this, m_grid, kPrintSource); }
+void FrmAnalysis::printReport()
+{
+    // What is printed is the aging at the cut-off date on screen: a date typed half-way
+    // is refused.
+    if (!finishDateTyping(this))
+        return;
+    printGrid(this, m_grid, kPrintSource);
+}
 
 void FrmAnalysis::exportReport()
 {
+    if (!finishDateTyping(this))
+        return;
     exportGridToSheetFile(m_grid, m_corpName->text().trimmed() + QStringLiteral("没有可导出的数据！"));
 }
 

@@ -332,7 +332,7 @@ void ListWindow::pickRow(int row)
 
 void ListWindow::pickActiveRow() { pickRow(m_grid->GetCurrentRow()); }
 
-void ListWindow::onGridKey(int key, const QString &text)
+void ListWindow::onGridKey(int key, const QString &)
 {
     if (!m_pickKeys)
         return;
@@ -343,8 +343,8 @@ void ListWindow::onGridKey(int key, const QString &text)
             pickActiveRow();
         return;
     }
-    // Enter and the character keys pick the active row, in either mode; moving keys move.
-    if (enter || (!text.isEmpty() && text.at(0).isPrint()))
+    // Enter picks the active row, in either mode; the other keys pick nothing.
+    if (enter)
         pickActiveRow();
 }
 

@@ -48,7 +48,7 @@ public:
     // The keys of the grid that pick the active row.
     enum class PickKeys {
         EnterInPickMode,  // Enter, in pick mode only
-        EnterOrTyping,    // Enter or any key that types a character, in either mode
+        Enter,            // Enter, in either mode
     };
 
     struct Column {

@@ -190,7 +190,7 @@ private slots:
         // Partners, employees, operators.
         const Factory corps = [] { return new FrmCorp(ListWindow::Mode::Maintain); };
         row("FrmCorp", "FpSpreadMain", esc, corps, "");
-        row("FrmCorp", "FpSpreadMain", enter, corps, "closed"); // a key in the grid picks the row
+        row("FrmCorp", "FpSpreadMain", enter, corps, "closed"); // Enter in the grid picks the row
         const Factory corpInput = [] { return new FrmCorpInput; };
         row("FrmCorpInput", "txtCode", esc, corpInput, "");
         row("FrmCorpInput", "txtCode", enter, corpInput, "press:CmdOk focus:txtName"); // the save asks for a name
@@ -251,8 +251,8 @@ private slots:
         const Factory alerts = [] { return new FrmAlertYsyf; };
         row("FrmAlertYsyf", "cboTypeName", esc, alerts, "");
         row("FrmAlertYsyf", "cboTypeName", enter, alerts, "");
-        row("FrmAlertYsyf", "TxtCorpName", enter, alerts, "open:FrmCorp"); // any key in the box picks
-        row("FrmAlertYsyf", "TxtCorpName", esc, alerts, "open:FrmCorp");
+        row("FrmAlertYsyf", "TxtCorpName", enter, alerts, "open:FrmCorp"); // a key that types picks too
+        row("FrmAlertYsyf", "TxtCorpName", esc, alerts, "");
         const Factory stat = [] { return new FrmStatNoPay; };
         row("FrmStatNoPay", "BeginDate", esc, stat, "");
         row("FrmStatNoPay", "BeginDate", enter, stat, "");

@@ -247,6 +247,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // Enter in the name box opens the picker.
         QTest::keyClick(child<QLineEdit>(&w, "TxtCorpName"), Qt::Key_Return);
+        processPendingEvents();
         QCOMPARE(calls, 1);
         QCOMPARE(w.corpCode(), QStringLiteral("C01"));
         QCOMPARE(child<QLineEdit>(&w, "TxtCorpName")->text(), QStringLiteral("甲公司"));

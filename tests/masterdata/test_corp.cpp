@@ -1273,12 +1273,19 @@ private slots:
             QTest::keyClick(list->grid()->view(), Qt::Key_Return);
         });
         QCOMPARE(r ? r->name : QString(), QStringLiteral("单位004"));
-        // So does a character key; moving keys only move.
+        // Other keys pick nothing: moving keys only move, a character key neither picks
+        // nor closes; Enter then picks the row shown chosen.
         r = pickWith([](FrmCorp *list) {
             list->grid()->FocusCell(1, 1);
             QTest::keyClick(list->grid()->view(), Qt::Key_Down);
-            QVERIFY(list->isVisible());
             QTest::keyClick(list->grid()->view(), Qt::Key_A);
+            QTest::keyClick(list->grid()->view(), Qt::Key_1);
+            QTest::keyClick(list->grid()->view(), Qt::Key_Space);
+            QTest::keyClick(list->grid()->view(), Qt::Key_Escape);
+            QVERIFY(list->isVisible());
+            QVERIFY(!list->picked());
+            list->grid()->FocusCell(1, 2);
+            QTest::keyClick(list->grid()->view(), Qt::Key_Return);
         });
         QCOMPARE(r ? r->code : QString(), QStringLiteral("C002"));
         // Without a data row: the message, and the list stays open until closed.

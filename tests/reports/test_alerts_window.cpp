@@ -122,6 +122,7 @@ private slots:
             // a key in the partner box opens the picker and is not typed into the box
             onModal<FrmCorp>([](FrmCorp *list) { pickIn(list, QStringLiteral("C02")); });
             QTest::keyClick(box, Qt::Key_A);
+            processPendingEvents();
             QCOMPARE(box->text(), QStringLiteral("乙公司"));
             QCOMPARE(payIds(w), (QStringList{"YF00000001", "YS00000002"}));
 
@@ -260,6 +261,7 @@ private slots:
                 kToday.addDays(-1), "4"});
 
         QTest::keyClick(box, Qt::Key_X); // cancelled with "全部": no new list
+        processPendingEvents();
         QCOMPARE(offered, 1);
         QCOMPARE(box->text(), QStringLiteral("全部"));
         QCOMPARE(w.alertList().count(), 3);
