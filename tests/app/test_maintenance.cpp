@@ -1,6 +1,7 @@
 // Database maintenance from the side bar: backup, restore and clean-up through frmDB,
 // FrmBackUp and FrmFindBackFile.
 #include "AppTestUtil.h"
+#include "Damage.h"
 #include "Generator.h"
 #include "TestMain.h"
 #include "TestUtil.h"
@@ -236,6 +237,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("text file") << "text";
         QTest::newRow("truncated backup") << "truncated";
+        QTest::newRow("damaged backup") << "damaged";
         QTest::newRow("the open set's own file") << "own";
     }
     void refusedFiles()
@@ -252,6 +254,16 @@ private slots:
         } else if (kind == "truncated") {
             QVERIFY(QFile::copy(backupFile, folder + "/" + name));
             QVERIFY(QFile(folder + "/" + name).resize(QFileInfo(backupFile).size() / 2));
+        } else if (kind == "damaged") {
+            // A sound backup of 300 employees, then one page of them damaged on disk.
+            QVERIFY(QFile::copy(backupFile, folder + "/" + name));
+            {
+                auto copy = Database::openExisting(folder + "/" + name, Database::Kind::AccountSet);
+                for (int i = 1; i <= 300; ++i)
+                    copy->exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName, FRemark) VALUES (?, '员工', ?)",
+                               {QStringLiteral("D%1").arg(i), QStringLiteral("remark-%1").arg(i, 3, 10, QChar('0'))});
+            }
+            QVERIFY(damagePageHolding(folder + "/" + name, "remark-150") > 1);
         } else {
             folder = env.root() + "/QrxData";
             name = "Qrxdata.mdb";
@@ -268,7 +280,9 @@ private slots:
         QCOMPARE(env.prompts().messages().size(), 1);
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
         QVERIFY2(env.prompts().lastMessage().startsWith(QStringLiteral("恢复出错\n")), qPrintable(env.prompts().lastMessage()));
-        QVERIFY2(env.prompts().lastMessage().contains(name), qPrintable(env.prompts().lastMessage()));
+        // The file chosen is named, never a temporary copy of it.
+        QVERIFY2(env.prompts().lastMessage().contains(native(folder + "/" + name)), qPrintable(env.prompts().lastMessage()));
+        QVERIFY2(!env.prompts().lastMessage().contains(".tmp"), qPrintable(env.prompts().lastMessage()));
         QVERIFY(w.isVisible());
         QVERIFY(button(&w, "cmdCover")->isEnabled());
         QVERIFY(!child<QLabel>(&w, "labState")->isVisible());
