@@ -125,12 +125,14 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
 {
     if (path.trimmed().isEmpty())
         throw SqlError(QStringLiteral("没有指定帐套数据库文件！"));
+    // A temporary file of ours (a copy being checked) is named as the file it becomes.
+    const QString shown = QDir::toNativeSeparators(dbfile::userFile(path));
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
-        throw SqlError(QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(path)));
+        throw SqlError(QStringLiteral("找不到数据库文件“%1”。").arg(shown));
     if (!looksLikeSqlite(path))
         throw SqlError(QStringLiteral("文件“%1”不是有效的%2数据库文件。")
-                           .arg(QDir::toNativeSeparators(path),
+                           .arg(shown,
                                 kind == Kind::System ? QStringLiteral("系统") : QStringLiteral("帐套")));
 
     std::unique_ptr<Database> db(new Database(info.absoluteFilePath(), kind));
@@ -143,7 +145,7 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
     if (!db->m_db.open()) {
         const SqlError e = toSqlError(db->m_db.lastError());
         throw SqlError(QStringLiteral("无法打开数据库文件“%1”：%2")
-                           .arg(QDir::toNativeSeparators(path),
+                           .arg(shown,
                                 describeSqliteFailure(e.sqliteCode(), db->m_db.lastError().databaseText())),
                        false, e.sqliteCode());
     }
@@ -166,7 +168,7 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
         if (isBusy(e))
             throw SqlError(QStringLiteral("%1数据库文件“%2”%3，现在无法打开。请先关闭使用它的程序，再重试。")
                                .arg(kind == Kind::System ? QStringLiteral("系统") : QStringLiteral("帐套"),
-                                    QDir::toNativeSeparators(path), describeCause(FailureCause::InUse)),
+                                    shown, describeCause(FailureCause::InUse)),
                            false, e.sqliteCode());
         // A file that cannot be read or opened here (a read error, no right to make
         // its journal beside it) is not called invalid.
@@ -177,13 +179,13 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
         case FailureCause::OutOfMemory:
         case FailureCause::DiskFull:
             throw SqlError(QStringLiteral("无法打开数据库文件“%1”：%2")
-                               .arg(QDir::toNativeSeparators(path), describeSqliteCode(e.sqliteCode())),
+                               .arg(shown, describeSqliteCode(e.sqliteCode())),
                            false, e.sqliteCode());
         default:
             break;
         }
         throw SqlError(QStringLiteral("文件“%1”不是有效的%2数据库文件。")
-                           .arg(QDir::toNativeSeparators(path),
+                           .arg(shown,
                                 kind == Kind::System ? QStringLiteral("系统") : QStringLiteral("帐套")));
     }
     return db;

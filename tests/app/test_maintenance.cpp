@@ -171,7 +171,9 @@ private slots:
         child<QLineEdit>(&b, "Text1")->setText(env.root() + "/没有的文件夹/x");
         button(&b, "Command1")->click();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY2(env.prompts().lastMessage().startsWith(QStringLiteral("备份出错\n")), qPrintable(env.prompts().lastMessage()));
+        // The backup file is named, and why it could not be written.
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("备份出错\n无法写入文件“%1”：找不到文件或文件夹")
+                                                  .arg(native(env.root() + "/没有的文件夹/x.mdb")));
         QVERIFY(button(&b, "Command1")->isEnabled());
         QVERIFY(!QFileInfo::exists(env.root() + "/没有的文件夹"));
     }

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlError>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -347,6 +349,29 @@ private slots:
         QVERIFY2(e.message().endsWith(QStringLiteral("\n（") + words + QStringLiteral("）")), qPrintable(e.message()));
         QVERIFY(!e.isUniqueViolation());
         QVERIFY(sqliteError(2067, QStringLiteral("UNIQUE constraint failed: x")).isUniqueViolation());
+    }
+    // The system's errors of a file operation are told in Chinese by their cause; an
+    // error of no such cause keeps the system's words on a line of their own.
+    void systemErrorsInChinese_data()
+    {
+        QTest::addColumn<int>("err");
+        QTest::addColumn<bool>("writing");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("disk full") << ENOSPC << true << QStringLiteral("磁盘空间不足");
+        QTest::newRow("no right to write") << EACCES << true << QStringLiteral("没有写入权限");
+        QTest::newRow("no right to read") << EACCES << false << QStringLiteral("没有读取权限");
+        QTest::newRow("read-only disk") << EROFS << true << QStringLiteral("磁盘是只读的，没有写入权限");
+        QTest::newRow("not found") << ENOENT << false << QStringLiteral("找不到文件或文件夹");
+        QTest::newRow("in use") << EBUSY << true << QStringLiteral("正在被其他程序使用");
+        QTest::newRow("other") << EMFILE << true
+                               << QStringLiteral("系统错误（错误号 %1）\n（%2）").arg(EMFILE).arg(QString::fromLocal8Bit(std::strerror(EMFILE)));
+    }
+    void systemErrorsInChinese()
+    {
+        QFETCH(int, err);
+        QFETCH(bool, writing);
+        QFETCH(QString, said);
+        QCOMPARE(describeErrno(err, writing ? Access::Write : Access::Read), said);
     }
     // A write that finds the file full (SQLite's page limit stands in for a full disk)
     // fails with the Chinese message and leaves the table as it was.
