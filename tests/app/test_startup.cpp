@@ -720,19 +720,27 @@ private slots:
         QCOMPARE(permissions(set), fileOnly);
         resetAppState();
     }
-    // Qt's own dialogs speak Chinese once its catalogue is loaded, as start-up does.
+    // Qt's own dialogs speak Chinese once its catalogue is loaded, as start-up does;
+    // the program's file dialogs are Qt's own, never a desktop's native one, which
+    // would speak the system's language.
     void standardDialogsSpeakChinese()
     {
         QVERIFY(useChineseLanguage());
-        QFileDialog dialog(nullptr, QStringLiteral("另存为"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        QStringList texts;
-        for (QAbstractButton *b : dialog.findChildren<QAbstractButton *>())
-            texts << b->text();
-        for (QLabel *l : dialog.findChildren<QLabel *>())
-            texts << l->text();
-        const QString all = texts.join(u'|');
+        QString all;
+        bool own = false;
+        onModal<QFileDialog>([&](QFileDialog *dialog) {
+            own = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            QStringList texts;
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                texts << b->text();
+            for (QLabel *l : dialog->findChildren<QLabel *>())
+                texts << l->text();
+            all = texts.join(u'|');
+            dialog->reject();
+        });
+        QtPromptService real;
+        QVERIFY(!real.saveFile(QStringLiteral("另存为"), QStringLiteral("电子表格(*.xls)|*.xls"), QString()));
+        QVERIFY(own);
         QVERIFY2(all.contains(QStringLiteral("取消")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("保存")), qPrintable(all));
         QVERIFY2(!all.contains(QStringLiteral("Cancel")), qPrintable(all));
