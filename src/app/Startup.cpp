@@ -4,6 +4,7 @@
 #include "db/Schema.h"
 #include "app/FrmCreatDB.h"
 #include "core/AppState.h"
+#include "core/Language.h"
 #include "app/frmLogin.h"
 #include "app/FrmMain.h"
 #include "app/Network.h"
@@ -15,10 +16,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QLockFile>
-#include <QTranslator>
 
 #include <algorithm>
 
@@ -194,25 +192,9 @@ int Startup::run()
     return 0;
 }
 
-bool installQtTranslations()
-{
-    static QTranslator *translator = nullptr;
-    if (translator)
-        return true;
-    auto *t = new QTranslator(qApp);
-    if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete t;
-        return false;
-    }
-    QCoreApplication::installTranslator(t);
-    translator = t;
-    return true;
-}
-
 void configureApplication()
 {
-    installQtTranslations();
+    useChineseLanguage();
     QApplication::setApplicationName(QStringLiteral("qrx"));
     QApplication::setOrganizationName(QString());
     QApplication::setQuitOnLastWindowClosed(false);

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <memory>
 
+#include "db/FailureCause.h"
 #include "db/SqlError.h"
 
 // The rows of one statement run by Database::exec. next() throws SqlError when
@@ -123,12 +124,9 @@ inline QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toS
 SqlError toSqlError(const QSqlError &error);
 
 // A SqlError for an SQLite result code (primary or extended) and SQLite's own
-// text of it. A full disk, a read or write error, a read-only or damaged file and
-// a file in use by someone else are described in Chinese, SQLite's text following
-// on a second line; any other failure keeps SQLite's text.
+// text of it: the failure in Chinese with its cause where it has one (FailureCause.h),
+// SQLite's text following on a second line.
 SqlError sqliteError(int resultCode, const QString &detail);
-// A short Chinese description of an SQLite result code; empty for codes without one.
-QString describeSqliteCode(int resultCode);
 // True when SQLite refused a write because the file cannot take it: a full disk, a
 // read-only medium or file, or no journal could be made beside it.
 bool isWriteRefused(const SqlError &error);

@@ -1,11 +1,15 @@
 #pragma once
+#include "db/FailureCause.h"
+
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
 // Whole-file work on database files for the account-set services: copies into a
 // temporary file beside the destination (mode 0600), synced to disk, then
 // renamed into place, so a destination is either untouched or complete.
-// Every failure throws SqlError with a Chinese description.
+// Every failure throws SqlError with a Chinese description that names the cause
+// and the user's file, never a temporary one.
 namespace dbfile {
 
 // Amount done and total of a copy (bytes or database pages); called between
@@ -112,7 +116,18 @@ void moveIntoPlace(const QString &tmp, const QString &target, Replace replace);
 // there, writing it and syncing it (the file is removed again); 0 when that works.
 int writeFailure(const QString &folder);
 
-// A Chinese description of a system error number.
-QString describeErrno(int err);
+// A Chinese description of a system error number (FailureCause.h).
+using ::describeErrno;
+
+// The file the user knows a path by: for a temporary file of ours (or a journal
+// beside one), the file that it becomes; any other path as it is.
+QString userFile(const QString &path);
+
+// Writes bytes as the whole file target, replacing an existing one (a link is
+// followed to its file): into a temporary file beside it, synced, then renamed into
+// place, so that the file is either as it was or complete. A new file gets the usual
+// mode of a new file (0666 less the umask), an existing one keeps its mode. Throws
+// SqlError naming target and the cause.
+void writeWholeFile(const QString &target, const QByteArray &bytes);
 
 } // namespace dbfile

@@ -1,7 +1,9 @@
 #include "spreadsheet/Xls.h"
 #include "spreadsheet/BiffBytes.h"
 #include "spreadsheet/XlsSanitize.h"
+#include "db/DbFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -18,7 +20,7 @@
 #include <freexl.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
 // The writer produces a BIFF8 workbook stream ("Workbook") inside an OLE2
@@ -228,14 +230,9 @@ void writeSst(Bytes &out, const QVector<QString> &strings, quint32 totalRefs)
     record(out, kExtSst, ext);
 }
 
-QString gerror(GError *err, const QString &fallback)
-{
-    QString text = err && err->message ? QString::fromUtf8(err->message) : fallback;
-    if (err)
-        g_error_free(err);
-    return text;
-}
-
+// The compound file is put together in memory and written as a whole file of ours
+// (under a temporary name, renamed into place), so that a failure names the file
+// and the cause in Chinese, never a temporary file.
 bool writeCompoundFile(const QString &path, const QByteArray &stream, QString *error)
 {
     static const bool inited = [] {
@@ -244,39 +241,36 @@ bool writeCompoundFile(const QString &path, const QByteArray &stream, QString *e
     }();
     Q_UNUSED(inited);
 
-    GError *err = nullptr;
-    GsfOutput *sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), &err);
-    if (!sink) {
-        if (error)
-            *error = QStringLiteral("无法创建文件：") + path + QStringLiteral("（") +
-                     gerror(err, QStringLiteral("未知原因")) + QStringLiteral("）");
-        else if (err)
-            g_error_free(err);
-        return false;
-    }
-    GsfOutfile *ole = gsf_outfile_msole_new(sink);
-    g_object_unref(sink);
+    GsfOutput *memory = gsf_output_memory_new();
+    GsfOutfile *ole = gsf_outfile_msole_new(memory);
     GsfOutput *child = gsf_outfile_new_child(ole, "Workbook", FALSE);
     bool ok = child && gsf_output_write(child, gsf_off_t(stream.size()),
                                         reinterpret_cast<const guint8 *>(stream.constData()));
-    QString why;
     if (child) {
-        if (!gsf_output_close(child) && ok) {
-            ok = false;
-            if (const GError *e = gsf_output_error(child))
-                why = QString::fromUtf8(e->message);
-        }
+        ok = gsf_output_close(child) && ok;
         g_object_unref(child);
     }
-    if (!gsf_output_close(GSF_OUTPUT(ole)) && ok) {
-        ok = false;
-        if (const GError *e = gsf_output_error(GSF_OUTPUT(ole)))
-            why = QString::fromUtf8(e->message);
-    }
+    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
     g_object_unref(ole);
-    if (!ok && error)
-        *error = QStringLiteral("写入文件失败：") + path + (why.isEmpty() ? QString() : QStringLiteral("（") + why + QStringLiteral("）"));
-    return ok;
+    QByteArray file;
+    if (ok) {
+        const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+        file = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory)));
+    }
+    g_object_unref(memory);
+    if (!ok || file.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("无法写入文件“%1”：内存不足").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    try {
+        dbfile::writeWholeFile(path, file);
+    } catch (const SqlError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    return true;
 }
 
 } // namespace

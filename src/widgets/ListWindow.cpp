@@ -456,11 +456,12 @@ void exportGridToSheetFile(SheetGrid *grid, const QString &emptyMessage, ExportN
         prompts().error(QStringLiteral("保存失败！") + kLineBreak + e.message());
         return;
     }
-    if (!ok && !error.isEmpty())
-        qWarning("export to %s failed: %s", qUtf8Printable(path), qUtf8Printable(error));
     const bool report = noun == ExportNoun::Report;
-    const QString text = ok ? (report ? QStringLiteral("报表导出成功！") : QStringLiteral("数据导出成功！"))
-                            : (report ? QStringLiteral("报表导出失败，请重试！") : QStringLiteral("数据导出失败，请重试！"));
+    QString text = ok ? (report ? QStringLiteral("报表导出成功！") : QStringLiteral("数据导出成功！"))
+                      : (report ? QStringLiteral("报表导出失败，请重试！") : QStringLiteral("数据导出失败，请重试！"));
+    // What went wrong follows on a line of its own: the file and the cause.
+    if (!ok && !error.isEmpty())
+        text += kLineBreak + error;
     prompts().message(PromptService::kInfoTitle, text, PromptIcon::None, PromptButtons::Ok);
 }
 

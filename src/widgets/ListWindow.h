@@ -21,7 +21,8 @@ enum class ExportNoun { Data, Report };
 
 // The export of a read-only grid: refuses an empty grid with emptyMessage, asks for a
 // file "电子表格(*.xls)|*.xls" (a cancel is reported as "保存失败！"), writes the grid as one
-// sheet "Sheet 1" and reports success or failure (title "Qrx软件提示", no icon). A report
+// sheet "Sheet 1" and reports success or failure (title "Qrx软件提示", no icon; a failure
+// names the file and the cause on a second line). A report
 // whose rows are read lazily is read through inside the export; a row that cannot be
 // read is reported as "保存失败！" with its description under "错误提示" and no file is
 // left. The grid's lock is left as it is.

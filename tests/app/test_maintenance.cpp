@@ -1,6 +1,7 @@
 // Database maintenance from the side bar: backup, restore and clean-up through frmDB,
 // FrmBackUp and FrmFindBackFile.
 #include "AppTestUtil.h"
+#include "Damage.h"
 #include "Generator.h"
 #include "TestMain.h"
 #include "TestUtil.h"
@@ -172,7 +173,9 @@ private slots:
         child<QLineEdit>(&b, "Text1")->setText(env.root() + "/没有的文件夹/x");
         button(&b, "Command1")->click();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY2(env.prompts().lastMessage().startsWith(QStringLiteral("备份出错\n")), qPrintable(env.prompts().lastMessage()));
+        // The backup file is named, and why it could not be written.
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("备份出错\n无法写入文件“%1”：找不到文件或文件夹")
+                                                  .arg(native(env.root() + "/没有的文件夹/x.mdb")));
         QVERIFY(button(&b, "Command1")->isEnabled());
         QVERIFY(!QFileInfo::exists(env.root() + "/没有的文件夹"));
     }
@@ -238,6 +241,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("text file") << "text";
         QTest::newRow("truncated backup") << "truncated";
+        QTest::newRow("damaged backup") << "damaged";
         QTest::newRow("the open set's own file") << "own";
     }
     void refusedFiles()
@@ -254,6 +258,16 @@ private slots:
         } else if (kind == "truncated") {
             QVERIFY(QFile::copy(backupFile, folder + "/" + name));
             QVERIFY(QFile(folder + "/" + name).resize(QFileInfo(backupFile).size() / 2));
+        } else if (kind == "damaged") {
+            // A sound backup of 300 employees, then one page of them damaged on disk.
+            QVERIFY(QFile::copy(backupFile, folder + "/" + name));
+            {
+                auto copy = Database::openExisting(folder + "/" + name, Database::Kind::AccountSet);
+                for (int i = 1; i <= 300; ++i)
+                    copy->exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName, FRemark) VALUES (?, '员工', ?)",
+                               {QStringLiteral("D%1").arg(i), QStringLiteral("remark-%1").arg(i, 3, 10, QChar('0'))});
+            }
+            QVERIFY(damagePageHolding(folder + "/" + name, "remark-150") > 1);
         } else {
             folder = env.root() + "/QrxData";
             name = "Qrxdata.mdb";
@@ -270,7 +284,9 @@ private slots:
         QCOMPARE(env.prompts().messages().size(), 1);
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
         QVERIFY2(env.prompts().lastMessage().startsWith(QStringLiteral("恢复出错\n")), qPrintable(env.prompts().lastMessage()));
-        QVERIFY2(env.prompts().lastMessage().contains(name), qPrintable(env.prompts().lastMessage()));
+        // The file chosen is named, never a temporary copy of it.
+        QVERIFY2(env.prompts().lastMessage().contains(native(folder + "/" + name)), qPrintable(env.prompts().lastMessage()));
+        QVERIFY2(!env.prompts().lastMessage().contains(".tmp"), qPrintable(env.prompts().lastMessage()));
         QVERIFY(w.isVisible());
         QVERIFY(button(&w, "cmdCover")->isEnabled());
         QVERIFY(!child<QLabel>(&w, "labState")->isVisible());

@@ -7,14 +7,18 @@
 #include "app/FrmMain.h"
 #include "app/FrmSystemInfo.h"
 #include "app/Startup.h"
+#include "core/Language.h"
 #include "app/services/AccountSetService.h"
 #include "db/DbFile.h"
 #include "db/FailPoint.h"
+#include "widgets/DateBox.h"
 #include "widgets/SideBar.h"
 
 #include "widgets/Prompt.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QCryptographicHash>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -22,11 +26,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QLockFile>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,6 +149,39 @@ int fullDiskStartChild(const QStringList &arguments)
     return 0;
 }
 const int kFullDiskStart = TestRegistry::addChild("full-disk-start", fullDiskStartChild);
+
+// A start on a machine whose locale is not Chinese (the parent sets LANG and LC_ALL of
+// another language): the locale the process starts with, then the program's own
+// settings, and what the windows show after them, one line each: the system locale,
+// a date box's calendar (its month and its day names), a standard button box, a
+// message box's standard buttons, a number with group separators and a long date.
+int foreignLocaleChild(const QStringList &)
+{
+    QLocale::setDefault(QLocale::system()); // as a process starts, before the program's settings
+    configureApplication();
+    std::printf("system: %s\n", qPrintable(QLocale::system().name()));
+    DateBox box;
+    box.setDate(QDate(2026, 12, 10));
+    QCalendarWidget *calendar = box.calendarWidget();
+    std::printf("month: %s\n", qPrintable(calendar->findChild<QToolButton *>("qt_calendar_monthbutton")->text()));
+    QStringList days;
+    const QAbstractItemModel *model = calendar->findChild<QTableView *>("qt_calendar_calendarview")->model();
+    // Row 0 holds the day names; column 0 the week numbers, when shown.
+    for (int c = 0; c <= 7; ++c)
+        if (const QString day = model->index(0, c).data().toString(); !day.isEmpty())
+            days << day;
+    std::printf("days: %s\n", qPrintable(days.join(u' ')));
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    std::printf("buttons: %s %s\n", qPrintable(buttons.button(QDialogButtonBox::Ok)->text()),
+                qPrintable(buttons.button(QDialogButtonBox::Cancel)->text()));
+    QMessageBox message(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    std::printf("message: %s %s\n", qPrintable(message.button(QMessageBox::Yes)->text()),
+                qPrintable(message.button(QMessageBox::No)->text()));
+    std::printf("number: %s\n", qPrintable(QLocale().toString(1234567.5, 'f', 2)));
+    std::printf("date: %s\n", qPrintable(QLocale().toString(QDate(2026, 12, 10), QLocale::LongFormat)));
+    return 0;
+}
+const int kForeignLocale = TestRegistry::addChild("foreign-locale", foreignLocaleChild);
 
 } // namespace
 
@@ -894,22 +934,50 @@ private slots:
         ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
 
-    // Qt's own dialogs speak Chinese once its catalogue is loaded, as start-up does.
+    // Qt's own dialogs speak Chinese once its catalogue is loaded, as start-up does;
+    // the program's file dialogs are Qt's own, never a desktop's native one, which
+    // would speak the system's language.
     void standardDialogsSpeakChinese()
     {
-        QVERIFY(installQtTranslations());
-        QFileDialog dialog(nullptr, QStringLiteral("另存为"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        QStringList texts;
-        for (QAbstractButton *b : dialog.findChildren<QAbstractButton *>())
-            texts << b->text();
-        for (QLabel *l : dialog.findChildren<QLabel *>())
-            texts << l->text();
-        const QString all = texts.join(u'|');
+        QVERIFY(useChineseLanguage());
+        QString all;
+        bool own = false;
+        onModal<QFileDialog>([&](QFileDialog *dialog) {
+            own = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            QStringList texts;
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                texts << b->text();
+            for (QLabel *l : dialog->findChildren<QLabel *>())
+                texts << l->text();
+            all = texts.join(u'|');
+            dialog->reject();
+        });
+        QtPromptService real;
+        QVERIFY(!real.saveFile(QStringLiteral("另存为"), QStringLiteral("电子表格(*.xls)|*.xls"), QString()));
+        QVERIFY(own);
         QVERIFY2(all.contains(QStringLiteral("取消")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("保存")), qPrintable(all));
         QVERIFY2(!all.contains(QStringLiteral("Cancel")), qPrintable(all));
+    }
+    // On a machine set to another language the calendar, the standard buttons, numbers
+    // and dates are Chinese all the same.
+    void chineseWhateverTheSystemLocale()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"LANG", "LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_MESSAGES"})
+            env.insert(QString::fromLatin1(name), QStringLiteral("de_DE.UTF-8"));
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("foreign-locale")});
+        QVERIFY(child.waitForFinished(kPatienceMs));
+        QCOMPARE(child.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u'\n');
+        QCOMPARE(lines, (QStringList{QStringLiteral("system: de_DE"), QStringLiteral("month: 十二月"),
+                                     QStringLiteral("days: 周日 周一 周二 周三 周四 周五 周六"),
+                                     QStringLiteral("buttons: 确定 取消"), QStringLiteral("message: 是(&Y) 否(&N)"),
+                                     QStringLiteral("number: 1,234,567.50"),
+                                     QStringLiteral("date: 2026年12月10日星期四")}));
     }
     // A message box is at least as wide as its whole title, however short its text.
     void messageBoxesShowTheirWholeTitle()

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -189,15 +190,30 @@ private slots:
         compareWithXlrd(s, path("big.xls"));
     }
 
+    // A file is replaced whole and keeps its mode; a new one gets the usual mode of a
+    // new file; no temporary file stays beside them.
     void overwritesAnExistingFile()
     {
         QFile f(path("old.xls"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(100000, 'z'));
         f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         const xls::Sheet s = smallSheet();
         QVERIFY(xls::writeWorkbook(path("old.xls"), s));
         compareWithFreexl(s, path("old.xls"));
+        QCOMPARE(QFileInfo(path("old.xls")).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QVERIFY(xls::writeWorkbook(path("new.xls"), s));
+        QFile::Permissions expected = QFile::ReadUser | QFile::WriteUser;
+        for (const auto &[bit, permission] : std::initializer_list<std::pair<mode_t, QFile::Permissions>>{
+                 {0400, QFile::ReadOwner}, {0200, QFile::WriteOwner}, {0040, QFile::ReadGroup},
+                 {0020, QFile::WriteGroup}, {0004, QFile::ReadOther}, {0002, QFile::WriteOther}})
+            if (!(mask & bit))
+                expected |= permission;
+        QCOMPARE(QFileInfo(path("new.xls")).permissions(), expected);
+        QCOMPARE(QDir(m_dir.path()).entryList({"*.tmp", ".gsf*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void failuresAreReported()

@@ -62,19 +62,26 @@ void checkRestorable(const QString &copy, const QString &chosen, const dbfile::C
                            .arg(native(chosen)));
     }
     const QString damaged = QStringLiteral("文件“%1”已损坏，不能用来恢复").arg(native(chosen));
+    // A check that stops names the chosen file and the cause (the copy checked is ours).
+    const auto stopped = [&damaged, &chosen](const SqlError &e) {
+        if (causeOfSqlite(e.sqliteCode()) == FailureCause::Damaged)
+            return SqlError(damaged + QStringLiteral("。"));
+        return SqlError(QStringLiteral("无法检查文件“%1”：%2").arg(native(chosen), describeSqliteFailure(e.sqliteCode(), {})));
+    };
     QStringList problems;
     try {
         problems = dbfile::integrityProblems(copy, 20, progress);
     } catch (const SqlError &e) {
-        throw SqlError(damaged + QStringLiteral("：") + e.message());
+        throw stopped(e);
     }
+    // What SQLite found, in its own words, follows for support.
     if (!problems.isEmpty())
-        throw SqlError(damaged + QStringLiteral("（SQLite 检查发现：%1）。").arg(problems.mid(0, 3).join(QStringLiteral("；"))));
+        throw SqlError(damaged + QStringLiteral("。\n（SQLite 检查发现：%1）").arg(problems.mid(0, 3).join(QStringLiteral("；"))));
     QVariant settings;
     try {
         settings = db->scalar(QStringLiteral("SELECT count(*) FROM Qrx_YsyfSystem"));
     } catch (const SqlError &e) {
-        throw SqlError(damaged + QStringLiteral("：") + e.message());
+        throw stopped(e);
     }
     if (settings.toInt() < 1)
         throw SqlError(QStringLiteral("文件“%1”中没有帐套的系统设置记录，不能用来恢复。").arg(native(chosen)));

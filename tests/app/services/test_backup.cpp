@@ -377,6 +377,7 @@ private slots:
             QFAIL("restored");
         } catch (const SqlError &e) {
             QVERIFY2(e.message().contains(QDir::toNativeSeparators(file).section('/', -1)), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(".tmp"), qPrintable(e.message())); // never our copy of it
             if (kind == "damaged" || kind == "index bit")
                 QVERIFY2(e.message().contains(QStringLiteral("已损坏，不能用来恢复")), qPrintable(e.message()));
         }
