@@ -43,10 +43,7 @@ void ReportSource::readRows(int first, int last, const RowVisitor &visit) const
         visit(i, row(i));
 }
 
-namespace {
-
-// The length of Money::formatGrouped's text, worked out without making it.
-int groupedLength(Money m)
+int groupedMoneyLength(Money m)
 {
     const int64_t cents = m.cents();
     uint64_t units = (cents < 0 ? 0 - uint64_t(cents) : uint64_t(cents)) / 100;
@@ -56,8 +53,6 @@ int groupedLength(Money m)
     return (cents < 0 ? 1 : 0) + digits + (digits - 1) / 3 + 3;
 }
 
-} // namespace
-
 void ReportTable::widenNumberColumns()
 {
     QVector<int> longest(layoutData.columnCount(), 0);
@@ -66,7 +61,7 @@ void ReportTable::widenNumberColumns()
             const ReportCell &cell = r.cells[c];
             int length = 0;
             if (cell.kind == ReportCell::Kind::Money)
-                length = groupedLength(cell.money);
+                length = groupedMoneyLength(cell.money);
             else if (cell.kind == ReportCell::Kind::Integer)
                 length = int(QString::number(cell.integer).size());
             else if (cell.kind == ReportCell::Kind::Text && cell.align == ReportAlign::Right)
@@ -75,6 +70,5 @@ void ReportTable::widenNumberColumns()
         }
     }
     for (int c = 0; c < longest.size(); ++c)
-        if (longest[c] > 0)
-            layoutData.columns[c].widthChars = qMax(layoutData.columns[c].widthChars, longest[c] + 1.0);
+        layoutData.columns[c].widthChars = numberColumnChars(layoutData.columns[c].widthChars, longest[c]);
 }

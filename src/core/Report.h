@@ -53,6 +53,37 @@ struct ReportCell {
     bool isNumeric() const { return kind == Kind::Money || kind == Kind::Integer; }
 };
 
+// Room for numbers in a column. A column that shows amounts is as wide as the longest
+// amount's text, in digits of the grid's font, and one digit more (no character of such a
+// text is wider than a digit; the digit more covers a bold text). The length of an
+// amount's text follows from the amount alone, so a report that knows the lowest and
+// the highest amount of a column knows its width without making any text.
+//
+// The length of Money::formatGrouped's text ("-1,234.50": 9), worked out without making it.
+int groupedMoneyLength(Money m);
+// The lowest and the highest of the amounts a column shows.
+struct MoneyRange {
+    Money lowest, highest;
+    bool any = false;
+    void add(Money m)
+    {
+        if (!any || m < lowest)
+            lowest = m;
+        if (!any || m > highest)
+            highest = m;
+        any = true;
+    }
+    // The length of the longest text of the amounts added (0 for none): the text of the
+    // lowest or of the highest amount, since the text grows with the amount's size.
+    int textLength() const { return any ? qMax(groupedMoneyLength(lowest), groupedMoneyLength(highest)) : 0; }
+};
+// The width in digits of a column of widthChars widened for number texts of up to
+// `longest` characters; never narrower than widthChars.
+inline double numberColumnChars(double widthChars, int longest)
+{
+    return longest > 0 ? qMax(widthChars, longest + 1.0) : widthChars;
+}
+
 // A date in the short form of the reports that show dates as the system does (the
 // aging analysis's date column, the due-date alert sentences): year, month and day
 // without leading zeros, "2024-1-5". Empty for an invalid date.
@@ -151,7 +182,7 @@ public:
     const ReportRow &row(int index) const override { return rows[index]; }
 
     // Widens the columns that hold amounts, integers or right-aligned numbers as text
-    // to their longest value, so that sums of any size show whole (every character of
-    // such a text is at most a digit wide); no column gets narrower.
+    // to their longest value (numberColumnChars), so that sums of any size show whole;
+    // no column gets narrower.
     void widenNumberColumns();
 };

@@ -28,6 +28,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
+#include <cmath>
 
 namespace {
 constexpr int kPrintSource = 3;
@@ -137,13 +138,12 @@ void FrmAlertYsyf::loadDueAlerts()
         m_list = std::make_shared<const alerts::DueAlertList>(alerts::queryDueAlerts(dataDb(), filter, today));
         m_grid->SetReport(m_list);
     });
-    // The sentence column takes the widest sentence of the first screen, so that the
-    // horizontal scroll bar reaches the end of the sentences.
-    const QFontMetrics fm(m_grid->view()->font());
-    int width = charsToPx(m_grid->view(), m_list->layout().columns.value(alerts::ColSentence - 1).widthChars);
-    for (int r = 1; r <= qMin(m_list->count(), alerts::kMinimumRows); ++r)
-        width = qMax(width, fm.horizontalAdvance(m_grid->GetText(alerts::ColSentence, r)) + 12);
-    m_grid->SetColumnWidth(alerts::ColSentence, width);
+    // The sentence column takes the widest sentence of the list, its amount whole, so
+    // that the horizontal scroll bar reaches the end of every sentence.
+    const QFontMetricsF fm(m_grid->view()->font());
+    const double widest = m_list->widestSentence([&fm](const QString &text) { return fm.horizontalAdvance(text); });
+    const int width = charsToPx(m_grid->view(), m_list->layout().columns.value(alerts::ColSentence - 1).widthChars);
+    m_grid->SetColumnWidth(alerts::ColSentence, qMax(width, int(std::ceil(widest)) + 12));
 }
 
 void FrmAlertYsyf::pickPartner()

@@ -1,4 +1,5 @@
 #include "widgets/SheetGrid.h"
+#include "core/Report.h"
 #include "core/ReportSpans.h"
 #include "db/Database.h"
 #include "db/Money.h"
@@ -72,6 +73,17 @@ QString moneyDisplay(const QString &text)
         return text;
     return d->toMoney().formatGrouped();
 }
+
+namespace {
+// The length of what a money cell shows for its text (moneyDisplay), without making it.
+int moneyDisplayLength(const QString &text)
+{
+    const std::optional<Decimal> d = Decimal::parse(text);
+    if (!d || d->scale > 2)
+        return int(text.size());
+    return groupedMoneyLength(d->toMoney());
+}
+} // namespace
 
 SheetModel::SheetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -474,6 +486,20 @@ void SheetGrid::SetColumnWidth(int col, int px) { m_view->setColumnWidth(col - 1
 
 void SheetGrid::SetColumnWidthChars(int col, double chars) { SetColumnWidth(col, charsToPx(m_view, chars)); }
 
+void SheetGrid::WidenNumberColumn(int col)
+{
+    const int c = col - 1;
+    const bool money = m_model->columnType(c) == CellType::Money;
+    int longest = 0;
+    for (const QStringList &row : m_model->rows()) {
+        if (c < row.size() && !row[c].isEmpty())
+            longest = qMax(longest, money ? moneyDisplayLength(row[c]) : int(row[c].size()));
+    }
+    const int width = charsToPx(m_view, numberColumnChars(0, longest));
+    if (m_view->columnWidth(c) < width)
+        m_view->setColumnWidth(c, width);
+}
+
 void SheetGrid::SetColumnHidden(int col, bool hidden) { m_view->setColumnHidden(col - 1, hidden); }
 
 bool SheetGrid::IsColumnHidden(int col) const { return m_view->isColumnHidden(col - 1); }
@@ -662,6 +688,13 @@ void SheetGrid::UpdateReport(std::shared_ptr<const ReportSource> report)
     m_report = std::move(report);
     m_merges->rebind(m_report.get());
     m_reportModel->replaceValues(m_report);
+    // Columns the new values need wider (a longer amount) grow; none gets narrower.
+    const ReportLayout &layout = m_report->layout();
+    for (int c = 0; c < layout.columnCount(); ++c) {
+        const int width = charsToPx(m_view, layout.columns[c].widthChars);
+        if (m_view->columnWidth(c) < width)
+            m_view->setColumnWidth(c, width);
+    }
 }
 
 void SheetGrid::updateReportSpans()

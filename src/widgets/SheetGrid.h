@@ -134,6 +134,11 @@ public:
     void SetColumnWidth(int col, int px);
     // Width in digits of the grid's font (cell margins included).
     void SetColumnWidthChars(int col, double chars);
+    // Widens a column of numbers (text cells) to its longest number as shown, an
+    // amount of a money column with its separators, by the rule of the reports'
+    // amount columns (numberColumnChars), when that needs more room than the column
+    // has; never narrows it. Reads the cells' texts, measures none with the font.
+    void WidenNumberColumn(int col);
     void SetColumnHidden(int col, bool hidden);
     bool IsColumnHidden(int col) const;
     void SetSelectionColor(const QColor &c);
@@ -165,8 +170,8 @@ public:
     // Shows a report of the same shape as the one shown (the same rows, columns,
     // headings and merged cells, with other values), as a report of another day
     // is: the scroll position, the current cell, the column widths and the merged
-    // cells stay, the cells on screen are painted again. Any other report is shown
-    // as SetReport shows it.
+    // cells stay (a column that the new report makes wider grows to its width), the
+    // cells on screen are painted again. Any other report is shown as SetReport shows it.
     void UpdateReport(std::shared_ptr<const ReportSource> report);
     const std::shared_ptr<const ReportSource> &GetReport() const { return m_report; }
     bool IsShowingReport() const { return m_report != nullptr; }
