@@ -75,13 +75,11 @@ QString moneyDisplay(const QString &text)
 }
 
 namespace {
-// The length of what a money cell shows for its text (moneyDisplay), without making it.
-int moneyDisplayLength(const QString &text)
+// The width of a report's column: its width in digits, or what its widest numbers need.
+int reportColumnPx(const QWidget *view, const ReportColumn &column)
 {
-    const std::optional<Decimal> d = Decimal::parse(text);
-    if (!d || d->scale > 2)
-        return int(text.size());
-    return groupedMoneyLength(d->toMoney());
+    return qMax(charsToPx(view, column.widthChars), qMax(textCellPx(view, column.widestNumber),
+                                                         textCellPx(view, column.widestBoldNumber, true)));
 }
 } // namespace
 
@@ -490,12 +488,18 @@ void SheetGrid::WidenNumberColumn(int col)
 {
     const int c = col - 1;
     const bool money = m_model->columnType(c) == CellType::Money;
-    int longest = 0;
+    WidestNumber widest;
     for (const QStringList &row : m_model->rows()) {
-        if (c < row.size() && !row[c].isEmpty())
-            longest = qMax(longest, money ? moneyDisplayLength(row[c]) : int(row[c].size()));
+        if (c >= row.size() || row[c].isEmpty())
+            continue;
+        // An amount as moneyDisplay shows it, any other text as it is.
+        const std::optional<Decimal> d = money ? Decimal::parse(row[c]) : std::nullopt;
+        if (d && d->scale <= 2)
+            widest.add(d->toMoney());
+        else
+            widest.add(row[c]);
     }
-    const int width = charsToPx(m_view, numberColumnChars(0, longest));
+    const int width = textCellPx(m_view, widest.text());
     if (m_view->columnWidth(c) < width)
         m_view->setColumnWidth(c, width);
 }
@@ -652,7 +656,7 @@ void SheetGrid::SetReport(std::shared_ptr<const ReportSource> report)
         const ReportLayout &layout = m_report->layout();
         for (int c = 0; c < layout.columnCount(); ++c) {
             m_view->setColumnHidden(c, layout.columns[c].hidden);
-            SetColumnWidthChars(c + 1, layout.columns[c].widthChars);
+            m_view->setColumnWidth(c, reportColumnPx(m_view, layout.columns[c]));
         }
         m_reportHeader->setHeadings(m_reportModel->headings(), m_reportModel->headingRows());
     } else {
@@ -691,7 +695,7 @@ void SheetGrid::UpdateReport(std::shared_ptr<const ReportSource> report)
     // Columns the new values need wider (a longer amount) grow; none gets narrower.
     const ReportLayout &layout = m_report->layout();
     for (int c = 0; c < layout.columnCount(); ++c) {
-        const int width = charsToPx(m_view, layout.columns[c].widthChars);
+        const int width = reportColumnPx(m_view, layout.columns[c]);
         if (m_view->columnWidth(c) < width)
             m_view->setColumnWidth(c, width);
     }

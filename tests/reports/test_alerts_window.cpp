@@ -237,6 +237,13 @@ private slots:
         QVERIFY(w.grid()->GetText(alerts::ColSentence, 63).contains(QStringLiteral("-10,000,000,000,000.00")));
         QCOMPARE(gridfit::firstCutCell(w.grid(), {alerts::ColKind, alerts::ColSentence}), QString());
         QCOMPARE(gridfit::windowMisfit(&w, w.grid(), {alerts::ColKind, alerts::ColSentence}), QString());
+        // The sentences are measured from their parts, none is made: the column is about as
+        // wide as the widest.
+        QTableView *view = w.grid()->view();
+        int widest = 0;
+        for (int r = 0; r < w.alertList().count(); ++r)
+            widest = qMax(widest, gridfit::neededWidth(view, view->model()->index(r, alerts::ColSentence - 1)));
+        QVERIFY(view->columnWidth(alerts::ColSentence - 1) <= widest + 16);
     }
 
     // Every load of the list takes today anew: after midnight the refresh, a kind

@@ -232,8 +232,10 @@ public:
     {
         m_sums.resize(m->blocks.size());
         const qint64 day = cutOff.toJulianDay();
-        // The lowest and the highest amount of each money column, for its width.
+        // The lowest and the highest amount of each money column, for its width; the
+        // bold subtotals of column 合计 apart.
         std::array<MoneyRange, 5> ranges;
+        MoneyRange boldSubtotals;
         const auto range = [&](int column) -> MoneyRange & { return ranges[size_t(column - ColAmount)]; };
         for (size_t b = 0; b < m->blocks.size(); ++b) {
             Sums &s = m_sums[b];
@@ -250,15 +252,18 @@ public:
             }
             m_grand += s;
             for (int c = ColAmount; c <= ColAgeOver90; ++c)
-                range(c).add(s.at(c));
+                (c == ColAmount && s.at(c) > kBoldAbove ? boldSubtotals : range(c)).add(s.at(c));
         }
-        for (int c = ColAmount; c <= ColAgeOver90; ++c)
-            range(c).add(m_grand.at(c));
         m_layout = m->layout;
         for (int c = ColAmount; c <= ColAgeOver90; ++c) {
-            double &width = m_layout.columns[c - 1].widthChars;
-            width = numberColumnChars(width, range(c).textLength());
+            range(c).add(m_grand.at(c));
+            WidestNumber widest;
+            widest.add(range(c));
+            m_layout.columns[c - 1].widestNumber = widest.text();
         }
+        WidestNumber widestBold;
+        widestBold.add(boldSubtotals);
+        m_layout.columns[ColAmount - 1].widestBoldNumber = widestBold.text();
     }
 
     const ReportLayout &layout() const override { return m_layout; }
@@ -388,7 +393,7 @@ private:
     QDate m_cutOff;
     std::vector<Sums> m_sums; // per block
     Sums m_grand;
-    ReportLayout m_layout; // the documents' layout, the amount columns as wide as their longest amount
+    ReportLayout m_layout; // the documents' layout with the widest amount of each money column
     mutable ReportRow m_row;
 };
 
@@ -537,8 +542,8 @@ ReportLayout agingLayout()
     ReportLayout l;
     // Widths on screen and on paper, in digits of the grid's font: wide enough for a
     // whole document number and an amount in the millions with its separators, the
-    // subtotals in bold included. The report of a cut-off date widens its amount
-    // columns to its longest amount.
+    // subtotals in bold included. The report of a cut-off date notes its widest amounts,
+    // for which the grid widens their columns.
     for (double w : {8.0, 21.0, 5.0, 11.0, 10.0, 12.5, 11.0, 11.0, 11.0, 11.0})
         l.columns.append(ReportColumn{w, false});
     l.headingRows = {
