@@ -105,8 +105,8 @@ void FrmAlertYsyf::buildUi()
 
     m_grid = makeReportGrid(this, kWidth, kHeight);
     m_grid->SetMinimumRows(alerts::kMinimumRows);
-    // The sentence column is as wide as its longest sentence on screen; on paper the
-    // list fits its columns across one page width.
+    // On screen the sentence column is as wide as the list's widest sentence; on paper
+    // the list fits its columns across one page width.
     gridPrintSettings(*m_grid).fitToPageWidth = true;
     connect(m_grid, &SheetGrid::cellDoubleClicked, this, [this](int, int) { openActiveDocument(); });
 
