@@ -255,8 +255,11 @@ void FrmBusiness::setupLedgerGrid()
     const QFontMetrics fm(m_main->font());
     for (int c = 1; c <= ledger::ColumnCount; ++c)
         m_main->SetColumnWidth(c, qMax(charsToPx(m_main, widths[c - 1]), fm.horizontalAdvance(headers[c - 1]) + 12));
-    for (int c : {ledger::ColYsSum, ledger::ColYfSum, ledger::ColBalance})
+    // The amounts show whole, the largest too.
+    for (int c : {ledger::ColYsSum, ledger::ColYfSum, ledger::ColBalance}) {
         m_main->SetCellType(c, CellType::Money);
+        m_main->WidenNumberColumn(c);
+    }
     m_main->SetCellType(ledger::ColShowItem, CellType::Check);
     m_main->SetColumnHidden(ledger::ColStatus, true);
     m_main->SetColumnHidden(ledger::ColShowItem, true);
@@ -356,8 +359,13 @@ void FrmBusiness::loadDocumentDetail(const QString &number, const QString &statu
         m_item->SetColumnWidthChars(6, 15);
         m_item->SetColumnWidthChars(7, 15);
         m_item->SetColumnWidthChars(8, 10);
+        for (int c : {6, 7, 8})
+            m_item->WidenNumberColumn(c);
     } else {
         m_item->SetCellType(7, CellType::Money);
+        // The price and the amount show whole.
+        for (int c : {6, 7})
+            m_item->WidenNumberColumn(c);
     }
     m_item->SetRowCount(m_item->GetDataRowCount());
 }

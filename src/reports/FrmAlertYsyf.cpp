@@ -28,6 +28,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
+#include <cmath>
 
 namespace {
 constexpr int kPrintSource = 3;
@@ -106,8 +107,8 @@ void FrmAlertYsyf::buildUi()
 
     m_grid = makeReportGrid(this, kWidth, kHeight);
     m_grid->SetMinimumRows(alerts::kMinimumRows);
-    // The sentence column is as wide as its longest sentence on screen; on paper the
-    // list fits its columns across one page width.
+    // On screen the sentence column is as wide as the list's widest sentence; on paper
+    // the list fits its columns across one page width.
     gridPrintSettings(*m_grid).fitToPageWidth = true;
     connect(m_grid, &SheetGrid::cellDoubleClicked, this, [this](int, int) { openActiveDocument(); });
 
@@ -139,13 +140,12 @@ void FrmAlertYsyf::loadDueAlerts()
         m_list = std::make_shared<const alerts::DueAlertList>(alerts::queryDueAlerts(dataDb(), filter, today));
         m_grid->SetReport(m_list);
     });
-    // The sentence column takes the widest sentence of the first screen, so that the
-    // horizontal scroll bar reaches the end of the sentences.
-    const QFontMetrics fm(m_grid->view()->font());
-    int width = charsToPx(m_grid->view(), m_list->layout().columns.value(alerts::ColSentence - 1).widthChars);
-    for (int r = 1; r <= qMin(m_list->count(), alerts::kMinimumRows); ++r)
-        width = qMax(width, fm.horizontalAdvance(m_grid->GetText(alerts::ColSentence, r)) + 12);
-    m_grid->SetColumnWidth(alerts::ColSentence, width);
+    // The sentence column takes the widest sentence of the list, its amount whole, so
+    // that the horizontal scroll bar reaches the end of every sentence.
+    const QFontMetricsF fm(m_grid->view()->font());
+    const double widest = m_list->widestSentence([&fm](const QString &text) { return fm.horizontalAdvance(text); });
+    const int width = charsToPx(m_grid->view(), m_list->layout().columns.value(alerts::ColSentence - 1).widthChars);
+    m_grid->SetColumnWidth(alerts::ColSentence, qMax(width, int(std::ceil(widest)) + 12));
 }
 
 void FrmAlertYsyf::pickPartner(PickTyping *typing)

@@ -244,6 +244,14 @@ void ListWindow::replaceRows(QVector<QStringList> rows, int row)
         if (row >= 1)
             m_grid->FocusCell(col, qMin(row, m_grid->GetRowCount()));
     });
+    widenMoneyColumns();
+}
+
+void ListWindow::widenMoneyColumns()
+{
+    for (int c = 1; c <= m_grid->GetColumnCount(); ++c)
+        if (m_grid->GetCellType(c) == CellType::Money)
+            m_grid->WidenNumberColumn(c);
 }
 
 void ListWindow::applyFilter(const std::function<QVector<QStringList>()> &query, const QString &noMatchMessage)
@@ -359,6 +367,7 @@ void ListWindow::writeSavedRow(const QStringList &cells, bool added)
             m_grid->SetText(i + 1, row, cells[i]);
         m_grid->FocusCell(1, added ? 1 : row);
     });
+    widenMoneyColumns();
 }
 
 // ---------------------------------------------------------------------------

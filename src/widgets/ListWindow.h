@@ -188,6 +188,8 @@ private:
     // Shows new rows (signals quiet) and puts the current cell back on row `row`
     // of its column, within the new row count; row 0 leaves no current cell.
     void replaceRows(QVector<QStringList> rows, int row);
+    // Widens the money columns to their longest amount (never narrower than set).
+    void widenMoneyColumns();
 
     SheetGrid *m_grid = nullptr;
     QToolBar *m_toolbar = nullptr;

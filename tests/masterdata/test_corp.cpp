@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "GridFit.h"
 #include "chrome/Caption.h"
 #include "printing/FrmPrintPreview.h"
 #include "core/AppState.h"
@@ -951,6 +952,29 @@ private slots:
         seedCorps(env, 55);
         list.loadList();
         QCOMPARE(list.grid()->GetRowCount(), 57);
+    }
+
+    // The longest opening balances and credit limits show whole; the list stays on a
+    // 1024 x 768 screen and its grid scrolls.
+    void amountsShowWhole()
+    {
+        TestEnv env;
+        const struct {
+            const char *code, *opening, *limit;
+        } corps[] = {{"A1", "-10000000000000", "123456789.12"},
+                     {"A2", "123456789.12", "5000000000000"},
+                     {"A3", "5000000000000", "0"}};
+        for (const auto &c : corps)
+            env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName, FCorpQCJE, FCorpXYED) "
+                                         "VALUES (?, ?, ?, ?)"),
+                          {c.code, QStringLiteral("单位") + c.code, qint64(m(c.opening).cents()), qint64(m(c.limit).cents())});
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.grid()->model()->index(0, 5).data().toString(), QStringLiteral("-10,000,000,000,000.00"));
+        QCOMPARE(list.grid()->model()->index(1, 6).data().toString(), QStringLiteral("5,000,000,000,000.00"));
+        QCOMPARE(gridfit::firstCutCell(list.grid(), {6, 7}), QString());
+        QCOMPARE(gridfit::windowMisfit(&list, list.grid(), {6, 7}), QString());
     }
 
     void emptyTableRefusals()

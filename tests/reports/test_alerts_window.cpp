@@ -1,6 +1,7 @@
 // The due-date alert window, driven through its widgets from the main window's side bar.
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "GridFit.h"
 #include "app/FrmMain.h"
 #include "business/DocumentEntryWindow.h"
 #include "masterdata/FrmCorp.h"
@@ -215,6 +216,35 @@ private slots:
 
         FrmAlertYsyf dueDay(nullptr, [] { return QDate(2024, 3, 6); });
         QCOMPARE(dueDay.alertList().count(), 1);
+    }
+
+    // The sentences show whole with the longest amounts, also those far below the first
+    // screen; the window stays on a 1024 x 768 screen and its grid scrolls.
+    void amountsShowWhole()
+    {
+        TestEnv env;
+        addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        for (int i = 1; i <= 60; ++i)
+            addDoc({QStringLiteral("YS%1").arg(i, 8, 10, QChar(u'0')), QStringLiteral("出货"), QStringLiteral("C01"),
+                    QDate(2024, 1, 5), QDate(2024, 2, 4), "5"});
+        const char *amounts[] = {"123456789.12", "5000000000000", "-10000000000000"};
+        for (int i = 0; i < 3; ++i)
+            addDoc({QStringLiteral("YF%1").arg(i + 1, 8, 10, QChar(u'0')), QStringLiteral("进货"), QStringLiteral("C01"),
+                    QDate(2024, 1, 5), QDate(2024, 2, 4), amounts[i]});
+        FrmAlertYsyf w(nullptr, [] { return QDate(2024, 3, 5); });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.alertList().count(), 63);
+        QVERIFY(w.grid()->GetText(alerts::ColSentence, 63).contains(QStringLiteral("-10,000,000,000,000.00")));
+        QCOMPARE(gridfit::firstCutCell(w.grid(), {alerts::ColKind, alerts::ColSentence}), QString());
+        QCOMPARE(gridfit::windowMisfit(&w, w.grid(), {alerts::ColKind, alerts::ColSentence}), QString());
+        // The sentences are measured from their parts, none is made: the column is about as
+        // wide as the widest.
+        QTableView *view = w.grid()->view();
+        int widest = 0;
+        for (int r = 0; r < w.alertList().count(); ++r)
+            widest = qMax(widest, gridfit::neededWidth(view, view->model()->index(r, alerts::ColSentence - 1)));
+        QVERIFY(view->columnWidth(alerts::ColSentence - 1) <= widest + 16);
     }
 
     // Every load of the list takes today anew: after midnight the refresh, a kind
