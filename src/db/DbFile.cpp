@@ -279,7 +279,8 @@ QString createTempBeside(const QString &target)
     const QFileInfo info(target);
     // A folder whose owner took the write right away gets nothing of ours.
     if (folderWriteProtected(info.absolutePath()))
-        throw SqlError(QStringLiteral("无法在文件夹“%1”中建立文件：%2").arg(native(info.absolutePath()), describeErrno(EROFS)));
+        throw SqlError(QStringLiteral("无法在文件夹“%1”中建立文件：文件夹是写保护的（只读的），没有写入权限")
+                           .arg(native(info.absolutePath())));
     for (int attempt = 0;; ++attempt) {
         QString tag;
         for (int i = 0; i < 6; ++i)
@@ -703,7 +704,7 @@ void moveIntoPlace(const QString &tmp, const QString &target, Replace replace)
     const QByteArray to = encoded(target);
     // What the user write-protected stays as it is, whoever runs the program.
     if (folderWriteProtected(QFileInfo(target).absolutePath()))
-        throwErrno(what, EROFS);
+        throw SqlError(what + QStringLiteral("：文件夹是写保护的（只读的），没有写入权限"));
     if (replace == Replace::Yes && fileWriteProtected(target))
         throw SqlError(what + QStringLiteral("：原有的文件是只读的（写保护），不能替换"));
     if (replace == Replace::Yes) {

@@ -412,7 +412,7 @@ private slots:
         };
         QString failure = refused([&] { backup::backupOpenSet(file); }, QStringLiteral("写保护的（只读的）文件"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        failure = refused([&] { backup::backupOpenSet(folder + "/new.mdb"); }, QStringLiteral("磁盘或文件夹是只读的"));
+        failure = refused([&] { backup::backupOpenSet(folder + "/new.mdb"); }, QStringLiteral("文件夹是写保护的（只读的），没有写入权限"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         failure = refused([&] { backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)); }, QStringLiteral("是写保护的"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
