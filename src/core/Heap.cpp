@@ -11,8 +11,9 @@ constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
 // The C library's largest threshold for blocks mapped apart (half its 64 MiB heap
 // size on 64-bit systems): blocks up to this size come from the heap.
 constexpr std::size_t kLargestFromHeap = std::size_t(32) << 20;
-// The heap's first steps: room for the reports and exports of a large account set
-// (a million documents) before the heap grows further, in plain pages.
+// The heap's first steps, each a block of almost that threshold: room for the reports
+// and exports of a large account set (a million documents). Beyond them the heap grows
+// in plain pages.
 constexpr int kFirstSteps = 3;
 
 // Marks [from, to) for huge pages, cut inwards to whole huge pages.
