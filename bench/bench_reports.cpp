@@ -80,6 +80,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +97,9 @@ struct BenchSet {
         }
         Database &db = gen::openNewDefaultSet(dir.path());
         gen::fill(db, gen::Sizes::fromEnvironment(gen::Sizes::large()));
+        // The set on disk before anything is timed: the system's writing it back later
+        // would slow the first benchmarks down.
+        ::sync();
         if (qEnvironmentVariableIntValue("QRX_BENCH_OPTIMIZE") == 1) {
             db.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
             db.exec(QStringLiteral("ANALYZE"));

@@ -103,6 +103,7 @@
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <functional>
 #include <type_traits>
 
@@ -127,6 +128,9 @@ struct BenchSet {
         db = &gen::openNewDefaultSet(dir.path());
         gen::Sizes sizes = gen::Sizes::fromEnvironment(gen::Sizes::largeManyLines());
         counts = gen::fill(*db, sizes);
+        // The set on disk before anything is timed: the system's writing it back later
+        // would slow the first benchmarks down.
+        ::sync();
         if (qEnvironmentVariableIntValue("QRX_BENCH_OPTIMIZE") == 1) {
             db->exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
             db->exec(QStringLiteral("ANALYZE"));
