@@ -4,6 +4,10 @@
 #include <QSqlDriver>
 #include <sqlite3.h>
 
+static_assert(int(SqliteRows::Stored::Integer) == SQLITE_INTEGER && int(SqliteRows::Stored::Real) == SQLITE_FLOAT
+              && int(SqliteRows::Stored::Text) == SQLITE_TEXT && int(SqliteRows::Stored::Blob) == SQLITE_BLOB
+              && int(SqliteRows::Stored::Null) == SQLITE_NULL);
+
 namespace {
 
 SqlError lastSqliteError(sqlite3 *db)
@@ -82,6 +86,11 @@ bool SqliteRows::next()
     if (rc == SQLITE_DONE)
         return false;
     throw lastSqliteError(m_db);
+}
+
+SqliteRows::Stored SqliteRows::stored(int column) const
+{
+    return Stored(sqlite3_column_type(m_stmt, column));
 }
 
 bool SqliteRows::isNull(int column) const

@@ -27,7 +27,12 @@ public:
     // Columns of the result.
     int columnCount() const;
 
+    // How a value is stored (SQLite's storage classes, by SQLite's own numbers). Ask
+    // before reading the value: a read may convert it.
+    enum class Stored { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
+
     // Values of the current row, columns counted from 0.
+    Stored stored(int column) const;
     bool isNull(int column) const;
     QString text(int column) const;          // NULL reads as empty text
     QByteArrayView utf8(int column) const;   // valid until the next step
