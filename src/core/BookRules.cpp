@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/SqliteRows.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cstring>
 #include <vector>
@@ -31,9 +32,10 @@ const std::vector<TableRule> &tableRules()
          {QStringLiteral("FYsSum"), QStringLiteral("FYfSum"), QStringLiteral("FFinishSum")}},
         {QStringLiteral("Qrx_YsyfPayItem"), QStringLiteral("单据"), QStringLiteral("FPayId"), QStringLiteral("的商品明细"),
          {QStringLiteral("FGoodsPrice"), QStringLiteral("FYsSum"), QStringLiteral("FYfSum")}, true},
-        {QStringLiteral("Qrx_YsyfJz"), QStringLiteral("结帐单"), QStringLiteral("FJzId"), QString(),
-         {QStringLiteral("FJzYsSum"), QStringLiteral("FJzYfSum")}},
+        // The lines before their settlements: a settlement's amounts are checked against them.
         {QStringLiteral("Qrx_YsyfJzItem"), QStringLiteral("结帐单"), QStringLiteral("FJzId"), QStringLiteral("的明细"),
+         {QStringLiteral("FJzYsSum"), QStringLiteral("FJzYfSum")}},
+        {QStringLiteral("Qrx_YsyfJz"), QStringLiteral("结帐单"), QStringLiteral("FJzId"), QString(),
          {QStringLiteral("FJzYsSum"), QStringLiteral("FJzYfSum")}},
         {QStringLiteral("Qrx_YsyfCorp"), QStringLiteral("往来单位"), QStringLiteral("FCorpCode"), QString(),
          {QStringLiteral("FCorpQCJE"), QStringLiteral("FCorpXYED"), QStringLiteral("FCorpYssum"),
@@ -90,6 +92,16 @@ private:
     qint64 m_total;
     qint64 m_done = 0;
 };
+
+// A settlement number as its column compares it (COLLATE NOCASE: ASCII letters folded).
+QByteArray foldedKey(QByteArrayView text)
+{
+    QByteArray key(text.data(), text.size());
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return key;
+}
 
 bool sameBytes(QByteArrayView a, const QByteArray &b) { return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0; }
 
@@ -173,13 +185,17 @@ private:
         };
         const bool documents = rule.table == QLatin1String("Qrx_YsyfPay");
         const bool settlementLines = rule.table == QLatin1String("Qrx_YsyfJzItem");
+        const bool settlements = rule.table == QLatin1String("Qrx_YsyfJz");
+        // Payments (FJzYsSum) and receipts (FJzYfSum) of the settlements and their lines.
+        const int paid = settlementLines || settlements ? column("FJzYsSum") : -1;
+        const int received = settlementLines || settlements ? column("FJzYfSum") : -1;
         const int type = documents ? column("FType") : settlementLines ? column("FJzType") : -1;
         const int finished = documents ? column("FFinished") : -1;
         const int ys = documents ? column("FYsSum") : -1;
         const int yf = documents ? column("FYfSum") : -1;
         const int finishSum = documents ? column("FFinishSum") : -1;
         if ((documents && (type < 0 || finished < 0 || ys < 0 || yf < 0 || finishSum < 0))
-            || (settlementLines && type < 0))
+            || ((settlementLines || settlements) && (key < 0 || paid < 0 || received < 0)) || (settlementLines && type < 0))
             return QStringLiteral("%1表缺少应有的栏目").arg(rule.label);
         if (select.isEmpty())
             return QString();
@@ -239,12 +255,30 @@ private:
                         return QStringLiteral("%1标为已结清，却还有未结金额%2").arg(record(), left.format());
                 }
             }
+            if (settlementLines || settlements) {
+                // Receipts less payments; the key is a text (checked above), never null.
+                Money net;
+                try {
+                    net = Money::fromCents(rows.integer(received)) - Money::fromCents(rows.integer(paid));
+                    if (settlementLines) {
+                        Money &sum = m_settled[foldedKey(rows.utf8(key))];
+                        sum = sum + net;
+                        continue;
+                    }
+                } catch (const MoneyOverflow &) {
+                    return QStringLiteral("%1的金额之和超出了金额的范围").arg(record());
+                }
+                const Money lines = m_settled.value(foldedKey(rows.utf8(key)));
+                if (net != lines)
+                    return QStringLiteral("%1的收付金额%2与其明细之和%3不符").arg(record(), net.format(), lines.format());
+            }
         }
         return QString();
     }
 
     Database &m_db;
     const CheckProgress &m_progress;
+    QHash<QByteArray, Money> m_settled; // settlement number (folded): receipts less payments of its lines
 };
 
 } // namespace

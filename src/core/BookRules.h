@@ -18,6 +18,8 @@ class Database;
 //   - every amount column holds whole cents (an integer); the price and the amount of a
 //     goods line lie within the amount cap, which the entry windows never let past;
 //   - a document settled in full has nothing left: its balance (documentBalance) is 0;
+//   - a settlement's receipts less payments equal those of its lines (a clean-up
+//     deletes a settlement with its lines);
 //   - each partner's running totals equal what its open documents still owe, counted
 //     as checkRunningTotals counts them (the way Books keeps them).
 // Things no rule can tell (a date, a quantity or a remark of another value) pass.

@@ -96,6 +96,11 @@ private slots:
         QTest::newRow("goods line beyond the cap")
             << "UPDATE Qrx_YsyfPayItem SET FGoodsPrice = 1000000000000001 WHERE FGoodsId = 'SP1'"
             << "单据YS00000003的商品明细中有单价或金额超出了±10,000,000,000,000.00";
+        QTest::newRow("settlement amount a cent off") << "UPDATE Qrx_YsyfJz SET FJzYsSum = FJzYsSum + 1"
+                                                      << "结帐单JZ00000001的收付金额-102.01与其明细之和-102.00不符";
+        QTest::newRow("settlement line amount a cent off")
+            << "UPDATE Qrx_YsyfJzItem SET FJzYfSum = FJzYfSum + 1 WHERE FJzPayId = 'YS00000001'"
+            << "结帐单JZ00000001的收付金额-102.00与其明细之和-101.99不符";
         QTest::newRow("running total a cent off") << "UPDATE Qrx_YsyfCorp SET FCorpYfsum = FCorpYfsum + 1"
                                                   << "往来单位C1的余额不符";
         QTest::newRow("open amount a cent off") << "UPDATE Qrx_YsyfPay SET FYsSum = -699 WHERE FPayId = 'YS00000002'"
