@@ -10,8 +10,8 @@ class Database;
 // amount of another value, a name that is no longer text) passes it. These rules hold
 // whatever the user did (documents, settlements, opening balances, imports, clean-ups,
 // deletions), in sets of every earlier build too:
-//   - every text is UTF-8 as SQLite stores it, and a column made for text holds text
-//     or nothing;
+//   - every text is UTF-8 as SQLite stores it (isStoredUtf8), and a column made for
+//     text holds text or nothing;
 //   - each document's type (FType), and the type each settlement line copies from its
 //     document (FJzType), is "出货" or "进货";
 //   - each document's FFinished is "0" (open or partly settled) or "1" (settled in full);
@@ -25,18 +25,15 @@ class Database;
 // Things no rule can tell (a date, a quantity or a remark of another value) pass.
 namespace books {
 
-// Rows read and rows to read; called every few thousand rows. An exception thrown by
-// it ends the check.
+// Steps done and steps in all (rows checked, by their row numbers); called after every
+// range of some 30,000 rows. An exception thrown by it ends the check.
 using CheckProgress = std::function<void(qint64 done, qint64 total)>;
 
 // The first rule that the account set open in db breaks, in Chinese, naming the
 // record ("单据YF00000012的类型“进账”不是“出货”或“进货”"); empty when every rule
-// holds. Reads only. Throws SqlError when the set cannot be read.
+// holds. Reads only; the rows are checked inside SQLite (addStoredTextFunction), the
+// first one found wanting is read to name what it breaks. Throws SqlError when the set
+// cannot be read.
 QString firstBrokenRule(Database &db, const CheckProgress &progress = {});
-
-// True when bytes are text as SQLite stores it in a UTF-8 database: sequences of one
-// to four bytes, none longer than needed, up to U+10FFFF. A lone UTF-16 surrogate
-// handed to SQLite is stored as its three bytes, so those pass as well.
-bool isStoredUtf8(const char *bytes, qsizetype size);
 
 } // namespace books

@@ -1,11 +1,14 @@
 // The books' own rules over a whole set (what a restore checks after SQLite's check):
 // sound books pass, each kind of broken record is named, texts count as SQLite stores them.
+#include "BooksChaos.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "core/BookRules.h"
 #include "core/Books.h"
 #include "db/Database.h"
+#include "db/SqliteRows.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -105,6 +108,12 @@ private slots:
                                                   << "往来单位C1的余额不符";
         QTest::newRow("open amount a cent off") << "UPDATE Qrx_YsyfPay SET FYsSum = -699 WHERE FPayId = 'YS00000002'"
                                                 << "往来单位C1的余额不符";
+        QTest::newRow("open documents' sum beyond the range")
+            << "UPDATE Qrx_YsyfPay SET FYsSum = 9000000000000000000 WHERE FPayId IN ('YS00000002', 'YS00000003')"
+            << "往来单位未结清单据的金额之和超出了金额的范围";
+        QTest::newRow("settlement lines' sum beyond the range")
+            << "UPDATE Qrx_YsyfJzItem SET FJzYfSum = 9000000000000000000 WHERE FJzPayId IN ('YS00000001', 'YF00000002')"
+            << "结帐单明细的金额之和超出了金额的范围";
         QTest::newRow("invalid UTF-8") << "UPDATE Qrx_YsyfCorp SET FCorpName = CAST(x'E794' AS TEXT)"
                                        << "往来单位C1中有一段文字不是有效的 UTF-8 编码";
         QTest::newRow("invalid UTF-8 in a key") << "UPDATE Qrx_YsyfEmployee SET FCode = CAST(x'4580' AS TEXT)"
@@ -123,6 +132,34 @@ private slots:
         env.db().exec(change);
         const QString broken = books::firstBrokenRule(env.db());
         QVERIFY2(broken.startsWith(named), qPrintable(broken));
+    }
+
+    // Random books, sound and then with one partner's totals or one open document off:
+    // the check finds what checkRunningTotals finds, in its words.
+    void runningTotalsAsBooksKeepThem()
+    {
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            TestEnv env;
+            Database &db = env.db();
+            BooksChaos chaos(db, seed);
+            chaos.setUp();
+            for (int i = 0; i < 120; ++i)
+                chaos.step();
+            QCOMPARE(books::checkRunningTotals(db), QString());
+            QCOMPARE(books::firstBrokenRule(db), QString());
+            QRandomGenerator rng(seed);
+            if (seed % 2) {
+                db.exec("UPDATE Qrx_YsyfCorp SET FCorpYfsum = FCorpYfsum + ? WHERE FCorpCode = ?",
+                        {qint64(rng.bounded(1, 1000)), QStringLiteral("C0%1").arg(rng.bounded(1, 5))});
+            } else {
+                const QString open = db.scalar("SELECT FPayId FROM Qrx_YsyfPay WHERE FFinished = '0' ORDER BY random() LIMIT 1").toString();
+                QVERIFY(!open.isEmpty());
+                db.exec("UPDATE Qrx_YsyfPay SET FYsSum = FYsSum + 1, FYfSum = FYfSum + 1 WHERE FPayId = ?", {open});
+            }
+            const QString expected = books::checkRunningTotals(db);
+            QVERIFY(!expected.isEmpty());
+            QCOMPARE(books::firstBrokenRule(db), expected);
+        }
     }
 
     // Texts as SQLite stores them: UTF-8, and a lone UTF-16 surrogate as its three bytes.
@@ -151,7 +188,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, valid);
-        QCOMPARE(books::isStoredUtf8(bytes.constData(), bytes.size()), valid);
+        QCOMPARE(isStoredUtf8(bytes.constData(), bytes.size()), valid);
     }
 
     // What the program hands to SQLite passes, a name with a lone surrogate (a pasted
