@@ -57,8 +57,9 @@ const std::vector<TableRule> &tableRules()
     return rules;
 }
 
-// Rows are checked inside SQLite a range of row numbers at a time, so that the
-// progress moves.
+// Rows are checked inside SQLite, by the row test of this name, a range of row numbers
+// at a time, so that the progress moves.
+constexpr const char *kRowTest = "qrx_row_keeps_rules";
 constexpr qint64 kChunkRows = 32768;
 
 // SQLite's type affinity of a declared column type: TEXT when the type names CHAR,
@@ -161,6 +162,11 @@ public:
         qint64 done = 0;
         if (m_progress)
             m_progress(0, std::max<qint64>(1, total));
+        // The row test is the connection's only while the check runs.
+        struct Remove {
+            Database &db;
+            ~Remove() { removeRowTest(db, kRowTest); }
+        } remove{m_db};
         for (const Present &p : present) {
             if (QString broken = structure(p.scan); !broken.isEmpty())
                 return broken;
@@ -168,9 +174,10 @@ public:
                 done += p.last - p.first + 1;
                 continue;
             }
-            addRowTest(m_db, "qrx_row_keeps_rules", [this, &scan = p.scan](const SqlArguments &a) { return test(scan, a); });
-            const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE rowid BETWEEN ? AND ? AND NOT qrx_row_keeps_rules(%2) LIMIT 1")
-                                    .arg(p.scan.rule->table, p.scan.columns.join(QStringLiteral(", ")));
+            addRowTest(m_db, kRowTest, [this, &scan = p.scan](const SqlArguments &a) { return test(scan, a); });
+            const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE rowid BETWEEN ? AND ? AND NOT %2(%3) LIMIT 1")
+                                    .arg(p.scan.rule->table, QLatin1String(kRowTest),
+                                         p.scan.columns.join(QStringLiteral(", ")));
             for (qint64 from = p.first; from <= p.last; from += kChunkRows) {
                 const qint64 to = std::min(p.last, from + kChunkRows - 1);
                 SqliteRows q(m_db, sql, {from, to});

@@ -125,6 +125,16 @@ void addRowTest(Database &db, const char *name, RowTest test)
         throw lastSqliteError(connection);
 }
 
+void removeRowTest(Database &db, const char *name) noexcept
+{
+    try {
+        sqlite3_create_function_v2(connectionOf(db), name, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+    } catch (...) {
+        // no connection: no function either
+    }
+}
+
 SqliteRows::SqliteRows(Database &db, const QString &sql, const QVariantList &binds)
 {
     m_db = connectionOf(db);

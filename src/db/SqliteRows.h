@@ -77,3 +77,5 @@ using RowTest = std::function<bool(const SqlArguments &arguments)>;
 // of every row of a large table runs inside SQLite then ("WHERE NOT name(a, b, ...)"),
 // without handing each value out. Throws SqlError.
 void addRowTest(Database &db, const char *name, RowTest test);
+// Removes the function name that addRowTest added; never fails.
+void removeRowTest(Database &db, const char *name) noexcept;
