@@ -738,8 +738,10 @@ private slots:
                            "FROM (SELECT * FROM Qrx_YsyfCorp ORDER BY FID)").toString(), totals);
     }
 
-    // Backups that earlier builds made of books that went through the same kinds of work
-    // (the oldest without a clean-up, which it did not have): they restore.
+    // Backups that earlier builds made, through their own services, of books that went
+    // through the same kinds of work (a741dbd, the first with backups, had no import and
+    // no clean-up yet); a remark ending in half a surrogate pair is stored as its three
+    // bytes in all of them. They restore.
     void backupsOfEarlierBuildsRestore_data()
     {
         QTest::addColumn<QString>("fixture");
