@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -40,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         width = row.size();
         for (const xls::Cell &cell : row) {
             require(!(cell.isNumber && cell.isDate));
+            // Only numbers carry a format of zeros, and every such number within 15
+            // digits shows as text.
+            require(cell.zeroFormat.isEmpty() || (cell.isNumber && !cell.isBoolean));
+            require(xls::shownText(cell).isEmpty() == (cell.zeroFormat.isEmpty() || !(std::fabs(cell.number) < 1e15)));
             if (!cell.isNumber)
                 continue;
             // The text of a number reads back as the same number.

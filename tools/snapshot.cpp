@@ -26,6 +26,7 @@
 #include "app/frmDB.h"
 #include "app/services/BackupService.h"
 #include "core/AppState.h"
+#include "core/Language.h"
 #include "app/frmLogin.h"
 #include "app/FrmMain.h"
 #include "business/DocumentEntryWindow.h"
@@ -470,7 +471,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    setSkinEnabled(true); // the windows as the program shows them
+    useChineseLanguage(); // the windows as the program shows them
+    setSkinEnabled(true);
     theme::installStyle();
 
     QStringList args = app.arguments().mid(1);

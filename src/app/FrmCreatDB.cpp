@@ -40,6 +40,7 @@ FrmCreatDB::FrmCreatDB(QWidget *parent) : QDialog(parent), m_grid(new SheetGrid(
     m_grid->SetRowSelection(true);
     m_grid->SetLocked(true);
     m_grid->SetLockEnforced(true);
+    m_grid->SetTabLeavesGrid(true);
 
     auto *newSet = new QPushButton(QStringLiteral("新建帐套"), this);
     newSet->setObjectName(QStringLiteral("Command1"));
@@ -74,6 +75,7 @@ FrmCreatDB::FrmCreatDB(QWidget *parent) : QDialog(parent), m_grid(new SheetGrid(
     connect(ok, &QPushButton::clicked, this, &FrmCreatDB::onOk);
     connect(cancel, &QPushButton::clicked, this, &FrmCreatDB::onCancel);
     connect(m_grid, &SheetGrid::cellClicked, this, &FrmCreatDB::RowClicked);
+    connect(m_grid, &SheetGrid::keyPressed, this, [this](int key, const QString &) { onGridKey(key); });
 
     LoadAccountSetList();
 
@@ -117,6 +119,20 @@ void FrmCreatDB::RowClicked(int /*col*/, int row)
         return;
     }
     m_chosenPath = m_grid->GetText(2, row);
+}
+
+void FrmCreatDB::onGridKey(int key)
+{
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!enter && key != Qt::Key_Space)
+        return;
+    // The active row counts as clicked: a listed set is chosen, any other row is
+    // refused as a click on it is.
+    const int row = m_grid->GetCurrentRow();
+    RowClicked(m_grid->GetCurrentCol(), row);
+    // Enter opens the set of that row, never one chosen before.
+    if (enter && row >= 1 && row <= listedCount())
+        onOk();
 }
 
 void FrmCreatDB::RemoveAccountSet()

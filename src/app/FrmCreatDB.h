@@ -8,7 +8,9 @@ class QPushButton;
 
 // The account-set chooser "Qrx应收应付管理帐套管理": lists the account sets of
 // the system database, lets the user pick one or remove one from the list.
-// exec() returns Accepted once a set is chosen ("确定"); outcome() tells a
+// A set is chosen by a click on its row (or Space on it) and opened by "确定";
+// Enter on a row chooses and opens it at once. Tab leaves the list for the
+// buttons. exec() returns Accepted once a set is chosen ("确定"); outcome() tells a
 // close by the close box (start-up goes on with the set chosen so far) from
 // "取消" (the program ends).
 class FrmCreatDB : public QDialog {
@@ -39,6 +41,8 @@ public:
 private:
     void onNewAccountSet();
     void onOk();
+    // Enter and Space on the list's active row.
+    void onGridKey(int key);
     void onCancel();
     int listedCount() const;
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace {
 
@@ -99,6 +100,12 @@ FrmCreatDBInupt::FrmCreatDBInupt(QWidget *parent) : QDialog(parent)
     lay->addWidget(frame);
     lay->addWidget(m_inherit);
     lay->addLayout(buttons);
+
+    // Tab walks the window from top to bottom: each "浏览…" right after the box it fills.
+    QWidget *const tabOrder[] = {m_name, m_path, m_browse, m_inherit, m_existPath, m_open,
+                                 m_keep[0], m_keep[1], m_keep[2], m_keep[3], ok, close};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     connect(m_browse, &QPushButton::clicked, this, &FrmCreatDBInupt::onBrowse);
     connect(m_open, &QPushButton::clicked, this, &FrmCreatDBInupt::onOpen);

@@ -6,6 +6,7 @@
 #include "business/FrmBusiness.h"
 #include "chrome/Caption.h"
 #include "core/AppState.h"
+#include "db/FailureCause.h"
 #include "goods/FrmGoods.h"
 #include "masterdata/FrmCorp.h"
 #include "masterdata/FrmEmployee.h"
@@ -25,6 +26,9 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -225,10 +229,9 @@ bool FrmMain::DeleteFile(const QString &filespec)
     } else if (info.isDir()) {
         reason = QStringLiteral("“%1”是文件夹，不是文件。").arg(filespec);
     } else {
-        QFile f(filespec);
-        if (f.remove())
+        if (::unlink(QFile::encodeName(filespec).constData()) == 0)
             return true;
-        reason = QStringLiteral("无法删除文件“%1”：%2").arg(filespec, f.errorString());
+        reason = QStringLiteral("无法删除文件“%1”：%2").arg(filespec, describeErrno(errno));
     }
     prompts().message(QStringLiteral("错误"), QStringLiteral("删除文件发生错误，错误信息：") + reason,
                       PromptIcon::Critical, PromptButtons::Ok);

@@ -4,6 +4,7 @@
 #include "db/Schema.h"
 #include "app/FrmCreatDB.h"
 #include "core/AppState.h"
+#include "core/Language.h"
 #include "app/frmLogin.h"
 #include "app/FrmMain.h"
 #include "app/Network.h"
@@ -15,10 +16,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QLockFile>
-#include <QTranslator>
 
 #include <algorithm>
 
@@ -34,9 +32,15 @@ bool Startup::acquireInstanceLock()
     const AppPaths &paths = appState().paths;
     if (!QDir().mkpath(paths.root()))
         throw SqlError(QStringLiteral("无法建立数据文件夹“%1”。").arg(QDir::toNativeSeparators(paths.root())));
-    // The books are readable by their owner only: the folder 0700, the databases 0600
-    // (a data folder left by an earlier build is tightened here).
+    // The books are readable by their owner only: group and others lose their rights
+    // (a data folder left open by an earlier build is tightened here). The owner's own
+    // rights stay as the user set them: a write-protected set opens read-only.
     protectDataFolder(paths);
+    // The lock file is the one thing this copy must write there, whoever runs it.
+    if (dbfile::folderWriteProtected(paths.root()))
+        throw SqlError(QStringLiteral("数据文件夹“%1”是只读的（写保护），无法在其中建立锁文件，程序不能启动。"
+                                      "请恢复这个文件夹的写入权限后再启动。")
+                           .arg(QDir::toNativeSeparators(paths.root())));
     auto lock = std::make_unique<QLockFile>(paths.instanceLock());
     // Held for the whole run: never stale by age; a lock left by a process
     // that is gone is taken over.
@@ -81,7 +85,7 @@ void Startup::openSystemDatabase()
         if (!QDir().mkpath(QFileInfo(setPath).absolutePath()))
             throw SqlError(QStringLiteral("无法建立文件夹“%1”。")
                                .arg(QDir::toNativeSeparators(QFileInfo(setPath).absolutePath())));
-        ownerOnlyFolder(QFileInfo(setPath).absolutePath());
+        restrictToOwner(QFileInfo(setPath).absolutePath());
         removeEmptyLeftover(setPath);
         // A default set left by an earlier, interrupted first run is kept as it is.
         if (!QFileInfo::exists(setPath))
@@ -136,8 +140,9 @@ void Startup::openAccountSet()
     AppState &s = appState();
     s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
     const bool online = m_onlineTest ? m_onlineTest() : false;
-    // A set that cannot take this note (a full disk, a read-only medium) opens all the
-    // same; any other failure is shown and the set stays closed.
+    // A set that cannot take this note (a full disk, a read-only medium, a set the
+    // user write-protected, which is opened read-only and gets nothing written) opens
+    // all the same; any other failure is shown and the set stays closed.
     try {
         storeConnectNet(*s.dataDb, online);
         schema::upgradeIndexes(*s.dataDb);
@@ -187,25 +192,9 @@ int Startup::run()
     return 0;
 }
 
-bool installQtTranslations()
-{
-    static QTranslator *translator = nullptr;
-    if (translator)
-        return true;
-    auto *t = new QTranslator(qApp);
-    if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete t;
-        return false;
-    }
-    QCoreApplication::installTranslator(t);
-    translator = t;
-    return true;
-}
-
 void configureApplication()
 {
-    installQtTranslations();
+    useChineseLanguage();
     QApplication::setApplicationName(QStringLiteral("qrx"));
     QApplication::setOrganizationName(QString());
     QApplication::setQuitOnLastWindowClosed(false);

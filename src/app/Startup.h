@@ -55,13 +55,9 @@ private:
     bool m_firstRun = false;
 };
 
-// Loads Qt's own Chinese catalogue (qtbase_zh_CN), so that the standard dialogs and
-// buttons speak Chinese. False when it cannot be found.
-bool installQtTranslations();
-
-// The program's settings of a new QApplication: Qt's Chinese catalogue, the
-// application name (the data folder's), no end when the last window closes (start-up
-// decides), the skinned windows.
+// The program's settings of a new QApplication: Chinese whatever the system's locale
+// (useChineseLanguage), the application name (the data folder's), no end when the last
+// window closes (start-up decides), the skinned windows.
 void configureApplication();
 
 // The whole program: QApplication and Startup on the standard data folder.

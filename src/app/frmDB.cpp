@@ -109,7 +109,8 @@ frmDB::frmDB(QWidget *parent) : QDialog(parent)
     connect(m_cover, &QPushButton::clicked, this, &frmDB::restore);
     connect(m_clear, &QPushButton::clicked, this, &frmDB::cleanUp);
     connect(m_exit, &QPushButton::clicked, this, &frmDB::reject);
-    // "数据备份" answers Enter; Escape closes nothing.
+    // "数据备份" answers Enter, but for Enter in the date box, which only finishes the
+    // date; Escape closes nothing.
     setWindowKeys(this, m_save);
 
     setFixedSize(outerSizeFor(this, QSize(twipsToPx(6000), twipsToPx(3900))));

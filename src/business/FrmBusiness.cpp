@@ -49,7 +49,8 @@ QColor statusColour(const QString &status)
 
 } // namespace
 
-FrmBusiness::FrmBusiness(QWidget *parent) : QDialog(parent), m_pickCorp(pickCorp)
+FrmBusiness::FrmBusiness(QWidget *parent)
+    : QDialog(parent), m_pickCorp([](QWidget *owner, PickTyping *typing) { return pickCorp(owner, typing); })
 {
     setObjectName(QStringLiteral("FrmBusiness"));
     setWindowTitle(QStringLiteral("办理业务"));
@@ -116,13 +117,14 @@ void FrmBusiness::buildUi()
     m_corpName = new QLineEdit(this);
     m_corpName->setObjectName(QStringLiteral("TxtCorpName"));
     m_corpName->setGeometry(twipsToPx(1300), twipsToPx(980), twipsToPx(3255), twipsToPx(300));
-    // The name of the picked partner only: a click or a key opens the picker, so the name
-    // that documents and settlements take is always the one of the code beside it.
-    setupPickBox(m_corpName, [this] { pickPartner(); });
+    // The name of the picked partner only: a click or a key opens the picker (what is
+    // typed goes into its filter), so the name that documents and settlements take is
+    // always the one of the code beside it.
+    setupPickBox(m_corpName, [this](PickTyping *typing) { pickPartner(typing); });
     m_getCorp = new QPushButton(QStringLiteral("…"), this);
     m_getCorp->setObjectName(QStringLiteral("CmdGetCorp"));
     m_getCorp->setGeometry(twipsToPx(4300), twipsToPx(990), twipsToPx(300), twipsToPx(275));
-    connect(m_getCorp, &QPushButton::clicked, this, &FrmBusiness::pickPartner);
+    connect(m_getCorp, &QPushButton::clicked, this, [this] { pickPartner(); });
 
     auto *l0 = new QLabel(QStringLiteral("起始日期："), this);
     l0->setGeometry(twipsToPx(4800), twipsToPx(1000), twipsToPx(975), twipsToPx(300));
@@ -205,13 +207,13 @@ QString FrmBusiness::corpName() const { return m_corpName->text(); }
 // ---------------------------------------------------------------------------
 // Partner and ledger
 
-void FrmBusiness::pickPartner()
+void FrmBusiness::pickPartner(PickTyping *typing)
 {
     // The ledger of the partner picked is read from the start date: it must be whole.
     if (!finishDateTyping(this))
         return;
     if (m_pickCorp) {
-        if (const std::optional<CorpPick> pick = m_pickCorp(this)) {
+        if (const std::optional<CorpPick> pick = m_pickCorp(this, typing)) {
             m_corpCode = pick->code;
             m_corpName->setText(pick->name);
         }
@@ -253,8 +255,11 @@ void FrmBusiness::setupLedgerGrid()
     const QFontMetrics fm(m_main->font());
     for (int c = 1; c <= ledger::ColumnCount; ++c)
         m_main->SetColumnWidth(c, qMax(charsToPx(m_main, widths[c - 1]), fm.horizontalAdvance(headers[c - 1]) + 12));
-    for (int c : {ledger::ColYsSum, ledger::ColYfSum, ledger::ColBalance})
+    // The amounts show whole, the largest too.
+    for (int c : {ledger::ColYsSum, ledger::ColYfSum, ledger::ColBalance}) {
         m_main->SetCellType(c, CellType::Money);
+        m_main->WidenNumberColumn(c);
+    }
     m_main->SetCellType(ledger::ColShowItem, CellType::Check);
     m_main->SetColumnHidden(ledger::ColStatus, true);
     m_main->SetColumnHidden(ledger::ColShowItem, true);
@@ -354,8 +359,13 @@ void FrmBusiness::loadDocumentDetail(const QString &number, const QString &statu
         m_item->SetColumnWidthChars(6, 15);
         m_item->SetColumnWidthChars(7, 15);
         m_item->SetColumnWidthChars(8, 10);
+        for (int c : {6, 7, 8})
+            m_item->WidenNumberColumn(c);
     } else {
         m_item->SetCellType(7, CellType::Money);
+        // The price and the amount show whole.
+        for (int c : {6, 7})
+            m_item->WidenNumberColumn(c);
     }
     m_item->SetRowCount(m_item->GetDataRowCount());
 }
@@ -538,7 +548,8 @@ void FrmBusiness::deleteDocument()
 
 void FrmBusiness::exportLedger()
 {
-    if (!partnerChosen())
+    // A start date typed half-way is refused, as by the other actions.
+    if (!partnerChosen() || !finishDateTyping(this))
         return;
     exportGridToSheetFile(m_main, corpName().trimmed() + QStringLiteral("没有可导出的数据！"));
 }

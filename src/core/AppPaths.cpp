@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 AppPaths::AppPaths(const QString &root)
     : m_root(root.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : root)
 {
@@ -50,22 +52,23 @@ QString AppPaths::helpFile() const
     return QString();
 }
 
-bool ownerOnlyFolder(const QString &path)
+bool restrictToOwner(const QString &path)
 {
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-bool ownerOnlyFile(const QString &path)
-{
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t ownerOnly = mode & ~mode_t(S_IRWXG | S_IRWXO);
+    return ownerOnly == mode || ::chmod(name.constData(), ownerOnly) == 0;
 }
 
 void protectDataFolder(const AppPaths &paths)
 {
     for (const QString &folder : {paths.root(), QFileInfo(paths.defaultAccountSet()).absolutePath(), paths.backupFolder()})
         if (QFileInfo(folder).isDir())
-            ownerOnlyFolder(folder);
+            restrictToOwner(folder);
     for (const QString &file : {paths.systemDatabase(), paths.defaultAccountSet()})
         if (QFileInfo(file).isFile())
-            ownerOnlyFile(file);
+            restrictToOwner(file);
 }

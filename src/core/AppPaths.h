@@ -27,10 +27,11 @@ private:
     QString m_root;
 };
 
-// Gives a folder of the books, or a database, backup or safety copy, to its owner alone:
-// folders 0700, files 0600. False when the permissions could not be set.
-bool ownerOnlyFolder(const QString &path);
-bool ownerOnlyFile(const QString &path);
+// Gives a folder or file of the books to its owner alone by taking the rights of
+// group and others away (a folder 0755 becomes 0700, a database 0644 0600). The
+// owner's own rights stay as they are: a set or folder that the user write-protected
+// (0400, 0500) stays so. False when the permissions could not be read or set.
+bool restrictToOwner(const QString &path);
 // The data folder and what the program keeps in it (the folder, QrxData, Backup,
-// SYSDB.mdb and the default account set, where they exist) made owner-only.
+// SYSDB.mdb and the default account set, where they exist) restricted to the owner.
 void protectDataFolder(const AppPaths &paths);

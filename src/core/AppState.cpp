@@ -58,6 +58,8 @@ void storeShowItem(Database &db, bool withLines)
 
 bool storeConnectNet(Database &db, bool online)
 {
+    if (db.isReadOnly())
+        return false;
     try {
         db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
         return true;

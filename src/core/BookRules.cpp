@@ -290,7 +290,7 @@ private:
         for (const int c : s.money) {
             if (a.stored(c) != SqliteRows::Stored::Integer)
                 return fail(QStringLiteral("中有金额不是以分计的整数"));
-            if (s.rule->capped && !withinAmountCap(Money::fromCents(a.integer(c))))
+            if (s.rule->capped && !withinAmountCap(a.money(c)))
                 return fail(QStringLiteral("中有单价或金额超出了±")
                             + Money::fromCents(kAmountCapCents).formatGrouped());
         }
@@ -311,14 +311,14 @@ private:
                 if (m_settled.empty() || m_settled.back().number != number)
                     m_settled.push_back({number, Money()});
                 Money &sum = m_settled.back().net;
-                sum = sum + Money::fromCents(a.integer(s.received)) - Money::fromCents(a.integer(s.paid));
+                sum = sum + a.money(s.received) - a.money(s.paid);
             } catch (const MoneyOverflow &) {
                 m_settlementsDiffer = true;
             }
             return true;
         case Kind::Settlements:
             try {
-                const Money net = Money::fromCents(a.integer(s.received)) - Money::fromCents(a.integer(s.paid));
+                const Money net = a.money(s.received) - a.money(s.paid);
                 const quint64 number = codeHash(a.utf8(s.key));
                 // A settlement without lines would have nothing to settle; the runs of
                 // lines of settlements without lines of their own come to no one.
@@ -334,7 +334,7 @@ private:
             return true;
         case Kind::Partners: {
             const Owed owed = m_owed.value(codeHash(a.utf8(s.key)));
-            if (a.integer(s.ys) != owed.ys.cents() || a.integer(s.yf) != owed.yf.cents())
+            if (a.money(s.ys) != owed.ys || a.money(s.yf) != owed.yf)
                 m_totalsDiffer = true;
             return true;
         }
@@ -351,9 +351,9 @@ private:
         if (null || !(open || f == QByteArrayView("1")))
             return fail(QStringLiteral("的结帐标志是“%1”，只能是“0”（未结清）或“1”（已结清）").arg(shown(a, s.finished)));
         const bool receivable = sameBytes(a.utf8(s.type), m_receivable);
-        const Money ys = Money::fromCents(a.integer(s.ys));
-        const Money yf = Money::fromCents(a.integer(s.yf));
-        const Money finish = Money::fromCents(a.integer(s.finishSum));
+        const Money ys = a.money(s.ys);
+        const Money yf = a.money(s.yf);
+        const Money finish = a.money(s.finishSum);
         if (!open) {
             try {
                 const Money left = documentBalance(receivable ? kReceivableType : kPayableType, ys, yf, finish);
@@ -391,7 +391,7 @@ private:
             if (!q.next())
                 return QString();
             return QStringLiteral("结帐单%1的收付金额%2与其明细之和%3不符")
-                .arg(q.text(0), Money::fromCents(q.integer(1)).format(), Money::fromCents(q.integer(2)).format());
+                .arg(q.text(0), q.money(1).format(), q.money(2).format());
         } catch (const SqlError &e) {
             if (!isIntegerOverflow(e))
                 throw;

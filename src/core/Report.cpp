@@ -44,37 +44,84 @@ void ReportSource::readRows(int first, int last, const RowVisitor &visit) const
 }
 
 namespace {
-
-// The length of Money::formatGrouped's text, worked out without making it.
-int groupedLength(Money m)
+// The number of integer digits of an amount's text (at least one).
+int integerDigits(Money m)
 {
     const int64_t cents = m.cents();
     uint64_t units = (cents < 0 ? 0 - uint64_t(cents) : uint64_t(cents)) / 100;
     int digits = 1;
     for (; units >= 10; units /= 10)
         ++digits;
-    return (cents < 0 ? 1 : 0) + digits + (digits - 1) / 3 + 3;
+    return digits;
+}
+} // namespace
+
+int groupedMoneyLength(Money m)
+{
+    const int digits = integerDigits(m);
+    return (m.cents() < 0 ? 1 : 0) + digits + (digits - 1) / 3 + 3;
 }
 
+namespace {
+// The number of digits of a number written as text.
+int digitsIn(const QString &text)
+{
+    int n = 0;
+    for (const QChar c : text)
+        n += c.isDigit() ? 1 : 0;
+    return n;
+}
 } // namespace
+
+void WidestNumber::add(Money m)
+{
+    const int length = groupedMoneyLength(m), digits = integerDigits(m) + 2;
+    if (!wider(length, digits))
+        return;
+    m_length = length;
+    m_digits = digits;
+    m_money = m;
+    m_text.clear();
+}
+
+void WidestNumber::add(const MoneyRange &range)
+{
+    if (!range.any)
+        return;
+    add(range.lowest);
+    add(range.highest);
+}
+
+void WidestNumber::add(const QString &text)
+{
+    const int length = int(text.size());
+    if (length == 0 || !wider(length, digitsIn(text)))
+        return;
+    m_length = length;
+    m_digits = digitsIn(text);
+    m_money.reset();
+    m_text = text;
+}
+
+QString WidestNumber::text() const { return m_money ? m_money->formatGrouped() : m_text; }
 
 void ReportTable::widenNumberColumns()
 {
-    QVector<int> longest(layoutData.columnCount(), 0);
+    QVector<WidestNumber> widest(layoutData.columnCount()), widestBold(layoutData.columnCount());
     for (const ReportRow &r : rows) {
-        for (int c = 0; c < qMin(int(r.cells.size()), int(longest.size())); ++c) {
+        for (int c = 0; c < qMin(int(r.cells.size()), int(widest.size())); ++c) {
             const ReportCell &cell = r.cells[c];
-            int length = 0;
+            WidestNumber &w = cell.bold ? widestBold[c] : widest[c];
             if (cell.kind == ReportCell::Kind::Money)
-                length = groupedLength(cell.money);
+                w.add(cell.money);
             else if (cell.kind == ReportCell::Kind::Integer)
-                length = int(QString::number(cell.integer).size());
+                w.add(QString::number(cell.integer));
             else if (cell.kind == ReportCell::Kind::Text && cell.align == ReportAlign::Right)
-                length = int(cell.text.size());
-            longest[c] = qMax(longest[c], length);
+                w.add(cell.text);
         }
     }
-    for (int c = 0; c < longest.size(); ++c)
-        if (longest[c] > 0)
-            layoutData.columns[c].widthChars = qMax(layoutData.columns[c].widthChars, longest[c] + 1.0);
+    for (int c = 0; c < widest.size(); ++c) {
+        layoutData.columns[c].widestNumber = widest[c].text();
+        layoutData.columns[c].widestBoldNumber = widestBold[c].text();
+    }
 }

@@ -6,6 +6,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A report as its builder computes it: typed cells (money, dates, numbers, text)
 // with style flags, apart from any widget. The grid shows a report through its
@@ -53,6 +54,52 @@ struct ReportCell {
     bool isNumeric() const { return kind == Kind::Money || kind == Kind::Integer; }
 };
 
+// Room for numbers in a column. A column that shows numbers is as wide as the widest of
+// them: the report notes the widest number text of each column in its layout
+// (ReportColumn), and the grid measures that one text in its font. Of two number texts
+// the longer is the wider, and of two as long the one with more digits (a comma, a
+// point or a minus is no wider than a digit). The length of an amount's text follows
+// from the amount alone, so a report that knows the lowest and the highest amount of a
+// column knows its widest text without making the others.
+//
+// The length of Money::formatGrouped's text ("-1,234.50": 9), worked out without making it.
+int groupedMoneyLength(Money m);
+
+// The lowest and the highest of the amounts a column shows (two comparisons an amount).
+struct MoneyRange {
+    Money lowest, highest;
+    bool any = false;
+    void add(Money m)
+    {
+        if (!any || m < lowest)
+            lowest = m;
+        if (!any || m > highest)
+            highest = m;
+        any = true;
+    }
+};
+
+// The widest of the number texts added: amounts as the grid shows them (formatGrouped,
+// made only for the widest), other numbers as they are written.
+class WidestNumber {
+public:
+    void add(Money m);
+    // The widest text of any amount of the range: that of its lowest or its highest.
+    void add(const MoneyRange &range);
+    void add(const QString &text);
+    // Empty when nothing was added.
+    QString text() const;
+
+private:
+    bool wider(int length, int digits) const
+    {
+        return length > m_length || (length == m_length && digits > m_digits);
+    }
+    int m_length = 0, m_digits = 0;
+    std::optional<Money> m_money; // the widest is this amount's text
+    QString m_text;               // or this text
+};
+
 // A date in the short form of the reports that show dates as the system does (the
 // aging analysis's date column, the due-date alert sentences): year, month and day
 // without leading zeros, "2024-1-5". Empty for an invalid date.
@@ -78,6 +125,10 @@ struct ReportHeading {
 struct ReportColumn {
     double widthChars = 9; // in digits of the grid's font
     bool hidden = false;
+    // The widest number the column shows in normal weight and in bold ("-1,234.50"),
+    // empty for none: the grid makes the column at least as wide as either needs.
+    QString widestNumber;
+    QString widestBoldNumber;
 };
 
 struct ReportLayout {
@@ -150,8 +201,8 @@ public:
     int rowCount() const override { return int(rows.size()); }
     const ReportRow &row(int index) const override { return rows[index]; }
 
-    // Widens the columns that hold amounts, integers or right-aligned numbers as text
-    // to their longest value, so that sums of any size show whole (every character of
-    // such a text is at most a digit wide); no column gets narrower.
+    // Notes the widest value of the columns that hold amounts, integers or right-aligned
+    // numbers as text (ReportColumn::widestNumber), so that the grid shows sums of any
+    // size whole.
     void widenNumberColumns();
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
@@ -40,33 +41,53 @@ bool looksLikeSqlite(const QString &path)
     return head == QByteArray("SQLite format 3\0", 16);
 }
 
-} // namespace
+// What SQLite says of an integer sum beyond the 64-bit range; money_cents says the
+// same of an amount beyond it. Both read as MoneyOverflow.
+constexpr const char *kIntegerOverflow = "integer overflow";
 
-QString describeSqliteCode(int resultCode)
+// money_cents(x): a stored amount as the program reads it (db/Money.h), so that a sum
+// taken in SQL over amounts that are not all INTEGERs is the sum of the amounts the
+// rows show. An amount beyond the range of cents is refused.
+void moneyCents(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    switch (resultCode & 0xff) {
-    case SQLITE_FULL:
-        return QStringLiteral("磁盘空间不足");
-    case SQLITE_IOERR:
-        return QStringLiteral("磁盘读写错误");
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return QStringLiteral("文件是只读的或没有写入权限");
-    case SQLITE_CORRUPT:
-        return QStringLiteral("数据库文件已损坏");
-    case SQLITE_NOTADB:
-        return QStringLiteral("不是有效的数据库文件");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("数据库文件正被其它程序使用，请稍后再试");
-    case SQLITE_CANTOPEN:
-        return QStringLiteral("无法打开文件");
-    case SQLITE_NOMEM:
-        return QStringLiteral("内存不足");
-    default:
-        return QString();
+    sqlite3_value *v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(context, sqlite3_value_int64(v));
+        return;
+    case SQLITE_NULL:
+        sqlite3_result_int64(context, 0);
+        return;
+    case SQLITE_FLOAT:
+        if (const std::optional<int64_t> cents = centsOfReal(sqlite3_value_double(v)))
+            sqlite3_result_int64(context, *cents);
+        else
+            sqlite3_result_error(context, kIntegerOverflow, -1);
+        return;
+    default: {
+        // A text, or a blob's bytes.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const int bytes = sqlite3_value_bytes(v);
+        sqlite3_result_int64(context, text ? centsOfText(QByteArrayView(text, bytes)) : 0);
+    }
     }
 }
+
+// The program's own SQL functions on an open connection.
+void addFunctions(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *connection = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection
+        || sqlite3_create_function_v2(connection, "money_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, moneyCents, nullptr, nullptr, nullptr)
+               != SQLITE_OK)
+        throw SqlError(QStringLiteral("数据库连接不可用。"));
+}
+
+} // namespace
 
 bool isWriteRefused(const SqlError &error)
 {
@@ -90,20 +111,28 @@ bool isBusy(const SqlError &error)
 SqlError sqliteError(int resultCode, const QString &detail)
 {
     const int primary = resultCode & 0xff;
-    // sum() beyond the 64-bit range of cents: the same words as Money's own overflow.
-    if (primary == SQLITE_ERROR && detail == QLatin1String("integer overflow"))
+    // sum() beyond the 64-bit range of cents, or money_cents() of an amount beyond it:
+    // the same words as Money's own overflow.
+    if (primary == SQLITE_ERROR && detail == QLatin1String(kIntegerOverflow))
         return MoneyOverflow();
     const bool unique = resultCode == SQLITE_CONSTRAINT_UNIQUE || resultCode == SQLITE_CONSTRAINT_PRIMARYKEY
                         || detail.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
     const QString reason = describeSqliteCode(resultCode);
-    if (reason.isEmpty() || primary == SQLITE_CANTOPEN || primary == SQLITE_NOMEM)
-        return SqlError(detail.isEmpty() ? (reason.isEmpty() ? QStringLiteral("未知的数据库错误") : reason) : detail,
-                        unique, resultCode);
-    QString message = QStringLiteral("数据库操作没有完成：%1。").arg(reason);
-    if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_PERM)
+    QString message = reason.isEmpty() ? QStringLiteral("数据库操作没有完成。")
+                                       : QStringLiteral("数据库操作没有完成：%1。").arg(reason);
+    switch (causeOfSqlite(resultCode)) {
+    case FailureCause::DiskFull:
+    case FailureCause::ReadWriteError:
+    case FailureCause::NoWriteRight:
         message += QStringLiteral("这次的修改没有保存，帐套中的数据保持原样。");
-    else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        break;
+    case FailureCause::Damaged:
         message += QStringLiteral("请用备份恢复帐套。");
+        break;
+    default:
+        break;
+    }
+    // SQLite's own words, for support, on a line of their own.
     if (!detail.isEmpty())
         message += QStringLiteral("\n（") + detail + QStringLiteral("）");
     return SqlError(message, unique, resultCode);
@@ -113,8 +142,11 @@ SqlError toSqlError(const QSqlError &error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric);
-    return sqliteError(numeric ? code : SQLITE_ERROR, text);
+    int code = error.nativeErrorCode().toInt(&numeric);
+    // Qt reports a failed COMMIT or BEGIN with SQLite's text but without its code.
+    if (!numeric || code == 0)
+        code = sqliteCodeOfText(error.databaseText());
+    return sqliteError(code ? code : SQLITE_ERROR, text);
 }
 
 bool Rows::next()
@@ -141,26 +173,35 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
 {
     if (path.trimmed().isEmpty())
         throw SqlError(QStringLiteral("没有指定帐套数据库文件！"));
+    // A temporary file of ours (a copy being checked) is named as the file it becomes.
+    const QString shown = QDir::toNativeSeparators(dbfile::userFile(path));
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
-        throw SqlError(QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(path)));
+        throw SqlError(QStringLiteral("找不到数据库文件“%1”。").arg(shown));
     if (!looksLikeSqlite(path))
         throw SqlError(QStringLiteral("文件“%1”不是有效的%2数据库文件。")
-                           .arg(QDir::toNativeSeparators(path),
+                           .arg(shown,
                                 kind == Kind::System ? QStringLiteral("系统") : QStringLiteral("帐套")));
 
     std::unique_ptr<Database> db(new Database(info.absoluteFilePath(), kind));
     db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_connectionName);
-    // mode=rw: open read-write, never create the file.
+    // mode=rw: open read-write, never create the file. A file the user write-protected
+    // is only read, whoever runs the program (root too).
+    db->m_readOnly = dbfile::databaseWriteProtected(info.absoluteFilePath());
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=rw"));
+    url.setQuery(db->m_readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
     db->m_db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db->m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db->m_db.open())
+    if (!db->m_db.open()) {
+        const SqlError e = toSqlError(db->m_db.lastError());
         throw SqlError(QStringLiteral("无法打开数据库文件“%1”：%2")
-                           .arg(QDir::toNativeSeparators(path), db->m_db.lastError().text()));
+                           .arg(shown,
+                                describeSqliteFailure(e.sqliteCode(), db->m_db.lastError().databaseText())),
+                       false, e.sqliteCode());
+    }
 
     const QStringList markers = kind == Kind::System ? schema::systemMarkerTables() : schema::accountSetMarkerTables();
+    addFunctions(db->m_db);
     try {
         for (const QString &t : markers) {
             if (db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"), {t})
@@ -176,12 +217,26 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
         // Another program holds the file locked (writing, or a transaction left
         // open): the file may well be sound, it only cannot be read now.
         if (isBusy(e))
-            throw SqlError(QStringLiteral("%1数据库文件“%2”正被其它程序使用，现在无法打开。请先关闭使用它的程序，再重试。")
+            throw SqlError(QStringLiteral("%1数据库文件“%2”%3，现在无法打开。请先关闭使用它的程序，再重试。")
                                .arg(kind == Kind::System ? QStringLiteral("系统") : QStringLiteral("帐套"),
-                                    QDir::toNativeSeparators(path)),
+                                    shown, describeCause(FailureCause::InUse)),
                            false, e.sqliteCode());
+        // A file that cannot be read or opened here (a read error, no right to make
+        // its journal beside it) is not called invalid.
+        switch (causeOfSqlite(e.sqliteCode())) {
+        case FailureCause::NotFound:
+        case FailureCause::NoWriteRight:
+        case FailureCause::ReadWriteError:
+        case FailureCause::OutOfMemory:
+        case FailureCause::DiskFull:
+            throw SqlError(QStringLiteral("无法打开数据库文件“%1”：%2")
+                               .arg(shown, describeSqliteCode(e.sqliteCode())),
+                           false, e.sqliteCode());
+        default:
+            break;
+        }
         throw SqlError(QStringLiteral("文件“%1”不是有效的%2数据库文件。")
-                           .arg(QDir::toNativeSeparators(path),
+                           .arg(shown,
                                 kind == Kind::System ? QStringLiteral("系统") : QStringLiteral("帐套")));
     }
     return db;
@@ -203,7 +258,7 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
         db.setDatabaseName(tmp);
         if (!db.open()) {
             ok = false;
-            message = db.lastError().text();
+            message = describeSqliteFailure(toSqlError(db.lastError()).sqliteCode(), db.lastError().databaseText());
         } else {
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -287,7 +342,7 @@ void Database::close()
 
 void Database::optimize()
 {
-    if (!isOpen() || m_depth > 0)
+    if (!isOpen() || m_depth > 0 || m_readOnly)
         return;
     QSqlQuery q(m_db);
     // At most 1,000 rows of each index are read: some 50 ms on a large set, once.

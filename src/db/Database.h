@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <memory>
 
+#include "db/FailureCause.h"
 #include "db/SqlError.h"
 
 // The rows of one statement run by Database::exec. next() throws SqlError when
@@ -34,7 +35,8 @@ public:
 
     // Opens an existing file of the given kind. Never creates a file: a missing file,
     // an empty path, a file that is not SQLite or lacks our tables throws SqlError
-    // with a Chinese description.
+    // with a Chinese description. A file that the user write-protected (the file or
+    // its folder, see dbfile::databaseWriteProtected) is opened read-only.
     static std::unique_ptr<Database> openExisting(const QString &path, Kind kind);
 
     // Creates a new file from the built-in schema (the file must not exist yet).
@@ -49,13 +51,16 @@ public:
     const QString &path() const { return m_path; }
     Kind kind() const { return m_kind; }
     bool isOpen() const;
+    // Opened read-only: every write fails with SQLite's read-only error, and nothing
+    // is written into the file, optimize() included.
+    bool isReadOnly() const { return m_readOnly; }
     // Closes the file; an account set first gets what optimize() gives it.
     void close();
     // Gives the query planner statistics of the tables that this connection's queries
     // used and that lack them or whose statistics are far off (SQLite's PRAGMA
     // optimize, reading a bounded sample of each index): an account set gets it when
     // it is closed, so that the next opening plans its queries with it. Failures are
-    // ignored.
+    // ignored; a read-only file gets nothing.
     void optimize();
 
     // Runs one statement; throws SqlError on failure. The returned rows are
@@ -83,6 +88,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     int m_depth = 0;
+    bool m_readOnly = false;
 };
 
 // One writing statement prepared once and run for many rows (a batch of inserts).
@@ -118,12 +124,9 @@ inline QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toS
 SqlError toSqlError(const QSqlError &error);
 
 // A SqlError for an SQLite result code (primary or extended) and SQLite's own
-// text of it. A full disk, a read or write error, a read-only or damaged file and
-// a file in use by someone else are described in Chinese, SQLite's text following
-// on a second line; any other failure keeps SQLite's text.
+// text of it: the failure in Chinese with its cause where it has one (FailureCause.h),
+// SQLite's text following on a second line.
 SqlError sqliteError(int resultCode, const QString &detail);
-// A short Chinese description of an SQLite result code; empty for codes without one.
-QString describeSqliteCode(int resultCode);
 // True when SQLite refused a write because the file cannot take it: a full disk, a
 // read-only medium or file, or no journal could be made beside it.
 bool isWriteRefused(const SqlError &error);

@@ -24,6 +24,8 @@ namespace dbfile {
 namespace {
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+// A path as the user is shown it: the file a temporary file of ours becomes.
+QString shown(const QString &path) { return native(userFile(path)); }
 QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
 
 // A file descriptor closed when it goes out of scope.
@@ -50,9 +52,9 @@ private:
     int m_fd;
 };
 
-[[noreturn]] void throwErrno(const QString &what, int err)
+[[noreturn]] void throwErrno(const QString &what, int err, Access access = Access::Write)
 {
-    throw SqlError(what + QStringLiteral("：") + describeErrno(err));
+    throw SqlError(what + QStringLiteral("：") + describeErrno(err, access));
 }
 
 void syncFolderOf(const QString &path)
@@ -64,11 +66,8 @@ void syncFolderOf(const QString &path)
 
 QString describeSqlite(int rc, sqlite3 *db)
 {
-    const QString known = describeSqliteCode(rc);
-    if (!known.isEmpty())
-        return known;
-    const char *msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return QString::fromUtf8(msg ? msg : sqlite3_errstr(rc));
+    const char *msg = db ? sqlite3_errmsg(db) : nullptr;
+    return describeSqliteFailure(rc, msg ? QString::fromUtf8(msg) : QString());
 }
 
 struct SqliteHandle {
@@ -88,37 +87,6 @@ void execOn(sqlite3 *db, const char *sql, const QString &what)
 }
 
 } // namespace
-
-QString describeErrno(int err)
-{
-    switch (err) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("磁盘空间不足");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("没有访问权限");
-    case EROFS:
-        return QStringLiteral("磁盘或文件夹是只读的");
-    case ENOENT:
-        return QStringLiteral("文件或文件夹不存在");
-    case ENOTDIR:
-        return QStringLiteral("路径中有一部分不是文件夹");
-    case EISDIR:
-        return QStringLiteral("这是一个文件夹，不是文件");
-    case EIO:
-        return QStringLiteral("磁盘读写错误");
-    case EEXIST:
-        return QStringLiteral("文件已经存在");
-    case ENAMETOOLONG:
-        return QStringLiteral("文件名太长");
-    case EBUSY:
-    case ETXTBSY:
-        return QStringLiteral("文件正在使用");
-    default:
-        return QString::fromLocal8Bit(std::strerror(err));
-    }
-}
 
 int writeFailure(const QString &folder)
 {
@@ -155,6 +123,29 @@ bool sameFile(const QString &a, const QString &b)
     const QString folderA = da.isEmpty() ? QDir::cleanPath(ia.absolutePath()) : da;
     const QString folderB = db.isEmpty() ? QDir::cleanPath(ib.absolutePath()) : db;
     return folderA == folderB && ia.fileName() == ib.fileName();
+}
+
+bool fileWriteProtected(const QString &path)
+{
+    const QByteArray name = encoded(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    return !(st.st_mode & S_IWUSR) || ::access(name.constData(), W_OK) != 0;
+}
+
+bool folderWriteProtected(const QString &folder)
+{
+    const QByteArray name = encoded(folder);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR) || ::access(name.constData(), W_OK | X_OK) != 0;
+}
+
+bool databaseWriteProtected(const QString &path)
+{
+    return fileWriteProtected(path) || folderWriteProtected(QFileInfo(path).absolutePath());
 }
 
 namespace {
@@ -203,6 +194,44 @@ bool fileIdOf(const QString &path, FileId &id)
     return true;
 }
 
+// What the register names: the temporary files noted, and the pending files not
+// noted complete (by path, in the order noted; a later line about the same path
+// replaces an earlier one).
+struct RegisterContents {
+    QStringList temps;
+    QList<QPair<QString, FileId>> pending;
+};
+
+// Reads the register; 0, or the error number when it exists but cannot be read.
+int readRegister(RegisterContents &out)
+{
+    QFile f(g_register);
+    if (!f.open(QIODevice::ReadOnly))
+        return QFileInfo::exists(g_register) ? (errno ? errno : EACCES) : 0;
+    const auto forget = [&out](const QString &path) {
+        out.pending.removeIf([&path](const QPair<QString, FileId> &p) { return p.first == path; });
+    };
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.startsWith(kPending)) {
+            const QList<QByteArray> fields = line.mid(kPending.size()).split(' ');
+            if (fields.size() < 3)
+                continue;
+            const QString path = QFile::decodeName(line.mid(kPending.size() + fields[0].size() + fields[1].size() + 2));
+            forget(path);
+            out.pending.append({path, FileId{dev_t(fields[0].toULongLong()), ino_t(fields[1].toULongLong())}});
+            continue;
+        }
+        if (line.startsWith(kComplete)) {
+            forget(QFile::decodeName(line.mid(kComplete.size())));
+            continue;
+        }
+        if (!line.isEmpty())
+            out.temps << QFile::decodeName(line);
+    }
+    return f.error() == QFileDevice::NoError ? 0 : EIO;
+}
+
 } // namespace
 
 void setTempRegister(const QString &path) { g_register = path; }
@@ -223,14 +252,35 @@ void notePending(const QString &tmp, const QString &target)
 
 void noteComplete(const QString &target)
 {
-    if (!g_register.isEmpty())
-        appendToRegister(kComplete + encoded(target));
+    if (g_register.isEmpty())
+        return;
+    const QString what =
+        QStringLiteral("无法在临时文件登记表“%1”中记下“%2”已经完成").arg(native(g_register), native(target));
+    failpoint::hit("register.complete");
+    if (const int err = appendToRegister(kComplete + encoded(target)))
+        throwErrno(what, err);
+}
+
+void settlePending(const QString &target)
+{
+    if (g_register.isEmpty())
+        return;
+    RegisterContents noted;
+    if (const int err = readRegister(noted))
+        throwErrno(QStringLiteral("无法读取临时文件登记表“%1”").arg(native(g_register)), err);
+    for (const auto &[path, id] : noted.pending)
+        if (path == target || sameFile(path, target))
+            noteComplete(path);
 }
 
 QString createTempBeside(const QString &target)
 {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const QFileInfo info(target);
+    // A folder whose owner took the write right away gets nothing of ours.
+    if (folderWriteProtected(info.absolutePath()))
+        throw SqlError(QStringLiteral("无法在文件夹“%1”中建立文件：文件夹是写保护的（只读的），没有写入权限")
+                           .arg(native(info.absolutePath())));
     for (int attempt = 0;; ++attempt) {
         QString tag;
         for (int i = 0; i < 6; ++i)
@@ -245,7 +295,7 @@ QString createTempBeside(const QString &target)
         const int err = errno;
         if (err == EEXIST && attempt < 100)
             continue;
-        throw SqlError(QStringLiteral("无法在文件夹“%1”中建立文件：%2").arg(native(info.absolutePath()), describeErrno(err)));
+        throw SqlError(QStringLiteral("无法写入文件“%1”：%2").arg(native(info.absoluteFilePath()), describeErrno(err)));
     }
 }
 
@@ -253,42 +303,23 @@ int removeRegisteredTemps(const std::function<bool(const QString &path)> &keep)
 {
     if (g_register.isEmpty())
         return 0;
-    QFile f(g_register);
-    if (!f.open(QIODevice::ReadOnly))
+    RegisterContents noted;
+    if (readRegister(noted) != 0)
         return 0;
     int removed = 0;
-    // Pending files by path, in the order noted; a later line about the same path
-    // replaces an earlier one.
-    QList<QPair<QString, FileId>> pending;
-    const auto forget = [&pending](const QString &path) {
-        pending.removeIf([&path](const QPair<QString, FileId> &p) { return p.first == path; });
-    };
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine().trimmed();
-        if (line.startsWith(kPending)) {
-            const QList<QByteArray> fields = line.mid(kPending.size()).split(' ');
-            if (fields.size() < 3)
-                continue;
-            const QString path = QFile::decodeName(line.mid(kPending.size() + fields[0].size() + fields[1].size() + 2));
-            forget(path);
-            pending.append({path, FileId{dev_t(fields[0].toULongLong()), ino_t(fields[1].toULongLong())}});
-            continue;
-        }
-        if (line.startsWith(kComplete)) {
-            forget(QFile::decodeName(line.mid(kComplete.size())));
-            continue;
-        }
-        const QString path = QFile::decodeName(line);
-        if (line.isEmpty() || !isOurTemp(QFileInfo(path).fileName()))
+    for (const QString &path : noted.temps) {
+        if (!isOurTemp(QFileInfo(path).fileName()))
             continue;
         if (QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
             ++removed;
         removeTemp(path);
     }
-    f.close();
-    for (const auto &[path, noted] : pending) {
+    // A pending file goes only while it is the very file noted and not kept: one whose
+    // completion could not be noted is still listed (a set is taken off the list only
+    // after settlePending), so what goes was never listed.
+    for (const auto &[path, id] : noted.pending) {
         FileId now;
-        if (!fileIdOf(path, now) || now.dev != noted.dev || now.ino != noted.ino || (keep && keep(path)))
+        if (!fileIdOf(path, now) || now.dev != id.dev || now.ino != id.ino || (keep && keep(path)))
             continue;
         removeTemp(path);
         ++removed;
@@ -302,6 +333,17 @@ bool isOurTemp(const QString &fileName)
 {
     static const QRegularExpression pattern(QStringLiteral("^.+\\.qrx-[A-Za-z0-9]{6}\\.tmp(-journal|-wal|-shm)?$"));
     return pattern.match(fileName).hasMatch();
+}
+
+QString userFile(const QString &path)
+{
+    static const QRegularExpression suffix(QStringLiteral("\\.qrx-[A-Za-z0-9]{6}\\.tmp(-journal|-wal|-shm)?$"));
+    const QFileInfo info(path);
+    if (!isOurTemp(info.fileName()))
+        return path;
+    QString user = path;
+    user.remove(suffix);
+    return user;
 }
 
 int removeStaleTemps(const QString &folder)
@@ -331,18 +373,22 @@ void removeTemp(const QString &path)
 
 void copyBytes(const QString &src, const QString &dst, const CopyProgress &progress)
 {
-    const QString what = QStringLiteral("无法复制文件“%1”到“%2”").arg(native(src), native(dst));
+    // A failure names the file that failed: reading the source, writing the copy (by
+    // the name it will have), or both when the system does not say which.
+    const QString reading = QStringLiteral("无法读取文件“%1”").arg(native(src));
+    const QString writing = QStringLiteral("无法写入文件“%1”").arg(shown(dst));
+    const QString copying = QStringLiteral("无法把文件“%1”复制到“%2”").arg(native(src), shown(dst));
     Fd in(::open(encoded(src).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
-        throwErrno(what, errno);
+        throwErrno(reading, errno, Access::Read);
     struct stat st {};
     if (::fstat(in.get(), &st) != 0)
-        throwErrno(what, errno);
+        throwErrno(reading, errno, Access::Read);
     if (!S_ISREG(st.st_mode))
-        throwErrno(what, EISDIR);
+        throwErrno(reading, EISDIR, Access::Read);
     Fd out(::open(encoded(dst).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (out.get() < 0)
-        throwErrno(what, errno);
+        throwErrno(writing, errno);
 
     const qint64 total = st.st_size;
     constexpr size_t kChunk = size_t(16) << 20;
@@ -360,27 +406,36 @@ void copyBytes(const QString &src, const QString &dst, const CopyProgress &progr
                 kernelCopy = false; // file systems that cannot copy in the kernel
                 continue;
             }
+            if (n < 0 && errno != EINTR) {
+                const int err = errno;
+                switch (causeOfErrno(err)) {
+                case FailureCause::DiskFull:
+                case FailureCause::NoWriteRight:
+                    throwErrno(writing, err);
+                default:
+                    throwErrno(copying, err);
+                }
+            }
         } else {
             if (buffer.empty())
                 buffer.resize(size_t(1) << 20);
             n = ::read(in.get(), buffer.data(), buffer.size());
+            if (n < 0 && errno != EINTR)
+                throwErrno(reading, errno, Access::Read);
             for (ssize_t written = 0; n > 0 && written < n;) {
                 const ssize_t w = ::write(out.get(), buffer.data() + written, size_t(n - written));
                 if (w < 0) {
                     if (errno == EINTR)
                         continue;
-                    throwErrno(what, errno);
+                    throwErrno(writing, errno);
                 }
                 written += w;
             }
         }
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno(what, errno);
-        }
+        if (n < 0)
+            continue; // interrupted: again
         if (n == 0)
-            throw SqlError(what + QStringLiteral("：文件在复制时变短了"));
+            throw SqlError(reading + QStringLiteral("：文件在复制时变短了"));
         ::sync_file_range(out.get(), done, n, SYNC_FILE_RANGE_WRITE); // start the write-back early
         done += n;
         failpoint::hit("copy.step");
@@ -388,38 +443,54 @@ void copyBytes(const QString &src, const QString &dst, const CopyProgress &progr
             progress(done, total);
     }
     if (::fsync(out.get()) != 0)
-        throwErrno(what, errno);
+        throwErrno(writing, errno);
     if (const int err = out.close())
-        throwErrno(what, err);
+        throwErrno(writing, err);
 }
 
 void snapshot(const QString &src, const QString &dst, const CopyProgress &progress)
 {
-    const QString what = QStringLiteral("无法复制数据库“%1”").arg(native(src));
+    // A failure names the file that failed: the database read, or the copy written
+    // (by the name it will have), or both when SQLite does not say which.
+    const QString reading = QStringLiteral("无法读取数据库“%1”").arg(native(src));
+    const QString writing = QStringLiteral("无法写入文件“%1”").arg(shown(dst));
+    const QString copying = QStringLiteral("无法把数据库“%1”复制到“%2”").arg(native(src), shown(dst));
+    const auto sideOf = [&](int rc) -> const QString & {
+        switch (causeOfSqlite(rc)) {
+        case FailureCause::DiskFull:
+        case FailureCause::NoWriteRight:
+            return writing;
+        case FailureCause::InUse:
+        case FailureCause::Damaged:
+            return reading;
+        default:
+            return copying;
+        }
+    };
     if (!QFileInfo(src).isFile())
-        throw SqlError(what + QStringLiteral("：") + describeErrno(ENOENT));
+        throw SqlError(reading + QStringLiteral("：") + describeErrno(ENOENT, Access::Read));
 
     SqliteHandle from, to;
     int rc = sqlite3_open_v2(encoded(src).constData(), &from.db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK)
-        throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, from.db));
+        throw SqlError(reading + QStringLiteral("：") + describeSqlite(rc, from.db));
     sqlite3_busy_timeout(from.db, 5000);
     rc = sqlite3_open_v2(encoded(dst).constData(), &to.db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK)
-        throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, to.db));
+        throw SqlError(writing + QStringLiteral("：") + describeSqlite(rc, to.db));
     // The destination is a new temporary file, thrown away on any failure: it
     // needs no journal, and it is synced once at the end.
-    execOn(to.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE", what);
+    execOn(to.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE", writing);
 
     // Written pages go to disk while the copy goes on, so the final sync has
     // little left to wait for.
     Fd writeback(::open(encoded(dst).constData(), O_RDWR | O_CLOEXEC));
     if (writeback.get() < 0)
-        throwErrno(what, errno);
+        throwErrno(writing, errno);
 
     sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main");
     if (!backup)
-        throw SqlError(what + QStringLiteral("：") + describeSqlite(sqlite3_errcode(to.db), to.db));
+        throw SqlError(copying + QStringLiteral("：") + describeSqlite(sqlite3_errcode(to.db), to.db));
     constexpr int kPagesPerStep = 2048;
     constexpr int kBusyWaitMs = 20;
     constexpr int kBusyLimitMs = 10000;
@@ -453,17 +524,17 @@ void snapshot(const QString &src, const QString &dst, const CopyProgress &progre
     }
     const int finish = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, nullptr));
+        throw SqlError(sideOf(rc) + QStringLiteral("：") + describeSqlite(rc, nullptr));
     if (finish != SQLITE_OK)
-        throw SqlError(what + QStringLiteral("：") + describeSqlite(finish, to.db));
+        throw SqlError(sideOf(finish) + QStringLiteral("：") + describeSqlite(finish, to.db));
     rc = sqlite3_close(to.db);
     if (rc != SQLITE_OK)
-        throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, to.db));
+        throw SqlError(writing + QStringLiteral("：") + describeSqlite(rc, to.db));
     to.db = nullptr;
     if (::fsync(writeback.get()) != 0)
-        throwErrno(what, errno);
+        throwErrno(writing, errno);
     if (const int err = writeback.close())
-        throwErrno(what, err);
+        throwErrno(writing, err);
 }
 
 namespace {
@@ -504,7 +575,7 @@ constexpr qint64 kCheckStepsPerPage = 850;
 
 QStringList integrityProblems(const QString &path, int maxProblems, const CopyProgress &progress)
 {
-    const QString what = QStringLiteral("无法检查数据库“%1”").arg(native(path));
+    const QString what = QStringLiteral("无法检查数据库“%1”").arg(shown(path));
     SqliteHandle h;
     int rc = sqlite3_open_v2(encoded(path).constData(), &h.db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK)
@@ -560,9 +631,11 @@ bool isEmptyDatabase(const QString &path)
             return false;
     }
     // Opened read-write, so that SQLite rolls back a journal that a killed writer
-    // left (the file then holds what was last committed), and read.
+    // left (the file then holds what was last committed), and read. A file the user
+    // write-protected is only read (with such a journal it counts as not empty).
     SqliteHandle h;
-    if (sqlite3_open_v2(encoded(path).constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    const int flags = databaseWriteProtected(path) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(encoded(path).constData(), &h.db, flags, nullptr) != SQLITE_OK)
         return false;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(h.db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr) != SQLITE_OK)
@@ -574,7 +647,7 @@ bool isEmptyDatabase(const QString &path)
 
 void syncFile(const QString &path)
 {
-    const QString what = QStringLiteral("无法写入文件“%1”").arg(native(path));
+    const QString what = QStringLiteral("无法写入文件“%1”").arg(shown(path));
     Fd fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throwErrno(what, errno);
@@ -582,11 +655,58 @@ void syncFile(const QString &path)
         throwErrno(what, errno);
 }
 
+void writeWholeFile(const QString &target, const QByteArray &bytes)
+{
+    // A link is followed, so that the file it names is replaced, not the link.
+    const QFileInfo info(target);
+    const QString file = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : target;
+    const QString what = QStringLiteral("无法写入文件“%1”").arg(native(target));
+    if (QFileInfo(file).isDir())
+        throwErrno(what, EISDIR);
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(encoded(file).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const QString tmp = createTempBeside(file);
+    try {
+        Fd fd(::open(encoded(tmp).constData(), O_WRONLY | O_CLOEXEC));
+        if (fd.get() < 0)
+            throwErrno(what, errno);
+        for (qsizetype written = 0; written < bytes.size();) {
+            const ssize_t w = ::write(fd.get(), bytes.constData() + written, size_t(bytes.size() - written));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                throwErrno(what, errno);
+            }
+            written += w;
+        }
+        if (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0)
+            throwErrno(what, errno);
+        if (const int err = fd.close())
+            throwErrno(what, err);
+        moveIntoPlace(tmp, file, Replace::Yes);
+    } catch (...) {
+        removeTemp(tmp);
+        throw;
+    }
+}
+
 void moveIntoPlace(const QString &tmp, const QString &target, Replace replace)
 {
     const QString what = QStringLiteral("无法把文件放到“%1”").arg(native(target));
     const QByteArray from = encoded(tmp);
     const QByteArray to = encoded(target);
+    // What the user write-protected stays as it is, whoever runs the program.
+    if (folderWriteProtected(QFileInfo(target).absolutePath()))
+        throw SqlError(what + QStringLiteral("：文件夹是写保护的（只读的），没有写入权限"));
+    if (replace == Replace::Yes && fileWriteProtected(target))
+        throw SqlError(what + QStringLiteral("：原有的文件是只读的（写保护），不能替换"));
     if (replace == Replace::Yes) {
         if (::rename(from.constData(), to.constData()) != 0)
             throwErrno(what, errno);

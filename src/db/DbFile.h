@@ -1,11 +1,15 @@
 #pragma once
+#include "db/FailureCause.h"
+
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
 // Whole-file work on database files for the account-set services: copies into a
 // temporary file beside the destination (mode 0600), synced to disk, then
 // renamed into place, so a destination is either untouched or complete.
-// Every failure throws SqlError with a Chinese description.
+// Every failure throws SqlError with a Chinese description that names the cause
+// and the user's file, never a temporary one.
 namespace dbfile {
 
 // Amount done and total of a copy (bytes or database pages); called between
@@ -17,10 +21,21 @@ using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 // canonical folder and the file name.
 bool sameFile(const QString &a, const QString &b);
 
+// True when the file at path may not be written: its owner's write right is taken
+// away (a user's way to protect closed books, which holds for every user, root
+// too) or this process may not write it. False for a missing file.
+bool fileWriteProtected(const QString &path);
+// True when no file may be made, renamed or removed in folder: its owner's write or
+// search right is taken away, or this process lacks them.
+bool folderWriteProtected(const QString &folder);
+// True when the database at path must not be written: the file is write-protected,
+// or its folder, where SQLite makes its journal.
+bool databaseWriteProtected(const QString &path);
+
 // Creates a new empty file with a unique name in the folder of target
 // ("<name>.qrx-XXXXXX.tmp", mode 0600) and returns its path. Every temporary
 // file of the program has a name of this pattern. With a register set, the path
-// is noted there before the file is made.
+// is noted there before the file is made. A write-protected folder is refused.
 QString createTempBeside(const QString &target);
 
 // The register of temporary files (a text file, one entry a line) that the next
@@ -34,8 +49,15 @@ void setTempRegister(const QString &path);
 // so a file that later takes that name is never taken for it. Throws SqlError when
 // the register cannot be written.
 void notePending(const QString &tmp, const QString &target);
-// Notes that the pending file at target is complete. Best effort.
+// Notes that the pending file at target is complete: the next start keeps it.
+// Throws SqlError when the register cannot be written.
 void noteComplete(const QString &target);
+// Makes sure that no start removes the file at target as a pending file: when the
+// register still names it pending (its completion could not be noted), it is noted
+// complete now. A file once listed stays the user's whether listed or not, so this
+// comes before a set is taken off the list. Throws SqlError when the register cannot
+// be read or written.
+void settlePending(const QString &target);
 
 // Removes every temporary file of ours that the register names (and journals
 // beside them), and every pending file never noted complete that is still the very
@@ -86,14 +108,26 @@ void syncFile(const QString &path);
 
 enum class Replace { No, Yes };
 // Renames tmp to target and syncs the folder. Replace::No refuses an existing
-// target (atomically where the file system allows it).
+// target (atomically where the file system allows it); Replace::Yes refuses a
+// write-protected one. A write-protected folder is refused.
 void moveIntoPlace(const QString &tmp, const QString &target, Replace replace);
 
 // Why no file can be written in folder: the error number of making a small file
 // there, writing it and syncing it (the file is removed again); 0 when that works.
 int writeFailure(const QString &folder);
 
-// A Chinese description of a system error number.
-QString describeErrno(int err);
+// A Chinese description of a system error number (FailureCause.h).
+using ::describeErrno;
+
+// The file the user knows a path by: for a temporary file of ours (or a journal
+// beside one), the file that it becomes; any other path as it is.
+QString userFile(const QString &path);
+
+// Writes bytes as the whole file target, replacing an existing one (a link is
+// followed to its file): into a temporary file beside it, synced, then renamed into
+// place, so that the file is either as it was or complete. A new file gets the usual
+// mode of a new file (0666 less the umask), an existing one keeps its mode. Throws
+// SqlError naming target and the cause.
+void writeWholeFile(const QString &target, const QByteArray &bytes);
 
 } // namespace dbfile

@@ -192,13 +192,63 @@ MoneyOverflow::MoneyOverflow()
 {
 }
 
-Money moneyOfReal(double cents)
+std::optional<int64_t> centsOfReal(double cents)
 {
     // 2^63 is the first double beyond the range; NaN fails both tests.
     constexpr double limit = 9223372036854775808.0;
     if (!(cents < limit && cents >= -limit))
+        return std::nullopt;
+    return std::llround(cents);
+}
+
+int64_t centsOfText(QByteArrayView text)
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype from = 0, to = text.size();
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    bool negative = false;
+    if (from < to && (text[from] == '+' || text[from] == '-'))
+        negative = text[from++] == '-';
+    if (from == to)
+        return 0;
+    // Summed negatively: the smallest int64 has no positive counterpart.
+    int64_t value = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9' || __builtin_mul_overflow(value, 10, &value)
+            || __builtin_sub_overflow(value, c - '0', &value))
+            return 0;
+    }
+    if (negative)
+        return value;
+    return value == std::numeric_limits<int64_t>::min() ? 0 : -value;
+}
+
+Money moneyOfReal(double cents)
+{
+    const std::optional<int64_t> c = centsOfReal(cents);
+    if (!c)
         throw MoneyOverflow();
-    return Money::fromCents(std::llround(cents));
+    return Money::fromCents(*c);
+}
+
+Money moneyOfVariant(const QVariant &v)
+{
+    if (v.isNull())
+        return Money();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return moneyOfReal(v.toDouble());
+    case QMetaType::QString:
+        return moneyOfText(QByteArrayView(v.toString().toUtf8()));
+    case QMetaType::QByteArray:
+        return moneyOfText(QByteArrayView(*static_cast<const QByteArray *>(v.constData())));
+    default:
+        return Money::fromCents(v.toLongLong());
+    }
 }
 
 Money multiplyToMoney(const Decimal &quantity, Money unitPrice)

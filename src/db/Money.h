@@ -1,6 +1,7 @@
 #pragma once
 #include "db/SqlError.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -74,16 +75,34 @@ private:
     int64_t m_cents = 0;
 };
 
-// A REAL found in an amount column (SQLite makes an integer sum beyond the 64-bit
-// range a REAL): its nearest cents, or MoneyOverflow when it lies beyond that range.
-Money moneyOfReal(double cents);
+// How an amount stored in the database (an amount column holds INTEGER cents) becomes
+// Money. Every reader of a stored amount takes it this one way: moneyOf for a value
+// of Rows, SqliteRows::money for the fast readers, and the SQL function
+// money_cents(x), which Database adds to every file it opens, for sums taken in SQL.
+// - INTEGER: its cents; NULL: 0.00.
+// - REAL (another program wrote it, or SQLite made an integer sum beyond the 64-bit
+//   range a REAL): its nearest cent, half away from zero; a value beyond the int64
+//   range of cents (or NaN) is refused with MoneyOverflow, as any sum beyond it.
+// - TEXT (or a BLOB, read as its bytes): a whole integer of cents, ASCII blanks around
+//   it and a sign allowed ("1234", " -5 "); any other text reads as 0.00.
 
-// An amount column (INTEGER cents); SQL NULL reads as 0.00.
+// The cents of a REAL amount; nothing when it lies beyond the int64 range of cents.
+std::optional<int64_t> centsOfReal(double cents);
+// The cents of a TEXT amount (UTF-8 or Latin-1 bytes alike: only ASCII counts).
+int64_t centsOfText(QByteArrayView text);
+// centsOfReal, or MoneyOverflow.
+Money moneyOfReal(double cents);
+inline Money moneyOfText(QByteArrayView text) { return Money::fromCents(centsOfText(text)); }
+// The value as Qt's driver hands it out (Rows::value).
+Money moneyOfVariant(const QVariant &v);
+
+// A stored amount read through Rows.
 inline Money moneyOf(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::Double)
-        return moneyOfReal(v.toDouble());
-    return Money::fromCents(v.isNull() ? 0 : v.toLongLong());
+    // An INTEGER, as the program writes every amount, is read as it is.
+    if (v.typeId() == QMetaType::LongLong)
+        return Money::fromCents(qvariant_cast<qlonglong>(v));
+    return moneyOfVariant(v);
 }
 
 // An exact decimal read from text: value = mantissa / 10^scale.

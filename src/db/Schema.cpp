@@ -167,6 +167,8 @@ int textLimit(const QString &table, const QString &column)
 
 void upgradeIndexes(Database &db)
 {
+    if (db.isReadOnly())
+        return;
     const QVariant stored =
         db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'IX_Pay_Employee'"));
     if (stored.toString() == kEmployeeIndex)

@@ -13,8 +13,8 @@ QStringList accountSetStatements();
 
 // Gives an account set made by an earlier build the indexes the statistics read in
 // order (a handler's documents by date and number), in one transaction. A set that
-// cannot be written (a full disk, a read-only medium) keeps its old ones and works as
-// before, only slower; any other failure throws SqlError.
+// cannot be written (a full disk, a read-only medium, write-protected) keeps its old
+// ones and works as before, only slower; any other failure throws SqlError.
 void upgradeIndexes(Database &db);
 
 // The length limit of a text column of the account set in characters (the CHECK of

@@ -102,6 +102,16 @@ QByteArrayView SqlArguments::utf8(int i) const
 
 qint64 SqlArguments::integer(int i) const { return sqlite3_value_int64(m_values[i]); }
 
+Money SqlArguments::money(int i) const
+{
+    switch (sqlite3_value_type(m_values[i])) {
+    case SQLITE_INTEGER: return Money::fromCents(sqlite3_value_int64(m_values[i]));
+    case SQLITE_NULL: return Money();
+    case SQLITE_FLOAT: return moneyOfReal(sqlite3_value_double(m_values[i]));
+    default: return moneyOfText(utf8(i)); // text, or a blob's bytes
+    }
+}
+
 SqliteRows::Stored SqlArguments::text(int i, QByteArrayView *bytes) const
 {
     const int type = sqlite3_value_type(m_values[i]);
@@ -221,6 +231,21 @@ QString SqliteRows::text(int column) const
 qint64 SqliteRows::integer(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);
+}
+
+Money SqliteRows::money(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER: return Money::fromCents(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_NULL: return Money();
+    case SQLITE_FLOAT: return moneyOfReal(sqlite3_column_double(m_stmt, column));
+    default: return moneyOfText(utf8(column)); // text, or a blob's bytes
+    }
+}
+
+bool SqliteRows::isReal(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_FLOAT;
 }
 
 int SqliteRows::columnCount() const

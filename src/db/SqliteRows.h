@@ -1,4 +1,6 @@
 #pragma once
+#include "db/Money.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
@@ -39,6 +41,11 @@ public:
     QString text(int column) const;          // NULL reads as empty text
     QByteArrayView utf8(int column) const;   // valid until the next step
     qint64 integer(int column) const;        // NULL reads as 0
+    // A stored amount, read as moneyOf reads it (db/Money.h): an INTEGER as it is, a
+    // REAL rounded to the cent or refused with MoneyOverflow, a text as moneyOfText.
+    Money money(int column) const;
+    // True when the value is a REAL (a sum over amounts that were not all INTEGERs).
+    bool isReal(int column) const;
     // The value as stored: integer (qint64), real (double), text (QString), blob
     // (QByteArray) or NULL (an invalid QVariant).
     QVariant value(int column) const;
@@ -61,6 +68,7 @@ public:
     SqliteRows::Stored stored(int i) const;
     QByteArrayView utf8(int i) const; // the bytes of a text
     qint64 integer(int i) const;
+    Money money(int i) const; // a stored amount, as SqliteRows::money reads it
     // How argument i is stored, and the bytes of a text (empty otherwise), in one call.
     SqliteRows::Stored text(int i, QByteArrayView *bytes) const;
 

@@ -34,7 +34,7 @@ FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner, mode)
                 {QStringLiteral("备　　注")},
                 {QStringLiteral("经办人")}});
     setToolbar(masterDataToolbar(QStringLiteral("单位"), QStringLiteral("选定单位"), QStringLiteral("退出当前窗口")));
-    enablePicking(PickKeys::EnterOrTyping);
+    enablePicking(PickKeys::Enter);
     // Adding, changing, deleting and importing are "基本资料" work, also in the picker.
     requireRightToMaintain(5);
     setRowChangeAfterDelete(false);
@@ -60,6 +60,13 @@ FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner, mode)
     bar->addWidget(m_conditionText, 1);
     bar->addStretch(1);
     connect(m_conditionText, &QLineEdit::textChanged, this, &FrmCorp::runFilter);
+    // As picker, Enter in the filter box picks the row shown chosen.
+    connect(m_conditionText, &QLineEdit::returnPressed, this, [this] {
+        if (this->mode() == Mode::Pick)
+            pickActiveRow();
+    });
+    // A column the user chooses stays the filter's column.
+    connect(m_conditions, &QComboBox::activated, this, [this] { m_columnFollowsText = false; });
 
     loadList();
     m_conditions->setCurrentIndex(0);
@@ -83,17 +90,50 @@ QVector<QStringList> FrmCorp::listRows()
 void FrmCorp::runFilter()
 {
     // The chosen entry of the combo box is the column searched; choosing alone does not filter.
-    const corp::FilterColumn column =
-        m_conditions->currentIndex() == 1 ? corp::FilterColumn::Name : corp::FilterColumn::Code;
     const QString text = m_conditionText->text().trimmed();
     applyFilter(
         [&] {
+            corp::FilterColumn column =
+                m_conditions->currentIndex() == 1 ? corp::FilterColumn::Name : corp::FilterColumn::Code;
+            QVector<corp::CorpData> found;
+            if (m_columnFollowsText && !text.isEmpty()) {
+                // Typed on from a partner box, a code or a name: the codes first.
+                found = corp::listCorps(dataDb(), corp::FilterColumn::Code, text);
+                column = found.isEmpty() ? corp::FilterColumn::Name : corp::FilterColumn::Code;
+                m_conditions->setCurrentIndex(column == corp::FilterColumn::Name ? 1 : 0);
+            }
+            if (found.isEmpty())
+                found = corp::listCorps(dataDb(), column, text);
             QVector<QStringList> rows;
-            for (const corp::CorpData &c : corp::listCorps(dataDb(), column, text))
+            for (const corp::CorpData &c : found)
                 rows << rowCells(c);
             return rows;
         },
         QStringLiteral("没有找到符合过滤条件的往来单位！"));
+}
+
+void FrmCorp::takeTyping(PickTyping *typing) { m_typing = typing; }
+
+void FrmCorp::showEvent(QShowEvent *event)
+{
+    ListWindow::showEvent(event);
+    if (!m_typing)
+        return;
+    // Once the window is up (its own focus set), the typing goes on in the filter box.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_typing || !isVisible())
+                return;
+            if (m_typing->hasKeys()) {
+                m_columnFollowsText = true;
+                m_conditionText->setFocus(Qt::OtherFocusReason);
+            }
+            PickTyping *typing = m_typing;
+            m_typing = nullptr; // once
+            typing->forwardTo(m_conditionText);
+        },
+        Qt::QueuedConnection);
 }
 
 void FrmCorp::openEntry(bool addMode, const QStringList &values)
@@ -147,9 +187,11 @@ void openCorpList(QWidget *owner)
     list.exec();
 }
 
-std::optional<CorpPick> pickCorp(QWidget *owner)
+std::optional<CorpPick> pickCorp(QWidget *owner, PickTyping *typing)
 {
     FrmCorp list(FrmCorp::Mode::Pick, owner);
+    if (typing)
+        list.takeTyping(typing);
     list.exec();
     return list.picked();
 }

@@ -2,7 +2,9 @@
 // FrmCorp: the partner list "往来单位资料", and the partner picker "选择往来单位".
 #include "masterdata/services/CorpService.h"
 #include "widgets/ListWindow.h"
+#include "widgets/PickBox.h"
 
+#include <QPointer>
 #include <optional>
 
 class QComboBox;
@@ -16,8 +18,8 @@ struct CorpPick {
 
 // The partner list, in maintain mode "往来单位资料" (add, modify, delete, print,
 // export, import) or as the partner picker "选择往来单位". A pick (double click on a
-// data row, the select button, Enter or a character key in the grid) closes the
-// window with the chosen partner in picked().
+// data row, the select button, Enter in the grid, or as picker Enter in the filter
+// box) closes the window with the chosen partner in picked().
 class FrmCorp : public ListWindow {
     Q_OBJECT
 public:
@@ -25,6 +27,12 @@ public:
 
     // The partner chosen by the last pick, or nothing.
     std::optional<CorpPick> picked() const;
+    // What was typed into a partner box to open the picker: once the window is shown
+    // it goes on into the filter box (which then has the focus), and so does whatever
+    // is typed into the partner box while the picker is open. Until the user chooses
+    // a filter column, the filter then searches the codes, or the names when no code
+    // holds the text.
+    void takeTyping(PickTyping *typing);
 
     // The 13 list cells of a partner (code, name, bank, account, tax number, opening
     // balance, credit limit, contact, phone, address, postal code, remark, handler
@@ -32,6 +40,7 @@ public:
     static QStringList rowCells(const corp::CorpData &c);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     QVector<QStringList> listRows() override;
     void openEntry(bool addMode, const QStringList &values) override;
     QString deleteQuestion(const QString &code, const QString &name) const override;
@@ -43,9 +52,12 @@ private:
 
     QComboBox *m_conditions = nullptr;
     QLineEdit *m_conditionText = nullptr;
+    QPointer<PickTyping> m_typing;
+    bool m_columnFollowsText = false; // typed on from a partner box, no column chosen
 };
 
 // The partner list in maintain mode, modal, owned by owner.
 void openCorpList(QWidget *owner);
-// The partner list as the picker; the chosen partner, or nothing.
-std::optional<CorpPick> pickCorp(QWidget *owner);
+// The partner list as the picker, with what was typed into a partner box to open it
+// (or nothing); the chosen partner, or nothing.
+std::optional<CorpPick> pickCorp(QWidget *owner, PickTyping *typing = nullptr);

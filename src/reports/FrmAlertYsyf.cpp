@@ -28,6 +28,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
+#include <cmath>
 
 namespace {
 constexpr int kPrintSource = 3;
@@ -37,7 +38,8 @@ constexpr int kToolbarHeight = 795;
 } // namespace
 
 FrmAlertYsyf::FrmAlertYsyf(QWidget *parent, TodayClock today)
-    : QDialog(parent), m_today(today ? std::move(today) : TodayClock(systemToday)), m_pickCorp(pickCorp),
+    : QDialog(parent), m_today(today ? std::move(today) : TodayClock(systemToday)),
+      m_pickCorp([](QWidget *owner, PickTyping *typing) { return pickCorp(owner, typing); }),
       m_list(std::make_shared<alerts::DueAlertList>())
 {
     setObjectName(QStringLiteral("FrmAlertYsyf"));
@@ -84,9 +86,10 @@ void FrmAlertYsyf::buildUi()
     m_frame = conditions.frame;
     m_corpName = conditions.corpName;
     m_getCorp = conditions.getCorp;
-    // Read-only: a click or a typed key opens the picker instead.
-    setupPickBox(m_corpName, [this] { pickPartner(); });
-    connect(m_getCorp, &QPushButton::clicked, this, &FrmAlertYsyf::pickPartner);
+    // Read-only: a click or a typed key opens the picker instead (what is typed goes
+    // into its filter).
+    setupPickBox(m_corpName, [this](PickTyping *typing) { pickPartner(typing); });
+    connect(m_getCorp, &QPushButton::clicked, this, [this] { pickPartner(); });
 
     auto *typeLabel = new QLabel(QStringLiteral("业务类型："), m_frame);
     typeLabel->setFont(plain);
@@ -104,8 +107,8 @@ void FrmAlertYsyf::buildUi()
 
     m_grid = makeReportGrid(this, kWidth, kHeight);
     m_grid->SetMinimumRows(alerts::kMinimumRows);
-    // The sentence column is as wide as its longest sentence on screen; on paper the
-    // list fits its columns across one page width.
+    // On screen the sentence column is as wide as the list's widest sentence; on paper
+    // the list fits its columns across one page width.
     gridPrintSettings(*m_grid).fitToPageWidth = true;
     connect(m_grid, &SheetGrid::cellDoubleClicked, this, [this](int, int) { openActiveDocument(); });
 
@@ -137,19 +140,18 @@ void FrmAlertYsyf::loadDueAlerts()
         m_list = std::make_shared<const alerts::DueAlertList>(alerts::queryDueAlerts(dataDb(), filter, today));
         m_grid->SetReport(m_list);
     });
-    // The sentence column takes the widest sentence of the first screen, so that the
-    // horizontal scroll bar reaches the end of the sentences.
-    const QFontMetrics fm(m_grid->view()->font());
-    int width = charsToPx(m_grid->view(), m_list->layout().columns.value(alerts::ColSentence - 1).widthChars);
-    for (int r = 1; r <= qMin(m_list->count(), alerts::kMinimumRows); ++r)
-        width = qMax(width, fm.horizontalAdvance(m_grid->GetText(alerts::ColSentence, r)) + 12);
-    m_grid->SetColumnWidth(alerts::ColSentence, width);
+    // The sentence column takes the widest sentence of the list, its amount whole, so
+    // that the horizontal scroll bar reaches the end of every sentence.
+    const QFontMetricsF fm(m_grid->view()->font());
+    const double widest = m_list->widestSentence([&fm](const QString &text) { return fm.horizontalAdvance(text); });
+    const int width = charsToPx(m_grid->view(), m_list->layout().columns.value(alerts::ColSentence - 1).widthChars);
+    m_grid->SetColumnWidth(alerts::ColSentence, qMax(width, int(std::ceil(widest)) + 12));
 }
 
-void FrmAlertYsyf::pickPartner()
+void FrmAlertYsyf::pickPartner(PickTyping *typing)
 {
     if (m_pickCorp) {
-        if (const std::optional<CorpPick> pick = m_pickCorp(this))
+        if (const std::optional<CorpPick> pick = m_pickCorp(this, typing))
             m_corpName->setText(pick->name);
     }
     // A box that names a partner is listed again, picked now or not.

@@ -38,16 +38,22 @@ public:
     // The number of the document last opened by a double click.
     QString browseNumber() const { return m_browseNumber; }
 
-    // The partner picker (pickCorp by default).
-    using CorpPicker = std::function<std::optional<CorpPick>(QWidget *)>;
+    // The partner picker (pickCorp by default), with what was typed into the partner
+    // box to open it (nullptr for the button "…").
+    using CorpPicker = std::function<std::optional<CorpPick>(QWidget *, PickTyping *)>;
     void setCorpPicker(CorpPicker picker) { m_pickCorp = std::move(picker); }
+    // A picker that takes no typing.
+    void setCorpPicker(std::function<std::optional<CorpPick>(QWidget *)> picker)
+    {
+        m_pickCorp = [picker = std::move(picker)](QWidget *owner, PickTyping *) { return picker(owner); };
+    }
 
     static QString guideText();
 
 public slots:
     // Lists the due documents of the kind list and the partner box.
     void loadDueAlerts();
-    void pickPartner();        // "…", a click or a key in the partner box
+    void pickPartner(PickTyping *typing = nullptr); // "…", a click or a key in the partner box
     void openActiveDocument(); // double click: the grid's active row
     void printAlerts();        // toolbar "打印提醒"
     void exportAlerts();       // toolbar "数据导出"

@@ -30,15 +30,11 @@ constexpr int kPrintSource = 4;
 constexpr int kWidth = 14175;  // twips
 constexpr int kHeight = 10065;
 constexpr int kToolbarHeight = 795;
-
-// Widths on screen and on paper, in digits of the grid's font: wide enough for a whole
-// document number and an amount in the millions with its separators, the subtotals in
-// bold included.
-constexpr double kColumnChars[aging::ColumnCount] = {8, 21, 5, 11, 10, 12.5, 11, 11, 11, 11};
 } // namespace
 
 FrmAnalysis::FrmAnalysis(QWidget *parent, TodayClock today)
-    : QDialog(parent), m_today(today ? std::move(today) : TodayClock(systemToday)), m_pickCorp(pickCorp)
+    : QDialog(parent), m_today(today ? std::move(today) : TodayClock(systemToday)),
+      m_pickCorp([](QWidget *owner) { return pickCorp(owner); })
 {
     setObjectName(QStringLiteral("FrmAnalysis"));
     setWindowTitle(QStringLiteral("往来单位帐龄分析"));
@@ -117,9 +113,8 @@ void FrmAnalysis::buildAgingGrid()
         showNoReport();
         return;
     }
+    // The report's widths: its amount columns as wide as its longest amount.
     m_grid->SetReport(rows);
-    for (int c = 1; c <= aging::ColumnCount; ++c)
-        m_grid->SetColumnWidthChars(c, kColumnChars[c - 1]);
     fitSubtotalLabels();
 }
 
@@ -129,8 +124,6 @@ void FrmAnalysis::showNoReport()
     auto empty = std::make_shared<ReportTable>();
     empty->layoutData = aging::agingLayout();
     m_grid->SetReport(empty);
-    for (int c = 1; c <= aging::ColumnCount; ++c)
-        m_grid->SetColumnWidthChars(c, kColumnChars[c - 1]);
 }
 
 void FrmAnalysis::cutOffChanged()
@@ -175,10 +168,19 @@ void FrmAnalysis::pickPartner()
         buildAgingGrid();
 }
 
-void FrmAnalysis::printReport() { printGrid(this, m_grid, kPrintSource); }
+void FrmAnalysis::printReport()
+{
+    // What is printed is the aging at the cut-off date on screen: a date typed half-way
+    // is refused.
+    if (!finishDateTyping(this))
+        return;
+    printGrid(this, m_grid, kPrintSource);
+}
 
 void FrmAnalysis::exportReport()
 {
+    if (!finishDateTyping(this))
+        return;
     exportGridToSheetFile(m_grid, m_corpName->text().trimmed() + QStringLiteral("没有可导出的数据！"));
 }
 

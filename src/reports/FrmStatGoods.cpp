@@ -131,6 +131,9 @@ void FrmStatGoods::requery()
 
 void FrmStatGoods::printReport()
 {
+    // What is printed is the range on screen: a date typed half-way is refused.
+    if (!finishDateTyping(this))
+        return;
     printGrid(this, m_grid, 2);
 }
 
@@ -143,6 +146,8 @@ void FrmStatGoods::refreshStats()
 
 void FrmStatGoods::exportReport()
 {
+    if (!finishDateTyping(this))
+        return;
     exportStatGrid(m_grid);
 }
 

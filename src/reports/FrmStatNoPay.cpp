@@ -158,6 +158,9 @@ void FrmStatNoPay::showTotals(const statnopay::Totals *t)
 
 void FrmStatNoPay::printReport()
 {
+    // What is printed is the range on screen: a date typed half-way is refused.
+    if (!finishDateTyping(this))
+        return;
     printGrid(this, m_grid, 1);
 }
 
@@ -170,6 +173,8 @@ void FrmStatNoPay::refreshStats()
 
 void FrmStatNoPay::exportReport()
 {
+    if (!finishDateTyping(this))
+        return;
     exportStatGrid(m_grid);
 }
 

@@ -1,10 +1,13 @@
 #include "spreadsheet/Xls.h"
 #include "spreadsheet/BiffBytes.h"
 #include "spreadsheet/XlsSanitize.h"
+#include "db/DbFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <charconv>
@@ -17,7 +20,7 @@
 #include <freexl.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
 // The writer produces a BIFF8 workbook stream ("Workbook") inside an OLE2
@@ -227,14 +230,9 @@ void writeSst(Bytes &out, const QVector<QString> &strings, quint32 totalRefs)
     record(out, kExtSst, ext);
 }
 
-QString gerror(GError *err, const QString &fallback)
-{
-    QString text = err && err->message ? QString::fromUtf8(err->message) : fallback;
-    if (err)
-        g_error_free(err);
-    return text;
-}
-
+// The compound file is put together in memory and written as a whole file of ours
+// (under a temporary name, renamed into place), so that a failure names the file
+// and the cause in Chinese, never a temporary file.
 bool writeCompoundFile(const QString &path, const QByteArray &stream, QString *error)
 {
     static const bool inited = [] {
@@ -243,39 +241,36 @@ bool writeCompoundFile(const QString &path, const QByteArray &stream, QString *e
     }();
     Q_UNUSED(inited);
 
-    GError *err = nullptr;
-    GsfOutput *sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), &err);
-    if (!sink) {
-        if (error)
-            *error = QStringLiteral("无法创建文件：") + path + QStringLiteral("（") +
-                     gerror(err, QStringLiteral("未知原因")) + QStringLiteral("）");
-        else if (err)
-            g_error_free(err);
-        return false;
-    }
-    GsfOutfile *ole = gsf_outfile_msole_new(sink);
-    g_object_unref(sink);
+    GsfOutput *memory = gsf_output_memory_new();
+    GsfOutfile *ole = gsf_outfile_msole_new(memory);
     GsfOutput *child = gsf_outfile_new_child(ole, "Workbook", FALSE);
     bool ok = child && gsf_output_write(child, gsf_off_t(stream.size()),
                                         reinterpret_cast<const guint8 *>(stream.constData()));
-    QString why;
     if (child) {
-        if (!gsf_output_close(child) && ok) {
-            ok = false;
-            if (const GError *e = gsf_output_error(child))
-                why = QString::fromUtf8(e->message);
-        }
+        ok = gsf_output_close(child) && ok;
         g_object_unref(child);
     }
-    if (!gsf_output_close(GSF_OUTPUT(ole)) && ok) {
-        ok = false;
-        if (const GError *e = gsf_output_error(GSF_OUTPUT(ole)))
-            why = QString::fromUtf8(e->message);
-    }
+    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
     g_object_unref(ole);
-    if (!ok && error)
-        *error = QStringLiteral("写入文件失败：") + path + (why.isEmpty() ? QString() : QStringLiteral("（") + why + QStringLiteral("）"));
-    return ok;
+    QByteArray file;
+    if (ok) {
+        const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+        file = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory)));
+    }
+    g_object_unref(memory);
+    if (!ok || file.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("无法写入文件“%1”：内存不足").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    try {
+        dbfile::writeWholeFile(path, file);
+    } catch (const SqlError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -526,6 +521,14 @@ QString describeFreexl(int rc)
     }
 }
 
+// A text as libfreexl gives it (UTF-8), a U+FEFF at its start included, which
+// QString::fromUtf8 would drop.
+QString cellTextOf(const char *utf8)
+{
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(QByteArrayView(utf8));
+}
+
 } // namespace
 
 QString numberText(double d)
@@ -563,6 +566,48 @@ QString numberText(double d)
     else
         fixed = digits.substr(0, size_t(before)) + "." + digits.substr(size_t(before));
     return QString::fromLatin1((negative ? "-" : "") + fixed);
+}
+
+QString shownText(const Cell &cell)
+{
+    if (!cell.isNumber || cell.isBoolean || cell.zeroFormat.isEmpty() || !(std::fabs(cell.number) < 1e15))
+        return QString();
+    const std::optional<QString> pattern = detail::zeroFormatPattern(cell.zeroFormat);
+    if (!pattern)
+        return QString();
+    // The whole number: the decimal text the number reads as, rounded half away from zero.
+    const QString text = numberText(cell.number);
+    const bool negative = text.startsWith(u'-');
+    const qsizetype point = text.indexOf(u'.');
+    QString digits = text.mid(negative ? 1 : 0, point < 0 ? -1 : point - (negative ? 1 : 0));
+    if (point >= 0 && point + 1 < text.size() && text.at(point + 1) >= u'5') {
+        qsizetype k = digits.size() - 1;
+        for (; k >= 0 && digits.at(k) == u'9'; --k)
+            digits[k] = u'0';
+        if (k < 0)
+            digits.prepend(u'1');
+        else
+            digits[k] = QChar(digits.at(k).unicode() + 1);
+    }
+    const bool zero = digits.count(u'0') == digits.size();
+    if (zero)
+        digits.clear();
+    const qsizetype places = pattern->count(detail::kDigitPlace);
+    if (digits.size() < places)
+        digits.prepend(QString(places - digits.size(), u'0'));
+    QString shown = negative && !zero ? QStringLiteral("-") : QString();
+    qsizetype next = 0;
+    for (QChar c : *pattern) {
+        if (c != detail::kDigitPlace) {
+            shown += c;
+            continue;
+        }
+        // The first place takes the digits that the places cannot hold.
+        const qsizetype take = next == 0 ? digits.size() - places + 1 : 1;
+        shown += QStringView(digits).mid(next, take);
+        next += take;
+    }
+    return shown;
 }
 
 std::optional<Decimal> cellDecimal(const Cell &cell)
@@ -680,7 +725,7 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
-                cell.text = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
+                cell.text = v.value.text_value ? cellTextOf(v.value.text_value) : QString();
                 break;
             default: break;
             }
@@ -691,6 +736,9 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
                 cell.text = *whole;
             } else if (cell.isNumber && checked->booleans.contains(key)) {
                 cell.isBoolean = true;
+            } else if (cell.isNumber) {
+                if (const auto format = checked->zeroFormatted.constFind(key); format != checked->zeroFormatted.cend())
+                    cell.zeroFormat = checked->zeroFormats.value(*format);
             }
             if (cell.isNumber || !cell.text.isEmpty())
                 filled = true;

@@ -22,6 +22,10 @@ struct Cell {
     bool isDate = false; // a number shown as a date or time; text holds it, isNumber is false
     bool money = false;  // written: a number cell shown with two decimals ("0.00")
     bool isBoolean = false; // read: a logical value; isNumber, number 1 (TRUE) or 0 (FALSE)
+    // Read: the number format of a number cell where it is made of zeros and literal text
+    // alone ("0000", "\"C\"000", "000-0000-0000"), so that the cell shows leading zeros
+    // (see shownText); empty for other cells and formats.
+    QString zeroFormat;
 };
 
 struct Sheet {
@@ -83,6 +87,15 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error = nullpt
 // The shortest decimal text in fixed notation that reads back as d; empty for
 // infinities and NaN.
 QString numberText(double d);
+
+// The text that the sheet shows for a number cell with a zeroFormat: the number rounded
+// half away from zero to a whole number, its digits filling the format's zeros from the
+// right, zeros left over shown as 0 and digits beyond them in the first zeros' place,
+// the literal text where it stands, a minus sign before it all for a negative number
+// ("0000": 7 -> "0007", 12345 -> "12345", 7.5 -> "0008"; "\"C\"000": 7 -> "C007";
+// "000-0000-0000": 13800138000 -> "138-0013-8000"). Empty for other cells and for
+// numbers of 10^15 and beyond, whose digits a spreadsheet does not keep.
+QString shownText(const Cell &cell);
 
 // The exact value of a number cell as its text shows it; nothing for other cells
 // (logical values included) and for numbers beyond what Decimal holds (about 30

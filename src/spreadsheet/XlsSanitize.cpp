@@ -138,7 +138,8 @@ public:
     {
         if (split() && globals() && sheet()) {
             if (std::optional<QByteArray> stream = build())
-                return CheckedWorkbook{std::move(*stream), std::move(m_texts), std::move(m_booleans)};
+                return CheckedWorkbook{std::move(*stream), std::move(m_texts), std::move(m_booleans),
+                                       std::move(m_zeroFormatted), std::move(m_zeroFormats)};
         }
         if (error)
             *error = m_error;
@@ -171,6 +172,8 @@ private:
     int m_codePage = 1252; // of a BIFF5 file's texts
     QHash<quint32, QString> m_texts;
     QSet<quint32> m_booleans;
+    QHash<quint16, QString> m_zeroFormats; // format number -> format text
+    QHash<quint32, quint16> m_zeroFormatted;
 
     bool fail(const QString &why)
     {
@@ -269,6 +272,8 @@ private:
                     text += QChar(width == 2 ? u16(b, at + 2 * k) : quint8(b[at + k]));
                 if (!formatKind(text).isEmpty())
                     m_dateFormats.insert(u16(b, 0));
+                else
+                    noteZeroFormat(u16(b, 0), text);
                 m_keptGlobals.append(r);
                 break;
             }
@@ -335,8 +340,10 @@ private:
         for (int k = 0; k < quint8(b[2]); ++k)
             text += QChar(quint8(b[3 + k]) < 0x80 ? quint8(b[3 + k]) : 0);
         const QByteArray kind = formatKind(text);
-        if (kind.isEmpty())
+        if (kind.isEmpty()) {
+            noteZeroFormat(u16(b, 0), text); // a character beyond ASCII (here NUL) makes it no such format
             return true;
+        }
         QByteArray body;
         body.append(b.data(), 2); // the format's number
         body.append(char(kind.size() + 1));
@@ -472,6 +479,15 @@ private:
         return true;
     }
 
+    // A format of zeros and literal text, whose cells the reader shows as the sheet does.
+    void noteZeroFormat(quint16 number, const QString &text)
+    {
+        if (zeroFormatPattern(text))
+            m_zeroFormats.insert(number, text);
+        else
+            m_zeroFormats.remove(number); // a later record of the same number holds
+    }
+
     bool isDateCell(quint16 xf) const
     {
         if (xf >= m_xfFormats.size())
@@ -486,6 +502,8 @@ private:
             return damaged(QStringLiteral("%1的数值无效").arg(cellName(row, col)));
         if (isDateCell(xf) && !(v >= 0 && v < kMaxDateSerial))
             return fail(QStringLiteral("第一个工作表的%1的日期超出范围").arg(cellName(row, col)));
+        if (xf < m_xfFormats.size() && m_zeroFormats.contains(m_xfFormats[xf]))
+            m_zeroFormatted.insert(cellKey(row, col), m_xfFormats[xf]);
         return true;
     }
 
@@ -740,6 +758,9 @@ private:
     }
 };
 
+// The characters a format shows as they are without quotes.
+bool plainLiteral(QChar c) { return QStringView(u"$-+/(): ").contains(c); }
+
 QString gsfFailure(GError *err)
 {
     if (err)
@@ -748,6 +769,55 @@ QString gsfFailure(GError *err)
 }
 
 } // namespace
+
+std::optional<QString> zeroFormatPattern(const QString &format)
+{
+    if (format.size() > 64)
+        return std::nullopt;
+    QString pattern;
+    int digits = 0;
+    bool literal = false;
+    // A literal character of the format; NUL (which stands for a digit place) and halves
+    // of a character beyond the basic plane make it no such format.
+    auto take = [&](QChar c) {
+        if (c.unicode() == 0 || c.isSurrogate())
+            return false;
+        pattern += c;
+        literal = true;
+        return true;
+    };
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'0') {
+            pattern += kDigitPlace;
+            ++digits;
+        } else if (c == u'"') {
+            const qsizetype end = format.indexOf(u'"', i + 1);
+            if (end < 0)
+                return std::nullopt;
+            for (qsizetype k = i + 1; k < end; ++k)
+                if (!take(format.at(k)))
+                    return std::nullopt;
+            i = end;
+        } else if (c == u'\\') {
+            if (i + 1 >= format.size() || !take(format.at(i + 1)))
+                return std::nullopt;
+            ++i;
+        } else if (c == u'_') {
+            // A blank as wide as the next character: nothing to read.
+            if (i + 1 >= format.size())
+                return std::nullopt;
+            ++i;
+        } else if (plainLiteral(c)) {
+            take(c);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || (digits == 1 && !literal))
+        return std::nullopt;
+    return pattern;
+}
 
 std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QString *error)
 {

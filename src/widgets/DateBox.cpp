@@ -198,18 +198,20 @@ bool DateBox::eventFilter(QObject *watched, QEvent *event)
 
 void DateBox::keyPressEvent(QKeyEvent *e)
 {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // The typed date counts, and that is all Enter does here: it goes on to no
+        // button of the window.
+        if (!isReadOnly())
+            finishTypingAndTell();
+        e->accept();
+        emit editingFinished();
+        return;
+    }
     if (isReadOnly()) {
         QDateEdit::keyPressEvent(e);
         return;
     }
     switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // The typed date counts; the key goes on to the window.
-        finishTypingAndTell();
-        e->ignore();
-        emit editingFinished();
-        return;
     case Qt::Key_Escape:
         if (m_typing) {
             dropTyping();

@@ -15,7 +15,8 @@
 // box's date when the text is no date), or one the program sets (which replaces any
 // typed text); dateChanged() is emitted once per finished date, at once for a step.
 // Up/Down (and Page Up/Page Down, the wheel) step the section under the cursor; Tab
-// leaves the box. Enter is left to the window (the box never presses a button itself).
+// leaves the box. Enter finishes the date and does nothing else: it presses no button
+// of the window, its default button neither.
 class DateBox : public QDateEdit {
     Q_OBJECT
 public:

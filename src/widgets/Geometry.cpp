@@ -4,10 +4,20 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <cmath>
 
 int charsToPx(const QWidget *w, double chars)
 {
     return qRound(chars * QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0'))) + 8;
+}
+
+int textCellPx(const QWidget *w, const QString &text, bool bold)
+{
+    if (text.isEmpty())
+        return 0;
+    QFont font = w->font();
+    font.setBold(bold);
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 8;
 }
 
 void keepWholeOnScreen(QWidget *window)

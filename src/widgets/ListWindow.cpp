@@ -244,6 +244,14 @@ void ListWindow::replaceRows(QVector<QStringList> rows, int row)
         if (row >= 1)
             m_grid->FocusCell(col, qMin(row, m_grid->GetRowCount()));
     });
+    widenMoneyColumns();
+}
+
+void ListWindow::widenMoneyColumns()
+{
+    for (int c = 1; c <= m_grid->GetColumnCount(); ++c)
+        if (m_grid->GetCellType(c) == CellType::Money)
+            m_grid->WidenNumberColumn(c);
 }
 
 void ListWindow::applyFilter(const std::function<QVector<QStringList>()> &query, const QString &noMatchMessage)
@@ -332,7 +340,7 @@ void ListWindow::pickRow(int row)
 
 void ListWindow::pickActiveRow() { pickRow(m_grid->GetCurrentRow()); }
 
-void ListWindow::onGridKey(int key, const QString &text)
+void ListWindow::onGridKey(int key, const QString &)
 {
     if (!m_pickKeys)
         return;
@@ -343,8 +351,8 @@ void ListWindow::onGridKey(int key, const QString &text)
             pickActiveRow();
         return;
     }
-    // Enter and the character keys pick the active row, in either mode; moving keys move.
-    if (enter || (!text.isEmpty() && text.at(0).isPrint()))
+    // Enter picks the active row, in either mode; the other keys pick nothing.
+    if (enter)
         pickActiveRow();
 }
 
@@ -359,6 +367,7 @@ void ListWindow::writeSavedRow(const QStringList &cells, bool added)
             m_grid->SetText(i + 1, row, cells[i]);
         m_grid->FocusCell(1, added ? 1 : row);
     });
+    widenMoneyColumns();
 }
 
 // ---------------------------------------------------------------------------
@@ -456,11 +465,12 @@ void exportGridToSheetFile(SheetGrid *grid, const QString &emptyMessage, ExportN
         prompts().error(QStringLiteral("保存失败！") + kLineBreak + e.message());
         return;
     }
-    if (!ok && !error.isEmpty())
-        qWarning("export to %s failed: %s", qUtf8Printable(path), qUtf8Printable(error));
     const bool report = noun == ExportNoun::Report;
-    const QString text = ok ? (report ? QStringLiteral("报表导出成功！") : QStringLiteral("数据导出成功！"))
-                            : (report ? QStringLiteral("报表导出失败，请重试！") : QStringLiteral("数据导出失败，请重试！"));
+    QString text = ok ? (report ? QStringLiteral("报表导出成功！") : QStringLiteral("数据导出成功！"))
+                      : (report ? QStringLiteral("报表导出失败，请重试！") : QStringLiteral("数据导出失败，请重试！"));
+    // What went wrong follows on a line of its own: the file and the cause.
+    if (!ok && !error.isEmpty())
+        text += kLineBreak + error;
     prompts().message(PromptService::kInfoTitle, text, PromptIcon::None, PromptButtons::Ok);
 }
 

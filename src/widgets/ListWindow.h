@@ -21,7 +21,8 @@ enum class ExportNoun { Data, Report };
 
 // The export of a read-only grid: refuses an empty grid with emptyMessage, asks for a
 // file "电子表格(*.xls)|*.xls" (a cancel is reported as "保存失败！"), writes the grid as one
-// sheet "Sheet 1" and reports success or failure (title "Qrx软件提示", no icon). A report
+// sheet "Sheet 1" and reports success or failure (title "Qrx软件提示", no icon; a failure
+// names the file and the cause on a second line). A report
 // whose rows are read lazily is read through inside the export; a row that cannot be
 // read is reported as "保存失败！" with its description under "错误提示" and no file is
 // left. The grid's lock is left as it is.
@@ -48,7 +49,7 @@ public:
     // The keys of the grid that pick the active row.
     enum class PickKeys {
         EnterInPickMode,  // Enter, in pick mode only
-        EnterOrTyping,    // Enter or any key that types a character, in either mode
+        Enter,            // Enter, in either mode
     };
 
     struct Column {
@@ -187,6 +188,8 @@ private:
     // Shows new rows (signals quiet) and puts the current cell back on row `row`
     // of its column, within the new row count; row 0 leaves no current cell.
     void replaceRows(QVector<QStringList> rows, int row);
+    // Widens the money columns to their longest amount (never narrower than set).
+    void widenMoneyColumns();
 
     SheetGrid *m_grid = nullptr;
     QToolBar *m_toolbar = nullptr;

@@ -1,45 +1,161 @@
 #include "widgets/PickBox.h"
 
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
+PickTyping::PickTyping(QObject *parent) : QObject(parent) {}
+
+PickTyping::~PickTyping() = default;
+
+void PickTyping::take(const QEvent *event)
+{
+    ++m_taken;
+    m_waiting.emplace_back(event->clone());
+    if (m_target)
+        send();
+}
+
+void PickTyping::forwardTo(QWidget *box)
+{
+    m_target = box;
+    send();
+}
+
+void PickTyping::send()
+{
+    // One key after the other, also when a key's work lets further keys come.
+    if (m_sending)
+        return;
+    m_sending = true;
+    // A key that closes the picker (Enter picks) ends the sending.
+    while (!m_waiting.empty() && m_target && m_target->isVisible()) {
+        const std::unique_ptr<QEvent> e = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        QCoreApplication::sendEvent(m_target, e.get());
+    }
+    m_sending = false;
+}
+
 namespace {
+
+bool isEnter(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           !(key->modifiers() & ~Qt::KeypadModifier);
+}
+
+// A key that would type or delete in a box that takes typing.
+bool typesOrDeletes(const QKeyEvent *key)
+{
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+        return true;
+    if (key->matches(QKeySequence::Paste))
+        return true;
+    // Ctrl, Alt and Meta make a shortcut (Ctrl+C copies, Ctrl+A selects all).
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key->text();
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!c.isPrint())
+            return false; // Escape, Tab, Enter and the like
+    return true;
+}
 
 class PickBoxFilter : public QObject {
 public:
-    PickBoxFilter(QLineEdit *box, std::function<void()> pick) : QObject(box), m_pick(std::move(pick)) {}
+    PickBoxFilter(QLineEdit *box, std::function<void(PickTyping *)> pick)
+        : QObject(box), m_box(box), m_pick(std::move(pick))
+    {
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease) {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
             // The box takes its click first; the picker opens after it.
-            QMetaObject::invokeMethod(this, [this] { m_pick(); }, Qt::QueuedConnection);
-        } else if (event->type() == QEvent::InputMethod) {
-            // Text from an input method is never taken either; what it commits picks.
-            if (!static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())
-                m_pick();
+            if (!m_typing)
+                start();
+            break;
+        case QEvent::InputMethodQuery: {
+            // The box takes an input method's text (as a typed key), read-only as it is.
+            auto *query = static_cast<QInputMethodQueryEvent *>(event);
+            watched->event(event);
+            if (query->queries() & Qt::ImEnabled)
+                query->setValue(Qt::ImEnabled, m_box->isEnabled());
+            if (query->queries() & Qt::ImReadOnly)
+                query->setValue(Qt::ImReadOnly, false);
             return true;
-        } else if (event->type() == QEvent::KeyPress) {
+        }
+        case QEvent::InputMethod: {
+            // Its text never goes into the box; committed text goes to the picker.
+            if (static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())
+                return true;
+            if (!m_typing)
+                start();
+            m_typing->take(event);
+            return true;
+        }
+        case QEvent::KeyPress: {
             const auto *key = static_cast<QKeyEvent *>(event);
-            // Enter, Escape, Backspace and Delete have a text too; Tab moves on.
-            if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && !key->text().isEmpty()) {
-                m_pick();
+            if (m_typing) {
+                // On its way to the picker, in order.
+                m_typing->take(event);
                 return true;
             }
+            if (isEnter(key)) {
+                start();
+                return true;
+            }
+            if (typesOrDeletes(key)) {
+                start();
+                m_typing->take(event);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> m_pick;
+    // Opens the picker once the events already on their way have reached the box (keys
+    // typed in a row come in one go); until it closes, keys go to it.
+    void start()
+    {
+        m_typing = new PickTyping(this);
+        QMetaObject::invokeMethod(this, [this] { open(); }, Qt::QueuedConnection);
+    }
+
+    void open()
+    {
+        const QPointer<PickBoxFilter> alive(this);
+        // Not while another window (a message, a window opened meanwhile) is in front.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (m_box->isVisible() && m_box->isEnabled() && (!modal || modal == m_box->window()))
+            m_pick(m_typing);
+        if (!alive)
+            return;
+        delete m_typing;
+        m_typing = nullptr;
+    }
+
+    QLineEdit *m_box;
+    std::function<void(PickTyping *)> m_pick;
+    PickTyping *m_typing = nullptr; // from the opening key until the picker has closed
 };
 
 } // namespace
 
-void setupPickBox(QLineEdit *box, std::function<void()> pick)
+void setupPickBox(QLineEdit *box, std::function<void(PickTyping *)> pick)
 {
     // Read-only also keeps out a paste and a drop.
     box->setReadOnly(true);
+    box->setAttribute(Qt::WA_InputMethodEnabled);
     box->installEventFilter(new PickBoxFilter(box, std::move(pick)));
 }

@@ -10,6 +10,10 @@
 namespace {
 QtPromptService g_real;
 PromptService *g_current = nullptr;
+
+// Qt's own file dialog, which speaks Chinese with the program: a desktop's native
+// one would speak the system's language.
+constexpr QFileDialog::Option kOwnDialog = QFileDialog::DontUseNativeDialog;
 } // namespace
 
 PromptService &prompts()
@@ -102,7 +106,8 @@ PromptAnswer QtPromptService::message(const QString &title, const QString &text,
 
 std::optional<QString> QtPromptService::openFile(const QString &title, const QString &filter, const QString &startPath)
 {
-    const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, toQtFilter(filter));
+    const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, toQtFilter(filter),
+                                                   nullptr, kOwnDialog);
     if (f.isEmpty())
         return std::nullopt;
     return f;
@@ -110,7 +115,8 @@ std::optional<QString> QtPromptService::openFile(const QString &title, const QSt
 
 std::optional<QString> QtPromptService::saveFile(const QString &title, const QString &filter, const QString &startPath)
 {
-    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startPath, toQtFilter(filter));
+    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startPath, toQtFilter(filter),
+                                                   nullptr, kOwnDialog);
     if (f.isEmpty())
         return std::nullopt;
     return f;
@@ -118,7 +124,8 @@ std::optional<QString> QtPromptService::saveFile(const QString &title, const QSt
 
 std::optional<QString> QtPromptService::openFolder(const QString &title, const QString &startPath)
 {
-    const QString f = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startPath);
+    const QString f = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startPath,
+                                                        QFileDialog::ShowDirsOnly | kOwnDialog);
     if (f.isEmpty())
         return std::nullopt;
     return f;

@@ -1,4 +1,5 @@
 #include "widgets/SheetGrid.h"
+#include "core/Report.h"
 #include "core/ReportSpans.h"
 #include "db/Database.h"
 #include "db/Money.h"
@@ -72,6 +73,15 @@ QString moneyDisplay(const QString &text)
         return text;
     return d->toMoney().formatGrouped();
 }
+
+namespace {
+// The width of a report's column: its width in digits, or what its widest numbers need.
+int reportColumnPx(const QWidget *view, const ReportColumn &column)
+{
+    return qMax(charsToPx(view, column.widthChars), qMax(textCellPx(view, column.widestNumber),
+                                                         textCellPx(view, column.widestBoldNumber, true)));
+}
+} // namespace
 
 SheetModel::SheetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -474,6 +484,26 @@ void SheetGrid::SetColumnWidth(int col, int px) { m_view->setColumnWidth(col - 1
 
 void SheetGrid::SetColumnWidthChars(int col, double chars) { SetColumnWidth(col, charsToPx(m_view, chars)); }
 
+void SheetGrid::WidenNumberColumn(int col)
+{
+    const int c = col - 1;
+    const bool money = m_model->columnType(c) == CellType::Money;
+    WidestNumber widest;
+    for (const QStringList &row : m_model->rows()) {
+        if (c >= row.size() || row[c].isEmpty())
+            continue;
+        // An amount as moneyDisplay shows it, any other text as it is.
+        const std::optional<Decimal> d = money ? Decimal::parse(row[c]) : std::nullopt;
+        if (d && d->scale <= 2)
+            widest.add(d->toMoney());
+        else
+            widest.add(row[c]);
+    }
+    const int width = textCellPx(m_view, widest.text());
+    if (m_view->columnWidth(c) < width)
+        m_view->setColumnWidth(c, width);
+}
+
 void SheetGrid::SetColumnHidden(int col, bool hidden) { m_view->setColumnHidden(col - 1, hidden); }
 
 bool SheetGrid::IsColumnHidden(int col) const { return m_view->isColumnHidden(col - 1); }
@@ -510,6 +540,8 @@ void SheetGrid::SetRowSelection(bool on)
 {
     m_view->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
+
+void SheetGrid::SetTabLeavesGrid(bool on) { m_view->setTabKeyNavigation(!on); }
 
 void SheetGrid::Refresh() { m_view->viewport()->update(); }
 
@@ -626,7 +658,7 @@ void SheetGrid::SetReport(std::shared_ptr<const ReportSource> report)
         const ReportLayout &layout = m_report->layout();
         for (int c = 0; c < layout.columnCount(); ++c) {
             m_view->setColumnHidden(c, layout.columns[c].hidden);
-            SetColumnWidthChars(c + 1, layout.columns[c].widthChars);
+            m_view->setColumnWidth(c, reportColumnPx(m_view, layout.columns[c]));
         }
         m_reportHeader->setHeadings(m_reportModel->headings(), m_reportModel->headingRows());
     } else {
@@ -662,6 +694,13 @@ void SheetGrid::UpdateReport(std::shared_ptr<const ReportSource> report)
     m_report = std::move(report);
     m_merges->rebind(m_report.get());
     m_reportModel->replaceValues(m_report);
+    // Columns the new values need wider (a longer amount) grow; none gets narrower.
+    const ReportLayout &layout = m_report->layout();
+    for (int c = 0; c < layout.columnCount(); ++c) {
+        const int width = reportColumnPx(m_view, layout.columns[c]);
+        if (m_view->columnWidth(c) < width)
+            m_view->setColumnWidth(c, width);
+    }
 }
 
 void SheetGrid::updateReportSpans()

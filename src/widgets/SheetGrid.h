@@ -134,6 +134,11 @@ public:
     void SetColumnWidth(int col, int px);
     // Width in digits of the grid's font (cell margins included).
     void SetColumnWidthChars(int col, double chars);
+    // Widens a column of numbers (text cells) to its widest number as shown, an amount
+    // of a money column with its separators, as a report's column is widened to its
+    // widest number (WidestNumber), when that needs more room than the column has;
+    // never narrows it. Reads the cells' texts and measures the widest one.
+    void WidenNumberColumn(int col);
     void SetColumnHidden(int col, bool hidden);
     bool IsColumnHidden(int col) const;
     void SetSelectionColor(const QColor &c);
@@ -148,13 +153,17 @@ public:
     void SetScrollBars(bool horizontal, bool vertical);
     void SetRowHeadersVisible(bool on);
     void SetRowSelection(bool on); // whole-row selection for lists
+    // Tab and Shift+Tab leave the grid for the window's next or previous control
+    // instead of moving from cell to cell (for a list whose rows are picked).
+    void SetTabLeavesGrid(bool on);
     void Refresh();
 
     // Report mode: shows a report instead of the text cells, through a model that
     // formats the cells the view asks for (the rows on screen) and copies nothing:
     // the heading rows with their spans stay above the rows while scrolling; merged
     // cells, bold, colours, alignment, lines under rows, hidden columns and widths in
-    // characters come from the report. The grid is read-only then. While a report is
+    // characters (wider where a column's widest number needs it) come from the report.
+    // The grid is read-only then. While a report is
     // shown GetRowCount, GetColumnCount, GetDataRowCount (every report row is a data
     // row), GetText, GetHeaderText (the lowest heading over the column) and RowTexts
     // read the report; the text-cell setters keep filling the text cells, which
@@ -165,8 +174,8 @@ public:
     // Shows a report of the same shape as the one shown (the same rows, columns,
     // headings and merged cells, with other values), as a report of another day
     // is: the scroll position, the current cell, the column widths and the merged
-    // cells stay, the cells on screen are painted again. Any other report is shown
-    // as SetReport shows it.
+    // cells stay (a column that the new report makes wider grows to its width), the
+    // cells on screen are painted again. Any other report is shown as SetReport shows it.
     void UpdateReport(std::shared_ptr<const ReportSource> report);
     const std::shared_ptr<const ReportSource> &GetReport() const { return m_report; }
     bool IsShowingReport() const { return m_report != nullptr; }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 
 namespace {
 
@@ -115,6 +116,79 @@ private slots:
         child<QPushButton>(&w, "Command4")->click();
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(w.outcome(), FrmCreatDB::Outcome::Chosen);
+    }
+
+    // Without a mouse: Tab from the last button goes into the list, Down moves to the
+    // second set and Enter opens it, as a click on its row and "确定" do.
+    void keyboardOpensASet()
+    {
+        TestEnv env;
+        listSets(env, 3);
+        FrmCreatDB w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTableView *list = w.grid()->view();
+        child<QPushButton>(&w, "Command5")->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(w.grid()->GetCurrentRow(), 2);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(w.chosenPath(), env.root() + QStringLiteral("/set2.mdb"));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(w.outcome(), FrmCreatDB::Outcome::Chosen);
+        QVERIFY(!w.isVisible());
+        QVERIFY(env.prompts().messages().isEmpty());
+    }
+
+    // Tab and Shift+Tab leave the list for the buttons and come back to it.
+    void tabLeavesTheList()
+    {
+        TestEnv env;
+        listSets(env, 3);
+        FrmCreatDB w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTableView *list = w.grid()->view();
+        const auto walk = [&](Qt::KeyboardModifiers modifiers) {
+            list->setFocus(Qt::OtherFocusReason);
+            QStringList seen;
+            for (int i = 0; i < 5; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                QWidget *f = QApplication::focusWidget();
+                seen << (f == list ? QStringLiteral("list") : f ? f->objectName() : QStringLiteral("none"));
+            }
+            return seen;
+        };
+        QCOMPARE(walk(Qt::NoModifier), (QStringList{"Command1", "Command2", "Command4", "Command5", "list"}));
+        QCOMPARE(walk(Qt::ShiftModifier), (QStringList{"Command5", "Command4", "Command2", "Command1", "list"}));
+    }
+
+    // Space on a row chooses its set as a click does; Enter on a row that holds no set
+    // is refused as a click on it is and opens nothing, not even the set chosen before.
+    void keysOnRows()
+    {
+        TestEnv env;
+        listSets(env, 3);
+        FrmCreatDB w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTableView *list = w.grid()->view();
+        list->setFocus(Qt::OtherFocusReason);
+        w.grid()->FocusCell(1, 3);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(w.chosenPath(), env.root() + QStringLiteral("/set3.mdb"));
+        QCOMPARE(w.grid()->view()->palette().color(QPalette::Highlight), QColor(255, 255, 192));
+        QVERIFY(w.isVisible());
+        w.grid()->FocusCell(1, 5);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请选择帐套数据！")});
+        QCOMPARE(w.chosenPath(), env.root() + QStringLiteral("/set3.mdb"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
     }
 
     void cancelAndCloseBox()

@@ -25,10 +25,12 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTreeView>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -171,7 +173,9 @@ private slots:
         child<QLineEdit>(&b, "Text1")->setText(env.root() + "/没有的文件夹/x");
         button(&b, "Command1")->click();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY2(env.prompts().lastMessage().startsWith(QStringLiteral("备份出错\n")), qPrintable(env.prompts().lastMessage()));
+        // The backup file is named, and why it could not be written.
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("备份出错\n无法写入文件“%1”：找不到文件或文件夹")
+                                                  .arg(native(env.root() + "/没有的文件夹/x.mdb")));
         QVERIFY(button(&b, "Command1")->isEnabled());
         QVERIFY(!QFileInfo::exists(env.root() + "/没有的文件夹"));
     }
@@ -237,6 +241,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("text file") << "text";
         QTest::newRow("truncated backup") << "truncated";
+        QTest::newRow("damaged backup") << "damaged";
         QTest::newRow("the open set's own file") << "own";
         QTest::newRow("books broken inside a record") << "broken";
     }
@@ -274,6 +279,16 @@ private slots:
             }
             const QByteArray record = QByteArray("YF00000001") + "2025-02-11" + "进货";
             QVERIFY(flipBitsInRecord(file, "Qrx_YsyfPay", record, int(record.size()) - 1, 0x01) > 1);
+        } else if (kind == "damaged") {
+            // A sound backup of 300 employees, then one page of them damaged on disk.
+            QVERIFY(QFile::copy(backupFile, folder + "/" + name));
+            {
+                auto copy = Database::openExisting(folder + "/" + name, Database::Kind::AccountSet);
+                for (int i = 1; i <= 300; ++i)
+                    copy->exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName, FRemark) VALUES (?, '员工', ?)",
+                               {QStringLiteral("D%1").arg(i), QStringLiteral("remark-%1").arg(i, 3, 10, QChar('0'))});
+            }
+            QVERIFY(damagePageHolding(folder + "/" + name, "remark-150") > 1);
         } else {
             folder = env.root() + "/QrxData";
             name = "Qrxdata.mdb";
@@ -290,10 +305,12 @@ private slots:
         QCOMPARE(env.prompts().messages().size(), 1);
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
         QVERIFY2(env.prompts().lastMessage().startsWith(QStringLiteral("恢复出错\n")), qPrintable(env.prompts().lastMessage()));
-        QVERIFY2(env.prompts().lastMessage().contains(name), qPrintable(env.prompts().lastMessage()));
+        // The file chosen is named, never a temporary copy of it.
+        QVERIFY2(env.prompts().lastMessage().contains(native(folder + "/" + name)), qPrintable(env.prompts().lastMessage()));
+        QVERIFY2(!env.prompts().lastMessage().contains(".tmp"), qPrintable(env.prompts().lastMessage()));
         if (kind == "broken")
-            QVERIFY2(env.prompts().lastMessage().contains(QStringLiteral(
-                         "已损坏，不能用来恢复（帐目检查发现：单据YF00000001的类型“进账”不是“出货”或“进货”）。")),
+            QVERIFY2(env.prompts().lastMessage().endsWith(QStringLiteral(
+                         "已损坏，不能用来恢复。\n（帐目检查发现：单据YF00000001的类型“进账”不是“出货”或“进货”）")),
                      qPrintable(env.prompts().lastMessage()));
         QVERIFY(w.isVisible());
         QVERIFY(button(&w, "cmdCover")->isEnabled());
@@ -467,6 +484,121 @@ private slots:
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据库整理完成！"));
         QCOMPARE(env.value("SELECT group_concat(FPayId) FROM Qrx_YsyfPay").toString(), QStringLiteral("YS00000002"));
         QCOMPARE(env.value("SELECT group_concat(FJzId) FROM Qrx_YsyfJz").toString(), QStringLiteral("JZ00000002"));
+    }
+
+    // Enter in the clean-up date box finishes the date there and starts nothing: no
+    // backup window, no clean-up (whose question would be answered Yes), whether the
+    // text is a whole date or not.
+    void enterInTheDateBoxOnlyFinishesTheDate()
+    {
+        TestEnv env;
+        Database &db = env.db();
+        db.exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('C1', '单位一')");
+        addDocument(db, "YS00000001", QDate(2026, 3, 1));
+        books::settle(db, {"JZ00000001", QDate(2026, 3, 1), "现金", "", "C1", "单位一", "", "", ""},
+                      {{"YS00000001", Money::fromCents(500), "现金", ""}});
+        WindowWatcher watcher({QStringLiteral("FrmBackUp")});
+        frmDB w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        DateBox *date = w.beginDate();
+        env.prompts().answer(PromptAnswer::Yes);
+        struct Case {
+            QString typed, shown;
+            QDate date;
+        };
+        const Case cases[] = {{QStringLiteral("2026-6-30"), QStringLiteral("2026-06-30"), QDate(2026, 6, 30)},
+                              {QStringLiteral("2026-7"), QStringLiteral("2026-7"), QDate(2026, 6, 30)}};
+        for (const Case &c : cases) {
+            date->setFocus();
+            QTest::keyClicks(date, c.typed);
+            QTest::keyClick(date, Qt::Key_Return);
+            processPendingEvents();
+            QCOMPARE(date->date(), c.date);
+            QCOMPARE(date->findChild<QLineEdit *>()->text(), c.shown);
+            QVERIFY(date->hasFocus());
+        }
+        QVERIFY2(!watcher.wasShown(QStringLiteral("FrmBackUp")), qPrintable(watcher.shown().join(u' ')));
+        QCOMPARE(env.prompts().messages(), QStringList());
+        QCOMPARE(env.count("Qrx_YsyfPay"), 1);
+        QCOMPARE(env.count("Qrx_YsyfJz"), 1);
+        QVERIFY(w.isVisible());
+    }
+
+    // The folder trees of the restore and the backup window open at the folder listed
+    // (the restore's file list, the backup's file name) expanded, selected and in view,
+    // also once the folders around it have been read (many of them sort before it), and
+    // follow when another folder is chosen.
+    void folderTreeShowsTheListedFolder_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("restore") << true;
+        QTest::newRow("backup") << false;
+    }
+    void folderTreeShowsTheListedFolder()
+    {
+        QFETCH(bool, restore);
+        TestEnv env;
+        const QString other = env.root() + "/U盘/z备份";
+        for (const QString &parent : {env.root(), env.root() + "/U盘"})
+            for (int i = 0; i < 60; ++i)
+                QVERIFY(QDir().mkpath(parent + QStringLiteral("/a%1").arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(QDir().mkpath(other));
+        backup::prepareBackupFolder();
+
+        std::unique_ptr<QDialog> w;
+        if (restore)
+            w = std::make_unique<FrmFindBackFile>();
+        else
+            w = std::make_unique<FrmBackUp>();
+        QTreeView *tree = child<QTreeView>(w.get(), "Dir1");
+        auto *dirs = static_cast<QFileSystemModel *>(tree->model());
+        QSignalSpy loaded(dirs, &QFileSystemModel::directoryLoaded);
+        const auto listedFolder = [&] {
+            if (auto *f = qobject_cast<FrmFindBackFile *>(w.get())) {
+                auto *files = static_cast<QFileSystemModel *>(f->fileList()->model());
+                return files->filePath(f->fileList()->rootIndex());
+            }
+            return QFileInfo(QDir::fromNativeSeparators(child<QLineEdit>(w.get(), "Text1")->text())).path();
+        };
+        const auto check = [&](const QString &folder) {
+            // Every folder on the way has been read, and what that moved is done.
+            QStringList ancestors;
+            for (QString p = QFileInfo(folder).path(); ancestors.isEmpty() || ancestors.last() != p;
+                 p = QFileInfo(p).path())
+                ancestors << p;
+            const auto allRead = [&] {
+                QStringList read;
+                for (const QList<QVariant> &signal : loaded)
+                    read << QDir::cleanPath(signal.at(0).toString());
+                return std::all_of(ancestors.begin(), ancestors.end(), [&](const QString &a) { return read.contains(a); });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(allRead(), kPatienceMs);
+            processPendingEvents();
+
+            QCOMPARE(listedFolder(), folder);
+            const QModelIndex current = tree->currentIndex();
+            QCOMPARE(dirs->filePath(current), folder);
+            QVERIFY(tree->selectionModel()->isSelected(current));
+            for (QModelIndex p = current.parent(); p.isValid(); p = p.parent())
+                QVERIFY2(tree->isExpanded(p), qPrintable(dirs->filePath(p)));
+            const QRect shown = tree->visualRect(current);
+            QVERIFY2(!shown.isEmpty() && tree->viewport()->rect().contains(shown),
+                     qPrintable(QStringLiteral("%1 at %2,%3 in a view %4 high")
+                                    .arg(folder)
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(tree->viewport()->height())));
+        };
+        w->show();
+        check(appState().paths.backupFolder());
+        if (QTest::currentTestFailed())
+            return;
+        if (restore)
+            static_cast<FrmFindBackFile *>(w.get())->chooseFolder(other);
+        else
+            static_cast<FrmBackUp *>(w.get())->chooseFolder(other);
+        check(other);
     }
 };
 QRX_TEST_CLASS(MaintenanceTest)

@@ -84,6 +84,50 @@ void setWithVersion(const QString &path, const QVariant &version)
 class NewSetWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    // Tab walks the window from top to bottom, each "浏览…" right after the box it
+    // fills; Shift+Tab walks back. With inheritance on, its boxes come between.
+    void tabOrder_data()
+    {
+        QTest::addColumn<bool>("inherit");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("plain") << false
+                               << QStringList{"TxtName", "TxtPath", "CmdBrowse", "Check1", "CmdOk", "CmdClose"};
+        QTest::newRow("inheritance") << true
+                                     << QStringList{"TxtName", "TxtPath", "CmdBrowse", "Check1", "TxtExistPath",
+                                                    "CmdOpen", "ChkDB0", "ChkDB1", "ChkDB2", "ChkDB3", "CmdOk",
+                                                    "CmdClose"};
+    }
+    void tabOrder()
+    {
+        QFETCH(bool, inherit);
+        QFETCH(QStringList, order);
+        TestEnv env;
+        FrmCreatDB chooser;
+        chooser.show();
+        QStringList forward, backward;
+        onModal<FrmCreatDBInupt>([&](FrmCreatDBInupt *w) {
+            const NewSetWindow n{w};
+            n.inherit()->setChecked(inherit);
+            const auto walk = [&](Qt::KeyboardModifiers modifiers, QStringList &seen) {
+                n.name()->setFocus(Qt::OtherFocusReason);
+                seen << QApplication::focusWidget()->objectName();
+                for (int i = 1; i < order.size(); ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                    seen << QApplication::focusWidget()->objectName();
+                }
+            };
+            walk(Qt::NoModifier, forward);
+            walk(Qt::ShiftModifier, backward);
+            n.click("CmdClose");
+        });
+        child<QPushButton>(&chooser, "Command1")->click();
+        QCOMPARE(forward, order);
+        QStringList back{order.first()};
+        for (int i = int(order.size()) - 1; i >= 1; --i)
+            back << order.at(i);
+        QCOMPARE(backward, back);
+    }
+
     void plainAndInheritedSetsFromTheChooser()
     {
         TestEnv env;

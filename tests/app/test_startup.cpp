@@ -5,25 +5,35 @@
 #include "core/AppState.h"
 #include "app/frmLogin.h"
 #include "app/FrmMain.h"
+#include "app/FrmSystemInfo.h"
 #include "app/Startup.h"
+#include "core/Language.h"
 #include "app/services/AccountSetService.h"
 #include "db/DbFile.h"
+#include "db/FailPoint.h"
+#include "widgets/DateBox.h"
 #include "widgets/SideBar.h"
 
 #include "widgets/Prompt.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QCryptographicHash>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QLockFile>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +43,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -70,6 +81,13 @@ void chooseRow(int row, std::function<void()> then = {})
             then();
         child<QPushButton>(c, "Command4")->click();
     });
+}
+
+// The permission bits of a file or folder.
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -131,6 +149,39 @@ int fullDiskStartChild(const QStringList &arguments)
     return 0;
 }
 const int kFullDiskStart = TestRegistry::addChild("full-disk-start", fullDiskStartChild);
+
+// A start on a machine whose locale is not Chinese (the parent sets LANG and LC_ALL of
+// another language): the locale the process starts with, then the program's own
+// settings, and what the windows show after them, one line each: the system locale,
+// a date box's calendar (its month and its day names), a standard button box, a
+// message box's standard buttons, a number with group separators and a long date.
+int foreignLocaleChild(const QStringList &)
+{
+    QLocale::setDefault(QLocale::system()); // as a process starts, before the program's settings
+    configureApplication();
+    std::printf("system: %s\n", qPrintable(QLocale::system().name()));
+    DateBox box;
+    box.setDate(QDate(2026, 12, 10));
+    QCalendarWidget *calendar = box.calendarWidget();
+    std::printf("month: %s\n", qPrintable(calendar->findChild<QToolButton *>("qt_calendar_monthbutton")->text()));
+    QStringList days;
+    const QAbstractItemModel *model = calendar->findChild<QTableView *>("qt_calendar_calendarview")->model();
+    // Row 0 holds the day names; column 0 the week numbers, when shown.
+    for (int c = 0; c <= 7; ++c)
+        if (const QString day = model->index(0, c).data().toString(); !day.isEmpty())
+            days << day;
+    std::printf("days: %s\n", qPrintable(days.join(u' ')));
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    std::printf("buttons: %s %s\n", qPrintable(buttons.button(QDialogButtonBox::Ok)->text()),
+                qPrintable(buttons.button(QDialogButtonBox::Cancel)->text()));
+    QMessageBox message(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    std::printf("message: %s %s\n", qPrintable(message.button(QMessageBox::Yes)->text()),
+                qPrintable(message.button(QMessageBox::No)->text()));
+    std::printf("number: %s\n", qPrintable(QLocale().toString(1234567.5, 'f', 2)));
+    std::printf("date: %s\n", qPrintable(QLocale().toString(QDate(2026, 12, 10), QLocale::LongFormat)));
+    return 0;
+}
+const int kForeignLocale = TestRegistry::addChild("foreign-locale", foreignLocaleChild);
 
 } // namespace
 
@@ -625,6 +676,75 @@ private slots:
         QCOMPARE(QFileInfo(root + QStringLiteral("/qrxtemp.lst")).size(), 0);
     }
 
+    // A new set whose completion the register could not take (its line failed) stays
+    // listed and whole; taken off the list in the chooser afterwards, no later start
+    // removes its file: the removal notes it complete first, or, while the register
+    // still fails, is refused and leaves the list as it was. A set placed but never
+    // listed (a creation stopped before its listing) is removed by the next start.
+    void listedSetIsNeverRemovedByALaterStart_data()
+    {
+        QTest::addColumn<bool>("failsAtRemoval");
+        QTest::newRow("register writable again at the removal") << false;
+        QTest::newRow("register still failing at the removal") << true;
+    }
+    void listedSetIsNeverRemovedByALaterStart()
+    {
+        QFETCH(bool, failsAtRemoval);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("data"));
+        const QString made = dir.filePath(QStringLiteral("新帐套.mdb"));
+        const QString unlisted = dir.filePath(QStringLiteral("未登记.mdb"));
+        const auto failRegister = [](const char *point) {
+            if (qstrcmp(point, "register.complete") == 0)
+                throw SqlError(QStringLiteral("磁盘空间不足"));
+        };
+        {
+            ScriptedPrompts prompts;
+            Startup s(root);
+            QVERIFY(s.acquireInstanceLock());
+            s.openSystemDatabase();
+            {
+                failpoint::Scoped hook(failRegister);
+                accountsets::NewSetRequest r;
+                r.name = QStringLiteral("新帐套");
+                r.path = made;
+                QCOMPARE(accountsets::createSet(systemDb(), appState().paths, r).path, made);
+            }
+            {
+                failpoint::Scoped hook(failsAtRemoval ? failpoint::Hook(failRegister) : failpoint::Hook());
+                FrmCreatDB chooser;
+                chooser.show();
+                clickCell(chooser.grid(), 1, 2);
+                prompts.answer(PromptAnswer::Yes);
+                child<QPushButton>(&chooser, "Command2")->click();
+                if (failsAtRemoval) {
+                    QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
+                    QVERIFY2(prompts.lastMessage().contains(QStringLiteral("磁盘空间不足")), qPrintable(prompts.lastMessage()));
+                    QCOMPARE(chooser.grid()->GetDataRowCount(), 2);
+                } else {
+                    QCOMPARE(prompts.lastMessage(), QStringLiteral("移除帐套成功!"));
+                    QCOMPARE(chooser.grid()->GetDataRowCount(), 1);
+                }
+            }
+            // What a creation stopped after placing its file and before listing it leaves.
+            const QString tmp = dbfile::createTempBeside(unlisted);
+            dbfile::snapshot(appState().paths.defaultAccountSet(), tmp);
+            dbfile::notePending(tmp, unlisted);
+            dbfile::moveIntoPlace(tmp, unlisted, dbfile::Replace::No);
+        }
+        resetAppState();
+        {
+            Startup s(root);
+            QVERIFY(s.acquireInstanceLock());
+            s.openSystemDatabase();
+            QCOMPARE(accountsets::listSets(systemDb()).size(), failsAtRemoval ? 2 : 1);
+        }
+        resetAppState();
+        QVERIFY(QFileInfo::exists(made));
+        QVERIFY(Database::openExisting(made, Database::Kind::AccountSet));
+        QVERIFY(!QFileInfo::exists(unlisted));
+    }
+
     void lockOfAnEndedProcessIsTakenOver()
     {
         QTemporaryDir dir;
@@ -680,22 +800,184 @@ private slots:
         QCOMPARE(permissions(set), fileOnly);
         resetAppState();
     }
-    // Qt's own dialogs speak Chinese once its catalogue is loaded, as start-up does.
+    // Protecting the books takes the rights of group and others away and never gives
+    // the owner a right back: a folder left open is tightened, a write-protected set,
+    // SYSDB.mdb or folder stays write-protected. A data folder the owner write-protected
+    // cannot take the lock: the start says so and changes nothing.
+    void protectionTakesAwayOnlyOthersRights_data()
+    {
+        QTest::addColumn<QList<int>>("before"); // the data folder, QrxData, SYSDB.mdb, the default set
+        QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("left open by an earlier build")
+            << QList<int>{0755, 0755, 0644, 0644} << QList<int>{0700, 0700, 0600, 0600} << true;
+        QTest::newRow("write-protected, open to others")
+            << QList<int>{0755, 0555, 0444, 0444} << QList<int>{0700, 0500, 0400, 0400} << true;
+        QTest::newRow("write-protected for the owner alone")
+            << QList<int>{0700, 0500, 0400, 0400} << QList<int>{0700, 0500, 0400, 0400} << true;
+        QTest::newRow("data folder write-protected")
+            << QList<int>{0555, 0700, 0600, 0600} << QList<int>{0500, 0700, 0600, 0600} << false;
+    }
+    void protectionTakesAwayOnlyOthersRights()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        QFETCH(bool, starts);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("data"));
+        firstRunFolder(root);
+        const QStringList paths{root, root + QStringLiteral("/QrxData"), root + QStringLiteral("/SYSDB.mdb"),
+                                root + QStringLiteral("/QrxData/Qrxdata.mdb")};
+        for (int i = 3; i >= 0; --i)
+            QCOMPARE(::chmod(QFile::encodeName(paths[i]).constData(), mode_t(before[i])), 0);
+        ScriptedPrompts prompts;
+        Startup s(root);
+        if (starts) {
+            QVERIFY(s.acquireInstanceLock());
+        } else {
+            WindowWatcher watcher({QStringLiteral("FrmCreatDB")}); // no chooser may wait for a click
+            QCOMPARE(s.run(), 1);
+            QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
+            QVERIFY2(prompts.lastMessage().contains(QStringLiteral("是只读的（写保护），无法在其中建立锁文件")),
+                     qPrintable(prompts.lastMessage()));
+            QVERIFY(!QFileInfo::exists(root + QStringLiteral("/qrx.lock")));
+        }
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(modeOf(paths[i]), after[i]);
+        resetAppState();
+        ::chmod(QFile::encodeName(root).constData(), 0700);
+        ::chmod(QFile::encodeName(paths[1]).constData(), 0700);
+    }
+
+    // The default set and SYSDB.mdb write-protected (0400) in a write-protected QrxData
+    // (0500), a user's way to protect closed books: the start leaves their modes, opens
+    // both read-only and writes nothing into either, neither the online flag nor the
+    // index upgrade nor the statistics at the close. Writing actions are refused with
+    // the read-only message; the chooser says that the list cannot change.
+    void writeProtectedBooksAreOnlyRead()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("data"));
+        firstRunFolder(root);
+        const QString folder = root + QStringLiteral("/QrxData");
+        const QString set = folder + QStringLiteral("/Qrxdata.mdb");
+        const QString sys = root + QStringLiteral("/SYSDB.mdb");
+        {
+            // Stored offline, with the index of an earlier build: an online start
+            // would write both.
+            auto db = Database::openExisting(set, Database::Kind::AccountSet);
+            db->exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = 0"));
+            db->exec(QStringLiteral("DROP INDEX IX_Pay_Employee"));
+            db->exec(QStringLiteral("CREATE INDEX IX_Pay_Employee ON Qrx_YsyfPay (FEmployeeId)"));
+        }
+        QVERIFY(::chmod(QFile::encodeName(set).constData(), 0400) == 0);
+        QVERIFY(::chmod(QFile::encodeName(sys).constData(), 0400) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0500) == 0);
+        const QByteArray setBytes = fileDigest(set), sysBytes = fileDigest(sys);
+        const QDateTime setTime = QFileInfo(set).lastModified(), sysTime = QFileInfo(sys).lastModified();
+        const QStringList inFolder = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QString newSet = dir.filePath(QStringLiteral("新帐套.mdb"));
+        {
+            ScriptedPrompts prompts;
+            Startup s(root);
+            s.setOnlineTest([] { return true; });
+            QVERIFY(s.acquireInstanceLock());
+            s.openSystemDatabase();
+            chooseRow(1);
+            QVERIFY(s.chooseAccountSet());
+            s.openAccountSet();
+            QVERIFY(dataDb().isReadOnly());
+            QVERIFY(systemDb().isReadOnly());
+            QVERIFY(prompts.messages().isEmpty());
+            // A writing action: refused, in Chinese, nothing stored.
+            {
+                FrmSystemInfo w;
+                child<QLineEdit>(&w, "TxtName")->setText(QStringLiteral("甲公司"));
+                child<QPushButton>(&w, "CmdSave")->click();
+                QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
+                QVERIFY2(prompts.lastMessage().contains(QStringLiteral("文件是只读的或没有写入权限")),
+                         qPrintable(prompts.lastMessage()));
+            }
+            // The list of sets: no removal, no new set, each saying why.
+            {
+                FrmCreatDB chooser;
+                chooser.show();
+                clickCell(chooser.grid(), 1, 1);
+                prompts.answer(PromptAnswer::Yes);
+                child<QPushButton>(&chooser, "Command2")->click();
+                QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
+                QVERIFY2(prompts.lastMessage().contains(QStringLiteral("系统数据库")), qPrintable(prompts.lastMessage()));
+                QVERIFY2(prompts.lastMessage().contains(QStringLiteral("是只读的（写保护）")),
+                         qPrintable(prompts.lastMessage()));
+                QCOMPARE(chooser.grid()->GetDataRowCount(), 1);
+            }
+            accountsets::NewSetRequest r;
+            r.name = QStringLiteral("新帐套");
+            r.path = newSet;
+            try {
+                accountsets::createSet(systemDb(), appState().paths, r);
+                QFAIL("a new set was registered in a read-only system database");
+            } catch (const SqlError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("是只读的（写保护），新帐套无法登记")), qPrintable(e.message()));
+            }
+            QVERIFY(!QFileInfo::exists(newSet));
+            resetAppState(); // closes both databases
+        }
+        QCOMPARE(modeOf(set), 0400);
+        QCOMPARE(modeOf(sys), 0400);
+        QCOMPARE(modeOf(folder), 0500);
+        QCOMPARE(fileDigest(set), setBytes);
+        QCOMPARE(fileDigest(sys), sysBytes);
+        QCOMPARE(QFileInfo(set).lastModified(), setTime);
+        QCOMPARE(QFileInfo(sys).lastModified(), sysTime);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), inFolder);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+
+    // Qt's own dialogs speak Chinese once its catalogue is loaded, as start-up does;
+    // the program's file dialogs are Qt's own, never a desktop's native one, which
+    // would speak the system's language.
     void standardDialogsSpeakChinese()
     {
-        QVERIFY(installQtTranslations());
-        QFileDialog dialog(nullptr, QStringLiteral("另存为"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        QStringList texts;
-        for (QAbstractButton *b : dialog.findChildren<QAbstractButton *>())
-            texts << b->text();
-        for (QLabel *l : dialog.findChildren<QLabel *>())
-            texts << l->text();
-        const QString all = texts.join(u'|');
+        QVERIFY(useChineseLanguage());
+        QString all;
+        bool own = false;
+        onModal<QFileDialog>([&](QFileDialog *dialog) {
+            own = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            QStringList texts;
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                texts << b->text();
+            for (QLabel *l : dialog->findChildren<QLabel *>())
+                texts << l->text();
+            all = texts.join(u'|');
+            dialog->reject();
+        });
+        QtPromptService real;
+        QVERIFY(!real.saveFile(QStringLiteral("另存为"), QStringLiteral("电子表格(*.xls)|*.xls"), QString()));
+        QVERIFY(own);
         QVERIFY2(all.contains(QStringLiteral("取消")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("保存")), qPrintable(all));
         QVERIFY2(!all.contains(QStringLiteral("Cancel")), qPrintable(all));
+    }
+    // On a machine set to another language the calendar, the standard buttons, numbers
+    // and dates are Chinese all the same.
+    void chineseWhateverTheSystemLocale()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"LANG", "LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_MESSAGES"})
+            env.insert(QString::fromLatin1(name), QStringLiteral("de_DE.UTF-8"));
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("foreign-locale")});
+        QVERIFY(child.waitForFinished(kPatienceMs));
+        QCOMPARE(child.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u'\n');
+        QCOMPARE(lines, (QStringList{QStringLiteral("system: de_DE"), QStringLiteral("month: 十二月"),
+                                     QStringLiteral("days: 周日 周一 周二 周三 周四 周五 周六"),
+                                     QStringLiteral("buttons: 确定 取消"), QStringLiteral("message: 是(&Y) 否(&N)"),
+                                     QStringLiteral("number: 1,234,567.50"),
+                                     QStringLiteral("date: 2026年12月10日星期四")}));
     }
     // A message box is at least as wide as its whole title, however short its text.
     void messageBoxesShowTheirWholeTitle()

@@ -159,13 +159,14 @@ private slots:
         // Account sets, maintenance, settings, about box, log-in.
         const Factory chooser = [] { return new FrmCreatDB; };
         row("FrmCreatDB", "FpSpreadMain", esc, chooser, "");
-        row("FrmCreatDB", "FpSpreadMain", enter, chooser, "");
+        row("FrmCreatDB", "FpSpreadMain", enter, chooser, "closed"); // Enter on a row opens its set
         const Factory newSet = [] { return new FrmCreatDBInupt; };
         row("FrmCreatDBInupt", "TxtName", esc, newSet, "");
         row("FrmCreatDBInupt", "TxtName", enter, newSet, "press:CmdOk");
         const Factory maintenance = [] { return new frmDB; };
         row("frmDB", "BeginDate", esc, maintenance, "");
-        row("frmDB", "BeginDate", enter, maintenance, "press:cmdSave open:FrmBackUp");
+        row("frmDB", "BeginDate", enter, maintenance, ""); // it finishes the date, and no more
+        row("frmDB", "cmdCover", enter, maintenance, "press:cmdCover open:FrmFindBackFile");
         const Factory backup = [] { return new FrmBackUp; };
         row("FrmBackUp", "Text1", esc, backup, "");
         row("FrmBackUp", "Text1", enter, backup, "press:Command1");
@@ -189,7 +190,7 @@ private slots:
         // Partners, employees, operators.
         const Factory corps = [] { return new FrmCorp(ListWindow::Mode::Maintain); };
         row("FrmCorp", "FpSpreadMain", esc, corps, "");
-        row("FrmCorp", "FpSpreadMain", enter, corps, "closed"); // a key in the grid picks the row
+        row("FrmCorp", "FpSpreadMain", enter, corps, "closed"); // Enter in the grid picks the row
         const Factory corpInput = [] { return new FrmCorpInput; };
         row("FrmCorpInput", "txtCode", esc, corpInput, "");
         row("FrmCorpInput", "txtCode", enter, corpInput, "press:CmdOk focus:txtName"); // the save asks for a name
@@ -239,6 +240,7 @@ private slots:
             row(name, "ReturnDate", esc, make, "");
             row(name, "txtCode", enter, make, "");
             row(name, "ReturnDate", enter, make, "");
+            row(name, "BeginDate", enter, make, "");
         }
 
         // Analysis and statistics.
@@ -249,14 +251,16 @@ private slots:
         const Factory alerts = [] { return new FrmAlertYsyf; };
         row("FrmAlertYsyf", "cboTypeName", esc, alerts, "");
         row("FrmAlertYsyf", "cboTypeName", enter, alerts, "");
-        row("FrmAlertYsyf", "TxtCorpName", enter, alerts, "open:FrmCorp"); // any key in the box picks
-        row("FrmAlertYsyf", "TxtCorpName", esc, alerts, "open:FrmCorp");
+        row("FrmAlertYsyf", "TxtCorpName", enter, alerts, "open:FrmCorp"); // a key that types picks too
+        row("FrmAlertYsyf", "TxtCorpName", esc, alerts, "");
         const Factory stat = [] { return new FrmStatNoPay; };
         row("FrmStatNoPay", "BeginDate", esc, stat, "");
+        row("FrmStatNoPay", "BeginDate", enter, stat, "");
         row("FrmStatNoPay", "EndDate", enter, stat, "");
         row("FrmStatNoPay", "cboCorpName", enter, stat, "");
         const Factory statGoods = [] { return new FrmStatGoods; };
         row("FrmStatGoods", "EndDate", esc, statGoods, "");
+        row("FrmStatGoods", "BeginDate", enter, statGoods, "");
         row("FrmStatGoods", "EndDate", enter, statGoods, "");
 
         // Printing.

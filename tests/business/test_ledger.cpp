@@ -10,6 +10,7 @@
 #include "business/DocumentEntryWindow.h"
 #include "business/FrmBusiness.h"
 #include "business/services/LedgerQuery.h"
+#include "GridFit.h"
 #include "GridTyping.h"
 #include "test_ledger_fixture.h"
 #include "spreadsheet/Xls.h"
@@ -247,6 +248,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // Enter in the name box opens the picker.
         QTest::keyClick(child<QLineEdit>(&w, "TxtCorpName"), Qt::Key_Return);
+        processPendingEvents();
         QCOMPARE(calls, 1);
         QCOMPARE(w.corpCode(), QStringLiteral("C01"));
         QCOMPARE(child<QLineEdit>(&w, "TxtCorpName")->text(), QStringLiteral("甲公司"));
@@ -303,6 +305,46 @@ private slots:
         QVERIFY(!w.ledgerGrid()->GetRowColor(1).isValid());
         QCOMPARE(w.detailGrid()->GetDataRowCount(), 0);
         QCOMPARE(env.prompts().messages().size(), 0);
+    }
+    // The longest amounts show whole in the ledger and in the detail of a document and
+    // of a settlement; the window stays on a 1024 x 768 screen, its grids scroll.
+    void amountsShowWhole()
+    {
+        TestEnv env;
+        fx::addCorp("C01", "甲公司");
+        fx::addDoc({.number = "YS00000001", .date = "2024-02-01", .amount = "-10000000000000"});
+        fx::addDoc({.number = "YS00000002", .date = "2024-02-02", .amount = "123456789.12", .finishSum = "0.12",
+                    .jzId = "JZ00000001"});
+        fx::addDoc({.number = "YF00000001", .type = "进货", .date = "2024-02-03", .amount = "5000000000000"});
+        fx::addLine("YS00000002", "钢板", "5000000000000");
+        fx::addSettlement("JZ00000001", "C01", "2024-03-01", "-10000000000000", "5000000000000",
+                          {{"YS00000002", "-10000000000000"}});
+        FrmBusiness w;
+        child<QDateEdit>(&w, "BeginDate")->setDate(QDate(2024, 1, 1));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setPartner("C01", "甲公司");
+        SheetGrid *g = w.ledgerGrid();
+        QCOMPARE(g->GetRowCount(), 5);
+        QCOMPARE(g->model()->index(0, 4).data().toString(), QStringLiteral("-10,000,000,000,000.00"));
+        QCOMPARE(g->model()->index(4, 6).data().toString(), QStringLiteral("-14,999,876,543,211.00"));
+        const QVector<int> amounts{ledger::ColYsSum, ledger::ColYfSum, ledger::ColBalance};
+        QCOMPARE(gridfit::firstCutCell(g, amounts), QString());
+        QCOMPARE(gridfit::windowMisfit(&w, g, amounts), QString());
+
+        // The goods line of YS00000002: its price and amount.
+        g->FocusCell(1, 2);
+        w.rowClicked(2);
+        QCOMPARE(w.detailGrid()->model()->index(0, 6).data().toString(), QStringLiteral("5,000,000,000,000.00"));
+        QCOMPARE(gridfit::firstCutCell(w.detailGrid(), {6, 7}), QString());
+        QCOMPARE(gridfit::windowMisfit(&w, w.detailGrid(), {6, 7}), QString());
+        // The settlement's line: the document's amounts and the amount settled.
+        g->FocusCell(1, 4);
+        w.rowClicked(4);
+        QCOMPARE(w.selectedStatus(), QStringLiteral("J"));
+        QCOMPARE(w.detailGrid()->model()->index(0, 7).data().toString(), QStringLiteral("-10,000,000,000,000.00"));
+        QCOMPARE(gridfit::firstCutCell(w.detailGrid(), {6, 7, 8}), QString());
+        QCOMPARE(gridfit::windowMisfit(&w, w.detailGrid(), {6, 7, 8}), QString());
     }
     void exportLedger()
     {

@@ -491,8 +491,9 @@ private slots:
         QCOMPARE(fx::corpValue("C02", "FCorpYfsum"), 2500);
     }
     // The partner box shows the picked partner only: typing over its name, a deleting key
-    // or an input method's text opens the picker (cancelled here) and changes nothing, so
-    // the document and the settlement saved next carry the picked partner's code and name.
+    // or an input method's text opens the picker once, with all of them for its filter
+    // (cancelled here), and changes nothing, so the document and the settlement saved
+    // next carry the picked partner's code and name.
     void typingOverThePartnerBooksNoOtherPartner()
     {
         TestEnv env;
@@ -503,9 +504,14 @@ private slots:
         FrmBusiness w;
         child<QDateEdit>(&w, "BeginDate")->setDate(QDate(2024, 1, 1));
         int offered = 0;
-        w.setCorpPicker([&](QWidget *) -> std::optional<CorpPick> {
+        QString filterText;
+        w.setCorpPicker([&](QWidget *, PickTyping *typing) -> std::optional<CorpPick> {
             if (++offered == 1)
                 return CorpPick{QStringLiteral("C01"), QStringLiteral("华东商贸")};
+            QLineEdit filter;
+            filter.show();
+            typing->forwardTo(&filter);
+            filterText = filter.text();
             return std::nullopt;
         });
         w.show();
@@ -522,7 +528,9 @@ private slots:
         QInputMethodEvent typed;
         typed.setCommitString(QStringLiteral("南方材料"));
         QCoreApplication::sendEvent(box, &typed);
-        QCOMPARE(offered, 5);
+        processPendingEvents();
+        QCOMPARE(offered, 2);
+        QCOMPARE(filterText, QStringLiteral("n南方材料"));
         QCOMPARE(box->text(), QStringLiteral("华东商贸"));
         QCOMPARE(w.corpCode(), QStringLiteral("C01"));
 

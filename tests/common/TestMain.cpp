@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "core/AppState.h"
+#include "core/Language.h"
 
 #ifdef QRX_TEST_ENGINE
 #include <QCoreApplication>
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                       : qgetenv("QT_QPA_PLATFORM"));
     TestApplication app(argc, argv);
+    // Chinese as in the program, whatever the machine's locale.
+    useChineseLanguage();
 #ifndef QRX_TEST_ENGINE
     // Window tests see the windows as the program shows them: skinned, in its style.
     setSkinEnabled(true);

@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -118,6 +121,71 @@ QRX_TEST_CLASS(MoneyTest)
 class DatabaseTest : public QObject {
     Q_OBJECT
 private slots:
+    // A value in an amount column reads the same through Rows (moneyOf), through the
+    // fast reader (SqliteRows::money) and through money_cents() in SQL: the same cents,
+    // or the same refusal.
+    void storedAmountsReadOneWay_data()
+    {
+        QTest::addColumn<QString>("value"); // SQL literal
+        QTest::addColumn<QString>("type");  // as stored
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("integer") << "12345" << "integer" << qint64(12345) << false;
+        QTest::newRow("largest integer") << "9223372036854775807" << "integer" << std::numeric_limits<qint64>::max()
+                                         << false;
+        QTest::newRow("half a cent rounds away from 0") << "12.5" << "real" << qint64(13) << false;
+        QTest::newRow("negative half a cent") << "-12.5" << "real" << qint64(-13) << false;
+        QTest::newRow("just below a half") << "0.49999999999999994" << "real" << qint64(0) << false;
+        QTest::newRow("REAL beyond the range") << "1e19" << "real" << qint64(0) << true;
+        QTest::newRow("negative REAL beyond the range") << "-1e19" << "real" << qint64(0) << true;
+        QTest::newRow("REAL at 2^63") << "9223372036854775808.0" << "real" << qint64(0) << true;
+        QTest::newRow("text with a number in front") << "'12abc'" << "text" << qint64(0) << false;
+        QTest::newRow("thousands separator") << "'1,234'" << "text" << qint64(0) << false;
+        QTest::newRow("empty text") << "''" << "text" << qint64(0) << false;
+        QTest::newRow("blob of digits") << "x'3132'" << "blob" << qint64(12) << false;
+        QTest::newRow("NULL") << "NULL" << "null" << qint64(0) << false;
+    }
+    void storedAmountsReadOneWay()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, type);
+        QFETCH(qint64, cents);
+        QFETCH(bool, refused);
+        TestEnv env;
+        Database &db = env.db();
+        db.exec(QStringLiteral("CREATE TEMP TABLE amounts (a INTEGER)"));
+        db.exec(QStringLiteral("INSERT INTO amounts VALUES (%1)").arg(value));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT typeof(a) FROM amounts")).toString(), type);
+        const QString overflow = MoneyOverflow().message();
+        const std::function<qint64()> readers[] = {
+            [&] {
+                Rows q = db.exec(QStringLiteral("SELECT a FROM amounts"));
+                q.next();
+                return qint64(moneyOf(q.value(0)).cents());
+            },
+            [&] {
+                SqliteRows q(db, QStringLiteral("SELECT a FROM amounts"));
+                q.next();
+                return qint64(q.money(0).cents());
+            },
+            [&] { return db.scalar(QStringLiteral("SELECT money_cents(a) FROM amounts")).toLongLong(); },
+            [&] {
+                SqliteRows q(db, QStringLiteral("SELECT sum(money_cents(a)) FROM amounts"));
+                q.next();
+                return qint64(q.money(0).cents());
+            },
+        };
+        for (const auto &read : readers) {
+            try {
+                const qint64 got = read();
+                QVERIFY2(!refused, qPrintable(QStringLiteral("read as %1").arg(got)));
+                QCOMPARE(got, cents);
+            } catch (const SqlError &e) {
+                QVERIFY2(refused, qPrintable(e.message()));
+                QCOMPARE(e.message(), overflow);
+            }
+        }
+    }
     void seedsOfNewAccountSet()
     {
         TestEnv env;
@@ -268,7 +336,7 @@ private slots:
                 Database::openExisting(path, Database::Kind::AccountSet);
                 QFAIL("opened while another program writes");
             } catch (const SqlError &e) {
-                QVERIFY2(e.message().contains(QStringLiteral("正被其它程序使用")), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QStringLiteral("正在被其他程序使用")), qPrintable(e.message()));
                 QVERIFY2(!e.message().contains(QStringLiteral("不是有效")), qPrintable(e.message()));
                 QVERIFY(isBusy(e));
             }
@@ -314,28 +382,61 @@ private slots:
         }
         QVERIFY(seen > 0 && seen < 300);
     }
-    // SQLite's failures that a user can meet are told in Chinese, SQLite's words after them.
+    // SQLite's failures are told in Chinese, with the cause where they have one;
+    // SQLite's words follow on a line of their own. A failure that Qt reports with
+    // SQLite's text but without its code (a refused COMMIT) is known by its text.
     void sqliteFailuresInChinese_data()
     {
         QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("start");
-        QTest::newRow("full") << 13 << QStringLiteral("数据库操作没有完成：磁盘空间不足。这次的修改没有保存");
-        QTest::newRow("i/o") << (10 | (4 << 8)) << QStringLiteral("数据库操作没有完成：磁盘读写错误。");
-        QTest::newRow("read-only") << 8 << QStringLiteral("数据库操作没有完成：文件是只读的或没有写入权限。");
-        QTest::newRow("corrupt") << 11 << QStringLiteral("数据库操作没有完成：数据库文件已损坏。请用备份恢复帐套。");
-        QTest::newRow("busy") << 5 << QStringLiteral("数据库操作没有完成：数据库文件正被其它程序使用");
-        QTest::newRow("locked") << 6 << QStringLiteral("数据库操作没有完成：数据库文件正被其它程序使用");
-        QTest::newRow("other") << 1 << QStringLiteral("sqlite's own words");
+        QTest::newRow("full") << 13 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：磁盘空间不足。这次的修改没有保存");
+        QTest::newRow("i/o") << (10 | (4 << 8)) << "sqlite's own words" << QStringLiteral("数据库操作没有完成：磁盘读写错误。");
+        QTest::newRow("read-only") << 8 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：文件是只读的或没有写入权限。");
+        QTest::newRow("corrupt") << 11 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：数据库文件已损坏。请用备份恢复帐套。");
+        QTest::newRow("not a database") << 26 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：文件已损坏或不是数据库文件。");
+        QTest::newRow("busy") << 5 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：数据库文件正在被其他程序使用，请稍后再试。");
+        QTest::newRow("locked") << 6 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：数据库文件正在被其他程序使用");
+        QTest::newRow("cannot open") << 14 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：找不到文件");
+        QTest::newRow("other") << 1 << "sqlite's own words" << QStringLiteral("数据库操作没有完成。\n（sqlite's own words）");
+        QTest::newRow("busy, by its text") << -1 << "database is locked" << QStringLiteral("数据库操作没有完成：数据库文件正在被其他程序使用");
+        QTest::newRow("full, by its text") << -1 << "database or disk is full" << QStringLiteral("数据库操作没有完成：磁盘空间不足。");
     }
     void sqliteFailuresInChinese()
     {
         QFETCH(int, code);
+        QFETCH(QString, words);
         QFETCH(QString, start);
-        const SqlError e = sqliteError(code, QStringLiteral("sqlite's own words"));
+        const SqlError e = code >= 0 ? sqliteError(code, words)
+                                     : toSqlError(QSqlError(QStringLiteral("Unable to commit transaction"), words,
+                                                            QSqlError::TransactionError));
         QVERIFY2(e.message().startsWith(start), qPrintable(e.message()));
-        QVERIFY(e.message().contains(QStringLiteral("sqlite's own words")));
+        QVERIFY2(e.message().endsWith(QStringLiteral("\n（") + words + QStringLiteral("）")), qPrintable(e.message()));
         QVERIFY(!e.isUniqueViolation());
         QVERIFY(sqliteError(2067, QStringLiteral("UNIQUE constraint failed: x")).isUniqueViolation());
+    }
+    // The system's errors of a file operation are told in Chinese by their cause; an
+    // error of no such cause keeps the system's words on a line of their own.
+    void systemErrorsInChinese_data()
+    {
+        QTest::addColumn<int>("err");
+        QTest::addColumn<bool>("writing");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("disk full") << ENOSPC << true << QStringLiteral("磁盘空间不足");
+        QTest::newRow("no right to write") << EACCES << true << QStringLiteral("没有写入权限");
+        QTest::newRow("no right to read") << EACCES << false << QStringLiteral("没有读取权限");
+        QTest::newRow("read-only disk") << EROFS << true << QStringLiteral("磁盘是只读的，没有写入权限");
+        QTest::newRow("not found") << ENOENT << false << QStringLiteral("找不到文件或文件夹");
+        QTest::newRow("in use") << EBUSY << true << QStringLiteral("正在被其他程序使用");
+        QTest::newRow("other") << EMFILE << true
+                               << QStringLiteral("系统错误（错误号 %1）\n（%2）").arg(EMFILE).arg(QString::fromLocal8Bit(std::strerror(EMFILE)));
+    }
+    void systemErrorsInChinese()
+    {
+        QFETCH(int, err);
+        QFETCH(bool, writing);
+        QFETCH(QString, said);
+        QCOMPARE(describeErrno(err, writing ? Access::Write : Access::Read), said);
     }
     // A write that finds the file full (SQLite's page limit stands in for a full disk)
     // fails with the Chinese message and leaves the table as it was.

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "GridFit.h"
 #include "chrome/Caption.h"
 #include "printing/FrmPrintPreview.h"
 #include "app/FrmMain.h"
@@ -122,6 +123,21 @@ private slots:
         list.loadList();
         QCOMPARE(list.grid()->GetRowCount(), 51);
         QCOMPARE(list.grid()->GetDataRowCount(), 51);
+    }
+
+    // The longest prices show whole; the list stays on a 1024 x 768 screen and its
+    // grid scrolls.
+    void pricesShowWhole()
+    {
+        TestEnv env;
+        addGoods("G1", "铅笔", "QB", "文具", "上海", "支", 12345678912, 500000000000000);
+        addGoods("G2", "墨盒", "MH", "耗材", "广州", "个", -1000000000000000, 12345678912);
+        FrmGoods list(FrmGoods::Mode::Maintain);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.grid()->model()->index(1, 6).data().toString(), QStringLiteral("-10,000,000,000,000.00"));
+        QCOMPARE(gridfit::firstCutCell(list.grid(), {7, 8}), QString());
+        QCOMPARE(gridfit::windowMisfit(&list, list.grid(), {7, 8}), QString());
     }
 
     void addAndModifyThroughTheEntryWindow()

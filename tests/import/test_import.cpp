@@ -223,6 +223,9 @@ private slots:
         const int none = int(PromptIcon::None), info = int(PromptIcon::Information);
         const QString notXls = QStringLiteral("文件正在编辑或非Excel文件，导入失败！\n");
         const QString control = QStringLiteral("，编号和名称中不允许有制表符、换行符等控制字符。");
+        const QString invisible = QStringLiteral("，编号和名称中不允许有零宽空格等不可见字符，请删除后再导入。");
+        const QString beyond15 = QStringLiteral("是超过15位数字的数值（6222021001123457000），电子表格只能保存数值的前15位数字，"
+                                                "导入后会与原来输入的不同。请在电子表格中把这一列设置为文本格式，重新输入后再导入。");
         for (const Kind &k : kinds) {
             const QString w = QString::fromUtf8(k.word);
             const QString codeTitle = w + "编号", nameTitle = k.kind == ImportKind::Employee ? "员工姓名" : w + "名称";
@@ -261,6 +264,15 @@ private slots:
             *row("NUL in a code") << k.kind << "nul-code.xls" << ""
                                   << k.catchAll + "\n第2行A列（" + codeTitle + "）中有控制字符（空字符NUL）" + control
                                   << info << 0;
+            *row("zero-width space in a code")
+                << k.kind << "zwsp-code.xls" << ""
+                << k.catchAll + "\n第2行A列（" + codeTitle + "）中有不可见字符（零宽空格U+200B）" + invisible << info << 0;
+            *row("U+FEFF in a name") << k.kind << "bom-name.xls" << ""
+                                     << k.catchAll + "\n第2行B列（" + nameTitle + "）中有不可见字符（U+FEFF）" + invisible
+                                     << info << 0;
+            *row("code of 19 digits typed as a number") << k.kind << "long-number-code.xls" << ""
+                                                        << k.catchAll + "\n第2行A列（" + codeTitle + "）" + beyond15
+                                                        << info << 0;
             *row("code twice") << k.kind << "twice.xls" << ""
                                << k.catchAll + "\n第1行和第3行的" + codeTitle + "相同：x1。" << info << 0;
             *row("empty sheet") << k.kind << "empty.xls" << "" << "导入成功！" << none << 0;
@@ -275,6 +287,9 @@ private slots:
         QTest::addRow("corp: NUL in a remark") << ImportKind::Corp << "nul-remark-corp.xls" << ""
                                                << kinds[0].catchAll + "\n第2行L列（备注）中有空字符NUL，请删除后再导入。"
                                                << info << 0;
+        QTest::addRow("corp: bank account of 19 digits typed as a number")
+            << ImportKind::Corp << "long-account-corp.xls" << "" << kinds[0].catchAll + "\n第2行D列（银行帐号）" + beyond15
+            << info << 0;
         QTest::addRow("corp: text amount") << ImportKind::Corp << "bad-money-corp.xls" << ""
                                            << kinds[0].catchAll + "\n第2行F列（期初金额）“abc”" + notAmount << info << 0;
         QTest::addRow("corp: grouped digits as text")
@@ -333,6 +348,21 @@ private slots:
             QCOMPARE(int(shown.last().icon), icon);
         }
         QCOMPARE(list->grid()->GetDataRowCount(), before + written);
+    }
+
+    // Numbers of text columns stored and listed as the sheet shows them: a code in the
+    // format 0000 as 0007, a phone number in 000-0000-0000 with its dashes.
+    void numbersAsTheSheetShowsThem()
+    {
+        TestEnv env;
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        importThrough(env.prompts(), list, ImportKind::Corp, {file("padded-corp.xls")});
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("导入成功！"));
+        QCOMPARE(env.rows("SELECT FCorpCode, FCorpName, FCorpZhangHao, FCorpPhone, FCorpMailcode, FCorpQCJE FROM "
+                          "Qrx_YsyfCorp ORDER BY FID"),
+                 (QVector<QStringList>{{"0007", "甲", "123456789012345", "138-0013-8000", "020000", "1200"},
+                                       {"12345", "C042", "", "", "", "0"}}));
+        QCOMPARE(listRows(list).value(0).value(0), QStringLiteral("0007"));
     }
 
     // One window, several runs: a failed import leaves nothing and the next one works;

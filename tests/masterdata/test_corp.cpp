@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "GridFit.h"
 #include "chrome/Caption.h"
 #include "printing/FrmPrintPreview.h"
 #include "core/AppState.h"
@@ -953,6 +954,29 @@ private slots:
         QCOMPARE(list.grid()->GetRowCount(), 57);
     }
 
+    // The longest opening balances and credit limits show whole; the list stays on a
+    // 1024 x 768 screen and its grid scrolls.
+    void amountsShowWhole()
+    {
+        TestEnv env;
+        const struct {
+            const char *code, *opening, *limit;
+        } corps[] = {{"A1", "-10000000000000", "123456789.12"},
+                     {"A2", "123456789.12", "5000000000000"},
+                     {"A3", "5000000000000", "0"}};
+        for (const auto &c : corps)
+            env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName, FCorpQCJE, FCorpXYED) "
+                                         "VALUES (?, ?, ?, ?)"),
+                          {c.code, QStringLiteral("单位") + c.code, qint64(m(c.opening).cents()), qint64(m(c.limit).cents())});
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.grid()->model()->index(0, 5).data().toString(), QStringLiteral("-10,000,000,000,000.00"));
+        QCOMPARE(list.grid()->model()->index(1, 6).data().toString(), QStringLiteral("5,000,000,000,000.00"));
+        QCOMPARE(gridfit::firstCutCell(list.grid(), {6, 7}), QString());
+        QCOMPARE(gridfit::windowMisfit(&list, list.grid(), {6, 7}), QString());
+    }
+
     void emptyTableRefusals()
     {
         TestEnv env;
@@ -1273,12 +1297,19 @@ private slots:
             QTest::keyClick(list->grid()->view(), Qt::Key_Return);
         });
         QCOMPARE(r ? r->name : QString(), QStringLiteral("单位004"));
-        // So does a character key; moving keys only move.
+        // Other keys pick nothing: moving keys only move, a character key neither picks
+        // nor closes; Enter then picks the row shown chosen.
         r = pickWith([](FrmCorp *list) {
             list->grid()->FocusCell(1, 1);
             QTest::keyClick(list->grid()->view(), Qt::Key_Down);
-            QVERIFY(list->isVisible());
             QTest::keyClick(list->grid()->view(), Qt::Key_A);
+            QTest::keyClick(list->grid()->view(), Qt::Key_1);
+            QTest::keyClick(list->grid()->view(), Qt::Key_Space);
+            QTest::keyClick(list->grid()->view(), Qt::Key_Escape);
+            QVERIFY(list->isVisible());
+            QVERIFY(!list->picked());
+            list->grid()->FocusCell(1, 2);
+            QTest::keyClick(list->grid()->view(), Qt::Key_Return);
         });
         QCOMPARE(r ? r->code : QString(), QStringLiteral("C002"));
         // Without a data row: the message, and the list stays open until closed.

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -556,7 +557,10 @@ private slots:
         FrmEmployee list;
         env.prompts().file(env.root() + QStringLiteral("/no/such/folder/a.xls"));
         list.button(Export)->trigger();
-        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据导出失败，请重试！"));
+        // The file and the cause follow the failure.
+        QCOMPARE(env.prompts().lastMessage(),
+                 QStringLiteral("数据导出失败，请重试！\n无法写入文件“%1”：找不到文件或文件夹")
+                     .arg(QDir::toNativeSeparators(env.root() + QStringLiteral("/no/such/folder/a.xls"))));
         QCOMPARE(env.prompts().shown().last().icon, PromptIcon::None);
     }
 

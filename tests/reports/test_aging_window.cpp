@@ -1,6 +1,7 @@
 // The aging analysis window, driven through its widgets from the main window's side bar.
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "GridFit.h"
 #include "app/FrmMain.h"
 #include "masterdata/FrmCorp.h"
 #include "printing/FrmPrintPreview.h"
@@ -340,6 +341,50 @@ private slots:
         QCOMPARE(w.cutOff(), kToday.addDays(21));
         QCOMPARE(w.grid()->GetText(7, 2), QStringLiteral("0.00"));
         QCOMPARE(w.grid()->GetText(8, 2), QStringLiteral("100.00")); // 31 days old
+    }
+
+    // The longest amounts show whole in every money column, the bold subtotals too, also
+    // when a new cut-off date moves them into other columns; the window stays on a
+    // 1024 x 768 screen and its grid scrolls.
+    void amountsShowWhole()
+    {
+        TestEnv env;
+        addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        addCorp(QStringLiteral("C02"), QStringLiteral("乙公司"));
+        addDoc({QStringLiteral("YS00000001"), QStringLiteral("出货"), QStringLiteral("C01"), kToday.addDays(-10), {},
+                "123456789.12"});
+        addDoc({QStringLiteral("YS00000002"), QStringLiteral("出货"), QStringLiteral("C01"), kToday.addDays(-45), {},
+                "5000000000000"});
+        addDoc({QStringLiteral("YF00000001"), QStringLiteral("进货"), QStringLiteral("C01"), kToday.addDays(-100), {},
+                "-10000000000000"});
+        addDoc({QStringLiteral("YS00000003"), QStringLiteral("出货"), QStringLiteral("C02"), kToday.addDays(-70), {},
+                "5000000000000"});
+        QDate today = kToday.addDays(-200); // every document dated after it: no age column holds one
+        FrmAnalysis w(nullptr, [&today] { return today; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        SheetGrid *g = w.grid();
+        const QVector<int> money{aging::ColAmount, aging::ColAge0To30, aging::ColAge31To60, aging::ColAge61To90,
+                                 aging::ColAgeOver90};
+        QCOMPARE(g->GetText(aging::ColAmount, 1), QStringLiteral("-10,000,000,000,000.00"));
+        QCOMPARE(g->GetText(aging::ColAgeOver90, 1), QStringLiteral("0.00"));
+        QCOMPARE(gridfit::firstCutCell(g, money), QString());
+        // The same rows aged on another day: the amounts fill the age columns.
+        child<QDateEdit>(&w, "BeginDate")->setDate(kToday);
+        QCOMPARE(g->GetText(aging::ColAgeOver90, 1), QStringLiteral("-10,000,000,000,000.00"));
+        QCOMPARE(g->GetText(aging::ColAge0To30, 2), QStringLiteral("123,456,789.12"));
+        QCOMPARE(g->GetText(aging::ColAge31To60, 3), QStringLiteral("5,000,000,000,000.00"));
+        QCOMPARE(g->GetText(aging::ColAmount, 4), QStringLiteral("-4,999,876,543,210.88"));
+        QCOMPARE(g->GetText(aging::ColAge61To90, 5), QStringLiteral("5,000,000,000,000.00"));
+        QCOMPARE(g->GetText(aging::ColAmount, 6), QStringLiteral("5,000,000,000,000.00"));
+        QVERIFY(g->view()->model()->index(5, aging::ColAmount - 1).data(Qt::FontRole).value<QFont>().bold());
+        QCOMPARE(g->GetText(aging::ColAmount, 7), QStringLiteral("123,456,789.12")); // the grand total
+        QCOMPARE(gridfit::firstCutCell(g, money), QString());
+        QCOMPARE(gridfit::windowMisfit(&w, g, money), QString());
+        // Opened on that day at once.
+        today = kToday;
+        trigger(&w, "Button3");
+        QCOMPARE(gridfit::firstCutCell(g, money), QString());
     }
 
     // The subtotal label shows whole at two-digit counts and beyond.

@@ -1,6 +1,7 @@
 // The due-date alert window, driven through its widgets from the main window's side bar.
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "GridFit.h"
 #include "app/FrmMain.h"
 #include "business/DocumentEntryWindow.h"
 #include "masterdata/FrmCorp.h"
@@ -122,6 +123,7 @@ private slots:
             // a key in the partner box opens the picker and is not typed into the box
             onModal<FrmCorp>([](FrmCorp *list) { pickIn(list, QStringLiteral("C02")); });
             QTest::keyClick(box, Qt::Key_A);
+            processPendingEvents();
             QCOMPARE(box->text(), QStringLiteral("乙公司"));
             QCOMPARE(payIds(w), (QStringList{"YF00000001", "YS00000002"}));
 
@@ -216,6 +218,35 @@ private slots:
         QCOMPARE(dueDay.alertList().count(), 1);
     }
 
+    // The sentences show whole with the longest amounts, also those far below the first
+    // screen; the window stays on a 1024 x 768 screen and its grid scrolls.
+    void amountsShowWhole()
+    {
+        TestEnv env;
+        addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        for (int i = 1; i <= 60; ++i)
+            addDoc({QStringLiteral("YS%1").arg(i, 8, 10, QChar(u'0')), QStringLiteral("出货"), QStringLiteral("C01"),
+                    QDate(2024, 1, 5), QDate(2024, 2, 4), "5"});
+        const char *amounts[] = {"123456789.12", "5000000000000", "-10000000000000"};
+        for (int i = 0; i < 3; ++i)
+            addDoc({QStringLiteral("YF%1").arg(i + 1, 8, 10, QChar(u'0')), QStringLiteral("进货"), QStringLiteral("C01"),
+                    QDate(2024, 1, 5), QDate(2024, 2, 4), amounts[i]});
+        FrmAlertYsyf w(nullptr, [] { return QDate(2024, 3, 5); });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.alertList().count(), 63);
+        QVERIFY(w.grid()->GetText(alerts::ColSentence, 63).contains(QStringLiteral("-10,000,000,000,000.00")));
+        QCOMPARE(gridfit::firstCutCell(w.grid(), {alerts::ColKind, alerts::ColSentence}), QString());
+        QCOMPARE(gridfit::windowMisfit(&w, w.grid(), {alerts::ColKind, alerts::ColSentence}), QString());
+        // The sentences are measured from their parts, none is made: the column is about as
+        // wide as the widest.
+        QTableView *view = w.grid()->view();
+        int widest = 0;
+        for (int r = 0; r < w.alertList().count(); ++r)
+            widest = qMax(widest, gridfit::neededWidth(view, view->model()->index(r, alerts::ColSentence - 1)));
+        QVERIFY(view->columnWidth(alerts::ColSentence - 1) <= widest + 16);
+    }
+
     // Every load of the list takes today anew: after midnight the refresh, a kind
     // chosen and the reload after a double click list what is due by the new day.
     void reloadAfterMidnight()
@@ -260,6 +291,7 @@ private slots:
                 kToday.addDays(-1), "4"});
 
         QTest::keyClick(box, Qt::Key_X); // cancelled with "全部": no new list
+        processPendingEvents();
         QCOMPARE(offered, 1);
         QCOMPARE(box->text(), QStringLiteral("全部"));
         QCOMPARE(w.alertList().count(), 3);

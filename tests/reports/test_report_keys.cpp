@@ -1,9 +1,12 @@
 // Dates typed into the report windows: a report is built again once per date the user
 // finishes (never for a date typed half-way), at once for Up and Down, and Enter in a
 // date box opens nothing. While a box holds a half-typed date, no other condition
-// builds a report on the old date: the change is refused.
+// builds a report on the old date and nothing prints or exports the old range: the
+// change, the print and the export are refused.
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "business/FrmBusiness.h"
+#include "printing/FrmPrintPreview.h"
 #include "reports/FrmAnalysis.h"
 #include "reports/FrmStatGoods.h"
 #include "reports/FrmStatNoPay.h"
@@ -11,7 +14,9 @@
 #include "widgets/DateBox.h"
 #include "widgets/SheetGrid.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,6 +84,23 @@ std::unique_ptr<QDialog> openStatistics(bool goods, Count *count)
     *count = [s] { return s->requeryCount(); };
     return std::unique_ptr<QDialog>(s);
 }
+
+// Counts the print previews shown while it lives and closes each one at once.
+class PreviewWatch : public QObject {
+public:
+    explicit PreviewWatch(int *shown) : m_shown(shown) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<FrmPrintPreview *>(watched)) {
+            ++*m_shown;
+            QMetaObject::invokeMethod(static_cast<FrmPrintPreview *>(watched), &QDialog::reject, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    int *m_shown;
+};
 
 } // namespace
 
@@ -185,6 +207,90 @@ private slots:
         QCOMPARE(count(), before + 1);
         QCOMPARE(box->date(), QDate(2024, 3, 31));
         QVERIFY(all->isChecked());
+    }
+
+    // Every print (its preview) and export of a window that reads a date box refuses a
+    // half-typed date as the other actions do: the message, the focus back in the box,
+    // no preview, no file. With the date finished it prints and exports.
+    void halfTypedDateRefusesPrintAndExport_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("exports");
+        QTest::addColumn<QString>("whole"); // a whole date for the box
+        const QString begin = QStringLiteral("2024-1-1");
+        const QString end = QStringLiteral("2024-12-31");
+        for (const char *box : {"BeginDate", "EndDate", "SKDate"}) {
+            const QString whole = box == QByteArray("BeginDate") ? begin : end;
+            QTest::addRow("业务查询统计 打印报表 %s", box) << "FrmStatNoPay" << box << "Button1" << false << whole;
+            QTest::addRow("业务查询统计 报表导出 %s", box) << "FrmStatNoPay" << box << "Button3" << true << whole;
+        }
+        for (const char *box : {"BeginDate", "EndDate"}) {
+            const QString whole = box == QByteArray("BeginDate") ? begin : end;
+            QTest::addRow("进出商品统计 打印报表 %s", box) << "FrmStatGoods" << box << "Button1" << false << whole;
+            QTest::addRow("进出商品统计 报表导出 %s", box) << "FrmStatGoods" << box << "Button3" << true << whole;
+        }
+        QTest::newRow("帐龄分析 打印帐龄") << "FrmAnalysis" << "BeginDate" << "Button1" << false << end;
+        QTest::newRow("帐龄分析 数据导出") << "FrmAnalysis" << "BeginDate" << "Button2" << true << end;
+        QTest::newRow("办理业务 数据导出") << "FrmBusiness" << "BeginDate" << "Button7" << true << begin;
+    }
+    void halfTypedDateRefusesPrintAndExport()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, button);
+        QFETCH(bool, exports);
+        QFETCH(QString, whole);
+        TestEnv env;
+        statfixture::fill(env.db());
+        std::unique_ptr<QDialog> w;
+        if (window == QLatin1String("FrmStatNoPay"))
+            w.reset(new FrmStatNoPay);
+        else if (window == QLatin1String("FrmStatGoods"))
+            w.reset(new FrmStatGoods);
+        else if (window == QLatin1String("FrmAnalysis"))
+            w.reset(new FrmAnalysis(nullptr, [] { return QDate(2024, 12, 31); }));
+        else
+            w.reset(new FrmBusiness);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        if (window.startsWith(QLatin1String("FrmStat")))
+            child<DateBox>(w.get(), "BeginDate")->setDate(QDate(2024, 1, 1));
+        if (box == QLatin1String("SKDate")) // the due date counts for open documents only
+            child<QRadioButton>(w.get(), "optNoPay")->click();
+        if (auto *ledger = qobject_cast<FrmBusiness *>(w.get())) {
+            child<DateBox>(ledger, "BeginDate")->setDate(QDate(2024, 1, 1));
+            ledger->setPartner(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        }
+        auto *date = child<DateBox>(w.get(), box.toLatin1().constData());
+        QVERIFY(date->isEnabled());
+        env.prompts().clear();
+
+        int previews = 0;
+        PreviewWatch watch(&previews);
+        const QString file = env.root() + QStringLiteral("/报表.xls");
+        env.prompts().file(file);
+        typeInto(date, QStringLiteral("2026-6"));
+        date->clearFocus();
+        child<QAction>(w.get(), button.toLatin1().constData())->trigger();
+        processPendingEvents();
+        QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请输入完整的日期，例如 2026-12-10！")});
+        QVERIFY(date->hasFocus());
+        QCOMPARE(date->findChild<QLineEdit *>()->text(), QStringLiteral("2026-6"));
+        QCOMPARE(previews, 0);
+        QCOMPARE(env.prompts().pendingAnswers(), 1); // no file asked for
+        QVERIFY(!QFile::exists(file));
+
+        // The date finished, the action runs.
+        env.prompts().clear();
+        env.prompts().file(file);
+        QTest::keyClicks(date, whole);
+        child<QAction>(w.get(), button.toLatin1().constData())->trigger();
+        processPendingEvents();
+        QCOMPARE(date->date(), QDate::fromString(whole, QStringLiteral("yyyy-M-d")));
+        QCOMPARE(previews, exports ? 0 : 1);
+        QCOMPARE(QFile::exists(file), exports);
     }
 };
 

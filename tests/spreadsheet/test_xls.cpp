@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -189,15 +190,30 @@ private slots:
         compareWithXlrd(s, path("big.xls"));
     }
 
+    // A file is replaced whole and keeps its mode; a new one gets the usual mode of a
+    // new file; no temporary file stays beside them.
     void overwritesAnExistingFile()
     {
         QFile f(path("old.xls"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(100000, 'z'));
         f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         const xls::Sheet s = smallSheet();
         QVERIFY(xls::writeWorkbook(path("old.xls"), s));
         compareWithFreexl(s, path("old.xls"));
+        QCOMPARE(QFileInfo(path("old.xls")).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QVERIFY(xls::writeWorkbook(path("new.xls"), s));
+        QFile::Permissions expected = QFile::ReadUser | QFile::WriteUser;
+        for (const auto &[bit, permission] : std::initializer_list<std::pair<mode_t, QFile::Permissions>>{
+                 {0400, QFile::ReadOwner}, {0200, QFile::WriteOwner}, {0040, QFile::ReadGroup},
+                 {0020, QFile::WriteGroup}, {0004, QFile::ReadOther}, {0002, QFile::WriteOther}})
+            if (!(mask & bit))
+                expected |= permission;
+        QCOMPARE(QFileInfo(path("new.xls")).permissions(), expected);
+        QCOMPARE(QDir(m_dir.path()).entryList({"*.tmp", ".gsf*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void failuresAreReported()
@@ -555,7 +571,8 @@ private slots:
     }
 
     // Texts come whole: a NUL inside, texts beyond what libfreexl reads (up to the
-    // format's 32,767 characters), control characters; TRUE and FALSE are logical values.
+    // format's 32,767 characters), control characters, a U+FEFF at the start; TRUE and
+    // FALSE are logical values.
     void wholeTextsAndLogicalValues()
     {
         QString error;
@@ -568,6 +585,7 @@ private slots:
         QCOMPARE(r1[1].text, QString(QChar(0)));
         QVERIFY(!r1[1].isNumber);
         QCOMPARE(r1[2].text, QStringLiteral("制表\t换行\n回车\r"));
+        QCOMPARE(r1[5].text, QStringLiteral("\uFEFF前")); // kept, though it shows nothing
         for (int c : {3, 4}) {
             QVERIFY(r1[c].isBoolean);
             QVERIFY(r1[c].isNumber);
@@ -720,6 +738,90 @@ private slots:
         QString error;
         QVERIFY(!xls::readFirstSheet(input, &error));
         QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    // A number in a format of zeros and literal text reads as the sheet shows it, leading
+    // zeros and literal text included; other formats, texts, logical values, dates and
+    // numbers beyond the 15 digits a spreadsheet keeps show nothing of the kind.
+    void numbersShownWithLeadingZeros_data()
+    {
+        QTest::addColumn<int>("row"); // in zero-formats.xls (fixtures/make_fixtures.py)
+        QTest::addColumn<bool>("formatted"); // the cell keeps its format
+        QTest::addColumn<QString>("shown");
+        const QVector<std::pair<const char *, const char *>> rows{
+            {"0007", "7 in 0000"}, {"12345", "more digits than zeros"}, {"0008", "7.5 rounded"},
+            {"-0007", "negative"}, {"0000", "-0.4 rounds to 0"}, {"1000", "999.5 carries"},
+            {"07", "two zeros"}, {"C007", "quoted prefix"}, {"C007", "escaped prefix"},
+            {"138-0013-8000", "phone format"}, {"020000", "padding blank after"}, {"编号0042号", "chinese text"},
+            {"", "a single zero"}, {"", "two decimals"}, {"", "grouped"}, {"", "two sections"},
+            {"", "colour"}, {"", "General"}, {"", "text format"}, {"", "10^15"},
+            {"123456789012345", "15 digits"}, {"03", "quoted zero and a zero"}, {"", "text in 0000"},
+            {"", "logical value"}, {"", "date"}};
+        for (int r = 0; r < rows.size(); ++r)
+            QTest::newRow(rows[r].second) << r << (!QByteArray(rows[r].first).isEmpty() || r == 19)
+                                          << QString::fromUtf8(rows[r].first);
+    }
+    void numbersShownWithLeadingZeros()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, formatted);
+        QFETCH(QString, shown);
+        QString error;
+        const auto sheet = xls::readFirstSheet(path("zero-formats.xls"), &error);
+        QVERIFY2(sheet, qPrintable(error));
+        const xls::Cell &cell = sheet->rows.value(row).value(0);
+        QCOMPARE(!cell.zeroFormat.isEmpty(), formatted);
+        if (formatted)
+            QCOMPARE(cell.zeroFormat, sheet->rows[row][1].text);
+        QCOMPARE(xls::shownText(cell), shown);
+        // The text of the number stays its shortest decimal text.
+        if (cell.isNumber && !cell.isBoolean)
+            QCOMPARE(cell.text, xls::numberText(cell.number));
+    }
+
+    // The same in an Excel 5.0/95 file: its format texts are in the file's code page.
+    void biff5NumberShownWithLeadingZeros()
+    {
+        QFile fixture(sourcePath(QStringLiteral("tests/spreadsheet/fixtures/biff5-cp936.xls")));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QByteArray bytes = fixture.readAll();
+        // Number format 41 becomes "No."000-0000-0000 (its record keeps its length), the
+        // unused cell format 24 takes it, and the phone number in D2 that cell format.
+        const QByteArray format41 = QByteArray::fromHex("1e042a002900") + "\x27";
+        const qsizetype f = bytes.indexOf(format41);
+        QVERIFY(f > 0);
+        const QByteArray zeros("\"No.\"000-0000-0000");
+        bytes[f + 6] = char(zeros.size());
+        bytes.replace(f + 7, zeros.size(), zeros);
+        const QByteArray phone = QByteArray::fromHex("03020e000100030015");
+        const qsizetype d2 = bytes.indexOf(phone);
+        QVERIFY(d2 > 0);
+        bytes[d2 + 8] = char(24);
+        // The 25th cell format record of the workbook globals, from their first record on.
+        qsizetype at = bytes.indexOf(QByteArray::fromHex("0908080000050500"));
+        QVERIFY(at > 0);
+        qsizetype xf = -1;
+        for (int seen = 0; xf < 0 && at + 4 <= bytes.size();) {
+            const quint16 type = qFromLittleEndian<quint16>(bytes.constData() + at);
+            if (type == 0x00E0 && seen++ == 24)
+                xf = at;
+            QVERIFY(type != 0x000A); // the end of the globals
+            at += 4 + qFromLittleEndian<quint16>(bytes.constData() + at + 2);
+        }
+        QVERIFY(xf > 0);
+        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + xf + 6), quint16(0)); // General before
+        qToLittleEndian(quint16(41), bytes.data() + xf + 6);
+        QFile patched(path("biff5-zeros.xls"));
+        QVERIFY(patched.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        patched.write(bytes);
+        patched.close();
+        QString error;
+        const auto sheet = xls::readFirstSheet(path("biff5-zeros.xls"), &error);
+        QVERIFY2(sheet, qPrintable(error));
+        QCOMPARE(sheet->rows[1][3].text, QStringLiteral("13800138000"));
+        QCOMPARE(xls::shownText(sheet->rows[1][3]), QStringLiteral("No.138-0013-8000"));
+        QCOMPARE(xls::shownText(sheet->rows[1][2]), QString()); // General
+        QCOMPARE(sheet->rows[1][4].text, QStringLiteral("2024-02-29"));
     }
 
     void theLastRowOfTheFormatIsRead()

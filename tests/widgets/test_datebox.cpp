@@ -236,8 +236,9 @@ private slots:
         QCOMPARE(changes.count(), 6); // the typed date, then the step
     }
 
-    // The box never presses a button: Enter goes on to the window, which decides.
-    void enterGoesOnToTheWindow()
+    // Enter finishes the date and stays in the box: it presses no button of the window,
+    // not even a plain dialog's default button; in a read-only box too.
+    void enterStaysInTheBox()
     {
         Form f;
         auto *ok = new QPushButton(QStringLiteral("确定"), &f.window);
@@ -250,7 +251,12 @@ private slots:
         QTest::keyClick(f.box, Qt::Key_Return);
         QCOMPARE(f.box->date(), QDate(2026, 12, 10));
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(pressed.count(), 1); // a plain dialog's default button
+        QCOMPARE(pressed.count(), 0);
+        QVERIFY(f.box->hasFocus());
+        f.box->setReadOnly(true);
+        QTest::keyClick(f.box, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(f.box->date(), QDate(2026, 12, 10));
+        QCOMPARE(pressed.count(), 0);
     }
 
     // A window's action finishes the typing of all its date boxes first, and refuses a

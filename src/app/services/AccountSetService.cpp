@@ -1,5 +1,6 @@
 #include "app/services/AccountSetService.h"
 #include "core/Books.h"
+#include "core/HiddenCharacters.h"
 #include "db/DbFile.h"
 #include "db/FailPoint.h"
 #include "core/AppPaths.h"
@@ -103,13 +104,6 @@ long long versionThousandths(const QString &version)
     return negative ? -value : value;
 }
 
-namespace {
-bool hasControlChars(const QString &text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
-}
-} // namespace
-
 bool inheritSourceVersionOk(const QString &path)
 {
     try {
@@ -129,13 +123,16 @@ Check checkNewSet(Database &sysDb, const AppPaths &paths, const NewSetRequest &r
     const QString path = r.path.trimmed();
     if (name.isEmpty())
         return refuse(Refusal::NameEmpty, QStringLiteral("请填写帐套名称！"));
-    // A tab or line break would split the chooser's row and the stored path.
-    if (hasControlChars(name))
-        return refuse(Refusal::NameControlChars, QStringLiteral("帐套名称中不能有制表符、换行符等控制字符！"));
+    // A tab or line break would split the chooser's row and the stored path; an
+    // invisible character makes two sets that look the same.
+    if (firstHiddenCharacter(name))
+        return refuse(Refusal::NameControlChars,
+                      QStringLiteral("帐套名称中不能有制表符、换行符等控制字符和零宽空格等不可见字符！"));
     if (path.isEmpty())
         return refuse(Refusal::PathEmpty, QStringLiteral("请选择帐套保存位置！"));
-    if (hasControlChars(path))
-        return refuse(Refusal::PathControlChars, QStringLiteral("帐套保存位置中不能有制表符、换行符等控制字符！"));
+    if (firstHiddenCharacter(path))
+        return refuse(Refusal::PathControlChars,
+                      QStringLiteral("帐套保存位置中不能有制表符、换行符等控制字符和零宽空格等不可见字符！"));
     if (dbfile::sameFile(path, paths.systemDatabase()))
         return refuse(Refusal::PathIsSystemDatabase,
                       QStringLiteral("您要保存的文件为系统独占文件，请选择其它位置和名称进行保存！"));
@@ -169,6 +166,9 @@ AccountSet createSet(Database &sysDb, const AppPaths &paths, const NewSetRequest
     const Check check = checkNewSet(sysDb, paths, r);
     if (!check.ok())
         throw SqlError(check.message);
+    if (sysDb.isReadOnly())
+        throw SqlError(QStringLiteral("系统数据库“%1”是只读的（写保护），新帐套无法登记，没有新建帐套。")
+                           .arg(QDir::toNativeSeparators(sysDb.path())));
 
     const QString name = r.name.trimmed();
     const QString path = QFileInfo(r.path.trimmed()).absoluteFilePath();
@@ -203,7 +203,13 @@ AccountSet createSet(Database &sysDb, const AppPaths &paths, const NewSetRequest
         throw;
     }
     failpoint::hit("newset.listed");
-    dbfile::noteComplete(path);
+    try {
+        dbfile::noteComplete(path);
+    } catch (const SqlError &) {
+        // The set is whole and listed; the register still names it pending. No start
+        // removes a listed file, and taking the set off the list settles the register
+        // first (removeSet), so the file is never removed as a set never made.
+    }
     return created;
 }
 

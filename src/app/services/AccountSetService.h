@@ -15,8 +15,10 @@ class Database;
 // system database (Qrx_YsyfSystem). On any failure nothing is registered and no
 // file is left; a program stopped half-way (killed, the power gone) leaves a file
 // in place only once it is listed: the next start removes one that is not (the
-// register of temporary files notes it as pending until it is listed). The set is
-// neither opened nor chosen.
+// register of temporary files notes it as pending until it is listed). A file once
+// listed is never removed so: when its completion cannot be noted in the register,
+// the set stays listed and its removal from the list settles the register first
+// (removeSet). The set is neither opened nor chosen.
 namespace accountsets {
 
 // What the new-account-set window asks for. Names and paths are trimmed here.
@@ -36,7 +38,7 @@ struct NewSetRequest {
 enum class Refusal {
     None,
     NameEmpty,            // focus: the name box
-    NameControlChars,     // a tab, line break or other control character; focus: the name box
+    NameControlChars,     // a tab, line break, other control or invisible character (core/HiddenCharacters.h); focus: the name box
     PathEmpty,            // focus: the path's browse button
     PathControlChars,     // focus: the path's browse button
     PathIsSystemDatabase, // focus: the path's browse button
@@ -69,9 +71,9 @@ bool inheritSourceVersionOk(const QString &path);
 long long versionThousandths(const QString &version);
 
 // Checks the request (a refusal throws SqlError with its message), makes the
-// file and registers it in sysDb; returns the new set as registered. Throws
-// SqlError; then nothing is registered and neither the new file nor a temporary
-// file is left.
+// file and registers it in sysDb; returns the new set as registered. A read-only
+// system database is refused before anything is made. Throws SqlError; then
+// nothing is registered and neither the new file nor a temporary file is left.
 AccountSet createSet(Database &sysDb, const AppPaths &paths, const NewSetRequest &request);
 
 } // namespace accountsets

@@ -65,30 +65,39 @@ void checkRestorable(const QString &copy, const QString &chosen, const dbfile::C
                            .arg(native(chosen)));
     }
     const QString damaged = QStringLiteral("文件“%1”已损坏，不能用来恢复").arg(native(chosen));
+    // A check that stops names the chosen file and the cause (the copy checked is ours).
+    const auto stopped = [&damaged, &chosen](const SqlError &e) {
+        if (causeOfSqlite(e.sqliteCode()) == FailureCause::Damaged)
+            return SqlError(damaged + QStringLiteral("。"));
+        return SqlError(QStringLiteral("无法检查文件“%1”：%2").arg(native(chosen), describeSqliteFailure(e.sqliteCode(), {})));
+    };
     QStringList problems;
     try {
         problems = dbfile::integrityProblems(copy, 20, pagesProgress);
     } catch (const SqlError &e) {
-        throw SqlError(damaged + QStringLiteral("：") + e.message());
+        throw stopped(e);
     }
+    // What SQLite found, in its own words, follows for support.
     if (!problems.isEmpty())
-        throw SqlError(damaged + QStringLiteral("（SQLite 检查发现：%1）。").arg(problems.mid(0, 3).join(QStringLiteral("；"))));
+        throw SqlError(damaged + QStringLiteral("。\n（SQLite 检查发现：%1）").arg(problems.mid(0, 3).join(QStringLiteral("；"))));
     QVariant settings;
     try {
         settings = db->scalar(QStringLiteral("SELECT count(*) FROM Qrx_YsyfSystem"));
     } catch (const SqlError &e) {
-        throw SqlError(damaged + QStringLiteral("：") + e.message());
+        throw stopped(e);
     }
     if (settings.toInt() < 1)
         throw SqlError(QStringLiteral("文件“%1”中没有帐套的系统设置记录，不能用来恢复。").arg(native(chosen)));
+    // The books' own rules, which a bit flipped inside a record can break unseen by
+    // SQLite; the first one broken is named.
     QString broken;
     try {
         broken = books::firstBrokenRule(*db, booksProgress);
     } catch (const SqlError &e) {
-        throw SqlError(damaged + QStringLiteral("：") + e.message());
+        throw stopped(e);
     }
     if (!broken.isEmpty())
-        throw SqlError(damaged + QStringLiteral("（帐目检查发现：%1）。").arg(broken));
+        throw SqlError(damaged + QStringLiteral("。\n（帐目检查发现：%1）").arg(broken));
     db->close();
 }
 
@@ -137,7 +146,7 @@ QString prepareBackupFolder()
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
             throw SqlError(QStringLiteral("无法建立备份文件夹“%1”。").arg(native(folder)));
-        ownerOnlyFolder(folder);
+        restrictToOwner(folder);
     }
     return folder;
 }
@@ -176,6 +185,8 @@ static QString refusedBackupTarget(const QString &file)
         return refusal(QStringLiteral("系统数据库文件"));
     if (s.paths.isRestoreSafetyCopy(file))
         return refusal(QStringLiteral("数据恢复前保存的帐套副本"));
+    if (dbfile::fileWriteProtected(file))
+        return refusal(QStringLiteral("写保护的（只读的）文件"));
     for (const accountsets::AccountSet &set : accountsets::listSets(systemDb())) {
         if (dbfile::sameFile(file, set.path))
             return refusal(QStringLiteral("帐套“%1”的数据库文件").arg(set.name));
@@ -227,6 +238,10 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     if (dbfile::sameFile(chosen, current))
         throw SqlError(QStringLiteral("“%1”就是正在使用的帐套文件本身，不能用它来恢复，请选择备份文件。")
                            .arg(native(chosen)));
+    // A set the user write-protected is only read: it is not replaced either.
+    if (dataDb().isReadOnly() || dbfile::databaseWriteProtected(current))
+        throw SqlError(QStringLiteral("帐套文件“%1”（或它所在的文件夹）是写保护的，帐套是只读打开的，不能恢复。")
+                           .arg(native(current)));
     if (!hasSqliteHeader(chosen))
         throw SqlError(QStringLiteral("文件“%1”不是帐套数据库文件，不能用来恢复。").arg(native(chosen)));
     if (openset::hasJournal(chosen))

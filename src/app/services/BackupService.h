@@ -43,14 +43,16 @@ QString backupFileName(const QString &typed);
 // Backs up the open account set to the file target (a typed name, as
 // backupFileName reads it), replacing an existing file of that name (mode 0600).
 // Refuses, before anything is written, a target that is (links and ".." resolved)
-// the open set, the system database, a set listed in it or a restore's safety
-// copy. Throws SqlError; an existing file at target is then unchanged.
+// the open set, the system database, a set listed in it, a restore's safety
+// copy or a write-protected file. Throws SqlError; an existing file at target is
+// then unchanged.
 void backupOpenSet(const QString &target, const Progress &progress = {});
 
 // Restores the open account set from backupFile and returns the path of the
 // safety copy that holds the set as it was. Refuses, with the books untouched,
-// the open set's own file and any file that is not a complete, sound account set
-// (a file whose books break one of their rules is refused as damaged, the rule named).
+// the open set's own file, any file that is not a complete, sound account set (a
+// file whose books break one of their rules is refused as damaged, the rule named),
+// and a set the user write-protected (opened read-only).
 // Throws SqlError; the original books are then open as before (should even
 // putting them back fail, the message names the safety copy).
 QString restoreOpenSet(const QString &backupFile, const Progress &progress = {},

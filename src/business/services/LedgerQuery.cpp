@@ -128,14 +128,16 @@ QVector<SettlementDetailLine> querySettlementDetail(Database &db, const QString 
     if (number.isEmpty())
         return out;
     Rows q = db.exec(QStringLiteral("SELECT i.FJzMode, i.FJzDanJuHao, p.FPayDate, p.FType, p.FPayId, p.FYsSum, "
-                                         "p.FYfSum, i.FJzYsSum + i.FJzYfSum, p.FRemark "
+                                         "p.FYfSum, i.FJzYsSum, i.FJzYfSum, p.FRemark "
                                          "FROM Qrx_YsyfJzItem i JOIN Qrx_YsyfPay p ON i.FJzPayId=p.FPayId "
                                          "WHERE i.FJzId=? ORDER BY i.FID"),
                           {number});
+    // A line holds its amount in one of its two columns; each is read as stored
+    // amounts are read, then added.
     while (q.next())
         out.append({textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)).left(10), textOf(q.value(3)),
-                    textOf(q.value(4)), moneyOf(q.value(5)), moneyOf(q.value(6)), moneyOf(q.value(7)),
-                    textOf(q.value(8))});
+                    textOf(q.value(4)), moneyOf(q.value(5)), moneyOf(q.value(6)),
+                    moneyOf(q.value(7)) + moneyOf(q.value(8)), textOf(q.value(9))});
     return out;
 }
 

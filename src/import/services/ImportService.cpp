@@ -1,6 +1,7 @@
 #include "import/services/ImportService.h"
 
 #include "core/AmountCap.h"
+#include "core/HiddenCharacters.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "goods/services/GoodsService.h"
@@ -8,6 +9,7 @@
 #include "masterdata/services/EmployeeService.h"
 
 #include <QHash>
+#include <cmath>
 
 namespace sheetimport {
 namespace {
@@ -93,26 +95,10 @@ Result refused(Outcome outcome, int row, int column, const QString &cause)
     return r;
 }
 
-// The first control character of a text (tab, line feed, NUL ...), or nothing.
-std::optional<QChar> controlCharacter(const QString &text)
-{
-    for (QChar c : text)
-        if (c.category() == QChar::Other_Control)
-            return c;
-    return std::nullopt;
-}
-
-QString controlName(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x00: return QStringLiteral("空字符NUL");
-    case 0x09: return QStringLiteral("制表符");
-    case 0x0A: return QStringLiteral("换行符");
-    case 0x0D: return QStringLiteral("回车符");
-    default: break;
-    }
-    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper();
-}
+// Thrown while the rows are checked and taken in: a cell its column cannot take.
+struct Refusal {
+    Result result;
+};
 
 // A code as the unique keys compare it (SQLite's NOCASE folds the letters A to Z only).
 QString keyOf(const QString &code)
@@ -127,17 +113,53 @@ QString keyOf(const QString &code)
 // A cell's text for a message, cut short when long.
 QString shown(const QString &text) { return text.size() > 20 ? text.left(20) + QStringLiteral("…") : text; }
 
-// The refusal of a code or name (column 0 or 1) that is blank or holds a control
-// character; nothing when it passes. `empty` is the outcome of a blank one.
+// The refusal of a code or name (column 0 or 1) that is blank or holds a control or
+// an invisible character; nothing when it passes. `empty` is the outcome of a blank one.
 std::optional<Result> checkRequired(const Layout &layout, const QString &text, int row, int column, Outcome empty)
 {
     if (text.trimmed().isEmpty())
         return refused(empty, row, column, place(layout, row, column) + QStringLiteral("只有空格等空白字符。"));
-    if (const std::optional<QChar> c = controlCharacter(text))
-        return refused(Outcome::BadCell, row, column,
-                       place(layout, row, column) + QStringLiteral("中有控制字符（%1），编号和名称中不允许有制表符、换行符等控制字符。")
-                           .arg(controlName(*c)));
+    if (const std::optional<char32_t> c = firstHiddenCharacter(text)) {
+        const QString why = isControlCharacter(*c)
+                                ? QStringLiteral("中有控制字符（%1），编号和名称中不允许有制表符、换行符等控制字符。")
+                                : QStringLiteral("中有不可见字符（%1），编号和名称中不允许有零宽空格等不可见字符，请删除后再导入。");
+        return refused(Outcome::BadCell, row, column, place(layout, row, column) + why.arg(hiddenCharacterName(*c)));
+    }
     return std::nullopt;
+}
+
+// Whether a number cell holds more than a spreadsheet keeps of what was typed: a
+// spreadsheet keeps 15 significant digits, so a number of 16 digits and more (a bank
+// account typed as a number) lost its last digits before the file was written.
+bool beyondSpreadsheetDigits(const xls::Cell &cell)
+{
+    if (!cell.isNumber || cell.isBoolean)
+        return false;
+    if (!(std::fabs(cell.number) < 1e15))
+        return true;
+    int digits = 0;
+    bool leading = true;
+    for (QChar c : xls::numberText(cell.number)) {
+        if (!c.isDigit() || (leading && c == u'0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits > 15;
+}
+
+// The text a cell of a text column is written as; a number whose digits a spreadsheet
+// did not keep is refused.
+QString columnText(const Layout &layout, const xls::Cell &cell, int row, int column)
+{
+    if (beyondSpreadsheetDigits(cell))
+        throw Refusal{refused(Outcome::BadCell, row, column,
+                              place(layout, row, column)
+                                  + QStringLiteral("是超过15位数字的数值（%1），电子表格只能保存数值的前15位数字，"
+                                                   "导入后会与原来输入的不同。请在电子表格中把这一列设置为文本格式，"
+                                                   "重新输入后再导入。")
+                                        .arg(shown(cellText(cell))))};
+    return cellText(cell);
 }
 
 // The checking pass: code and name of every row, the code against the table and
@@ -148,7 +170,7 @@ std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, con
     for (int i = 0; i < sheet.rows.size(); ++i) {
         const QVector<xls::Cell> &row = sheet.rows[i];
         const int r = i + 1;
-        const QString cell = cellText(cellAt(row, 0));
+        const QString cell = columnText(layout, cellAt(row, 0), r, 0);
         if (cell.isEmpty())
             return refused(Outcome::EmptyCode, r, 0, QString());
         if (std::optional<Result> bad = checkRequired(layout, cell, r, 0, Outcome::EmptyCode))
@@ -177,7 +199,7 @@ std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, con
             return twice;
         }
         seen.insert(keyOf(code), r);
-        const QString name = cellText(cellAt(row, 1));
+        const QString name = columnText(layout, cellAt(row, 1), r, 1);
         if (name.isEmpty())
             return refused(Outcome::EmptyName, r, 1, QString());
         if (std::optional<Result> bad = checkRequired(layout, name, r, 1, Outcome::EmptyName))
@@ -195,11 +217,6 @@ constexpr int kTrimmedColumns = 2;
 struct RowValues {
     QStringList texts;
     QVector<Money> amounts;
-};
-
-// Thrown while the rows are taken in: a cell its column cannot take.
-struct Refusal {
-    Result result;
 };
 
 QString amountRefusal(const Layout &layout, const xls::Cell &cell, int row, int column)
@@ -240,7 +257,8 @@ QVector<RowValues> takeIn(const Layout &layout, const xls::Sheet &sheet)
                 v.texts << QString();
                 continue;
             }
-            const QString text = c < kTrimmedColumns ? cellText(cell).trimmed() : cellText(cell);
+            const QString text = c < kTrimmedColumns ? columnText(layout, cell, r, c).trimmed()
+                                                     : columnText(layout, cell, r, c);
             if (text.contains(QChar(0)))
                 throw Refusal{refused(Outcome::BadCell, r, c,
                                       place(layout, r, c) + QStringLiteral("中有空字符NUL，请删除后再导入。"))};
@@ -322,8 +340,12 @@ QString cellText(const xls::Cell &cell)
     // A logical value as the spreadsheet shows it, not as the number it is kept as.
     if (cell.isBoolean)
         return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    if (cell.isNumber)
-        return xls::numberText(cell.number);
+    if (cell.isNumber) {
+        // As the sheet shows it where its format pads it with zeros (0007), else as
+        // its shortest decimal text.
+        const QString padded = xls::shownText(cell);
+        return padded.isEmpty() ? xls::numberText(cell.number) : padded;
+    }
     // A blank cell is the empty text, not SQL NULL.
     return cell.text.isNull() ? QStringLiteral("") : cell.text;
 }

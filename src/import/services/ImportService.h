@@ -17,9 +17,10 @@ enum class ImportKind { Corp, Employee, Goods };
 // not read).
 //
 // A checking pass over all rows comes first and stops at the first row whose code
-// (column A) is empty or blank, holds a control character, is in the table already
+// (column A) is empty or blank, holds a control character or an invisible one (a
+// zero-width space, U+FEFF ...; core/HiddenCharacters.h), is in the table already
 // (letter case ignored) or stood in an earlier row of the sheet, or whose name
-// (column B) is empty, blank or holds a control character; nothing is written then.
+// (column B) is empty, blank or holds such a character; nothing is written then.
 // Then every cell of every row is taken in: a text longer than its column's limit,
 // a text with a NUL character, an amount or price that is no number or lies beyond
 // the program's cap (core/AmountCap.h) refuses the import, naming row and column.
@@ -28,9 +29,13 @@ enum class ImportKind { Corp, Employee, Goods };
 // Cells: a text cell is taken exactly as it stands ("007" stays "007", blanks kept,
 // long texts whole), but for codes and names, which lose the blanks around them as
 // the entry windows' codes and names do (the checks above compare them so); a number
-// cell of a text column as its shortest decimal text in fixed notation (13800138000,
-// 12.5); a logical cell as "TRUE" or "FALSE"; a date cell as its date text. Amount and price
-// columns are money: a number cell (or a text cell holding a decimal number) rounded
+// cell of a text column as the sheet shows it where its format pads it with zeros (7 in
+// the format "0000" as 0007, see xls::shownText), otherwise as its shortest decimal text
+// in fixed notation (13800138000, 12.5); a number of more than the 15 digits that a
+// spreadsheet keeps (a bank account of 19 digits typed as a number, 10^15 and beyond)
+// refuses the import, naming row and column and advising the text format; a logical
+// cell as "TRUE" or "FALSE"; a date cell as its date text. Amount and price columns are
+// money: a number cell (or a text cell holding a decimal number) rounded
 // half away from zero to cents, a blank cell or a cell of blanks 0. The mnemonic of
 // goods (column C) is written as it stands, an empty one empty.
 namespace sheetimport {
@@ -68,7 +73,8 @@ Result importFile(Database &db, ImportKind kind, const QString &path);
 // Imports a sheet already read.
 Result importSheet(Database &db, ImportKind kind, const xls::Sheet &sheet);
 
-// The text a cell of a text column is written as.
+// The text a cell of a text column is written as (a number of more than 15 digits,
+// which the import refuses, as its shortest decimal text).
 QString cellText(const xls::Cell &cell);
 // The amount a cell of an amount or price column is written as; nothing when the
 // cell holds something other than a number (a logical value or a date included).

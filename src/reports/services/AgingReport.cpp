@@ -232,21 +232,41 @@ public:
     {
         m_sums.resize(m->blocks.size());
         const qint64 day = cutOff.toJulianDay();
+        // The lowest and the highest amount of each money column, for its width; the
+        // bold subtotals of column 合计 apart.
+        std::array<MoneyRange, 5> ranges;
+        MoneyRange boldSubtotals;
+        const auto range = [&](int column) -> MoneyRange & { return ranges[size_t(column - ColAmount)]; };
         for (size_t b = 0; b < m->blocks.size(); ++b) {
             Sums &s = m_sums[b];
             for (int i = m->blocks[b].first; i <= m->blocks[b].last; ++i) {
                 const AgingDocuments::Doc &d = m->docs[size_t(i)];
                 const Money amount = Money::fromCents(d.cents);
                 s.add(ColAmount, amount);
+                range(ColAmount).add(amount);
                 const int bucket = m->bucket(d, day);
-                if (bucket >= 0)
+                if (bucket >= 0) {
                     s.add(ColAge0To30 + bucket, amount);
+                    range(ColAge0To30 + bucket).add(amount);
+                }
             }
             m_grand += s;
+            for (int c = ColAmount; c <= ColAgeOver90; ++c)
+                (c == ColAmount && s.at(c) > kBoldAbove ? boldSubtotals : range(c)).add(s.at(c));
         }
+        m_layout = m->layout;
+        for (int c = ColAmount; c <= ColAgeOver90; ++c) {
+            range(c).add(m_grand.at(c));
+            WidestNumber widest;
+            widest.add(range(c));
+            m_layout.columns[c - 1].widestNumber = widest.text();
+        }
+        WidestNumber widestBold;
+        widestBold.add(boldSubtotals);
+        m_layout.columns[ColAmount - 1].widestBoldNumber = widestBold.text();
     }
 
-    const ReportLayout &layout() const override { return m->layout; }
+    const ReportLayout &layout() const override { return m_layout; }
     int rowCount() const override { return m->rows; }
 
     const ReportRow &row(int index) const override
@@ -373,6 +393,7 @@ private:
     QDate m_cutOff;
     std::vector<Sums> m_sums; // per block
     Sums m_grand;
+    ReportLayout m_layout; // the documents' layout with the widest amount of each money column
     mutable ReportRow m_row;
 };
 
@@ -435,7 +456,7 @@ std::shared_ptr<const AgingDocuments> readOpenDocuments(Database &db, const QStr
         d.payIdLength = int(payId.size());
         payIds.append(payId.data(), size_t(payId.size()));
         d.date = dates.intern(q.utf8(4));
-        d.cents = q.integer(receivable[size_t(d.type)] ? 5 : 6);
+        d.cents = q.money(receivable[size_t(d.type)] ? 5 : 6).cents();
     }
 
     // Partner name in Chinese order (a bucket per name), then document number compared
@@ -519,9 +540,11 @@ QVector<OpenDocument> queryOpenDocuments(Database &db, const QString &partnerTex
 ReportLayout agingLayout()
 {
     ReportLayout l;
-    // Widths in digits of the grid's font; the date and the last column take the
-    // grid's usual width.
-    for (double w : {10.0, 30.0, 8.0, 8.0, 10.0, 8.0, 8.0, 8.0, 8.0, 10.0})
+    // Widths on screen and on paper, in digits of the grid's font: wide enough for a
+    // whole document number and an amount in the millions with its separators, the
+    // subtotals in bold included. The report of a cut-off date notes its widest amounts,
+    // for which the grid widens their columns.
+    for (double w : {8.0, 21.0, 5.0, 11.0, 10.0, 12.5, 11.0, 11.0, 11.0, 11.0})
         l.columns.append(ReportColumn{w, false});
     l.headingRows = {
         {{QStringLiteral("往来单位信息"), 2, 1},

@@ -4,6 +4,7 @@
 #include "reports/services/Interner.h"
 #include "db/SqliteRows.h"
 
+#include <array>
 #include <iterator>
 
 namespace alerts {
@@ -115,7 +116,7 @@ DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate
         e.receivable = q.utf8(0) == QByteArrayView(receivableType);
         e.name = names.intern(q.utf8(1));
         e.payDate = shownDate(q.utf8(2));
-        e.amount = Money::fromCents(q.integer(e.receivable ? 3 : 4));
+        e.amount = q.money(e.receivable ? 3 : 4);
         e.payId = q.text(5);
         e.returnDate = shownDate(q.utf8(6));
         e.remark = remarks.intern(q.utf8(7));
@@ -151,6 +152,63 @@ DueAlert DueAlertList::at(int index) const
     a.remark = m_remarks[e.remark];
     a.payId = e.payId;
     return a;
+}
+
+double DueAlertList::widestSentence(const std::function<double(const QString &)> &advance) const
+{
+    if (m_entries.isEmpty())
+        return 0;
+    const auto widths = [&](const QVector<QString> &texts) {
+        QVector<double> w;
+        w.reserve(texts.size());
+        for (const QString &t : texts)
+            w.append(advance(t));
+        return w;
+    };
+    const QVector<double> names = widths(m_names), dates = widths(m_dates);
+    // The words of each kind's sentence: a sentence of empty texts, less its amount.
+    const QString zero = formatAlertAmount(Money());
+    double words[2];
+    for (const bool receivable : {false, true})
+        words[receivable] = advance(sentence(receivable ? DocKind::Receivable : DocKind::Payable, {}, {}, Money(), {}, {}))
+                            - advance(zero);
+    // An amount: its digits (at least three integer digits and two decimals) each as
+    // wide as the widest digit, a comma between groups of three, the point, the sign.
+    double digit = 0;
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        digit = qMax(digit, advance(QString(QChar(c))));
+    const double comma = advance(QStringLiteral(",")), point = advance(QStringLiteral(".")),
+                 minus = advance(QStringLiteral("-"));
+    // A document number: the widths of its characters added, one that holds a
+    // character beyond ASCII measured whole.
+    std::array<double, 128> ascii;
+    ascii.fill(-1);
+    const auto payIdWidth = [&](const QString &payId) {
+        double w = 0;
+        for (const QChar ch : payId) {
+            const char16_t c = ch.unicode();
+            if (c >= 128)
+                return advance(payId);
+            if (ascii[c] < 0)
+                ascii[c] = advance(QString(ch));
+            w += ascii[c];
+        }
+        return w;
+    };
+    double widest = 0;
+    for (const Entry &e : m_entries) {
+        const int64_t cents = e.amount.cents();
+        uint64_t units = (cents < 0 ? 0 - uint64_t(cents) : uint64_t(cents)) / 100;
+        int digits = 1;
+        for (; units >= 10; units /= 10)
+            ++digits;
+        digits = qMax(digits, 3);
+        const double amount = (digits + 2) * digit + (digits - 1) / 3 * comma + point + (cents < 0 ? minus : 0);
+        const double w = words[e.receivable] + names[e.name] + dates[e.payDate] + dates[e.returnDate] + amount
+                         + payIdWidth(e.payId);
+        widest = qMax(widest, w);
+    }
+    return widest;
 }
 
 const ReportRow &DueAlertList::row(int index) const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 class Database;
@@ -89,6 +90,12 @@ public:
     bool isEmpty() const { return m_entries.isEmpty(); }
     // The document of data row index (0-based, below count()).
     DueAlert at(int index) const;
+
+    // The width of the widest sentence, in the unit of `advance` (a text's width, the
+    // grid font's horizontal advance): each distinct partner name and date is measured
+    // once, a document number by its characters and an amount by its digits, none of
+    // the sentences is made; 0 for no documents.
+    double widestSentence(const std::function<double(const QString &)> &advance) const;
 
     const ReportLayout &layout() const override { return m_layout; }
     int rowCount() const override { return qMax(count(), kMinimumRows); }

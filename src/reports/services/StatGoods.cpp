@@ -103,7 +103,7 @@ struct Group {
     QByteArray foldedCode;
     DecimalSum count;
     bool anyCount = false;
-    qint64 cents = 0;
+    Money amount;
 };
 
 // Appends text to key with its length in front (no text can run into the next),
@@ -159,8 +159,7 @@ std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
             }
             g.anyCount = true;
         }
-        if (__builtin_add_overflow(g.cents, rows.integer(6), &g.cents))
-            throw MoneyOverflow();
+        g.amount += rows.money(6);
     }
     std::sort(groups.begin(), groups.end(), [](const Group &x, const Group &y) {
         if (x.foldedCode != y.foldedCode)
@@ -179,7 +178,7 @@ std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
         for (const QByteArray &t : g.texts)
             r.cells << ReportCell::ofText(QString::fromUtf8(t));
         r.cells << stats::numberTextCell(g.anyCount ? g.count.plain() : QString())
-                << ReportCell::ofMoney(Money::fromCents(g.cents));
+                << ReportCell::ofMoney(g.amount);
         table->rows << r;
     }
     table->widenNumberColumns();
@@ -290,8 +289,8 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
         c[ColCount].kind = ReportCell::Kind::Text;
         c[ColCount].align = ReportAlign::Right;
         c[ColCount].text = q.isNull(9) ? QString() : t.mapped(q, 9, quantityText);
-        stats::setMoney(c[ColPrice], Money::fromCents(q.integer(10)));
-        stats::setMoney(c[ColAmount], Money::fromCents(q.integer(11)));
+        stats::setMoney(c[ColPrice], q.money(10));
+        stats::setMoney(c[ColAmount], q.money(11));
         t.setText(c[ColRemark], q, 12);
         t.setText(c[ColFinished], q, 13);
         t.setText(c[ColEmployee], q, 14);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace statnopay {
@@ -20,9 +21,19 @@ namespace {
 
 const QString kSettlementType = QStringLiteral("结帐");
 
-// The balance of document a in SQL.
-const QString kBalanceSql = QStringLiteral(
-    "CASE WHEN a.FType = '出货' THEN a.FYsSum - a.FYfSum - a.FFinishSum ELSE a.FYsSum - a.FYfSum + a.FFinishSum END");
+// The sums of document a's amounts and of its balance in SQL: as stored, or with
+// each amount read as the rows read it (exact).
+QString sumsSql(bool exact)
+{
+    const auto amount = [&](const char *column) {
+        return exact ? QStringLiteral("money_cents(a.%1)").arg(QLatin1String(column))
+                     : QStringLiteral("a.%1").arg(QLatin1String(column));
+    };
+    const QString ys = amount("FYsSum"), yf = amount("FYfSum"), finished = amount("FFinishSum");
+    return QStringLiteral("sum(%1), sum(%2), sum(%3), sum(CASE WHEN a.FType = '出货' THEN %1 - %2 - %3 "
+                          "ELSE %1 - %2 + %3 END)")
+        .arg(ys, yf, finished);
+}
 
 const QString kDocuments = QStringLiteral("Qrx_YsyfPay a JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode");
 const QString kHandler = QStringLiteral(" LEFT JOIN Qrx_YsyfEmployee b ON a.FEmployeeId = b.FCode");
@@ -98,9 +109,9 @@ void fillDocRow(const SqliteRows &q, int base, stats::ColumnTexts &t, ReportRow 
     r.cells.resize(DetailColumnCount);
     ReportCell *c = r.cells.data();
     t.setText(c[ColType], q, base + 1);
-    const Money ys = Money::fromCents(q.integer(base + 5));
-    const Money yf = Money::fromCents(q.integer(base + 6));
-    const Money finished = Money::fromCents(q.integer(base + 7));
+    const Money ys = q.money(base + 5);
+    const Money yf = q.money(base + 6);
+    const Money finished = q.money(base + 7);
     c[ColDate] = t.dateCell(q, base);
     c[ColNumber].kind = ReportCell::Kind::Text;
     c[ColNumber].text = q.text(base + 2);
@@ -507,9 +518,9 @@ BoundSql settlementCandidates(const Filter &filter)
                  w);
 }
 
-BoundSql summarySelect(const Filter &filter)
+BoundSql summarySelect(const Filter &filter, bool exact)
 {
-    const QString sums = QStringLiteral("sum(a.FYsSum), sum(a.FYfSum), sum(a.FFinishSum), sum(%1)").arg(kBalanceSql);
+    const QString sums = sumsSql(exact);
     const Conditions w = documentConditions(filter, false, false);
     if (filter.mode == Mode::ByHandler) {
         // Documents without a handler (or whose handler row is gone) keep their code,
@@ -524,18 +535,15 @@ BoundSql summarySelect(const Filter &filter)
                  QStringLiteral(" GROUP BY c.FCorpCode, c.FCorpName ORDER BY c.FCorpCode, c.FCorpName"));
 }
 
-BoundSql totalsSelect(const Filter &filter)
+BoundSql totalsSelect(const Filter &filter, bool exact)
 {
     const bool detail = filter.mode == Mode::Detail;
     const Conditions w = documentConditions(filter, false, detail);
     if (!detail)
-        return bound(QStringLiteral("SELECT sum(a.FYsSum), sum(a.FYfSum), sum(a.FFinishSum), sum(%1) FROM %2")
-                         .arg(kBalanceSql, kDocuments),
-                     w);
+        return bound(QStringLiteral("SELECT %1 FROM %2").arg(sumsSql(exact), kDocuments), w);
     const Conditions listed = listedOnlyConditions(filter);
-    BoundSql sql = bound(QStringLiteral("SELECT a.FPayDate, sum(a.FYsSum), sum(a.FYfSum), sum(a.FFinishSum), sum(%1), "
-                                        "sum(CASE WHEN %2 THEN 1 ELSE 0 END) FROM %3")
-                             .arg(kBalanceSql, listed.text(), kDocuments),
+    BoundSql sql = bound(QStringLiteral("SELECT a.FPayDate, %1, sum(CASE WHEN %2 THEN 1 ELSE 0 END) FROM %3")
+                             .arg(sumsSql(exact), listed.text(), kDocuments),
                          w, QStringLiteral(" GROUP BY a.FPayDate ORDER BY a.FPayDate"));
     sql.binds = listed.binds() + sql.binds;
     return sql;
@@ -549,18 +557,45 @@ struct Scan {
     QVector<stats::KeyCount> perDate;  // the same per document date, in date order
 };
 
-Scan scan(Database &db, const Filter &filter)
+// Whether a sum came out a REAL: the amounts were not all INTEGERs. Taken exactly,
+// it means that an amount or a balance lies beyond the range of cents.
+bool inexactSums(const SqliteRows &q, int first, bool exact)
 {
-    const BoundSql sql = totalsSelect(filter);
+    for (int c = first; c < first + 4; ++c)
+        if (q.isReal(c)) {
+            if (exact)
+                throw MoneyOverflow();
+            return true;
+        }
+    return false;
+}
+
+bool inexactSums(const Rows &q, int first, bool exact)
+{
+    for (int c = first; c < first + 4; ++c)
+        if (q.value(c).typeId() == QMetaType::Double) {
+            if (exact)
+                throw MoneyOverflow();
+            return true;
+        }
+    return false;
+}
+
+// The totals' pass; nothing when a sum came out inexact.
+std::optional<Scan> scanWith(Database &db, const Filter &filter, bool exact)
+{
+    const BoundSql sql = totalsSelect(filter, exact);
     SqliteRows q(db, sql.text, sql.binds);
     Scan s;
     // Detail mode sums per date (one row per date); the sums are added up exactly.
     const int base = filter.mode == Mode::Detail ? 1 : 0;
     while (q.next()) {
-        s.totals.ys += Money::fromCents(q.integer(base));
-        s.totals.yf += Money::fromCents(q.integer(base + 1));
-        s.totals.finished += Money::fromCents(q.integer(base + 2));
-        s.totals.balance += Money::fromCents(q.integer(base + 3));
+        if (inexactSums(q, base, exact))
+            return std::nullopt;
+        s.totals.ys += q.money(base);
+        s.totals.yf += q.money(base + 1);
+        s.totals.finished += q.money(base + 2);
+        s.totals.balance += q.money(base + 3);
         if (base) {
             const qint64 listed = q.integer(base + 4);
             s.listed += listed;
@@ -571,13 +606,23 @@ Scan scan(Database &db, const Filter &filter)
     return s;
 }
 
-std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
+Scan scan(Database &db, const Filter &filter)
+{
+    if (std::optional<Scan> s = scanWith(db, filter, false))
+        return std::move(*s);
+    return *scanWith(db, filter, true);
+}
+
+// The summary rows; nothing when a sum came out inexact.
+std::unique_ptr<ReportTable> summaryWith(Database &db, const Filter &filter, bool exact)
 {
     auto table = std::make_unique<ReportTable>();
     table->layoutData = summaryLayout(filter.mode);
-    const BoundSql sql = summarySelect(filter);
+    const BoundSql sql = summarySelect(filter, exact);
     Rows q = db.exec(sql.text, sql.binds);
     while (q.next()) {
+        if (inexactSums(q, 2, exact))
+            return nullptr;
         ReportRow r;
         r.cells << stats::textCell(q.value(0)) << stats::textCell(q.value(1)) << stats::moneyCell(q.value(2))
                 << stats::moneyCell(q.value(3)) << stats::moneyCell(q.value(4)) << stats::moneyCell(q.value(5));
@@ -585,6 +630,13 @@ std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
     }
     table->widenNumberColumns();
     return table;
+}
+
+std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
+{
+    if (std::unique_ptr<ReportTable> table = summaryWith(db, filter, false))
+        return table;
+    return summaryWith(db, filter, true);
 }
 
 // The rows per date of the detail rows without settlement rows over a wide range:

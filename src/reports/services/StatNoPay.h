@@ -119,16 +119,22 @@ stats::BoundSql mergedDocumentLines(const Filter &filter);
 // settlement numbers of the listed documents.
 stats::BoundSql settlementCandidates(const Filter &filter);
 
+// The sums of both: SQLite adds INTEGER amounts exactly (a sum beyond the range of
+// cents is an error), and an amount that is no INTEGER (a REAL or a text that another
+// program wrote) makes its sum a REAL. Such a sum is taken again with exact: every
+// amount read as the rows read it (money_cents), so that the sums are those of the
+// amounts shown; a REAL sum then means an amount beyond the range of cents.
+
 // Summary rows per partner or per handler: date range and settled state only,
 // ordered by code, then name.
-stats::BoundSql summarySelect(const Filter &filter);
+stats::BoundSql summarySelect(const Filter &filter, bool exact = false);
 
 // The totals: date range and settled state, and in detail mode the kind. The
 // partner, handler and due filters and the settlement rows never apply. In detail
 // mode the sums come per document date (a first column, the date, in date order)
 // and a last column counts the listed documents (those that pass the partner,
 // handler and due filters too): one pass serves the totals and the row counts.
-stats::BoundSql totalsSelect(const Filter &filter);
+stats::BoundSql totalsSelect(const Filter &filter, bool exact = false);
 
 // --- Services ------------------------------------------------------------------
 

@@ -86,7 +86,7 @@ ReportCell textCell(const SqliteRows &rows, int c)
 
 ReportCell moneyCell(const SqliteRows &rows, int c)
 {
-    return ReportCell::ofMoney(Money::fromCents(rows.integer(c)));
+    return ReportCell::ofMoney(rows.money(c));
 }
 
 struct ColumnTexts::Column {

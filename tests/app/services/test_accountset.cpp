@@ -85,13 +85,19 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("name blank") << "   " << "new" << false << "" << false << int(Refusal::NameEmpty)
                                     << "请填写帐套名称！";
-        for (const char *c : {"\t", "\n", "\r", "\x1f", "\x7f"}) {
-            QTest::addRow("name with control character %d", int(*c))
-                << QStringLiteral("甲%1乙").arg(QLatin1String(c)) << "new" << false << "" << false
-                << int(Refusal::NameControlChars) << "帐套名称中不能有制表符、换行符等控制字符！";
+        for (const char16_t c : {u'\t', u'\n', u'\r', u'\x1f', u'\x7f', u'\u2028', u'\u200b', u'\ufeff', u'\u00ad'}) {
+            QTest::addRow("name with character U+%04X", unsigned(c))
+                << QStringLiteral("甲%1乙").arg(QChar(c)) << "new" << false << "" << false
+                << int(Refusal::NameControlChars) << "帐套名称中不能有制表符、换行符等控制字符和零宽空格等不可见字符！";
         }
+        QTest::newRow("name with a tag character beyond the basic plane")
+            << QStringLiteral("甲") + QString::fromUcs4(U"\U000E0041") << "new" << false << "" << false
+            << int(Refusal::NameControlChars) << "帐套名称中不能有制表符、换行符等控制字符和零宽空格等不可见字符！";
         QTest::newRow("path with a tab") << "新帐套" << "tab" << false << "" << false << int(Refusal::PathControlChars)
-                                         << "帐套保存位置中不能有制表符、换行符等控制字符！";
+                                         << "帐套保存位置中不能有制表符、换行符等控制字符和零宽空格等不可见字符！";
+        QTest::newRow("path with a zero-width space")
+            << "新帐套" << "zwsp" << false << "" << false << int(Refusal::PathControlChars)
+            << "帐套保存位置中不能有制表符、换行符等控制字符和零宽空格等不可见字符！";
         QTest::newRow("path blank") << "新帐套" << "  " << false << "" << false << int(Refusal::PathEmpty)
                                     << "请选择帐套保存位置！";
         QTest::newRow("system database before existence") << "新帐套" << "sysdb" << false << "" << false
@@ -123,6 +129,8 @@ private slots:
             path = folder + "/new.mdb";
         else if (path == "tab")
             path = folder + "/a\tb.mdb";
+        else if (path == "zwsp")
+            path = folder + QStringLiteral("/a\u200bb.mdb");
         else if (path == "sysdb")
             path = env.root() + "/./SYSDB.mdb";
         else if (path == "exists") {

@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <algorithm>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -524,6 +526,7 @@ private slots:
             QFAIL("restored");
         } catch (const SqlError &e) {
             QVERIFY2(e.message().contains(QDir::toNativeSeparators(file).section('/', -1)), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(".tmp"), qPrintable(e.message())); // never our copy of it
             if (kind == "damaged" || kind == "index bit")
                 QVERIFY2(e.message().contains(QStringLiteral("已损坏，不能用来恢复")), qPrintable(e.message()));
         }
@@ -532,6 +535,46 @@ private slots:
         checkBooks({"E1", "E2"});
         QCOMPARE(appState().corpName, QStringLiteral("乙公司"));
         QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
+    }
+
+    // What the user write-protected stays as it is: a backup neither replaces a
+    // write-protected backup nor writes into a write-protected folder, and a
+    // write-protected set is not restored over. Each is refused with its reason.
+    void writeProtectedFilesStay()
+    {
+        TestEnv env;
+        const QString file = prepare(env);
+        const QString set = appState().currentDbPath;
+        const QString folder = env.root() + "/protected";
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0400), 0);
+        QCOMPARE(::chmod(QFile::encodeName(set).constData(), 0400), 0);
+        const QByteArray backupBytes = fileBytes(file), setBytes = fileBytes(set);
+        const auto refused = [](const std::function<void()> &action, const QString &reason) {
+            try {
+                action();
+            } catch (const SqlError &e) {
+                return e.message().contains(reason) ? QString() : e.message();
+            }
+            return QStringLiteral("not refused");
+        };
+        QString failure = refused([&] { backup::backupOpenSet(file); }, QStringLiteral("写保护的（只读的）文件"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        failure = refused([&] { backup::backupOpenSet(folder + "/new.mdb"); }, QStringLiteral("文件夹是写保护的（只读的），没有写入权限"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        failure = refused([&] { backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)); }, QStringLiteral("是写保护的"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(fileBytes(file), backupBytes);
+        QCOMPARE(fileBytes(set), setBytes);
+        QCOMPARE(QFile::permissions(file) & QFile::WriteOwner, QFile::Permissions());
+        QCOMPARE(QFile::permissions(set) & QFile::WriteOwner, QFile::Permissions());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        QVERIFY(!QFileInfo::exists(safetyPath()));
+        QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
+        checkBooks({"E1", "E2"});
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(QFile::encodeName(set).constData(), 0600);
     }
 
     // A restore that fails at any step puts the original books back and opens them.
@@ -636,7 +679,7 @@ private slots:
             backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
             QFAIL("restored");
         } catch (const SqlError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("已损坏，不能用来恢复（帐目检查发现：") + named), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("已损坏，不能用来恢复。\n（帐目检查发现：") + named), qPrintable(e.message()));
         }
         QCOMPARE(fileBytes(file), chosen);
         QCOMPARE(fileBytes(appState().currentDbPath), books);

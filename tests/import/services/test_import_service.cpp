@@ -134,6 +134,9 @@ private slots:
                                   {"employee", ImportKind::Employee, "员工编号", "员工姓名"},
                                   {"goods", ImportKind::Goods, "商品编号", "商品名称"}};
         const QString control = QStringLiteral("，编号和名称中不允许有制表符、换行符等控制字符。");
+        const QString invisible = QStringLiteral("，编号和名称中不允许有零宽空格等不可见字符，请删除后再导入。");
+        const QString beyond15 = QStringLiteral("是超过15位数字的数值（6222021001123457000），电子表格只能保存数值的前15位数字，"
+                                                "导入后会与原来输入的不同。请在电子表格中把这一列设置为文本格式，重新输入后再导入。");
         for (const Kind &k : kinds) {
             auto row = [&](const char *what, const QString &fixture, const QString &stored, Outcome o, int r, int c,
                            const QString &code, const QString &cause, int written) {
@@ -161,6 +164,12 @@ private slots:
                 codeAt2 + "中有控制字符（空字符NUL）" + control, 0);
             row("escape in a name", "escape-name.xls", "", Outcome::BadCell, 2, 2, "",
                 nameAt2 + "中有控制字符（U+001B）" + control, 0);
+            row("zero-width space in a code", "zwsp-code.xls", "", Outcome::BadCell, 2, 1, "",
+                codeAt2 + "中有不可见字符（零宽空格U+200B）" + invisible, 0);
+            row("U+FEFF in a name", "bom-name.xls", "", Outcome::BadCell, 2, 2, "",
+                nameAt2 + "中有不可见字符（U+FEFF）" + invisible, 0);
+            row("code of 19 digits typed as a number", "long-number-code.xls", "", Outcome::BadCell, 2, 1, "",
+                codeAt2 + beyond15, 0);
             row("date code", "date-code.xls", "", Outcome::Imported, 0, 0, "", "", 1);
             row("code in the table, other case", "ok.xls", "k2", Outcome::ExistingCode, 2, 0, "k2", "", 0);
             row("code twice in the sheet", "twice.xls", "", Outcome::CodeTwice, 3, 0, "x1",
@@ -191,6 +200,8 @@ private slots:
             "", "第2行L列（备注）有20000个字，超过了这一项最多100个字的长度。", 0);
         add("corp: NUL in a remark", ImportKind::Corp, "nul-remark-corp.xls", "", Outcome::BadCell, 2, 12, "",
             "第2行L列（备注）中有空字符NUL，请删除后再导入。", 0);
+        add("corp: bank account of 19 digits typed as a number", ImportKind::Corp, "long-account-corp.xls", "",
+            Outcome::BadCell, 2, 4, "", "第2行D列（银行帐号）" + beyond15, 0);
         add("corp: text in the opening balance", ImportKind::Corp, "bad-money-corp.xls", "", Outcome::BadCell, 2, 6, "",
             "第2行F列（期初金额）“abc”" + notAmount, 0);
         add("corp: grouped digits typed as text", ImportKind::Corp, "grouped-money-corp.xls", "", Outcome::BadCell, 2, 6,
@@ -232,6 +243,66 @@ private slots:
         QCOMPARE(r.written, written);
         QCOMPARE(env.count(tableOf(kind)), before + written);
         QVERIFY(!env.db().inTransaction());
+    }
+
+    // A number of a text column is stored as the sheet shows it: with its leading zeros
+    // and literal text where its format pads it with zeros (0007, 138-0013-8000), as its
+    // digits otherwise (15 digits whole); an amount stays the number it is.
+    void numbersAsTheSheetShowsThem()
+    {
+        TestEnv env;
+        const sheetimport::Result r = sheetimport::importFile(env.db(), ImportKind::Corp, file("padded-corp.xls"));
+        QCOMPARE(r.outcome, Outcome::Imported);
+        const QVector<QStringList> expected{
+            {"0007", "甲", "", "123456789012345", "", "1200", "0", "", "138-0013-8000", "", "020000", "7", "<null>"},
+            {"12345", "C042", "", "", "", "0", "0", "", "", "", "", "", "<null>"},
+        };
+        QCOMPARE(env.rows("SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, "
+                          "FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName "
+                          "FROM Qrx_YsyfCorp ORDER BY FID"),
+                 expected);
+        // The padded code is the code: the same file again meets it.
+        const sheetimport::Result again = sheetimport::importFile(env.db(), ImportKind::Corp, file("padded-corp.xls"));
+        QCOMPARE(again.outcome, Outcome::ExistingCode);
+        QCOMPARE(again.code, QStringLiteral("0007"));
+    }
+
+    // Numbers whose digits a spreadsheet does not keep (more than 15 of them) are refused
+    // in a text column, naming row and column; numbers within them come in.
+    void numbersBeyondFifteenDigits_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("15 nines") << 999999999999999.0 << "999999999999999";
+        QTest::newRow("10^15") << 1e15 << "";
+        QTest::newRow("-10^15") << -1e15 << "";
+        QTest::newRow("19-digit account") << 6222021001123456789.0 << "";
+        QTest::newRow("17 significant digits") << 0.1 + 0.2 << "";
+        QTest::newRow("15 significant digits") << 0.123456789012345 << "0.123456789012345";
+        QTest::newRow("tiny") << 1e-20 << "0.00000000000000000001";
+        QTest::newRow("phone") << 13800138000.0 << "13800138000";
+    }
+    void numbersBeyondFifteenDigits()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, stored);
+        TestEnv env;
+        const xls::Cell cell{xls::numberText(value), true, value};
+        const xls::Sheet sheet{QStringLiteral("Sheet1"),
+                               {{xls::Cell{QStringLiteral("E1")}, xls::Cell{QStringLiteral("甲")}},
+                                {xls::Cell{QStringLiteral("E2")}, xls::Cell{QStringLiteral("乙")}, xls::Cell{}, cell}}};
+        const sheetimport::Result r = sheetimport::importSheet(env.db(), ImportKind::Employee, sheet);
+        if (stored.isEmpty()) {
+            QCOMPARE(r.outcome, Outcome::BadCell);
+            QCOMPARE(r.row, 2);
+            QCOMPARE(r.column, 4);
+            QVERIFY2(r.cause.startsWith(QStringLiteral("第2行D列（家庭地址）是超过15位数字的数值")), qPrintable(r.cause));
+            QVERIFY2(r.cause.contains(QStringLiteral("设置为文本格式")), qPrintable(r.cause));
+            QCOMPARE(env.count("Qrx_YsyfEmployee"), 0);
+        } else {
+            QCOMPARE(r.outcome, Outcome::Imported);
+            QCOMPARE(env.value("SELECT FAddress FROM Qrx_YsyfEmployee WHERE FCode = 'E2'").toString(), stored);
+        }
     }
 
     // Amounts at the cap (either sign) come in; one cent beyond it is refused above.

@@ -9,6 +9,7 @@
 #include "reports/services/AgingReport.h"
 #include "core/ReportSpans.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace reportfx;
@@ -195,6 +196,59 @@ private slots:
         for (int c = aging::ColAge0To30; c <= aging::ColAgeOver90; ++c)
             aged += total.cells[c - 1].money;
         QCOMPARE(aged, open - Money::fromCents(80000)); // the 800.00 dated after the cut-off
+    }
+
+    // The widest of number texts: the longer, of two as long the one with more digits;
+    // amounts as the grid shows them.
+    void widestNumber_data()
+    {
+        QTest::addColumn<QStringList>("amounts"); // "#" before a text added as it is
+        QTest::addColumn<QString>("widest");
+        QTest::newRow("none") << QStringList{} << QString();
+        QTest::newRow("longer") << QStringList{"5000000000000", "-10000000000000", "123456789.12"}
+                                << "-10,000,000,000,000.00";
+        QTest::newRow("more digits") << QStringList{"-1234.56", "12345.67", "-9999.99"} << "12,345.67";
+        QTest::newRow("zero") << QStringList{"0"} << "0.00";
+        QTest::newRow("texts") << QStringList{"#-1.5", "#12", "1.00", "#1234"} << "1234";
+    }
+    void widestNumber()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, widest);
+        WidestNumber w;
+        for (const QString &a : amounts) {
+            if (a.startsWith(u'#'))
+                w.add(a.mid(1));
+            else
+                w.add(*Money::parse(a));
+        }
+        QCOMPARE(w.text(), widest);
+    }
+
+    // The report of a cut-off date notes the widest amount of each money column (in
+    // bold apart), worked out from the lowest and highest amounts: the same as every
+    // cell's text read.
+    void widestAmountsOfTheColumns()
+    {
+        TestEnv env;
+        fillBooks();
+        addDoc({"YS00000090", "出货", "C02", aged(40), {}, "-10000000000000"});
+        addDoc({"YS00000091", "出货", "C03", aged(100), {}, "5000000000000"});
+        for (const QDate &cutOff : {kCutOff, kCutOff.addDays(-35), kCutOff.addDays(400)}) {
+            const ReportTable report = aging::agingReport(env.db(), QString(), cutOff);
+            // Texts as long and with as many digits are as wide.
+            const auto shape = [](const QString &text) {
+                return QPair<qsizetype, qsizetype>(text.size(), text.count(QRegularExpression(QStringLiteral("\\d"))));
+            };
+            for (int c = aging::ColAmount; c <= aging::ColAgeOver90; ++c) {
+                WidestNumber normal, bold;
+                for (const ReportRow &r : report.rows)
+                    (r.cells[c - 1].bold ? bold : normal).add(r.cells[c - 1].displayText());
+                QCOMPARE(shape(report.layout().columns[c - 1].widestNumber), shape(normal.text()));
+                QCOMPARE(shape(report.layout().columns[c - 1].widestBoldNumber), shape(bold.text()));
+            }
+            QCOMPARE(report.layout().columns[aging::ColAmount - 1].widestNumber, QStringLiteral("-10,000,000,000,000.00"));
+        }
     }
 
     // Alignment is not in the reference files: the document columns stand right, the
