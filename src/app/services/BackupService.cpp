@@ -15,14 +15,6 @@ namespace {
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
-bool hasSqliteHeader(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return f.read(16) == QByteArray("SQLite format 3\0", 16);
-}
-
 // Reports percent values that only grow.
 class Reporter {
 public:
@@ -242,7 +234,7 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     if (dataDb().isReadOnly() || dbfile::databaseWriteProtected(current))
         throw SqlError(QStringLiteral("帐套文件“%1”（或它所在的文件夹）是写保护的，帐套是只读打开的，不能恢复。")
                            .arg(native(current)));
-    if (!hasSqliteHeader(chosen))
+    if (!dbfile::hasSqliteHeader(chosen))
         throw SqlError(QStringLiteral("文件“%1”不是帐套数据库文件，不能用来恢复。").arg(native(chosen)));
     if (openset::hasJournal(chosen))
         throw SqlError(QStringLiteral("备份文件“%1”旁边有未完成的日志文件，它可能正被其它程序使用，不能用来恢复。")
