@@ -11,6 +11,12 @@
 //                        connection, SQLite's progress handler reporting);
 //                        counter "x_bare" = its time / the bare check's in the
 //                        same run, "reports" = progress reports per check
+//   BM_BookRules:        books::firstBrokenRule, the check of the books' own rules
+//                        that the restore runs after SQLite's (every record of the
+//                        books read once, the running totals counted); counter
+//                        "x_bare" = its time / the bare full check's, "reports" =
+//                        progress reports per check
+//   BM_RunningTotals:    books::checkRunningTotals alone (one of those rules)
 //   BM_QuickCheck:       "PRAGMA quick_check(20)" (pages and records, no index
 //                        against its table), which the restore no longer runs: it
 //                        lets a flipped bit in an index through
@@ -20,6 +26,8 @@
 //                        "x_check" = its time / the bare check's
 #include "Generator.h"
 #include "app/services/BackupService.h"
+#include "core/BookRules.h"
+#include "core/Books.h"
 #include "core/AppState.h"
 #include "db/DbFile.h"
 #include "db/Database.h"
@@ -175,6 +183,44 @@ void BM_RestoreCheck(benchmark::State &state)
     state.counters["reports"] = double(reports) / double(state.iterations());
 }
 BENCHMARK(BM_RestoreCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_BookRules(benchmark::State &state)
+{
+    const LargeSet &set = largeSet();
+    double bare = 0, checks = 0;
+    qint64 reports = 0;
+    for (auto _ : state) {
+        auto db = Database::openExisting(set.backupFile, Database::Kind::AccountSet);
+        QElapsedTimer t;
+        t.start();
+        const QString broken = books::firstBrokenRule(*db, [&](qint64, qint64) { ++reports; });
+        const double s = t.nsecsElapsed() / 1e9;
+        if (!broken.isEmpty())
+            state.SkipWithError(qPrintable(broken));
+        state.SetIterationTime(s);
+        checks += s;
+        db.reset();
+        bare += bareCheckSeconds();
+    }
+    state.counters["x_bare"] = checks / bare;
+    state.counters["reports"] = double(reports) / double(state.iterations());
+}
+BENCHMARK(BM_BookRules)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_RunningTotals(benchmark::State &state)
+{
+    const LargeSet &set = largeSet();
+    for (auto _ : state) {
+        auto db = Database::openExisting(set.backupFile, Database::Kind::AccountSet);
+        QElapsedTimer t;
+        t.start();
+        const QString broken = books::checkRunningTotals(*db);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        if (!broken.isEmpty())
+            state.SkipWithError(qPrintable(broken));
+    }
+}
+BENCHMARK(BM_RunningTotals)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_QuickCheck(benchmark::State &state) { pageCheck(state, "PRAGMA quick_check(20)"); }
 BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -4,7 +4,7 @@
 #include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "widgets/Geometry.h"
-#include "widgets/NumberBox.h"
+#include "widgets/TypedLength.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
 #include "widgets/WindowKeys.h"

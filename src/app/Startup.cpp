@@ -112,7 +112,7 @@ void Startup::removeStaleTemporaries()
     } catch (const SqlError &) {
         listKnown = false; // the chooser reads the list again and shows what is wrong with it
     }
-    dbfile::removeRegisteredTemps([&](const QString &path) {
+    dbfile::removeUnfinishedFiles([&](const QString &path) {
         return !listKnown || std::any_of(sets.cbegin(), sets.cend(), [&path](const accountsets::AccountSet &set) {
                    return dbfile::sameFile(path, set.path);
                });

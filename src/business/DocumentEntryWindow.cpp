@@ -11,7 +11,7 @@
 #include "widgets/Geometry.h"
 #include "widgets/HandlerCombo.h"
 #include "widgets/ListWindow.h"
-#include "widgets/NumberBox.h"
+#include "widgets/TypedLength.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"

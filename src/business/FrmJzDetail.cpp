@@ -8,7 +8,7 @@
 #include "widgets/DateBox.h"
 #include "widgets/Geometry.h"
 #include "widgets/HandlerCombo.h"
-#include "widgets/NumberBox.h"
+#include "widgets/TypedLength.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"

@@ -56,16 +56,14 @@ void storeShowItem(Database &db, bool withLines)
     db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FShowItem=? WHERE FID=1"), {withLines ? 1 : 0});
 }
 
-bool storeConnectNet(Database &db, bool online)
+void storeConnectNet(Database &db, bool online)
 {
     if (db.isReadOnly())
-        return false;
+        return;
     try {
         db.exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FIsConnectNet = ? WHERE FID = 1"), {online ? 1 : 0});
-        return true;
     } catch (const SqlError &e) {
-        if (isWriteRefused(e))
-            return false;
-        throw;
+        if (!isWriteRefused(e))
+            throw;
     }
 }

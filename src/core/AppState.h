@@ -48,8 +48,8 @@ void loadSystemSettings();
 // The account set's default entry form of documents (FShowItem): goods lines or an
 // amount alone. Throws SqlError.
 void storeShowItem(Database &db, bool withLines);
-// Whether the machine was online at the last start (FIsConnectNet). Only a note:
-// a set that cannot be written (a full disk, a read-only medium or file) still
-// opens, so such a failed write is given back as false. Any other failure (the
-// file in use by another program, damaged, a read error) throws SqlError.
-bool storeConnectNet(Database &db, bool online);
+// Notes whether the machine was online at the start (FIsConnectNet). Only a note: a
+// set that cannot be written (opened read-only, a full disk, a read-only medium or
+// file) is left as it is and still opens. Any other failure (the file in use by
+// another program, damaged, a read error) throws SqlError.
+void storeConnectNet(Database &db, bool online);

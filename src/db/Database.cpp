@@ -32,17 +32,8 @@ bool passPoint(const char *point, QString *message)
     }
 }
 
-bool looksLikeSqlite(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(16);
-    return head == QByteArray("SQLite format 3\0", 16);
-}
-
 // What SQLite says of an integer sum beyond the 64-bit range; money_cents says the
-// same of an amount beyond it. Both read as MoneyOverflow.
+// same of an amount beyond it. Both are told in the words of MoneyOverflow.
 constexpr const char *kIntegerOverflow = "integer overflow";
 
 // money_cents(x): a stored amount as the program reads it (db/Money.h), so that a sum
@@ -112,9 +103,9 @@ SqlError sqliteError(int resultCode, const QString &detail)
 {
     const int primary = resultCode & 0xff;
     // sum() beyond the 64-bit range of cents, or money_cents() of an amount beyond it:
-    // the same words as Money's own overflow.
+    // told in the words of Money's own overflow.
     if (primary == SQLITE_ERROR && detail == QLatin1String(kIntegerOverflow))
-        return MoneyOverflow();
+        return SqlError(moneyOverflowMessage(), false, resultCode);
     const bool unique = resultCode == SQLITE_CONSTRAINT_UNIQUE || resultCode == SQLITE_CONSTRAINT_PRIMARYKEY
                         || detail.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
     const QString reason = describeSqliteCode(resultCode);
@@ -178,7 +169,7 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw SqlError(QStringLiteral("找不到数据库文件“%1”。").arg(shown));
-    if (!looksLikeSqlite(path))
+    if (!dbfile::hasSqliteHeader(path))
         throw SqlError(QStringLiteral("文件“%1”不是有效的%2数据库文件。")
                            .arg(shown,
                                 kind == Kind::System ? QStringLiteral("系统") : QStringLiteral("帐套")));

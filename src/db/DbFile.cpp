@@ -299,7 +299,13 @@ QString createTempBeside(const QString &target)
     }
 }
 
-int removeRegisteredTemps(const std::function<bool(const QString &path)> &keep)
+bool hasSqliteHeader(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+int removeUnfinishedFiles(const std::function<bool(const QString &path)> &keep)
 {
     if (g_register.isEmpty())
         return 0;
@@ -625,11 +631,8 @@ bool isEmptyDatabase(const QString &path)
     const bool journal = QFileInfo::exists(path + QStringLiteral("-journal"));
     if (info.size() == 0 && !journal)
         return true;
-    {
-        QFile f(path);
-        if (info.size() > 0 && (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16)))
-            return false;
-    }
+    if (info.size() > 0 && !hasSqliteHeader(path))
+        return false;
     // Opened read-write, so that SQLite rolls back a journal that a killed writer
     // left (the file then holds what was last committed), and read. A file the user
     // write-protected is only read (with such a journal it counts as not empty).

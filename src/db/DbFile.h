@@ -44,7 +44,7 @@ QString createTempBeside(const QString &target);
 void setTempRegister(const QString &path);
 
 // Notes in the register, before tmp is renamed to target, that the file is not
-// complete once it is there: the next start removes it (see removeRegisteredTemps)
+// complete once it is there: the next start removes it (see removeUnfinishedFiles)
 // unless noteComplete(target) follows. The file is known by its identity on disk,
 // so a file that later takes that name is never taken for it. Throws SqlError when
 // the register cannot be written.
@@ -59,11 +59,16 @@ void noteComplete(const QString &target);
 // be read or written.
 void settlePending(const QString &target);
 
-// Removes every temporary file of ours that the register names (and journals
-// beside them), and every pending file never noted complete that is still the very
-// file noted, unless keep(path) says it stays; then empties the register. Returns
-// how many files were removed.
-int removeRegisteredTemps(const std::function<bool(const QString &path)> &keep = {});
+// Removes what a stopped program left unfinished: every temporary file of ours that
+// the register names (and journals beside them), and every pending file (a new set's
+// file put in place) never noted complete that is still the very file noted, unless
+// keep(path) says it stays; then empties the register. Returns how many files were
+// removed.
+int removeUnfinishedFiles(const std::function<bool(const QString &path)> &keep = {});
+
+// True when the file begins with SQLite's header ("SQLite format 3"). False when it
+// cannot be read.
+bool hasSqliteHeader(const QString &path);
 
 // True when fileName (without folder) is a temporary file of ours, or a journal
 // SQLite left beside one.

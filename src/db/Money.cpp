@@ -187,10 +187,12 @@ QString Money::plain() const
     return Decimal{m_cents, 2}.plain();
 }
 
-MoneyOverflow::MoneyOverflow()
-    : SqlError(QStringLiteral("金额超出了程序能计算的范围（合计不能超过 92,233,720,368,547,758.07），没有得出结果。"))
+QString moneyOverflowMessage()
 {
+    return QStringLiteral("金额超出了程序能计算的范围（合计不能超过 92,233,720,368,547,758.07），没有得出结果。");
 }
+
+MoneyOverflow::MoneyOverflow() : SqlError(moneyOverflowMessage()) {}
 
 std::optional<int64_t> centsOfReal(double cents)
 {

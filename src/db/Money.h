@@ -13,6 +13,8 @@ class MoneyOverflow : public SqlError {
 public:
     MoneyOverflow();
 };
+// The words of that error, also for a sum that SQLite refused as beyond the range.
+QString moneyOverflowMessage();
 
 // An exact amount with two decimal places, held as int64 cents.
 // Every amount, price, limit and balance of the program uses this type;

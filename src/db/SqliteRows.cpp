@@ -2,7 +2,12 @@
 #include "db/Database.h"
 
 #include <QSqlDriver>
+#include <cstring>
 #include <sqlite3.h>
+
+static_assert(int(SqliteRows::Stored::Integer) == SQLITE_INTEGER && int(SqliteRows::Stored::Real) == SQLITE_FLOAT
+              && int(SqliteRows::Stored::Text) == SQLITE_TEXT && int(SqliteRows::Stored::Blob) == SQLITE_BLOB
+              && int(SqliteRows::Stored::Null) == SQLITE_NULL);
 
 namespace {
 
@@ -13,18 +18,136 @@ SqlError lastSqliteError(sqlite3 *db)
     return sqliteError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-} // namespace
-
-SqliteRows::SqliteRows(Database &db, const QString &sql, const QVariantList &binds)
+// The SQLite connection of an open Database: Qt's SQLite driver hands it out as a
+// QVariant holding a sqlite3*.
+sqlite3 *connectionOf(Database &db)
 {
     if (!db.isOpen())
         throw SqlError(QStringLiteral("数据库连接已关闭。"));
-    // Qt's SQLite driver hands out its connection as a QVariant holding a sqlite3*.
     const QVariant handle = db.handle().driver()->handle();
+    sqlite3 *connection = nullptr;
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        m_db = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!m_db)
+        connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
         throw SqlError(QStringLiteral("数据库连接不可用。"));
+    return connection;
+}
+
+void callRowTest(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    const auto *test = static_cast<const RowTest *>(sqlite3_user_data(context));
+    sqlite3_result_int(context, (*test)(SqlArguments(argc, argv)) ? 1 : 0);
+}
+
+void deleteRowTest(void *test) { delete static_cast<RowTest *>(test); }
+
+} // namespace
+
+bool isStoredUtf8(const char *bytes, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    const unsigned char *const end = p + size;
+    while (p < end) {
+        // Eight bytes at a time while they are ASCII.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        quint32 code;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            code = c & 0x07;
+        } else {
+            return false; // a continuation byte without its lead, or no lead byte of UTF-8
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms and code points past U+10FFFF.
+        if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+SqliteRows::Stored SqlArguments::stored(int i) const { return SqliteRows::Stored(sqlite3_value_type(m_values[i])); }
+
+QByteArrayView SqlArguments::utf8(int i) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(m_values[i]));
+    return text ? QByteArrayView(text, sqlite3_value_bytes(m_values[i])) : QByteArrayView();
+}
+
+qint64 SqlArguments::integer(int i) const { return sqlite3_value_int64(m_values[i]); }
+
+Money SqlArguments::money(int i) const
+{
+    switch (sqlite3_value_type(m_values[i])) {
+    case SQLITE_INTEGER: return Money::fromCents(sqlite3_value_int64(m_values[i]));
+    case SQLITE_NULL: return Money();
+    case SQLITE_FLOAT: return moneyOfReal(sqlite3_value_double(m_values[i]));
+    default: return moneyOfText(utf8(i)); // text, or a blob's bytes
+    }
+}
+
+SqliteRows::Stored SqlArguments::text(int i, QByteArrayView *bytes) const
+{
+    const int type = sqlite3_value_type(m_values[i]);
+    if (type == SQLITE_TEXT) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(m_values[i]));
+        *bytes = QByteArrayView(text, text ? sqlite3_value_bytes(m_values[i]) : 0);
+    } else {
+        *bytes = QByteArrayView();
+    }
+    return SqliteRows::Stored(type);
+}
+
+void addRowTest(Database &db, const char *name, RowTest test)
+{
+    sqlite3 *connection = connectionOf(db);
+    // SQLite owns the copy from here on, also when adding fails.
+    const int rc = sqlite3_create_function_v2(connection, name, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                              new RowTest(std::move(test)), callRowTest, nullptr, nullptr,
+                                              deleteRowTest);
+    if (rc != SQLITE_OK)
+        throw lastSqliteError(connection);
+}
+
+void removeRowTest(Database &db, const char *name) noexcept
+{
+    try {
+        sqlite3_create_function_v2(connectionOf(db), name, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+    } catch (...) {
+        // no connection: no function either
+    }
+}
+
+SqliteRows::SqliteRows(Database &db, const QString &sql, const QVariantList &binds)
+{
+    m_db = connectionOf(db);
 
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK || !m_stmt) {
@@ -82,6 +205,11 @@ bool SqliteRows::next()
     if (rc == SQLITE_DONE)
         return false;
     throw lastSqliteError(m_db);
+}
+
+SqliteRows::Stored SqliteRows::stored(int column) const
+{
+    return Stored(sqlite3_column_type(m_stmt, column));
 }
 
 bool SqliteRows::isNull(int column) const

@@ -4,10 +4,12 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class Database;
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // Reads the rows of one SELECT straight through SQLite's C interface on the open
 // connection of a Database. The reports read a large share of an account set's
@@ -29,7 +31,12 @@ public:
     // Columns of the result.
     int columnCount() const;
 
+    // How a value is stored (SQLite's storage classes, by SQLite's own numbers). Ask
+    // before reading the value: a read may convert it.
+    enum class Stored { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
+
     // Values of the current row, columns counted from 0.
+    Stored stored(int column) const;
     bool isNull(int column) const;
     QString text(int column) const;          // NULL reads as empty text
     QByteArrayView utf8(int column) const;   // valid until the next step
@@ -47,3 +54,36 @@ private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
 };
+
+// True when bytes are text as SQLite stores it in a UTF-8 database: sequences of one
+// to four bytes, none longer than needed, up to U+10FFFF. A lone UTF-16 surrogate
+// handed to SQLite is stored as its three bytes, so those pass as well.
+bool isStoredUtf8(const char *bytes, qsizetype size);
+
+// The arguments of one call of an SQL function added by addRowTest, as stored.
+class SqlArguments {
+public:
+    SqlArguments(int count, sqlite3_value **values) : m_count(count), m_values(values) {}
+    int count() const { return m_count; }
+    SqliteRows::Stored stored(int i) const;
+    QByteArrayView utf8(int i) const; // the bytes of a text
+    qint64 integer(int i) const;
+    Money money(int i) const; // a stored amount, as SqliteRows::money reads it
+    // How argument i is stored, and the bytes of a text (empty otherwise), in one call.
+    SqliteRows::Stored text(int i, QByteArrayView *bytes) const;
+
+private:
+    int m_count;
+    sqlite3_value **m_values;
+};
+
+// A test of one row's values inside SQLite. It must not throw.
+using RowTest = std::function<bool(const SqlArguments &arguments)>;
+
+// Adds to the connection of db the SQL function name(value, ...), 1 when test holds
+// for its arguments and 0 otherwise, replacing one of that name added before. A check
+// of every row of a large table runs inside SQLite then ("WHERE NOT name(a, b, ...)"),
+// without handing each value out. Throws SqlError.
+void addRowTest(Database &db, const char *name, RowTest test);
+// Removes the function name that addRowTest added; never fails.
+void removeRowTest(Database &db, const char *name) noexcept;

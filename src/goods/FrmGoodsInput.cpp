@@ -8,7 +8,7 @@
 #include "goods/services/GoodsService.h"
 #include "goods/services/PinyinInitial.h"
 #include "widgets/Geometry.h"
-#include "widgets/NumberBox.h"
+#include "widgets/TypedLength.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
 #include "widgets/WindowKeys.h"

@@ -8,7 +8,7 @@
 #include "masterdata/services/EmployeeService.h"
 #include "widgets/Geometry.h"
 #include "widgets/HandlerCombo.h"
-#include "widgets/NumberBox.h"
+#include "widgets/TypedLength.h"
 #include "widgets/Prompt.h"
 #include "widgets/RemarkBox.h"
 #include "widgets/Theme.h"

@@ -4,7 +4,7 @@
 #include "core/AppState.h"
 #include "masterdata/services/EmployeeService.h"
 #include "widgets/Geometry.h"
-#include "widgets/NumberBox.h"
+#include "widgets/TypedLength.h"
 #include "widgets/Prompt.h"
 #include "widgets/RemarkBox.h"
 #include "widgets/Theme.h"

@@ -5,7 +5,7 @@
 #include "masterdata/FrmOperator.h"
 #include "masterdata/services/OperatorService.h"
 #include "widgets/Geometry.h"
-#include "widgets/NumberBox.h"
+#include "widgets/TypedLength.h"
 #include "widgets/PasswordBox.h"
 #include "widgets/Prompt.h"
 #include "widgets/RemarkBox.h"

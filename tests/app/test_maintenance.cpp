@@ -243,6 +243,7 @@ private slots:
         QTest::newRow("truncated backup") << "truncated";
         QTest::newRow("damaged backup") << "damaged";
         QTest::newRow("the open set's own file") << "own";
+        QTest::newRow("books broken inside a record") << "broken";
     }
     void refusedFiles()
     {
@@ -258,6 +259,26 @@ private slots:
         } else if (kind == "truncated") {
             QVERIFY(QFile::copy(backupFile, folder + "/" + name));
             QVERIFY(QFile(folder + "/" + name).resize(QFileInfo(backupFile).size() / 2));
+        } else if (kind == "broken") {
+            // A payable of the backup says "进账" where it said "进货": one bit, which
+            // SQLite's own check cannot see.
+            const QString file = folder + "/" + name;
+            QVERIFY(QFile::copy(backupFile, file));
+            {
+                auto copy = Database::openExisting(file, Database::Kind::AccountSet);
+                copy->exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('C1', '单位一')");
+                books::Document d;
+                d.kind = DocKind::Payable;
+                d.number = "YF00000001";
+                d.payDate = QDate(2025, 2, 11);
+                d.returnDate = d.payDate;
+                d.corpCode = "C1";
+                d.withLines = false;
+                d.amount = Money::fromCents(400);
+                QCOMPARE(books::createDocument(*copy, d), books::Result::Done);
+            }
+            const QByteArray record = QByteArray("YF00000001") + "2025-02-11" + "进货";
+            QVERIFY(flipBitsInRecord(file, "Qrx_YsyfPay", record, int(record.size()) - 1, 0x01) > 1);
         } else if (kind == "damaged") {
             // A sound backup of 300 employees, then one page of them damaged on disk.
             QVERIFY(QFile::copy(backupFile, folder + "/" + name));
@@ -287,6 +308,10 @@ private slots:
         // The file chosen is named, never a temporary copy of it.
         QVERIFY2(env.prompts().lastMessage().contains(native(folder + "/" + name)), qPrintable(env.prompts().lastMessage()));
         QVERIFY2(!env.prompts().lastMessage().contains(".tmp"), qPrintable(env.prompts().lastMessage()));
+        if (kind == "broken")
+            QVERIFY2(env.prompts().lastMessage().endsWith(QStringLiteral(
+                         "已损坏，不能用来恢复。\n（帐目检查发现：单据YF00000001的类型“进账”不是“出货”或“进货”）")),
+                     qPrintable(env.prompts().lastMessage()));
         QVERIFY(w.isVisible());
         QVERIFY(button(&w, "cmdCover")->isEnabled());
         QVERIFY(!child<QLabel>(&w, "labState")->isVisible());

@@ -46,17 +46,17 @@ int damagePageHolding(const QString &path, const QByteArray &marker)
     return int(page) + 1;
 }
 
-int flipBitInIndex(const QString &path, const QString &indexName, const QByteArray &key)
+int flipBitsInRecord(const QString &path, const QString &name, const QByteArray &pattern, int offset, quint8 mask)
 {
     QList<qint64> leaves;
-    const QString conn = QStringLiteral("damage-index");
+    const QString conn = QStringLiteral("damage-record");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery q(db);
             q.prepare(QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf'"));
-            q.addBindValue(indexName);
+            q.addBindValue(name);
             if (q.exec())
                 while (q.next())
                     leaves << q.value(0).toLongLong();
@@ -72,12 +72,17 @@ int flipBitInIndex(const QString &path, const QString &indexName, const QByteArr
     const int pageSize = pageSizeOf(bytes);
     for (const qint64 page : leaves) {
         const qsizetype start = (page - 1) * pageSize;
-        const qsizetype at = bytes.indexOf(key, start);
-        if (at < 0 || at + key.size() > start + pageSize)
+        const qsizetype at = bytes.indexOf(pattern, start);
+        if (at < 0 || at + pattern.size() > start + pageSize || at + offset < start || at + offset >= start + pageSize)
             continue;
-        bytes[at + key.size() - 1] = char(bytes[at + key.size() - 1] ^ 0x01);
+        bytes[at + offset] = char(bytes[at + offset] ^ mask);
         writeBack(f, bytes);
         return int(page);
     }
     return 0;
+}
+
+int flipBitInIndex(const QString &path, const QString &indexName, const QByteArray &key)
+{
+    return flipBitsInRecord(path, indexName, key, int(key.size()) - 1, 0x01);
 }

@@ -18,3 +18,12 @@ int damagePageHolding(const QString &path, const QByteArray &marker);
 // SQLite's dbstat table. Bumps the change counter as damagePageHolding does. Returns
 // the page's number, or 0 when key is in no leaf page of the index.
 int flipBitInIndex(const QString &path, const QString &indexName, const QByteArray &key);
+
+// Flips bits in a record of the table or index name, as a worn USB stick would: the
+// bytes pattern is looked for in the leaf pages of that b-tree (SQLite's dbstat table
+// names them), and the byte at offset from where it starts is XORed with mask. A
+// record's values lie one after the other, so a pattern of neighbouring values (a
+// document's number, date and type) finds one record. Every page stays well-formed.
+// Bumps the change counter as damagePageHolding does. Returns the page's number, or 0
+// when the pattern is in no leaf page of that b-tree.
+int flipBitsInRecord(const QString &path, const QString &name, const QByteArray &pattern, int offset, quint8 mask);

@@ -12,7 +12,7 @@
 #include "import/ImportWindow.h"
 #include "masterdata/FrmCorp.h"
 #include "spreadsheet/Xls.h"
-#include "widgets/NumberBox.h"
+#include "widgets/TypedLength.h"
 #include "widgets/SideBar.h"
 
 #include <QAction>

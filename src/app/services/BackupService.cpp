@@ -3,6 +3,7 @@
 #include "db/DbFile.h"
 #include "db/FailPoint.h"
 #include "core/AppState.h"
+#include "core/BookRules.h"
 #include "core/OpenAccountSet.h"
 
 #include <QDir>
@@ -13,14 +14,6 @@ namespace backup {
 namespace {
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
-
-bool hasSqliteHeader(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return f.read(16) == QByteArray("SQLite format 3\0", 16);
-}
 
 // Reports percent values that only grow.
 class Reporter {
@@ -49,8 +42,10 @@ private:
 // The checks of a file to restore from, run on the copy that will be put in place:
 // an account set with its settings row, sound by SQLite's full check (every page
 // and record, every index against its table: a damaged index would find no
-// document by its number and let a second one take it).
-void checkRestorable(const QString &copy, const QString &chosen, const dbfile::CopyProgress &progress)
+// document by its number and let a second one take it), and books that keep their
+// own rules (a flipped bit inside a record passes SQLite's check).
+void checkRestorable(const QString &copy, const QString &chosen, const dbfile::CopyProgress &pagesProgress,
+                     const dbfile::CopyProgress &booksProgress)
 {
     // SQLite refuses a file shorter than the size its header records (a
     // truncated copy) as damaged when it opens it.
@@ -70,7 +65,7 @@ void checkRestorable(const QString &copy, const QString &chosen, const dbfile::C
     };
     QStringList problems;
     try {
-        problems = dbfile::integrityProblems(copy, 20, progress);
+        problems = dbfile::integrityProblems(copy, 20, pagesProgress);
     } catch (const SqlError &e) {
         throw stopped(e);
     }
@@ -85,6 +80,16 @@ void checkRestorable(const QString &copy, const QString &chosen, const dbfile::C
     }
     if (settings.toInt() < 1)
         throw SqlError(QStringLiteral("文件“%1”中没有帐套的系统设置记录，不能用来恢复。").arg(native(chosen)));
+    // The books' own rules, which a bit flipped inside a record can break unseen by
+    // SQLite; the first one broken is named.
+    QString broken;
+    try {
+        broken = books::firstBrokenRule(*db, booksProgress);
+    } catch (const SqlError &e) {
+        throw stopped(e);
+    }
+    if (!broken.isEmpty())
+        throw SqlError(damaged + QStringLiteral("。\n（帐目检查发现：%1）").arg(broken));
     db->close();
 }
 
@@ -229,7 +234,7 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     if (dataDb().isReadOnly() || dbfile::databaseWriteProtected(current))
         throw SqlError(QStringLiteral("帐套文件“%1”（或它所在的文件夹）是写保护的，帐套是只读打开的，不能恢复。")
                            .arg(native(current)));
-    if (!hasSqliteHeader(chosen))
+    if (!dbfile::hasSqliteHeader(chosen))
         throw SqlError(QStringLiteral("文件“%1”不是帐套数据库文件，不能用来恢复。").arg(native(chosen)));
     if (openset::hasJournal(chosen))
         throw SqlError(QStringLiteral("备份文件“%1”旁边有未完成的日志文件，它可能正被其它程序使用，不能用来恢复。")
@@ -243,9 +248,10 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     // safety copy) and the chosen backup each exist whole under their own names.
     QString tmp = dbfile::createTempBeside(current);
     try {
-        // The check takes most of the time (some 20 times a copy).
+        // The check takes most of the time: SQLite's some 20 times a copy, the books'
+        // rules about a tenth of that.
         dbfile::copyBytes(chosen, tmp, report.range(0, 10));
-        checkRestorable(tmp, chosen, report.range(10, 80));
+        checkRestorable(tmp, chosen, report.range(10, 74), report.range(74, 80));
         failpoint::hit("restore.checked");
     } catch (...) {
         dbfile::removeTemp(tmp);

@@ -13,7 +13,8 @@
 // A restore replaces the open set's file by a chosen backup file. The chosen file
 // is copied beside the set and checked there (an account set, complete, sound by
 // SQLite's integrity_check, every index against its table included, with its
-// settings row) before anything of the set is touched; then the data connection is
+// settings row, and books that keep their own rules, books::firstBrokenRule) before
+// anything of the set is touched; then the data connection is
 // closed (no handle of this process may stay on the file), the set's file is saved
 // as a new safety copy in the data folder ("qrxsysBack" + YYYYMMDD + ".mdb", later
 // ones of the day "-2", "-3"...; none is ever replaced), the checked copy is renamed over the set's file, and the
@@ -49,7 +50,8 @@ void backupOpenSet(const QString &target, const Progress &progress = {});
 
 // Restores the open account set from backupFile and returns the path of the
 // safety copy that holds the set as it was. Refuses, with the books untouched,
-// the open set's own file, any file that is not a complete, sound account set,
+// the open set's own file, any file that is not a complete, sound account set (a
+// file whose books break one of their rules is refused as damaged, the rule named),
 // and a set the user write-protected (opened read-only).
 // Throws SqlError; the original books are then open as before (should even
 // putting them back fail, the message names the safety copy).

@@ -1,9 +1,17 @@
+#include "../../core/BooksChaos.h"
 #include "Damage.h"
 #include "Generator.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/services/BackupService.h"
+#include "business/services/DocumentService.h"
+#include "business/services/SettlementService.h"
+#include "core/BookRules.h"
+#include "core/Books.h"
+#include "core/Numbering.h"
 #include "db/FailPoint.h"
+#include "import/services/ImportService.h"
+#include "masterdata/services/CorpService.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +92,148 @@ void checkBooks(const QStringList &expected)
     dataDb().exec("UPDATE Qrx_YsyfSystem SET FCorpWeb = 'x' WHERE FID = 1");
 }
 
+// One bit flip inside a record of the table or index name (flipBitsInRecord).
+struct Flip {
+    QString name;
+    QByteArray pattern;
+    int offset = 0;
+    int mask = 0;
+};
+
+books::Document amountDocument(DocKind kind, const QString &number, qint64 cents, const QDate &date, const QDate &due)
+{
+    books::Document d;
+    d.kind = kind;
+    d.number = number;
+    d.payDate = date;
+    d.returnDate = due;
+    d.corpCode = QStringLiteral("C1");
+    d.corpName = QStringLiteral("甲公司");
+    d.employeeCode = QStringLiteral("E01");
+    d.employeeName = QStringLiteral("张三");
+    d.withLines = false;
+    d.amount = Money::fromCents(cents);
+    return d;
+}
+
+// The books whose records the flips hit: partner C1 "甲公司"; an open payable YF00000001
+// of 4.00 dated 2025-02-11; receivables YS00000001 of 6.00 (due 2025-03-31) and
+// YS00000002 of 7.00, both settled in full; an open YS00000003 of 5.00; YS00000004 with
+// a goods line at the amount cap.
+void writeFlipBooks(Database &db)
+{
+    db.exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E01', '张三')");
+    QCOMPARE(corp::addCorp(db, {"C1", "甲公司", "", "", "", "", "", "", "", "", "E01", "张三", Money(), Money()}).status,
+             corp::SaveStatus::Saved);
+    const QDate d(2025, 2, 11);
+    QCOMPARE(books::createDocument(db, amountDocument(DocKind::Payable, "YF00000001", 400, d, QDate(2025, 3, 1))),
+             books::Result::Done);
+    QCOMPARE(books::createDocument(db, amountDocument(DocKind::Receivable, "YS00000001", 600, d, QDate(2025, 3, 31))),
+             books::Result::Done);
+    QCOMPARE(books::createDocument(db, amountDocument(DocKind::Receivable, "YS00000002", 700, d, QDate(2025, 3, 2))),
+             books::Result::Done);
+    QCOMPARE(books::createDocument(db, amountDocument(DocKind::Receivable, "YS00000003", 500, d, QDate(2025, 3, 3))),
+             books::Result::Done);
+    books::Document capped = amountDocument(DocKind::Receivable, "YS00000004", 0, d, QDate(2025, 3, 4));
+    capped.withLines = true;
+    capped.amount = Money::fromCents(1'000'000'000'000'000);
+    capped.lines = {{"SP1", "货一", "", "", "个", "1", capped.amount, capped.amount, ""}};
+    QCOMPARE(books::createDocument(db, capped), books::Result::Done);
+    books::settle(db, {"JZ00000001", QDate(2025, 3, 1), "现金", "", "C1", "甲公司", "E01", "张三", ""},
+                  {{"YS00000001", Money::fromCents(600), "现金", ""}, {"YS00000002", Money::fromCents(700), "现金", ""}});
+    QCOMPARE(books::firstBrokenRule(db), QString());
+}
+
+// Work through the services, as the windows do it, for C1 "甲公司" and the partners given.
+class Work {
+public:
+    explicit Work(Database &db) : m_db(db) {}
+
+    corp::CorpData partner(const QString &code, const QString &name, qint64 openingCents)
+    {
+        corp::CorpData d;
+        d.code = code;
+        d.name = name;
+        d.employeeId = QStringLiteral("E01");
+        d.employeeName = QStringLiteral("张三");
+        d.opening = Money::fromCents(openingCents);
+        return d;
+    }
+
+    // A new document with these goods lines (code, quantity, price), or with amount alone;
+    // its number, or nothing when the save refused it.
+    QString document(DocKind kind, const QString &corp, const QDate &date, const QList<QStringList> &lines,
+                     const QString &amount = QString(), const QString &remark = QString())
+    {
+        DocumentDraft d;
+        d.kind = kind;
+        d.number = nextNumber(m_db, kind == DocKind::Receivable ? QStringLiteral("YS") : QStringLiteral("YF"));
+        d.payDate = date;
+        d.returnDate = date.addDays(30);
+        d.corpCode = corp;
+        d.corpName = corp::loadCorp(m_db, corp)->name;
+        d.employeeCode = QStringLiteral("E01");
+        d.employeeName = QStringLiteral("张三");
+        d.remark = remark;
+        d.withLines = amount.isEmpty();
+        for (const QStringList &l : lines) {
+            LineTexts t;
+            t.goodsCode = l[0];
+            t.goodsName = QStringLiteral("商品") + l[0];
+            t.goodsUnit = QStringLiteral("个");
+            t.quantity = l[1];
+            t.price = l[2];
+            t.amount = lineAmount(l[1], l[2])->format();
+            d.lines.append(DocumentLine::read(t));
+        }
+        d.amount = AmountEntry::read(amount);
+        return saveDocument(m_db, d).ok() ? d.number : QString();
+    }
+
+    // One settlement of the partner's open documents: each number with its amount, 0
+    // standing for the document's whole balance.
+    void settle(const QString &corp, const QDate &date, const QList<QPair<QString, qint64>> &lines)
+    {
+        SettlementHeader h;
+        h.number = nextNumber(m_db, QStringLiteral("JZ"));
+        h.date = date;
+        h.mode = QStringLiteral("现金");
+        h.corpCode = corp;
+        h.corpName = corp::loadCorp(m_db, corp)->name;
+        h.employeeId = QStringLiteral("E01");
+        h.employeeName = QStringLiteral("张三");
+        std::vector<PendingLine> pending;
+        for (const OpenDocument &o : queryOpenDocuments(m_db, corp))
+            for (const auto &[payId, cents] : lines)
+                if (o.payId == payId)
+                    pending.push_back({o.payId, o.payDate, o.type, o.ysSum, o.yfSum,
+                                       cents == 0 ? o.balance() : Money::fromCents(cents), QStringLiteral("现金"), {}});
+        if (pending.size() != size_t(lines.size()))
+            throw SqlError(QStringLiteral("a document to settle is not open"));
+        saveSettlement(m_db, h, pending);
+    }
+
+    QString opening(const QString &corp)
+    {
+        return m_db.scalar("SELECT FPayId FROM Qrx_YsyfPay WHERE FCorpId = ? AND FQc = 1", {corp}).toString();
+    }
+
+private:
+    Database &m_db;
+};
+
+xls::Cell textCell(const QString &text) { return xls::Cell{text}; }
+xls::Cell numberCell(double n)
+{
+    xls::Cell c{QString::number(n)};
+    c.isNumber = true;
+    c.number = n;
+    return c;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<Flip>)
 
 class BackupTest : public QObject {
     Q_OBJECT
@@ -484,6 +633,177 @@ private slots:
         checkBooks({"E1"});
         QCOMPARE(employeesIn(safetyPath()), QStringList({"E1", "E2"}));
         QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
+    }
+
+    // One bit flipped inside a record, where SQLite's full check finds nothing wrong:
+    // refused, the broken rule named, before anything changes.
+    void refusesBooksBrokenInsideARecord_data()
+    {
+        QTest::addColumn<QList<Flip>>("flips");
+        QTest::addColumn<QString>("named");
+        const QByteArray type = QByteArray("YF00000001") + "2025-02-11" + "进货";
+        QTest::newRow("进货 read as 进账") << QList<Flip>{{"Qrx_YsyfPay", type, int(type.size()) - 1, 0x01}}
+                                       << "单据YF00000001的类型“进账”不是“出货”或“进货”";
+        // The settled flag is a key of an index too: flipped there as well, the two agree.
+        const QByteArray flag = QByteArray("E01") + "张三" + "2025-03-31" + "1";
+        QTest::newRow("settled flag 1 read as 9")
+            << QList<Flip>{{"Qrx_YsyfPay", flag, int(flag.size()) - 1, 0x08}, {"IX_Pay_Return", "12025-03-31", 0, 0x08}}
+            << "单据YS00000001的结帐标志是“9”，只能是“0”（未结清）或“1”（已结清）";
+        // 7.00 is stored as the two bytes 02 BC between the partner's name and the handler.
+        QTest::newRow("settled amount 7.00 read as 9.56")
+            << QList<Flip>{{"Qrx_YsyfPay", QByteArray("甲公司\x02\xBC" "E01"), 9, 0x01}}
+            << "单据YS00000002标为已结清，却还有未结金额2.56";
+        QTest::newRow("open amount 5.00 read as 5.01")
+            << QList<Flip>{{"Qrx_YsyfPay", QByteArray("甲公司\x01\xF4" "E01"), 10, 0x01}} << "往来单位C1的余额不符";
+        QTest::newRow("goods price at the cap read beyond it")
+            << QList<Flip>{{"Qrx_YsyfPayItem", QByteArray("\x00\x03\x8D\x7E\xA4\xC6\x80\x00", 8), 0, 0x01}}
+            << "单据YS00000004的商品明细中有单价或金额超出了±10,000,000,000,000.00";
+        QTest::newRow("partner name no longer UTF-8")
+            << QList<Flip>{{"Qrx_YsyfCorp", QByteArray("C1甲公司"), 2, 0x40}} << "往来单位C1中有一段文字不是有效的 UTF-8 编码";
+    }
+    void refusesBooksBrokenInsideARecord()
+    {
+        QFETCH(QList<Flip>, flips);
+        QFETCH(QString, named);
+        TestEnv env;
+        writeFlipBooks(env.db());
+        const QString file = backup::prepareBackupFolder() + "/b.mdb";
+        backup::backupOpenSet(file);
+        addEmployee(env.db(), "E2");
+        for (const Flip &f : flips)
+            QVERIFY2(flipBitsInRecord(file, f.name, f.pattern, f.offset, quint8(f.mask)) > 1, qPrintable(f.name));
+        QCOMPARE(readOnce(file, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        const QByteArray chosen = fileBytes(file);
+        const QByteArray books = fileBytes(appState().currentDbPath);
+        try {
+            backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+            QFAIL("restored");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("已损坏，不能用来恢复。\n（帐目检查发现：") + named), qPrintable(e.message()));
+        }
+        QCOMPARE(fileBytes(file), chosen);
+        QCOMPARE(fileBytes(appState().currentDbPath), books);
+        QVERIFY(!QFileInfo::exists(safetyPath()));
+        checkBooks({"E01", "E2"});
+    }
+
+    // Every kind of work through the services (opening balances entered, imported and
+    // changed, documents with goods lines or amounts, returns, edits, deletions,
+    // settlements in full and in part, partners deleted, random work, a clean-up and
+    // work after it), then a backup: it restores, with the books as they were.
+    void backupAfterEveryKindOfWorkRestores()
+    {
+        TestEnv env;
+        Database &db = env.db();
+        BooksChaos chaos(db, 20261213); // employees E01 张三, E02 李四; partners C01 to C04
+        chaos.setUp();
+        Work w(db);
+        const QDate today(2025, 1, 5);
+        using corp::SaveStatus;
+        QCOMPARE(corp::addCorp(db, w.partner("C1", "甲公司", 123456), today).status, SaveStatus::Saved);
+        QCOMPARE(corp::addCorp(db, w.partner("C2", "乙公司𠮷", -50000), today).status, SaveStatus::Saved);
+        QCOMPARE(corp::addCorp(db, w.partner("C3", "丙公司", 0), today).status, SaveStatus::Saved);
+        QCOMPARE(corp::addCorp(db, w.partner("C4", "丁公司", 30000), today).status, SaveStatus::Saved);
+        // Imported opening balances: I1 is saved in its entry window afterwards, I2 never.
+        xls::Sheet sheet;
+        for (const auto &[code, amount] : {std::pair{"I1", 800.0}, {"I2", -250.0}, {"I3", 0.0}}) {
+            QVector<xls::Cell> row(13);
+            row[0] = textCell(QString::fromLatin1(code));
+            row[1] = textCell(QStringLiteral("导入") + QString::fromLatin1(code));
+            row[5] = numberCell(amount);
+            row[12] = textCell(QStringLiteral("张三"));
+            sheet.rows << row;
+        }
+        QCOMPARE(sheetimport::importSheet(db, ImportKind::Corp, sheet).outcome, sheetimport::Outcome::Imported);
+        QCOMPARE(corp::updateCorp(db, w.partner("I1", "导入I1", 80000), today).status, SaveStatus::Saved);
+        QCOMPARE(corp::updateCorp(db, w.partner("C4", "丁公司", -30000), today).status, SaveStatus::Saved);
+        QCOMPARE(corp::updateCorp(db, w.partner("C3", "丙公司", 5000), today).status, SaveStatus::Saved);
+        QCOMPARE(corp::updateCorp(db, w.partner("C3", "丙公司", 0), today).status, SaveStatus::Saved);
+        QCOMPARE(corp::addCorp(db, w.partner("C5", "戊公司", 7700), today).status, SaveStatus::Saved);
+        QCOMPARE(corp::deleteCorp(db, "C5"), corp::DeleteStatus::Deleted);
+
+        const QString a = w.document(DocKind::Receivable, "C1", QDate(2025, 2, 1),
+                                     {{"SP1", "2", "10.50"}, {"SP2", "-1", "3.00"}, {"SP3", "1.5", "7.77"}});
+        const QString b = w.document(DocKind::Receivable, "C1", QDate(2025, 3, 1), {}, "99.99");
+        const QString c = w.document(DocKind::Payable, "C1", QDate(2025, 3, 2), {}, "45.00");
+        const QString zero = w.document(DocKind::Receivable, "C1", QDate(2025, 3, 3), {}, "0");
+        const QString e = w.document(DocKind::Payable, "C2", QDate(2025, 2, 10), {{"SP1", "100", "1.25"}});
+        const QString f = w.document(DocKind::Payable, "C2", QDate(2025, 2, 11), {}, "-20.00");
+        // A remark ending in half a surrogate pair (pasted text cut short), as typed.
+        const QString g = w.document(DocKind::Receivable, "I1", QDate(2025, 8, 1), {}, "100.00",
+                                     QStringLiteral("备注") + QChar(0xD83D));
+        const QString h = w.document(DocKind::Receivable, "C2", QDate(2025, 2, 12), {}, "12.00");
+        for (const QString &n : {a, b, c, zero, e, f, g, h})
+            QVERIFY(!n.isEmpty());
+        DocumentDraft edit;
+        edit.isNew = false;
+        edit.number = b;
+        edit.payDate = QDate(2025, 3, 1);
+        edit.returnDate = QDate(2025, 4, 1);
+        edit.corpCode = "C1";
+        edit.corpName = "甲公司";
+        edit.employeeCode = "E02";
+        edit.employeeName = "李四";
+        edit.withLines = false;
+        edit.amount = AmountEntry::read("88.88");
+        QVERIFY(saveDocument(db, edit).ok());
+        QVERIFY(deleteDocument(db, h).ok());
+        QVERIFY(deleteDocument(db, w.opening("C4")).ok());
+
+        w.settle("C1", QDate(2025, 3, 10), {{w.opening("C1"), 0}, {a, 1000}});
+        w.settle("C1", QDate(2025, 9, 1), {{a, 0}, {c, 0}});
+        w.settle("C2", QDate(2025, 3, 10), {{w.opening("C2"), -20000}, {e, 0}, {f, 0}});
+        w.settle("I1", QDate(2025, 8, 5), {{g, 5000}});
+        for (int i = 0; i < 300; ++i)
+            chaos.step();
+        const books::CleanUpResult cleaned = books::cleanUp(db, QDate(2025, 7, 1));
+        QVERIFY(cleaned.documents > 0 && cleaned.settlements > 0);
+        const QString k = w.document(DocKind::Payable, "C2", QDate(2025, 10, 1), {{"SP9", "3", "33.33"}});
+        w.settle("C2", QDate(2025, 10, 2), {{k, -3333}, {w.opening("C2"), 0}});
+        QCOMPARE(corp::updateCorp(db, w.partner("C1", "甲公司（新）", 123456), today).status, SaveStatus::Saved);
+        // Partly settled documents whose settlements the clean-up took: their settled sums
+        // are no longer those of any settlement lines.
+        QVERIFY(env.count("Qrx_YsyfPay", "FFinishSum <> 0 AND NOT EXISTS (SELECT 1 FROM Qrx_YsyfJzItem i "
+                                         "WHERE i.FJzPayId = Qrx_YsyfPay.FPayId)") > 0);
+        QCOMPARE(books::firstBrokenRule(db), QString());
+
+        const QString file = backup::prepareBackupFolder() + "/b.mdb";
+        backup::backupOpenSet(file);
+        const QString books = "SELECT group_concat(FPayId || FFinished || FYsSum || FYfSum || FFinishSum, ',') FROM "
+                              "(SELECT * FROM Qrx_YsyfPay ORDER BY FID)";
+        const QString documents = env.value(books).toString();
+        const QString totals = env.value("SELECT group_concat(FCorpCode || FCorpQCJE || FCorpYssum || FCorpYfsum, ',') "
+                                         "FROM (SELECT * FROM Qrx_YsyfCorp ORDER BY FID)").toString();
+        w.document(DocKind::Receivable, "C1", QDate(2025, 11, 1), {}, "1.00");
+        backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+        QCOMPARE(env.value(books).toString(), documents);
+        QCOMPARE(env.value("SELECT group_concat(FCorpCode || FCorpQCJE || FCorpYssum || FCorpYfsum, ',') "
+                           "FROM (SELECT * FROM Qrx_YsyfCorp ORDER BY FID)").toString(), totals);
+    }
+
+    // Backups that earlier builds made, through their own services, of books that went
+    // through the same kinds of work (a741dbd, the first with backups, had no import and
+    // no clean-up yet); a remark ending in half a surrogate pair is stored as its three
+    // bytes in all of them. They restore.
+    void backupsOfEarlierBuildsRestore_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        for (const char *build : {"a741dbd", "3027a69", "203e63b", "1ca594b"})
+            QTest::newRow(build) << QStringLiteral("tests/app/fixtures/backup-%1.mdb").arg(QLatin1String(build));
+    }
+    void backupsOfEarlierBuildsRestore()
+    {
+        QFETCH(QString, fixture);
+        TestEnv env;
+        const QString file = env.root() + "/old.mdb";
+        QVERIFY(QFile::copy(sourcePath(fixture), file));
+        const QString totals = "SELECT group_concat(FCorpCode || FCorpQCJE || FCorpYssum || FCorpYfsum, ',') "
+                               "FROM (SELECT * FROM Qrx_YsyfCorp ORDER BY FID)";
+        const QString expected = readOnce(file, totals).toString();
+        QVERIFY(readOnce(file, "SELECT count(*) FROM Qrx_YsyfJz").toInt() > 0);
+        backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+        QCOMPARE(env.value(totals).toString(), expected);
+        QCOMPARE(books::firstBrokenRule(dataDb()), QString());
     }
 
     // Another connection of the program on the set: the file is not replaced

@@ -1,4 +1,4 @@
-#include "widgets/NumberBox.h"
+#include "widgets/TypedLength.h"
 #include "db/Schema.h"
 
 #include <QLineEdit>
