@@ -14,26 +14,45 @@
 //
 // BM_FirstOpen/<window> opens each report window (aging, alerts, partner business
 // statistics, goods statistics) as the first one in a new process: a child process (this
-// program with --first-open) starts as the program starts (its settings, the account set
-// open, the main window shown and painted), then opens the window on the main window
-// until it has painted; the time of that is the figure (first_min_ms and first_max_ms:
-// the range over the iterations). The child then opens the window three more times
-// (warm_ms: their mean, what BM_AgingWindowOpen and BM_AlertsWindowOpen measure) and
-// reads the window's bare SQL (aging and alerts only) through Qt's driver (bare_ms) and
-// through SQLite's C interface (bare_direct_ms); a second child reads the bare SQL as the
-// first thing after the start instead (bare_first_ms). first_to_bare and
-// first_to_bare_direct put the first open over the bare reads of the same process, and
-// first_to_bare_direct_cpu does so in processor time, which the other work of a shared
-// machine disturbs less. Target for the aging window: a first open within twice its bare
-// query. The statistics windows open on the current year, which the set reaches.
+// program with --first-open) starts as the program starts (its heap, its settings, the
+// account set open, the main window shown and painted), then opens the window on the main
+// window until it has painted; the time of that is the figure (first_min_ms and
+// first_max_ms: the range over the iterations). Targets: within 300 ms at 300,000
+// documents and 1 s at 1,000,000, and within 1.5 times the window's bare SQL read through
+// SQLite's C interface in the same child (first_to_bare_direct; per iteration its lowest
+// and highest, first_to_bare_direct_min and _max). The statistics windows open on the
+// current year, which the set reaches; their bare SQL is that of their first screen on
+// the conditions they open with (the rows counted, the first screen in order, the totals).
+//
+// Where a first open's time goes, in the same counters:
+//   built_ms          the window built before it is shown: its controls, its query, its
+//                     rows and the grid set on them (the row-number column included);
+//   paint_ms          from then until the window and its grid have painted (the first
+//                     paint of a new top-level window, its glyphs, icons and backing store);
+//   first_touches     the pages of memory the first open touched for the first time
+//                     (minor faults: on a virtual machine each costs about 10 us);
+//   service_first_ms  a second child: the window's service alone as the first thing after
+//                     the start (the query and the rows held, no window), and the pages it
+//                     touched first (service_first_touches);
+//   bare_first_ms     a third child: the bare SQL (C interface) as the first thing instead;
+//   warm_ms           the same child opening the window three more times (their mean,
+//                     what BM_AgingWindowOpen and BM_AlertsWindowOpen measure);
+//   bare_ms           the aging's and the alerts' bare SQL through Qt's driver, and
+//                     first_to_bare the first open over it; first_to_bare_direct_cpu puts
+//                     the first open over the bare read in processor time, which the other
+//                     work of a shared machine disturbs less.
+// QRX_BENCH_KEEP_SET=1 keeps the account set (its folder is printed), so that a child can
+// be run by hand: bench_reports --first-open <window> <folder> [--bare-first|--service-first].
 //
 // Two readings of the bare SQL are measured: through Qt's driver (QSqlQuery, as the
 // services usually read) and straight through SQLite's C interface (SqliteRows, as
 // the builders read). The builders are compared with both.
 #include "Generator.h"
+#include "StatBare.h"
 #include "app/FrmMain.h"
 #include "app/Startup.h"
 #include "core/AppState.h"
+#include "core/Heap.h"
 #include "db/Database.h"
 #include "reports/FrmAlertYsyf.h"
 #include "reports/FrmAnalysis.h"
@@ -41,6 +60,9 @@
 #include "reports/FrmStatNoPay.h"
 #include "reports/services/AgingReport.h"
 #include "reports/services/DueAlerts.h"
+#include "reports/services/StatGoods.h"
+#include "reports/services/StatNoPay.h"
+#include "reports/services/StatNoPayPanel.h"
 #include "db/SqliteRows.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SheetGrid.h"
@@ -57,6 +79,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,8 +90,16 @@ struct BenchSet {
 
     BenchSet()
     {
+        // Kept for running a child by hand (--first-open <window> <folder>).
+        if (qEnvironmentVariableIsSet("QRX_BENCH_KEEP_SET")) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "account set kept in %s\n", qPrintable(dir.path()));
+        }
         Database &db = gen::openNewDefaultSet(dir.path());
         gen::fill(db, gen::Sizes::fromEnvironment(gen::Sizes::large()));
+        // The set on disk before anything is timed: the system's writing it back later
+        // would slow the first benchmarks down.
+        ::sync();
         if (qEnvironmentVariableIntValue("QRX_BENCH_OPTIMIZE") == 1) {
             db.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
             db.exec(QStringLiteral("ANALYZE"));
@@ -217,7 +249,7 @@ BENCHMARK(BM_AgingReportOnePartner)->Unit(benchmark::kMillisecond);
 // The bare SQL of the alerts: the builder's own query for every kind and partner.
 const char *const kAlertsBareSql =
     "SELECT FType, FCorpName, FPayDate, FPayId, FReturnDate, FRemark, FYsSum, FYfSum FROM Qrx_YsyfPay "
-    "WHERE FFinished = '0' AND FReturnDate <= ? ORDER BY rowid";
+    "WHERE rowid IN (SELECT rowid FROM Qrx_YsyfPay WHERE FFinished = '0' AND FReturnDate <= ?) ORDER BY rowid";
 
 void BM_AlertsBareSql(benchmark::State &state)
 {
@@ -378,9 +410,18 @@ double cpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// Wall and processor time of one step, milliseconds.
+// The pages this process has touched for the first time so far (minor faults).
+double firstTouches()
+{
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_minflt);
+}
+
+// Wall and processor time of one step, milliseconds; for a window's open also the time
+// until it was built (before it is shown) and the pages it touched first.
 struct Took {
-    double ms = -1, cpuMs = 0;
+    double ms = -1, cpuMs = 0, builtMs = 0, touches = 0;
 };
 
 // Opens a report window on owner as the side bar does (built, its first query included,
@@ -388,66 +429,126 @@ struct Took {
 template <class Window>
 Took openUntilPainted(QWidget *owner)
 {
-    const double cpu = cpuMs();
+    const double cpu = cpuMs(), touches = firstTouches();
     QElapsedTimer t;
     t.start();
     Window w(owner);
+    const double built = double(t.nsecsElapsed()) / 1e6;
     PaintCounter painted;
     w.grid()->view()->viewport()->installEventFilter(&painted);
     w.show();
     for (int i = 0; i < 100 && painted.paints == 0; ++i)
         QApplication::processEvents();
-    Took took{double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu};
+    Took took{double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu, built, firstTouches() - touches};
     w.grid()->view()->viewport()->removeEventFilter(&painted);
     if (painted.paints == 0)
         took.ms = -1;
     return took;
 }
 
-// A window of the first-open benchmark and its bare SQL (none for the statistics windows,
-// whose bare SQL bench_statistics measures).
+// Times f, milliseconds.
+template <class F>
+Took timed(F &&f)
+{
+    const double cpu = cpuMs(), touches = firstTouches();
+    QElapsedTimer t;
+    t.start();
+    f();
+    return Took{double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu, 0, firstTouches() - touches};
+}
+
+// The bare SQL of a window, every row read through Qt's driver (direct false) or SQLite's
+// C interface (direct true). The statistics windows' bare SQL is that of their first
+// screen on the conditions they open with (the rows counted, the first screen read, the
+// totals), through the C interface only.
+Took bareAging(bool direct);
+Took bareAlerts(bool direct);
+Took bareNoPay(bool direct);
+Took bareGoods(bool direct);
+
+// The window's service alone, as its first load calls it: the query and the rows held,
+// no window.
+void serviceAging()
+{
+    const std::shared_ptr<const ReportSource> r = aging::agingReportRows(dataDb(), QString(), today());
+    benchmark::DoNotOptimize(r.get());
+}
+void serviceAlerts()
+{
+    const alerts::DueAlertList list = alerts::queryDueAlerts(dataDb(), alerts::AlertFilter{}, today());
+    benchmark::DoNotOptimize(&list);
+}
+statnopay::Filter noPayOnOpen() { return statnopay::loadedPanel(QDate::currentDate()).filter(); }
+statgoods::Filter goodsOnOpen() { return statgoods::loadedFilter(QDate::currentDate()); }
+void serviceNoPay()
+{
+    const statnopay::Result r = statnopay::run(dataDb(), noPayOnOpen());
+    benchmark::DoNotOptimize(r.rows.get());
+}
+void serviceGoods()
+{
+    const std::unique_ptr<ReportSource> r = statgoods::query(dataDb(), goodsOnOpen());
+    benchmark::DoNotOptimize(r.get());
+}
+
+// A window of the first-open benchmark with its bare SQL and its service.
 struct Opener {
     const char *name;
     Took (*open)(QWidget *);
-    const char *bareSql;
-    int textColumns, moneyColumns;
-    bool bindsToday;
+    Took (*bare)(bool direct);
+    void (*service)();
+    bool qtDriverBare; // its bare SQL is also read through Qt's driver
 };
 
 const Opener kOpeners[] = {
-    {"FrmAnalysis", openUntilPainted<FrmAnalysis>, kAgingBareSql, 5, 2, false},
-    {"FrmAlertYsyf", openUntilPainted<FrmAlertYsyf>, kAlertsBareSql, 6, 2, true},
-    {"FrmStatNoPay", openUntilPainted<FrmStatNoPay>, nullptr, 0, 0, false},
-    {"FrmStatGoods", openUntilPainted<FrmStatGoods>, nullptr, 0, 0, false},
+    {"FrmAnalysis", openUntilPainted<FrmAnalysis>, bareAging, serviceAging, true},
+    {"FrmAlertYsyf", openUntilPainted<FrmAlertYsyf>, bareAlerts, serviceAlerts, true},
+    {"FrmStatNoPay", openUntilPainted<FrmStatNoPay>, bareNoPay, serviceNoPay, false},
+    {"FrmStatGoods", openUntilPainted<FrmStatGoods>, bareGoods, serviceGoods, false},
 };
 
 void report(const char *what, double value) { std::printf("%s %.3f\n", what, value); }
 
-// The opener's bare SQL, every row read through Qt's driver (direct false) or SQLite's
-// C interface (direct true).
-Took bareRead(const Opener &opener, bool direct)
+// SQL with today bound where it has a placeholder, every row read.
+Took bareRead(const char *bareSql, int textColumns, int moneyColumns, bool bindsToday, bool direct)
 {
-    const QString sql = QString::fromLatin1(opener.bareSql);
-    const QVariantList binds = opener.bindsToday ? QVariantList{today().toString(Qt::ISODate)} : QVariantList{};
-    const double cpu = cpuMs();
-    QElapsedTimer t;
-    t.start();
-    if (direct) {
-        SqliteRows q(dataDb(), sql, binds);
-        readAllDirect(q, opener.textColumns, opener.moneyColumns);
-    } else {
-        Rows q = dataDb().exec(sql, binds);
-        readAll(q, opener.textColumns, opener.moneyColumns);
-    }
-    return Took{double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu};
+    const QString sql = QString::fromLatin1(bareSql);
+    const QVariantList binds = bindsToday ? QVariantList{today().toString(Qt::ISODate)} : QVariantList{};
+    return timed([&] {
+        if (direct) {
+            SqliteRows q(dataDb(), sql, binds);
+            readAllDirect(q, textColumns, moneyColumns);
+        } else {
+            Rows q = dataDb().exec(sql, binds);
+            readAll(q, textColumns, moneyColumns);
+        }
+    });
 }
+
+Took bareAging(bool direct) { return bareRead(kAgingBareSql, 5, 2, false, direct); }
+Took bareAlerts(bool direct) { return bareRead(kAlertsBareSql, 6, 2, true, direct); }
+Took bareNoPay(bool)
+{
+    const statnopay::Filter f = noPayOnOpen();
+    return timed([&] { statbare::bareNoPayDetail(dataDb(), f, statbare::Reader::Direct); });
+}
+Took bareGoods(bool)
+{
+    const statgoods::Filter f = goodsOnOpen();
+    return timed([&] { statbare::bareGoodsDetail(dataDb(), f, statbare::Reader::Direct); });
+}
+
+// What a child does first after the program's start.
+enum class First { Window, Bare, Service };
 
 // The child: the program's start on the data folder root (its settings, the account set
 // open with the administrator, the main window shown and painted), then the first open of
-// the window, three warm opens and the window's bare SQL. With bareFirst the bare SQL
-// (through SQLite's C interface) is the first thing read instead, and nothing else.
-int firstOpenChild(int argc, char **argv, const QString &window, const QString &root, bool bareFirst)
+// the window, three warm opens and the window's bare SQL. With First::Bare the bare SQL
+// (through SQLite's C interface) is the first thing read instead, with First::Service
+// the window's service; nothing else.
+int firstOpenChild(int argc, char **argv, const QString &window, const QString &root, First first)
 {
+    prepareHeap(); // as the program starts
     QApplication app(argc, argv);
     configureApplication();
     ScriptedPrompts prompts; // a failure is recorded, not shown in a box that waits
@@ -470,23 +571,27 @@ int firstOpenChild(int argc, char **argv, const QString &window, const QString &
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
 
-    if (bareFirst) {
-        if (opener->bareSql)
-            report("bare_first_ms", bareRead(*opener, true).ms);
+    if (first == First::Bare) {
+        report("bare_first_ms", opener->bare(true).ms);
+    } else if (first == First::Service) {
+        const Took service = timed(opener->service);
+        report("service_first_ms", service.ms);
+        report("service_first_touches", service.touches);
     } else {
-        const Took first = opener->open(&main);
-        report("first_ms", first.ms);
-        report("first_cpu_ms", first.cpuMs);
+        const Took open = opener->open(&main);
+        report("first_ms", open.ms);
+        report("first_cpu_ms", open.cpuMs);
+        report("built_ms", open.builtMs);
+        report("first_touches", open.touches);
         double warm = 0;
         for (int i = 0; i < 3; ++i)
             warm += opener->open(&main).ms / 3;
         report("warm_ms", warm);
-        if (opener->bareSql) {
-            report("bare_ms", bareRead(*opener, false).ms);
-            const Took direct = bareRead(*opener, true);
-            report("bare_direct_ms", direct.ms);
-            report("bare_direct_cpu_ms", direct.cpuMs);
-        }
+        if (opener->qtDriverBare)
+            report("bare_ms", opener->bare(false).ms);
+        const Took direct = opener->bare(true);
+        report("bare_direct_ms", direct.ms);
+        report("bare_direct_cpu_ms", direct.cpuMs);
         report("messages", double(prompts.messages().size()));
     }
     std::fflush(stdout);
@@ -498,13 +603,15 @@ int firstOpenChild(int argc, char **argv, const QString &window, const QString &
 QString g_self;
 
 // Runs the child for window and gives what it reported; empty when it failed.
-QHash<QString, double> runChild(const char *window, bool bareFirst)
+QHash<QString, double> runChild(const char *window, First first)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList args{QStringLiteral("--first-open"), QString::fromLatin1(window), set().dir.path()};
-    if (bareFirst)
+    if (first == First::Bare)
         args << QStringLiteral("--bare-first");
+    else if (first == First::Service)
+        args << QStringLiteral("--service-first");
     p.start(g_self, args);
     QHash<QString, double> at;
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
@@ -521,34 +628,51 @@ void firstOpen(benchmark::State &state, const char *window)
 {
     set();
     QHash<QString, double> sum;
-    double firstMin = 0, firstMax = 0;
+    double firstMin = 0, firstMax = 0, ratioMin = 0, ratioMax = 0;
     for (auto _ : state) {
-        QHash<QString, double> at = runChild(window, false);
+        QHash<QString, double> at = runChild(window, First::Window);
         const double first = at.value(QStringLiteral("first_ms"), -1);
         if (first < 0) {
             state.SkipWithError("the child did not end well or the window did not paint");
             break;
         }
-        at.insert(QStringLiteral("bare_first_ms"), runChild(window, true).value(QStringLiteral("bare_first_ms")));
+        at.insert(QStringLiteral("bare_first_ms"), runChild(window, First::Bare).value(QStringLiteral("bare_first_ms")));
+        const QHash<QString, double> service = runChild(window, First::Service);
+        for (auto it = service.cbegin(); it != service.cend(); ++it)
+            at.insert(it.key(), it.value());
         state.SetIterationTime(first / 1000);
         firstMin = firstMin == 0 ? first : qMin(firstMin, first);
         firstMax = qMax(firstMax, first);
+        // The ratio of each run, its first open over its own bare read.
+        const double ratio = first / qMax(1e-9, at.value(QStringLiteral("bare_direct_ms")));
+        ratioMin = ratioMin == 0 ? ratio : qMin(ratioMin, ratio);
+        ratioMax = qMax(ratioMax, ratio);
         for (auto it = at.cbegin(); it != at.cend(); ++it)
             sum[it.key()] += it.value();
     }
     const double n = qMax<double>(1, double(state.iterations()));
+    const auto mean = [&](const char *key) { return sum.value(QString::fromLatin1(key)) / n; };
     state.counters["first_min_ms"] = firstMin;
     state.counters["first_max_ms"] = firstMax;
-    state.counters["warm_ms"] = sum.value(QStringLiteral("warm_ms")) / n;
+    state.counters["built_ms"] = mean("built_ms");
+    state.counters["paint_ms"] = mean("first_ms") - mean("built_ms");
+    state.counters["first_touches"] = mean("first_touches");
+    state.counters["service_first_ms"] = mean("service_first_ms");
+    state.counters["service_first_touches"] = mean("service_first_touches");
+    state.counters["warm_ms"] = mean("warm_ms");
     state.counters["messages"] = sum.value(QStringLiteral("messages"));
     const double bare = sum.value(QStringLiteral("bare_ms")), direct = sum.value(QStringLiteral("bare_direct_ms"));
-    if (bare > 0 && direct > 0) {
-        const double first = sum.value(QStringLiteral("first_ms"));
+    const double first = sum.value(QStringLiteral("first_ms"));
+    if (bare > 0) {
         state.counters["bare_ms"] = bare / n;
-        state.counters["bare_direct_ms"] = direct / n;
-        state.counters["bare_first_ms"] = sum.value(QStringLiteral("bare_first_ms")) / n;
         state.counters["first_to_bare"] = first / bare;
+    }
+    if (direct > 0) {
+        state.counters["bare_direct_ms"] = direct / n;
+        state.counters["bare_first_ms"] = mean("bare_first_ms");
         state.counters["first_to_bare_direct"] = first / direct;
+        state.counters["first_to_bare_direct_min"] = ratioMin;
+        state.counters["first_to_bare_direct_max"] = ratioMax;
         // The same in processor time, which the other work of a shared machine disturbs less.
         state.counters["first_to_bare_direct_cpu"] =
             sum.value(QStringLiteral("first_cpu_ms")) / qMax(1e-9, sum.value(QStringLiteral("bare_direct_cpu_ms")));
@@ -561,9 +685,13 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc >= 4 && qstrcmp(argv[1], "--first-open") == 0)
-        return firstOpenChild(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                              argc >= 5 && qstrcmp(argv[4], "--bare-first") == 0);
+    if (argc >= 4 && qstrcmp(argv[1], "--first-open") == 0) {
+        const First first = argc < 5 ? First::Window
+                            : qstrcmp(argv[4], "--bare-first") == 0    ? First::Bare
+                            : qstrcmp(argv[4], "--service-first") == 0 ? First::Service
+                                                                        : First::Window;
+        return firstOpenChild(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), first);
+    }
     QApplication app(argc, argv);
     g_self = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);

@@ -19,7 +19,16 @@
 // output); the target is a ratio of 1.5 or less. BM_ExportSheet writes ten days of
 // each result to a .xls file through the window's grid (the rows read in one pass and
 // the sheet written), beside the bare ordered read of the same rows and the same query
-// written to a file by the sqlite3 shell.
+// written to a file by the sqlite3 shell; it runs inside this process, whose memory
+// earlier benchmarks have already taken (see BM_ExportParts for the export as the
+// program meets it).
+//
+// BM_ExportParts/<which> is the export as the program meets it: in a new process, from
+// the window's export button to the file complete, beside the sqlite3 shell writing the
+// same rows as CSV (target: within 1.5 times the shell) and its parts (see there).
+// QRX_BENCH_KEEP_SET=1 keeps the account set (its folder is printed), so that a child can
+// be run by hand: bench_statistics --export-child <folder> documents|goods <begin> <end>
+// <file.xls> export|read|bare.
 //
 // The account set gets no ANALYZE: users' sets have the statistics that the program
 // leaves at closing (PRAGMA optimize: the tables its queries used, analysed with a
@@ -60,6 +69,10 @@
 // - "group by" (summaries): the GROUP BY statement with plain sum() (floating-point
 //   for quantities), every row read; plus the totals' sums for the partner summaries.
 #include "Generator.h"
+#include "StatBare.h"
+#include "app/FrmMain.h"
+#include "app/Startup.h"
+#include "core/Heap.h"
 #include "core/AppState.h"
 #include "db/Database.h"
 #include "reports/FrmStatGoods.h"
@@ -70,7 +83,9 @@
 #include "db/SqliteRows.h"
 #include "widgets/SheetGrid.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -87,12 +102,14 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <functional>
 #include <type_traits>
 
 namespace {
 
-constexpr int kScreen = 40;
+using namespace statbare;
 // The current year as the windows open on it: 1 January to today.
 const QDate kEnd = QDate::currentDate();
 const QDate kBegin(kEnd.year(), 1, 1);
@@ -103,9 +120,17 @@ struct BenchSet {
     gen::Counts counts;
     BenchSet()
     {
+        // Kept for running a child by hand (--export-child).
+        if (qEnvironmentVariableIsSet("QRX_BENCH_KEEP_SET")) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "account set kept in %s\n", qPrintable(dir.path()));
+        }
         db = &gen::openNewDefaultSet(dir.path());
         gen::Sizes sizes = gen::Sizes::fromEnvironment(gen::Sizes::largeManyLines());
         counts = gen::fill(*db, sizes);
+        // The set on disk before anything is timed: the system's writing it back later
+        // would slow the first benchmarks down.
+        ::sync();
         if (qEnvironmentVariableIntValue("QRX_BENCH_OPTIMIZE") == 1) {
             db->exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
             db->exec(QStringLiteral("ANALYZE"));
@@ -115,9 +140,12 @@ struct BenchSet {
     }
 };
 
+QString g_root; // the data folder of the benchmarks' account set
+
 Database &benchDb()
 {
     static BenchSet set;
+    g_root = set.dir.path();
     return *set.db;
 }
 
@@ -130,80 +158,7 @@ void readScreen(const ReportSource &rows)
             benchmark::DoNotOptimize(c.displayText());
 }
 
-// Steps through a bare statement: every row counted, the first `read` rows' values read.
-int step(Database &db, const QString &sql, const QVariantList &binds, int read = kScreen)
-{
-    Rows q = db.exec(sql, binds);
-    const int columns = q.record().count();
-    int n = 0;
-    while (q.next()) {
-        if (n < read)
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(q.value(c).toString());
-        ++n;
-    }
-    return n;
-}
-
 // --- Bare SQL of the partner business statistics --------------------------------
-
-QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
-
-struct Where {
-    QString sql;
-    QVariantList binds;
-    void add(const QString &c, const QVariant &v)
-    {
-        sql += QStringLiteral(" AND ") + c;
-        binds << v;
-    }
-};
-
-Where noPayWhere(const statnopay::Filter &f, bool detail, bool type)
-{
-    Where w{QStringLiteral(" WHERE a.FPayDate BETWEEN ? AND ?"), {iso(f.begin), iso(f.end)}};
-    if (f.settled != statnopay::Settled::All)
-        w.add(QStringLiteral("a.FFinished = ?"), f.settled == statnopay::Settled::Open ? "0" : "1");
-    if (type && !f.type.isEmpty())
-        w.add(QStringLiteral("a.FType = ?"), f.type);
-    if (detail && !f.corpCode.isEmpty())
-        w.add(QStringLiteral("a.FCorpId = ?"), f.corpCode);
-    if (detail && !f.employeeCode.isEmpty())
-        w.add(QStringLiteral("a.FEmployeeId = ?"), f.employeeCode);
-    if (detail && f.dueApplies())
-        w.add(QStringLiteral("a.FReturnDate <= ?"), iso(f.due));
-    return w;
-}
-
-const QString kBalance = QStringLiteral(
-    "CASE WHEN a.FType = '出货' THEN a.FYsSum - a.FYfSum - a.FFinishSum ELSE a.FYsSum - a.FYfSum + a.FFinishSum END");
-
-void bareTotals(Database &db, const statnopay::Filter &f)
-{
-    const Where w = noPayWhere(f, false, f.mode == statnopay::Mode::Detail);
-    step(db, QStringLiteral("SELECT sum(a.FYsSum), sum(a.FYfSum), sum(a.FFinishSum), sum(%1) FROM Qrx_YsyfPay a "
-                            "JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode")
-                     .arg(kBalance) + w.sql,
-         w.binds);
-}
-
-// count+screen+totals
-void bareNoPayDetail(Database &db, const statnopay::Filter &f)
-{
-    const Where w = noPayWhere(f, true, true);
-    const QString from = QStringLiteral(" FROM Qrx_YsyfPay a JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode "
-                                        "LEFT JOIN Qrx_YsyfEmployee b ON a.FEmployeeId = b.FCode "
-                                        "LEFT JOIN Qrx_YsyfJzItem i ON i.FJzPayId = a.FPayId");
-    step(db, QStringLiteral("SELECT count(*)") + from + w.sql, w.binds);
-    step(db,
-         QStringLiteral("SELECT a.FPayDate, a.FType, a.FPayId, a.FCorpId, c.FCorpName, a.FYsSum, a.FYfSum, "
-                        "a.FFinishSum, %1, a.FReturnDate, b.FName, a.FInvoiceType, a.FInvoiceId, a.FFinished, "
-                        "i.FJzMode, i.FJzDanJuHao")
-                 .arg(kBalance)
-             + from + w.sql + QStringLiteral(" ORDER BY a.FPayDate, a.FPayId, i.FID LIMIT 40"),
-         w.binds);
-    bareTotals(db, f);
-}
 
 // union
 void bareNoPayUnion(Database &db, const statnopay::Filter &f)
@@ -251,36 +206,6 @@ void bareNoPaySummary(Database &db, const statnopay::Filter &f)
 }
 
 // --- Bare SQL of the goods statistics ----------------------------------------------
-
-Where goodsWhere(const statgoods::Filter &f)
-{
-    Where w{QStringLiteral(" WHERE f.FPayDate BETWEEN ? AND ?"), {iso(f.begin), iso(f.end)}};
-    if (!f.corpCode.isEmpty())
-        w.add(QStringLiteral("f.FCorpId = ?"), f.corpCode);
-    if (f.settled != statnopay::Settled::All)
-        w.add(QStringLiteral("f.FFinished = ?"), f.settled == statnopay::Settled::Open ? "0" : "1");
-    if (!f.type.isEmpty())
-        w.add(QStringLiteral("f.FType = ?"), f.type);
-    if (!f.employeeCode.isEmpty())
-        w.add(QStringLiteral("f.FEmployeeId = ?"), f.employeeCode);
-    return w;
-}
-
-// count+screen
-void bareGoodsDetail(Database &db, const statgoods::Filter &f)
-{
-    const Where w = goodsWhere(f);
-    const QString from = QStringLiteral(" FROM Qrx_YsyfPay f JOIN Qrx_YsyfPayItem a ON a.FPayId = f.FPayId "
-                                        "JOIN Qrx_YsyfCorp g ON f.FCorpId = g.FCorpCode "
-                                        "LEFT JOIN Qrx_YsyfEmployee h ON f.FEmployeeId = h.FCode");
-    step(db, QStringLiteral("SELECT count(*)") + from + w.sql, w.binds);
-    step(db,
-         QStringLiteral("SELECT g.FCorpName, f.FPayDate, f.FType, f.FPayId, a.FGoodsId, a.FGoodsName, a.FGoodsType, "
-                        "a.FGoodsAdd, a.FGoodsUnit, a.FGoodsCount, a.FGoodsPrice, "
-                        "CASE WHEN a.FYsSum = 0 THEN a.FYfSum ELSE a.FYsSum END, a.FRemark, f.FFinished, h.FName")
-             + from + w.sql + QStringLiteral(" ORDER BY f.FPayDate, f.FPayId, a.FID LIMIT 40"),
-         w.binds);
-}
 
 // group by
 void bareGoodsSummary(Database &db, const statgoods::Filter &f)
@@ -595,35 +520,44 @@ void BM_ExportSheet(benchmark::State &state)
     state.SetLabel(which == 0 ? "documents" : which == 1 ? "documents and settlements" : "goods lines");
 }
 
-// --- The export in its parts ------------------------------------------------------
+// --- The export in its parts, in a new process ------------------------------------
 //
-// BM_ExportParts/<which>: the ten days up to the set's last document date of each
-// detail result (0: the documents, 1: the goods lines) exported as the windows export
-// it, beside the bare SQL in the same run. The time of an iteration is the whole export
-// through the grid (every row read and the .xls file written); counters:
-//   read_ms      the export's read: every row read in one pass with every exported
-//                cell taken as the file takes it (the text of text and date cells, the
-//                value of amounts and numbers),
-//   bare_ms      the bare ordered read of the same query, every column read as text,
-//   shell_ms     the sqlite3 shell writing the same rows and columns to a file (-csv),
-//   ratio_shell  the whole export over shell_ms (target: 1.5 or less),
-//   ratio_bare   the whole export over bare_ms.
+// BM_ExportParts/<which>: the export of a statistics window as the program meets it, in
+// a new process: a month of partner documents (0, 往来单位业务统计) and ten days of goods
+// lines (1, 商品进出统计), up to the set's last document date. A child process (this
+// program with --export-child) starts as the program starts (its heap, its settings,
+// the account set open, the main window shown and painted), opens the window, moves its
+// dates to the range through its date boxes, lets its work while idle end, then presses
+// its export button with the file dialog answered: from the button to the file complete
+// (the message after it included) is the figure, export_ms. Beside it, in the same run:
+//   shell_ms     the sqlite3 shell, a new process too, writing the same rows and columns
+//                to a file as CSV (sqlite3 -csv),
+//   ratio_shell  export_ms over shell_ms (target: 1.5 or less), and its lowest and
+//                highest over the iterations (ratio_shell_min, ratio_shell_max),
+//   read_ms      a second child, up to the same point: the window's rows read in one pass
+//                as the export reads them, every exported cell taken, no sheet written,
+//   bare_ms      a third child, up to the same point: the bare ordered read of the same
+//                query, every column read as text,
+//   warm_ms      the same export once more in the first child: what the export costs in
+//                a process that has made a sheet before (its memory reused), as an export
+//                timed inside a long-running benchmark process would measure it,
+//   touches      the pages the first export touched for the first time.
 
-// The last document date of the set, and the nine days before it.
-std::pair<QDate, QDate> lastTenDays(Database &db)
+// The last document date of the set and the days days up to it.
+std::pair<QDate, QDate> lastDays(Database &db, int days)
 {
     const QDate last = QDate::fromString(db.scalar(QStringLiteral("SELECT max(FPayDate) FROM Qrx_YsyfPay")).toString(),
                                          Qt::ISODate);
-    return {last.addDays(-9), last};
+    return {last.addDays(1 - days), last};
 }
 
 // The sqlite3 shell (when /usr/bin/sqlite3 is there) running sql with its values put in
-// as literals, writing the rows to a file as CSV: milliseconds, or -1.
-double shellCsvMs(Database &db, QString sql, const QVariantList &binds)
+// as literals, writing the rows to a file as CSV: milliseconds (or -1) and the rows written.
+std::pair<double, int> shellCsv(Database &db, QString sql, const QVariantList &binds)
 {
     const QString shell = QStringLiteral("/usr/bin/sqlite3");
     if (!QFileInfo::exists(shell))
-        return -1;
+        return {-1, 0};
     for (const QVariant &v : binds) {
         const qsizetype at = sql.indexOf(u'?');
         const QString literal = v.metaType().id() == QMetaType::QString ? QStringLiteral("'%1'").arg(v.toString())
@@ -637,7 +571,12 @@ double shellCsvMs(Database &db, QString sql, const QVariantList &binds)
     t.start();
     p.start(shell, {QStringLiteral("-csv"), db.path(), sql});
     p.waitForFinished(600000);
-    return p.exitCode() == 0 ? double(t.nsecsElapsed()) / 1e6 : -1;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    QFile csv(out.filePath(QStringLiteral("rows.csv")));
+    int rows = 0;
+    if (csv.open(QIODevice::ReadOnly))
+        rows = int(csv.readAll().count('\n'));
+    return {p.exitCode() == 0 ? ms : -1, rows};
 }
 
 // The export's read of a result: every row in one pass, every shown cell taken as the
@@ -660,62 +599,192 @@ void exportRead(const ReportSource &rows)
     });
 }
 
-void BM_ExportParts(benchmark::State &state)
+// The processor time of this process (every thread), milliseconds.
+double cpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The pages this process has touched for the first time so far (minor faults).
+double firstTouches()
+{
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_minflt);
+}
+
+void report(const char *what, double value) { std::printf("%s %.3f\n", what, value); }
+
+// Runs what is posted until the grid's work while the program is idle has ended.
+void settle(SheetGrid *grid)
+{
+    for (int i = 0; i < 1000000; ++i) {
+        QApplication::processEvents();
+        bool busy = false;
+        for (const QTimer *t : grid->findChildren<QTimer *>())
+            busy = busy || t->isActive();
+        if (!busy)
+            break;
+    }
+}
+
+// The window's filter and the shown columns of its detail rows, as the shell writes them.
+const QString kNoPayShown = QStringLiteral("a.FPayDate, a.FType, a.FPayId, a.FCorpId, c.FCorpName, a.FYsSum, a.FYfSum, "
+                                           "a.FFinishSum, %1, a.FReturnDate, b.FName, i.FJzMode, i.FJzDanJuHao");
+const QString kGoodsShown =
+    QStringLiteral("g.FCorpName, f.FPayDate, f.FType, f.FPayId, a.FGoodsId, a.FGoodsName, a.FGoodsType, "
+                   "a.FGoodsAdd, a.FGoodsUnit, a.FGoodsCount, a.FGoodsPrice, "
+                   "CASE WHEN a.FYsSum = 0 THEN a.FYfSum ELSE a.FYsSum END, a.FRemark, h.FName");
+
+// The window's detail query on its conditions and its order.
+stats::BoundSql selectOf(const FrmStatNoPay &w) { return statnopay::detailSelect(w.panel().filter()); }
+stats::BoundSql selectOf(const FrmStatGoods &w) { return statgoods::detailSelect(w.filter()); }
+QString orderOf(const FrmStatNoPay &) { return kNoPayOrder; }
+QString orderOf(const FrmStatGoods &) { return kGoodsOrder; }
+QString shownOf(const FrmStatNoPay &) { return kNoPayShown.arg(kBalance); }
+QString shownOf(const FrmStatGoods &) { return kGoodsShown; }
+
+// A statistics window on begin..end through its date boxes, its idle work ended.
+template <class W>
+void showOnRange(W &w, const QDate &begin, const QDate &end)
+{
+    w.show();
+    w.filterFrame()->beginDate->setDate(begin);
+    w.filterFrame()->endDate->setDate(end);
+    w.grid()->grab();
+    settle(w.grid());
+}
+
+// The child of BM_ExportParts: the program's start on the data folder root, the window
+// on begin..end with its idle work ended, then one part: "export" (the export button
+// with the file dialog answered by file, then once more), "read" (the window's rows read
+// as the export reads them) or "bare" (the bare ordered read of its query).
+template <class W>
+int exportChild(int argc, char **argv, const QString &root, const QDate &begin, const QDate &end, const QString &file,
+                const QString &part)
+{
+    prepareHeap(); // as the program starts
+    QApplication app(argc, argv);
+    configureApplication();
+    ScriptedPrompts prompts;
+    resetAppState(root);
+    AppState &s = appState();
+    s.currentDbPath = s.paths.defaultAccountSet();
+    s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
+    loadSystemSettings();
+    s.operatorCode = QStringLiteral("001");
+    s.operatorName = QStringLiteral("管理员");
+    s.operatorRights = QStringLiteral("111111");
+    FrmMain main;
+    main.show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    W w(&main);
+    showOnRange(w, begin, end);
+    report("rows", w.grid()->GetDataRowCount());
+    const double cpu = cpuMs(), touches = firstTouches();
+    QElapsedTimer t;
+    t.start();
+    if (part == QLatin1String("export")) {
+        QAction *exportButton = w.template findChild<QAction *>(QStringLiteral("Button3"));
+        if (!exportButton)
+            return 2;
+        prompts.file(file);
+        exportButton->trigger();
+        report("export_ms", double(t.nsecsElapsed()) / 1e6);
+        report("export_cpu_ms", cpuMs() - cpu);
+        report("touches", firstTouches() - touches);
+        report("exported", prompts.lastMessage() == QStringLiteral("报表导出成功！") ? 1 : 0);
+        prompts.file(file);
+        t.restart();
+        exportButton->trigger();
+        report("warm_ms", double(t.nsecsElapsed()) / 1e6);
+    } else if (part == QLatin1String("read")) {
+        exportRead(*w.grid()->GetReport());
+        report("read_ms", double(t.nsecsElapsed()) / 1e6);
+    } else {
+        bareOrderedRead(dataDb(), selectOf(w), orderOf(w));
+        report("bare_ms", double(t.nsecsElapsed()) / 1e6);
+    }
+    std::fflush(stdout);
+    // Ends without closing the account set: closing would leave statistics in the file
+    // (PRAGMA optimize) that change the plans of the benchmarks after this one.
+    std::_Exit(0);
+}
+
+QString g_self;
+
+// Runs an export child and gives what it reported; empty when it failed.
+QHash<QString, double> runExportChild(bool goods, const QDate &begin, const QDate &end, const QString &file,
+                                      const char *part)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(g_self, {QStringLiteral("--export-child"), g_root, goods ? QStringLiteral("goods") : QStringLiteral("documents"),
+                     begin.toString(Qt::ISODate), end.toString(Qt::ISODate), file, QString::fromLatin1(part)});
+    QHash<QString, double> at;
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return at;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            at.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
+    }
+    return at;
+}
+
+template <class W>
+void exportParts(benchmark::State &state, bool goods)
 {
     Database &db = benchDb();
-    const bool goods = state.range(0) == 1;
-    const auto [begin, end] = lastTenDays(db);
-    statnopay::Filter f = year();
-    f.begin = begin;
-    f.end = end;
-    statgoods::Filter g = goodsYear();
-    g.begin = begin;
-    g.end = end;
-    const stats::BoundSql select = goods ? statgoods::detailSelect(g) : statnopay::detailSelect(f);
-    const QString order = goods ? kGoodsOrder : kNoPayOrder;
-    // The shown columns of each result, as the shell writes them.
-    const QString columns =
-        goods ? QStringLiteral("g.FCorpName, f.FPayDate, f.FType, f.FPayId, a.FGoodsId, a.FGoodsName, a.FGoodsType, "
-                               "a.FGoodsAdd, a.FGoodsUnit, a.FGoodsCount, a.FGoodsPrice, "
-                               "CASE WHEN a.FYsSum = 0 THEN a.FYfSum ELSE a.FYsSum END, a.FRemark, h.FName")
-              : QStringLiteral("a.FPayDate, a.FType, a.FPayId, a.FCorpId, c.FCorpName, a.FYsSum, a.FYfSum, "
-                               "a.FFinishSum, %1, a.FReturnDate, b.FName, i.FJzMode, i.FJzDanJuHao")
-                    .arg(kBalance);
-    const QString shellSql = QStringLiteral("SELECT ") + columns
-                             + select.text.mid(select.text.indexOf(QStringLiteral(" FROM ")))
-                             + QStringLiteral(" ORDER BY ") + order;
+    const auto [begin, end] = lastDays(db, goods ? 10 : 31);
+    // The window's query on the range, for the shell.
+    QString shellSql;
+    QVariantList binds;
+    {
+        ScriptedPrompts prompts;
+        W w;
+        showOnRange(w, begin, end);
+        const stats::BoundSql select = selectOf(w);
+        shellSql = QStringLiteral("SELECT ") + shownOf(w) + select.text.mid(select.text.indexOf(QStringLiteral(" FROM ")))
+                   + QStringLiteral(" ORDER BY ") + orderOf(w);
+        binds = select.binds;
+    }
     QTemporaryDir out;
-    double whole = 0, read = 0, bare = 0, shell = 0;
+    const QString file = out.filePath(QStringLiteral("x.xls"));
+    QHash<QString, double> sum;
+    double ratioMin = 0, ratioMax = 0;
     for (auto _ : state) {
-        std::shared_ptr<const ReportSource> rows(goods ? statgoods::query(db, g) : statnopay::query(db, f));
-        QElapsedTimer t;
-        t.start();
-        exportRead(*rows);
-        read += double(t.nsecsElapsed()) / 1e6;
-
-        SheetGrid grid;
-        grid.SetReport(std::shared_ptr<const ReportSource>(goods ? statgoods::query(db, g) : statnopay::query(db, f)));
-        t.restart();
-        QString error;
-        if (!grid.ExportToSheetFile(out.filePath(QStringLiteral("x.xls")), QStringLiteral("Sheet 1"), &error))
-            state.SkipWithError(qPrintable(error));
-        const double s = double(t.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(s / 1000);
-        whole += s;
-        state.counters["rows"] = grid.GetDataRowCount();
-
-        t.restart();
-        bareOrderedRead(db, select, order);
-        bare += double(t.nsecsElapsed()) / 1e6;
-        shell += shellCsvMs(db, shellSql, select.binds);
+        QHash<QString, double> at = runExportChild(goods, begin, end, file, "export");
+        if (at.value(QStringLiteral("exported")) != 1) {
+            state.SkipWithError("the child did not end well or the export failed");
+            break;
+        }
+        at.insert(QStringLiteral("read_ms"), runExportChild(goods, begin, end, file, "read").value(QStringLiteral("read_ms")));
+        at.insert(QStringLiteral("bare_ms"), runExportChild(goods, begin, end, file, "bare").value(QStringLiteral("bare_ms")));
+        const auto [shell, shellRows] = shellCsv(db, shellSql, binds);
+        at.insert(QStringLiteral("shell_ms"), shell);
+        at.insert(QStringLiteral("shell_rows"), shellRows);
+        const double exportMs = at.value(QStringLiteral("export_ms"));
+        state.SetIterationTime(exportMs / 1000);
+        const double ratio = shell > 0 ? exportMs / shell : 0;
+        ratioMin = ratioMin == 0 ? ratio : qMin(ratioMin, ratio);
+        ratioMax = qMax(ratioMax, ratio);
+        for (auto it = at.cbegin(); it != at.cend(); ++it)
+            sum[it.key()] += it.value();
     }
     const double n = qMax<double>(1, double(state.iterations()));
-    state.counters["read_ms"] = read / n;
-    state.counters["bare_ms"] = bare / n;
-    state.counters["shell_ms"] = shell / n;
-    state.counters["ratio_shell"] = shell > 0 ? whole / shell : 0;
-    state.counters["ratio_bare"] = bare > 0 ? whole / bare : 0;
-    state.SetLabel(goods ? "goods lines" : "documents");
+    for (const char *key : {"export_ms", "export_cpu_ms", "warm_ms", "read_ms", "bare_ms", "shell_ms", "touches", "rows",
+                            "shell_rows"})
+        state.counters[key] = sum.value(QString::fromLatin1(key)) / n;
+    state.counters["ratio_shell"] = sum.value(QStringLiteral("shell_ms")) > 0
+                                        ? sum.value(QStringLiteral("export_ms")) / sum.value(QStringLiteral("shell_ms"))
+                                        : 0;
+    state.counters["ratio_shell_min"] = ratioMin;
+    state.counters["ratio_shell_max"] = ratioMax;
+    state.SetLabel(goods ? "goods lines, ten days" : "documents, a month");
 }
 
 // A statistics window shown on the current year through its date pickers, its
@@ -984,7 +1053,16 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 8 && qstrcmp(argv[1], "--export-child") == 0) {
+        const QString root = QString::fromLocal8Bit(argv[2]);
+        const QDate begin = QDate::fromString(QString::fromLatin1(argv[4]), Qt::ISODate);
+        const QDate end = QDate::fromString(QString::fromLatin1(argv[5]), Qt::ISODate);
+        const QString file = QString::fromLocal8Bit(argv[6]), part = QString::fromLatin1(argv[7]);
+        return qstrcmp(argv[3], "goods") == 0 ? exportChild<FrmStatGoods>(argc, argv, root, begin, end, file, part)
+                                              : exportChild<FrmStatNoPay>(argc, argv, root, begin, end, file, part);
+    }
     QApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("BM_WindowFirstScreen/FrmStatNoPay", windowFirstScreen<FrmStatNoPay>)
         ->Unit(benchmark::kMillisecond)
@@ -1018,9 +1096,11 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_ExportParts", BM_ExportParts)
-        ->Arg(0)
-        ->Arg(1)
+    benchmark::RegisterBenchmark("BM_ExportParts/0", [](benchmark::State &st) { exportParts<FrmStatNoPay>(st, false); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("BM_ExportParts/1", [](benchmark::State &st) { exportParts<FrmStatGoods>(st, true); })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(5);

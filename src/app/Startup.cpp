@@ -4,6 +4,7 @@
 #include "db/Schema.h"
 #include "app/FrmCreatDB.h"
 #include "core/AppState.h"
+#include "core/Heap.h"
 #include "core/Language.h"
 #include "app/frmLogin.h"
 #include "app/FrmMain.h"
@@ -206,6 +207,7 @@ void configureApplication()
 
 int runApplication(int argc, char **argv)
 {
+    prepareHeap();
     QApplication app(argc, argv);
     configureApplication();
     int code = 0;

@@ -658,7 +658,7 @@ void syncFile(const QString &path)
         throwErrno(what, errno);
 }
 
-void writeWholeFile(const QString &target, const QByteArray &bytes)
+void writeWholeFile(const QString &target, QByteArrayView bytes)
 {
     // A link is followed, so that the file it names is replaced, not the link.
     const QFileInfo info(target);

@@ -133,6 +133,6 @@ QString userFile(const QString &path);
 // place, so that the file is either as it was or complete. A new file gets the usual
 // mode of a new file (0666 less the umask), an existing one keeps its mode. Throws
 // SqlError naming target and the cause.
-void writeWholeFile(const QString &target, const QByteArray &bytes);
+void writeWholeFile(const QString &target, QByteArrayView bytes);
 
 } // namespace dbfile

@@ -55,6 +55,7 @@ constexpr int kMaxRecordData = 8224;
 constexpr int kMaxRows = 65536;
 constexpr int kMaxCols = 256;
 constexpr int kMaxCellChars = 32767;
+constexpr size_t kCellBlock = size_t(1) << 20; // bytes of cell records in one block
 constexpr quint16 kCellXf = 15;  // the first cell format after the 15 style formats
 constexpr quint16 kMoneyXf = 16; // a cell format showing two decimals
 constexpr quint16 kMoneyFormat = 164; // the first number format index free for the file's own
@@ -230,10 +231,11 @@ void writeSst(Bytes &out, const QVector<QString> &strings, quint32 totalRefs)
     record(out, kExtSst, ext);
 }
 
-// The compound file is put together in memory and written as a whole file of ours
-// (under a temporary name, renamed into place), so that a failure names the file
-// and the cause in Chinese, never a temporary file.
-bool writeCompoundFile(const QString &path, const QByteArray &stream, QString *error)
+// The compound file is put together in memory from the stream's parts as they lie
+// (nothing is copied into one piece first) and written as a whole file of ours (under
+// a temporary name, renamed into place), so that a failure names the file and the
+// cause in Chinese, never a temporary file.
+bool writeCompoundFile(const QString &path, const std::vector<QByteArrayView> &stream, QString *error)
 {
     static const bool inited = [] {
         gsf_init();
@@ -244,33 +246,31 @@ bool writeCompoundFile(const QString &path, const QByteArray &stream, QString *e
     GsfOutput *memory = gsf_output_memory_new();
     GsfOutfile *ole = gsf_outfile_msole_new(memory);
     GsfOutput *child = gsf_outfile_new_child(ole, "Workbook", FALSE);
-    bool ok = child && gsf_output_write(child, gsf_off_t(stream.size()),
-                                        reinterpret_cast<const guint8 *>(stream.constData()));
+    bool ok = child != nullptr;
+    for (const QByteArrayView part : stream)
+        ok = ok && gsf_output_write(child, gsf_off_t(part.size()), reinterpret_cast<const guint8 *>(part.data()));
     if (child) {
         ok = gsf_output_close(child) && ok;
         g_object_unref(child);
     }
     ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
     g_object_unref(ole);
-    QByteArray file;
-    if (ok) {
-        const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-        file = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory)));
+    const auto *bytes = reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory)));
+    const QByteArrayView file(bytes, ok && bytes ? qsizetype(gsf_output_size(memory)) : 0);
+    bool written = false;
+    if (!file.isEmpty()) {
+        try {
+            dbfile::writeWholeFile(path, file);
+            written = true;
+        } catch (const SqlError &e) {
+            if (error)
+                *error = e.message();
+        }
+    } else if (error) {
+        *error = QStringLiteral("无法写入文件“%1”：内存不足").arg(QDir::toNativeSeparators(path));
     }
     g_object_unref(memory);
-    if (!ok || file.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件“%1”：内存不足").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    try {
-        dbfile::writeWholeFile(path, file);
-    } catch (const SqlError &e) {
-        if (error)
-            *error = e.message();
-        return false;
-    }
-    return true;
+    return written;
 }
 
 } // namespace
@@ -283,7 +283,9 @@ struct SheetWriter::Impl {
     int rows = 0;
     int lastCol = 0;
     QString error;
-    std::string cells; // the cell records, in order
+    // The cell records in order, in blocks that are never moved as they fill: a large
+    // sheet is not copied over and over while it grows.
+    std::vector<std::string> cells;
     QHash<QString, quint32> index;
     QVector<QString> strings;
     quint32 refs = 0;
@@ -320,14 +322,31 @@ struct SheetWriter::Impl {
         qToLittleEndian(quint16(column), rec + 6);
         qToLittleEndian(xf, rec + 8);
         std::memcpy(rec + 10, value, size_t(valueSize));
-        cells.append(rec, size_t(10 + valueSize));
+        const size_t size = size_t(10 + valueSize);
+        if (cells.empty() || cells.back().size() + size > cells.back().capacity()) {
+            cells.emplace_back();
+            cells.back().reserve(kCellBlock);
+        }
+        cells.back().append(rec, size);
     }
+
+    size_t cellBytes() const
+    {
+        size_t n = 0;
+        for (const std::string &b : cells)
+            n += b.size();
+        return n;
+    }
+
+    // The workbook stream in three parts: the workbook globals with the worksheet's
+    // start, the cell records (in their blocks), and the worksheet's end; nothing when
+    // the sheet does not fit (error set).
+    bool parts(QByteArray *head, QByteArray *tail, QString *error) const;
 };
 
 SheetWriter::SheetWriter(const QString &sheetName) : d(std::make_unique<Impl>())
 {
     d->name = sheetName;
-    d->cells.reserve(1 << 16);
 }
 
 SheetWriter::~SheetWriter() = default;
@@ -373,17 +392,17 @@ void SheetWriter::number(int column, double value, bool money)
     d->cell(kNumber, column, money ? kMoneyXf : kCellXf, bytes, 8);
 }
 
-QByteArray SheetWriter::stream(QString *error) const
+bool SheetWriter::Impl::parts(QByteArray *head, QByteArray *tail, QString *why) const
 {
-    if (!d->error.isEmpty()) {
-        if (error)
-            *error = d->error;
-        return QByteArray();
+    if (!error.isEmpty()) {
+        if (why)
+            *why = error;
+        return false;
     }
 
     // Workbook globals.
     Bytes g;
-    g.data.reserve(qsizetype(d->cells.size()) + 16 * qsizetype(d->strings.size()) + 4096);
+    g.data.reserve(16 * qsizetype(strings.size()) + 4096);
     writeBof(g, 0x0005);
     {
         Bytes b;
@@ -419,11 +438,11 @@ QByteArray SheetWriter::stream(QString *error) const
         b.u32(0); // patched below
         b.u8(0);  // visible
         b.u8(0);  // worksheet
-        QString name = d->name.isEmpty() ? QStringLiteral("Sheet 1") : d->name.left(31);
-        shortString(b, name);
+        QString sheetName = name.isEmpty() ? QStringLiteral("Sheet 1") : name.left(31);
+        shortString(b, sheetName);
         record(g, kBoundSheet, b);
     }
-    writeSst(g, d->strings, d->refs);
+    writeSst(g, strings, refs);
     record(g, kEof, Bytes());
 
     // The worksheet.
@@ -434,9 +453,9 @@ QByteArray SheetWriter::stream(QString *error) const
     {
         Bytes b;
         b.u32(0);
-        b.u32(quint32(d->rows));
+        b.u32(quint32(rows));
         b.u16(0);
-        b.u16(quint16(d->lastCol));
+        b.u16(quint16(lastCol));
         b.u16(0);
         record(s, kDimensions, b);
     }
@@ -452,25 +471,42 @@ QByteArray SheetWriter::stream(QString *error) const
         b.u32(0);
         record(s, kWindow2, b);
     }
-    s.raw(QByteArrayView(d->cells.data(), qsizetype(d->cells.size())));
-    record(s, kEof, Bytes());
-
+    // (the cell records come here)
+    Bytes end;
+    record(end, kEof, Bytes());
     // Streams below 4096 bytes would go into the compound file's small-block
     // area; some spreadsheet programs only read the workbook from full sectors.
-    if (g.data.size() < 4096)
-        g.data.append(QByteArray(4096 - g.data.size(), '\0'));
-    return g.data;
+    const qsizetype size = g.data.size() + qsizetype(cellBytes()) + end.data.size();
+    if (size < 4096)
+        end.data.append(QByteArray(4096 - size, '\0'));
+    *head = std::move(g.data);
+    *tail = std::move(end.data);
+    return true;
+}
+
+QByteArray SheetWriter::stream(QString *error) const
+{
+    QByteArray head, tail;
+    if (!d->parts(&head, &tail, error))
+        return QByteArray();
+    QByteArray out;
+    out.reserve(head.size() + qsizetype(d->cellBytes()) + tail.size());
+    out += head;
+    for (const std::string &b : d->cells)
+        out += QByteArrayView(b.data(), qsizetype(b.size()));
+    out += tail;
+    return out;
 }
 
 bool SheetWriter::write(const QString &path, QString *error) const
 {
-    QString why;
-    const QByteArray stream = this->stream(&why);
-    if (stream.isEmpty()) {
-        if (error)
-            *error = why;
+    QByteArray head, tail;
+    if (!d->parts(&head, &tail, error))
         return false;
-    }
+    std::vector<QByteArrayView> stream{head};
+    for (const std::string &b : d->cells)
+        stream.emplace_back(b.data(), qsizetype(b.size()));
+    stream.emplace_back(tail);
     return writeCompoundFile(path, stream, error);
 }
 
@@ -662,7 +698,7 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
     if (!dir.isValid())
         return fail(QStringLiteral("无法创建临时文件"));
     const QString copy = dir.filePath(QStringLiteral("book.xls"));
-    if (!writeCompoundFile(copy, checked->stream, &why))
+    if (!writeCompoundFile(copy, {QByteArrayView(checked->stream)}, &why))
         return fail(QStringLiteral("无法创建临时文件"));
 
     const void *handle = nullptr;

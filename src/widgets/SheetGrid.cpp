@@ -62,6 +62,22 @@ protected:
         return QStyledItemDelegate::eventFilter(object, event);
     }
 };
+// The row-number column: Qt sizes it by measuring the labels of the first and the last
+// hundred rows through the style, for every new model. A report's rows are numbered
+// 1..n, so the last row's label is the widest (the most digits): it is measured with
+// the first one. Rows of text cells may carry labels of their own and are measured
+// as Qt measures them.
+class RowHeader : public QHeaderView {
+public:
+    explicit RowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+
+    QSize sizeHint() const override
+    {
+        if (!qobject_cast<const ReportModel *>(model()) || count() == 0 || isHidden())
+            return QHeaderView::sizeHint();
+        return sectionSizeFromContents(0).expandedTo(sectionSizeFromContents(count() - 1));
+    }
+};
 } // namespace
 
 QString moneyDisplay(const QString &text)
@@ -312,6 +328,7 @@ SheetGrid::SheetGrid(QWidget *parent) : QWidget(parent), m_view(new SheetView(th
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(m_view);
+    m_view->setVerticalHeader(new RowHeader(m_view));
     m_view->setModel(m_model);
     m_view->setItemDelegate(new SheetDelegate(m_view));
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -271,6 +271,11 @@ public:
 
     const ReportRow &row(int index) const override
     {
+        // The grid asks for a row once for every cell and every kind of value it
+        // paints: the row last made is kept.
+        if (index == m_rowIndex)
+            return m_row;
+        m_rowIndex = index;
         const int b = m->blockOfRow(index);
         if (b < 0) {
             grandTotalRow();
@@ -395,6 +400,7 @@ private:
     Sums m_grand;
     ReportLayout m_layout; // the documents' layout with the widest amount of each money column
     mutable ReportRow m_row;
+    mutable int m_rowIndex = -1; // the row in m_row
 };
 
 } // namespace

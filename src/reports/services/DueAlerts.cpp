@@ -4,8 +4,11 @@
 #include "reports/services/Interner.h"
 #include "db/SqliteRows.h"
 
+#include <QHash>
+
 #include <array>
 #include <iterator>
+#include <string_view>
 
 namespace alerts {
 namespace {
@@ -86,18 +89,22 @@ QString alertSentence(DocKind kind, const QString &corpName, const QString &payD
 
 DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate &today)
 {
-    QString sql = QStringLiteral("SELECT FType, FCorpName, FPayDate, FYsSum, FYfSum, FPayId, FReturnDate, FRemark "
-                                 "FROM Qrx_YsyfPay WHERE FFinished = '0' AND FReturnDate <= ?");
+    QString due = QStringLiteral("SELECT rowid FROM Qrx_YsyfPay WHERE FFinished = '0' AND FReturnDate <= ?");
     QVariantList binds{today.toString(Qt::ISODate)};
     if (filter.kind) {
-        sql += QStringLiteral(" AND FType = ?");
+        due += QStringLiteral(" AND FType = ?");
         binds << kindInfo(*filter.kind).type;
     }
     if (filter.partnerText != kAllPartners) {
-        sql += QStringLiteral(" AND FCorpName = ? COLLATE NOCASE");
+        due += QStringLiteral(" AND FCorpName = ? COLLATE NOCASE");
         binds << filter.partnerText.trimmed();
     }
-    sql += QStringLiteral(" ORDER BY rowid");
+    // The due documents are found through the index of open documents by due date; their
+    // rows are then read in the table's own order, one by one, by rowid (the list of
+    // rowids comes sorted), so that no sort of whole rows runs before the first one.
+    const QString sql = QStringLiteral("SELECT FType, FCorpName, FPayDate, FYsSum, FYfSum, FPayId, FReturnDate, FRemark "
+                                       "FROM Qrx_YsyfPay WHERE rowid IN (")
+                        + due + QStringLiteral(") ORDER BY rowid");
 
     SqliteRows q(db, sql, binds);
     // Names, dates and remarks repeat over many rows: each distinct text is converted
@@ -111,13 +118,22 @@ DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate
         return i;
     };
     const QByteArray receivableType = kindInfo(DocKind::Receivable).type.toUtf8();
+    // Room for every document the table can hold, taken at once: memory that is never
+    // written costs nothing, and the documents are not copied as they grow.
+    const qint64 most = qBound<qint64>(0, db.scalar(QStringLiteral("SELECT max(rowid) FROM Qrx_YsyfPay")).toLongLong(),
+                                       qint64(1) << 24);
+    list.m_entries.reserve(size_t(most));
+    list.m_payIds.reserve(size_t(most) * 12);
     while (q.next()) {
         DueAlertList::Entry &e = list.m_entries.emplace_back();
         e.receivable = q.utf8(0) == QByteArrayView(receivableType);
         e.name = names.intern(q.utf8(1));
         e.payDate = shownDate(q.utf8(2));
-        e.amount = q.money(e.receivable ? 3 : 4);
-        e.payId = q.text(5);
+        e.cents = q.money(e.receivable ? 3 : 4).cents();
+        const QByteArrayView payId = q.utf8(5);
+        e.payIdAt = int(list.m_payIds.size());
+        e.payIdLength = int(payId.size());
+        list.m_payIds.append(payId.data(), size_t(payId.size()));
         e.returnDate = shownDate(q.utf8(6));
         e.remark = remarks.intern(q.utf8(7));
     }
@@ -142,27 +158,48 @@ DueAlertList::DueAlertList() : m_layout(alertLayout())
     m_row.cells.resize(ColumnCount);
 }
 
+QString DueAlertList::payIdOf(const Entry &e) const
+{
+    return QString::fromUtf8(m_payIds.data() + e.payIdAt, e.payIdLength);
+}
+
 DueAlert DueAlertList::at(int index) const
 {
-    const Entry &e = m_entries.at(index);
+    const Entry &e = m_entries.at(size_t(index));
     DueAlert a;
     a.kind = e.receivable ? DocKind::Receivable : DocKind::Payable;
     a.kindText = e.receivable ? kReceivableKindText : kPayableKindText;
-    a.sentence = sentence(a.kind, m_names[e.name], m_dates[e.payDate], e.amount, e.payId, m_dates[e.returnDate]);
+    a.payId = payIdOf(e);
+    a.sentence = sentence(a.kind, m_names[e.name], m_dates[e.payDate], Money::fromCents(e.cents), a.payId,
+                          m_dates[e.returnDate]);
     a.remark = m_remarks[e.remark];
-    a.payId = e.payId;
     return a;
 }
 
 double DueAlertList::widestSentence(const std::function<double(const QString &)> &advance) const
 {
-    if (m_entries.isEmpty())
+    if (m_entries.empty())
         return 0;
+    // A name or a date: the widths of its characters added, each distinct character
+    // measured once (a character beyond the basic plane with its pair of surrogates):
+    // thousands of names cost a few hundred measurements, not one each.
+    QHash<char32_t, double> characters;
     const auto widths = [&](const QVector<QString> &texts) {
         QVector<double> w;
         w.reserve(texts.size());
-        for (const QString &t : texts)
-            w.append(advance(t));
+        for (const QString &t : texts) {
+            double sum = 0;
+            for (qsizetype i = 0; i < t.size(); ++i) {
+                const bool pair = t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate();
+                const char32_t c = pair ? QChar::surrogateToUcs4(t.at(i), t.at(i + 1)) : t.at(i).unicode();
+                auto it = characters.constFind(c);
+                if (it == characters.constEnd())
+                    it = characters.insert(c, advance(t.mid(i, pair ? 2 : 1)));
+                sum += *it;
+                i += pair ? 1 : 0;
+            }
+            w.append(sum);
+        }
         return w;
     };
     const QVector<double> names = widths(m_names), dates = widths(m_dates);
@@ -183,21 +220,21 @@ double DueAlertList::widestSentence(const std::function<double(const QString &)>
     // character beyond ASCII measured whole.
     std::array<double, 128> ascii;
     ascii.fill(-1);
-    const auto payIdWidth = [&](const QString &payId) {
+    const auto payIdWidth = [&](const Entry &e) {
         double w = 0;
-        for (const QChar ch : payId) {
-            const char16_t c = ch.unicode();
-            if (c >= 128)
-                return advance(payId);
-            if (ascii[c] < 0)
-                ascii[c] = advance(QString(ch));
-            w += ascii[c];
+        for (const char c : std::string_view(m_payIds.data() + e.payIdAt, size_t(e.payIdLength))) {
+            const uchar u = uchar(c);
+            if (u >= 128)
+                return advance(payIdOf(e));
+            if (ascii[u] < 0)
+                ascii[u] = advance(QString(QChar(u)));
+            w += ascii[u];
         }
         return w;
     };
     double widest = 0;
     for (const Entry &e : m_entries) {
-        const int64_t cents = e.amount.cents();
+        const int64_t cents = e.cents;
         uint64_t units = (cents < 0 ? 0 - uint64_t(cents) : uint64_t(cents)) / 100;
         int digits = 1;
         for (; units >= 10; units /= 10)
@@ -205,7 +242,7 @@ double DueAlertList::widestSentence(const std::function<double(const QString &)>
         digits = qMax(digits, 3);
         const double amount = (digits + 2) * digit + (digits - 1) / 3 * comma + point + (cents < 0 ? minus : 0);
         const double w = words[e.receivable] + names[e.name] + dates[e.payDate] + dates[e.returnDate] + amount
-                         + payIdWidth(e.payId);
+                         + payIdWidth(e);
         widest = qMax(widest, w);
     }
     return widest;
@@ -213,6 +250,11 @@ double DueAlertList::widestSentence(const std::function<double(const QString &)>
 
 const ReportRow &DueAlertList::row(int index) const
 {
+    // The grid asks for a row once for every cell and every kind of value it paints:
+    // the row last made is kept.
+    if (index == m_rowIndex)
+        return m_row;
+    m_rowIndex = index;
     if (index >= count()) {
         for (ReportCell &c : m_row.cells)
             c = ReportCell();

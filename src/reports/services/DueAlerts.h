@@ -9,6 +9,8 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 class Database;
 
@@ -87,13 +89,14 @@ public:
 
     // The number of due documents (the data rows of the grid).
     int count() const { return int(m_entries.size()); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
+    bool isEmpty() const { return m_entries.empty(); }
     // The document of data row index (0-based, below count()).
     DueAlert at(int index) const;
 
     // The width of the widest sentence, in the unit of `advance` (a text's width, the
-    // grid font's horizontal advance): each distinct partner name and date is measured
-    // once, a document number by its characters and an amount by its digits, none of
+    // grid font's horizontal advance): partner names, dates and document numbers by
+    // their characters (each distinct character measured once; a document number that
+    // holds a character beyond ASCII measured whole), an amount by its digits; none of
     // the sentences is made; 0 for no documents.
     double widestSentence(const std::function<double(const QString &)> &advance) const;
 
@@ -104,16 +107,21 @@ public:
 
 private:
     friend DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate &today);
+    // A document in a few integers: its repeated texts as indexes into the tables of
+    // distinct texts, its number as UTF-8 bytes in one buffer, its amount as cents.
     struct Entry {
-        QString payId;
-        Money amount;
+        qint64 cents = 0;
         int name = 0, payDate = 0, returnDate = 0, remark = 0; // indexes into the shared texts
+        int payIdAt = 0, payIdLength = 0;                      // the number's bytes in m_payIds
         bool receivable = true;
     };
-    QVector<Entry> m_entries;
+    QString payIdOf(const Entry &e) const;
+    std::vector<Entry> m_entries;
+    std::string m_payIds;
     QVector<QString> m_names, m_dates, m_remarks; // dates as the sentences show them
     ReportLayout m_layout;
     mutable ReportRow m_row;
+    mutable int m_rowIndex = -1; // the row in m_row
 };
 
 // The documents that are not fully settled (FFinished "0") and whose payment term is
