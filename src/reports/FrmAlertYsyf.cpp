@@ -136,10 +136,13 @@ void FrmAlertYsyf::loadDueAlerts()
     // the date line says which day that is.
     const QDate today = m_today();
     m_dateLine->setText(alerts::dateLine(today));
-    showingErrors([&] {
-        m_list = std::make_shared<const alerts::DueAlertList>(alerts::queryDueAlerts(dataDb(), filter, today));
-        m_grid->SetReport(m_list);
-    });
+    // A list that cannot be read leaves no list on screen: neither an earlier one under
+    // the new conditions nor a part of this one.
+    if (!showingErrors([&] {
+            m_list = std::make_shared<const alerts::DueAlertList>(alerts::queryDueAlerts(dataDb(), filter, today));
+        }))
+        m_list = std::make_shared<const alerts::DueAlertList>();
+    m_grid->SetReport(m_list);
     // The sentence column takes the widest sentence of the list, its amount whole, so
     // that the horizontal scroll bar reaches the end of every sentence.
     const QFontMetricsF fm(m_grid->view()->font());

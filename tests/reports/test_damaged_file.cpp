@@ -3,11 +3,13 @@
 #include "Damage.h"
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "reports/FrmAlertYsyf.h"
 #include "reports/FrmAnalysis.h"
 #include "reports/FrmStatNoPay.h"
 #include "services/report_fixture.h"
 #include "widgets/SheetGrid.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -48,6 +50,33 @@ private slots:
         for (int r = 1; r <= w.grid()->GetRowCount(); ++r)
             QVERIFY2(!w.grid()->GetText(1, r).contains(QStringLiteral("YS")) && w.grid()->GetText(2, r).isEmpty(),
                      qPrintable(w.grid()->RowTexts(r).join(u'|')));
+    }
+
+    // The due-date alerts: a list that cannot be read leaves no list on screen, at the
+    // window's open and at a reload after an earlier list was shown.
+    void alertsShowNoListThatCouldNotBeRead()
+    {
+        TestEnv env;
+        addManyDocuments();
+        const auto listsDocuments = [](FrmAlertYsyf &w) {
+            for (int r = 1; r <= w.grid()->GetRowCount(); ++r)
+                if (w.grid()->RowTexts(r).join(u'|').contains(QStringLiteral("YS")))
+                    return true;
+            return false;
+        };
+        {
+            FrmAlertYsyf w;
+            QVERIFY(env.prompts().messages().isEmpty());
+            QVERIFY(listsDocuments(w));
+            QVERIFY(damagePageHolding(env.db().path(), "doc-remark-150") > 1);
+            child<QAction>(&w, "Button3")->trigger(); // 刷新数据
+            QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+            QVERIFY(!listsDocuments(w));
+        }
+        env.prompts().clear();
+        FrmAlertYsyf w;
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY(!listsDocuments(w));
     }
 
     // The statistics count and sum every row when they open, so a damaged page is
