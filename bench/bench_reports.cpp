@@ -47,6 +47,7 @@
 // Two readings of the bare SQL are measured: through Qt's driver (QSqlQuery, as the
 // services usually read) and straight through SQLite's C interface (SqliteRows, as
 // the builders read). The builders are compared with both.
+#include "ChildMeasures.h"
 #include "Generator.h"
 #include "StatBare.h"
 #include "app/FrmMain.h"
@@ -78,11 +79,13 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
+
+using childmeasures::cpuMs;
+using childmeasures::firstTouches;
+using childmeasures::report;
 
 struct BenchSet {
     QTemporaryDir dir;
@@ -402,22 +405,6 @@ public:
     }
 };
 
-// The processor time of this process (every thread, user and system), milliseconds.
-double cpuMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// The pages this process has touched for the first time so far (minor faults).
-double firstTouches()
-{
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_minflt);
-}
-
 // Wall and processor time of one step, milliseconds; for a window's open also the time
 // until it was built (before it is shown) and the pages it touched first.
 struct Took {
@@ -506,8 +493,6 @@ const Opener kOpeners[] = {
     {"FrmStatNoPay", openUntilPainted<FrmStatNoPay>, bareNoPay, serviceNoPay, false},
     {"FrmStatGoods", openUntilPainted<FrmStatGoods>, bareGoods, serviceGoods, false},
 };
-
-void report(const char *what, double value) { std::printf("%s %.3f\n", what, value); }
 
 // SQL with today bound where it has a placeholder, every row read.
 Took bareRead(const char *bareSql, int textColumns, int moneyColumns, bool bindsToday, bool direct)

@@ -68,6 +68,7 @@
 //   plus the totals' sums.
 // - "group by" (summaries): the GROUP BY statement with plain sum() (floating-point
 //   for quantities), every row read; plus the totals' sums for the partner summaries.
+#include "ChildMeasures.h"
 #include "Generator.h"
 #include "StatBare.h"
 #include "app/FrmMain.h"
@@ -102,12 +103,15 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <functional>
 #include <type_traits>
 
 namespace {
+
+using childmeasures::cpuMs;
+using childmeasures::firstTouches;
+using childmeasures::report;
 
 using namespace statbare;
 // The current year as the windows open on it: 1 January to today.
@@ -598,24 +602,6 @@ void exportRead(const ReportSource &rows)
         }
     });
 }
-
-// The processor time of this process (every thread), milliseconds.
-double cpuMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// The pages this process has touched for the first time so far (minor faults).
-double firstTouches()
-{
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_minflt);
-}
-
-void report(const char *what, double value) { std::printf("%s %.3f\n", what, value); }
 
 // Runs what is posted until the grid's work while the program is idle has ended.
 void settle(SheetGrid *grid)
