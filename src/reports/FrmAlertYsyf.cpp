@@ -158,6 +158,11 @@ void FrmAlertYsyf::loadDueAlerts()
 
 void FrmAlertYsyf::readAheadWhileIdle()
 {
+    // A failure met by the grid's reading of a row has been told by the grid.
+    if (m_list->hasFailed()) {
+        showNoList();
+        return;
+    }
     bool more = false;
     if (!showingErrors([&] { more = m_list->readAhead(); })) {
         showNoList();

@@ -226,16 +226,18 @@ private slots:
     {
         QTest::addColumn<int>("before");
         QTest::newRow("in the first rows") << 60;
-        QTest::newRow("beyond the first rows") << 260;
+        QTest::newRow("beyond the first rows") << 2100;
     }
     void amountsShowWhole()
     {
         QFETCH(int, before);
         TestEnv env;
         addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        Transaction tx(env.db());
         for (int i = 1; i <= before; ++i)
             addDoc({QStringLiteral("YS%1").arg(i, 8, 10, QChar(u'0')), QStringLiteral("出货"), QStringLiteral("C01"),
                     QDate(2024, 1, 5), QDate(2024, 2, 4), "5"});
+        tx.commit();
         const char *amounts[] = {"123456789.12", "5000000000000", "-10000000000000"};
         for (int i = 0; i < 3; ++i)
             addDoc({QStringLiteral("YF%1").arg(i + 1, 8, 10, QChar(u'0')), QStringLiteral("进货"), QStringLiteral("C01"),

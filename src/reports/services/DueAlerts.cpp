@@ -90,10 +90,10 @@ QString alertSentence(DocKind kind, const QString &corpName, const QString &payD
 }
 
 namespace {
-// The rows read with the list: more than a screen shows.
-constexpr size_t kFirstRows = 200;
-// The rows of a block read ahead: a few milliseconds of reading.
-constexpr size_t kBlockRows = 4000;
+// The rows are read a block at a time (a few milliseconds of reading): the list is made
+// with the first block read, which holds the first screen.
+constexpr size_t kBlockRows = 2000;
+const QString kChangedSinceListed = QStringLiteral("到期的单据在列表列出之后有了改动，请点击“刷新数据”重新列出。");
 } // namespace
 
 struct DueAlertList::Reading {
@@ -106,6 +106,9 @@ struct DueAlertList::Reading {
     // (and each date formatted) once and shared by the rows.
     Interner names, dates, remarks;
     QByteArray receivableType = kindInfo(DocKind::Receivable).type.toUtf8();
+    std::vector<bool> blockRead;
+    size_t blocksLeft = 0;
+    size_t nextAhead = 0; // the block readAhead() looks at first
 };
 
 DueAlertList openDueAlerts(Database &db, const AlertFilter &filter, const QDate &today)
@@ -129,34 +132,40 @@ DueAlertList openDueAlerts(Database &db, const AlertFilter &filter, const QDate 
             list.m_rowids.push_back(q.integer(0));
     }
     std::sort(list.m_rowids.begin(), list.m_rowids.end());
-    list.m_entries.reserve(list.m_rowids.size());
+    list.m_entries.resize(list.m_rowids.size());
     list.m_payIds.reserve(list.m_rowids.size() * 12);
-    list.m_reading = std::make_unique<DueAlertList::Reading>();
-    list.m_reading->db = &db;
-    list.m_reading->blockSql =
+    auto reading = std::make_unique<DueAlertList::Reading>();
+    reading->db = &db;
+    reading->blockSql =
         QStringLiteral("SELECT rowid, FType, FCorpName, FPayDate, FYsSum, FYfSum, FPayId, FReturnDate, FRemark "
                        "FROM Qrx_YsyfPay NOT INDEXED WHERE rowid BETWEEN ? AND ? AND ")
         + conditions + QStringLiteral(" ORDER BY rowid");
-    list.m_reading->conditionBinds = binds;
-    list.readBlock(qMin(kFirstRows, list.m_rowids.size()));
+    reading->conditionBinds = binds;
+    reading->blocksLeft = (list.m_rowids.size() + kBlockRows - 1) / kBlockRows;
+    reading->blockRead.assign(reading->blocksLeft, false);
+    if (reading->blocksLeft > 0) {
+        list.m_reading = std::move(reading);
+        list.readBlock(0);
+    }
     return list;
 }
 
 DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate &today)
 {
     DueAlertList list = openDueAlerts(db, filter, today);
-    list.readUpTo(list.count() - 1);
+    while (list.readAhead()) {
+    }
     return list;
 }
 
-void DueAlertList::readBlock(size_t end) const
+void DueAlertList::readBlock(size_t block) const
 {
     if (!m_failure.isEmpty())
         throw SqlError(m_failure);
-    const size_t begin = m_entries.size();
-    if (end <= begin || !m_reading)
+    if (!m_reading || m_reading->blockRead[block])
         return;
     Reading &r = *m_reading;
+    const size_t begin = block * kBlockRows, end = qMin(m_rowids.size(), begin + kBlockRows);
     try {
         QVariantList binds{m_rowids[begin], m_rowids[end - 1]};
         binds += r.conditionBinds;
@@ -172,9 +181,8 @@ void DueAlertList::readBlock(size_t end) const
             // The rows must be the documents listed: a document that became due or was
             // settled or removed since the list was made leaves the list unreadable.
             if (next >= end || q.integer(0) != m_rowids[next])
-                throw SqlError(QStringLiteral("到期的单据在列表列出之后有了改动，请点击“刷新数据”重新列出。"));
-            ++next;
-            Entry &e = m_entries.emplace_back();
+                throw SqlError(kChangedSinceListed);
+            Entry &e = m_entries[next++];
             e.receivable = q.utf8(1) == QByteArrayView(r.receivableType);
             e.name = r.names.intern(q.utf8(2));
             e.payDate = shownDate(q.utf8(3));
@@ -187,10 +195,9 @@ void DueAlertList::readBlock(size_t end) const
             e.remark = r.remarks.intern(q.utf8(8));
         }
         if (next != end)
-            throw SqlError(QStringLiteral("到期的单据在列表列出之后有了改动，请点击“刷新数据”重新列出。"));
+            throw SqlError(kChangedSinceListed);
     } catch (const SqlError &e) {
-        // The rows read so far stay as they were; no other row is read.
-        m_entries.resize(begin);
+        // No other row is read: every later read fails with the same words.
         m_failure = e.message();
         m_reading.reset();
         throw;
@@ -199,27 +206,34 @@ void DueAlertList::readBlock(size_t end) const
         m_names.append(r.names.at(i));
     for (int i = int(m_remarks.size()); i < r.remarks.size(); ++i)
         m_remarks.append(r.remarks.at(i));
-    if (isComplete())
+    r.blockRead[block] = true;
+    if (--r.blocksLeft == 0)
         m_reading.reset();
 }
 
-void DueAlertList::readUpTo(int index) const
+void DueAlertList::readUpTo(int first, int last) const
 {
-    if (index < int(m_entries.size()))
-        return;
-    readBlock(qMin(m_rowids.size(), qMax(size_t(index) + 1, m_entries.size() + kBlockRows)));
+    for (int b = first / int(kBlockRows); b <= last / int(kBlockRows); ++b)
+        readBlock(size_t(b));
 }
 
 bool DueAlertList::readAhead() const
 {
-    if (!isComplete())
-        readBlock(qMin(m_rowids.size(), m_entries.size() + kBlockRows));
+    if (!m_failure.isEmpty())
+        throw SqlError(m_failure);
+    if (m_reading) {
+        Reading &r = *m_reading;
+        while (r.blockRead[r.nextAhead])
+            ++r.nextAhead;
+        readBlock(r.nextAhead);
+    }
     return !isComplete();
 }
 
 void DueAlertList::readRows(int first, int last, const RowVisitor &visit) const
 {
-    readUpTo(qMin(last, count() - 1));
+    if (first <= qMin(last, count() - 1))
+        readUpTo(first, qMin(last, count() - 1));
     ReportSource::readRows(first, last, visit);
 }
 
@@ -252,7 +266,7 @@ DueAlert DueAlertList::at(int index) const
 {
     if (index < 0 || index >= count())
         throw std::out_of_range("DueAlertList::at");
-    readUpTo(index);
+    readUpTo(index, index);
     const Entry &e = m_entries.at(size_t(index));
     DueAlert a;
     a.kind = e.receivable ? DocKind::Receivable : DocKind::Payable;
@@ -268,7 +282,7 @@ double DueAlertList::widestSentence(const std::function<double(const QString &)>
 {
     if (isEmpty())
         return 0;
-    readUpTo(count() - 1);
+    readUpTo(0, count() - 1);
     // A name or a date: the widths of its characters added, each distinct character
     // measured once (a character beyond the basic plane with its pair of surrogates):
     // thousands of names cost a few hundred measurements, not one each.

@@ -105,7 +105,9 @@ public:
     // Reads the next block of rows not read yet; true while rows are left to read.
     // Throws SqlError (also when the documents changed after the list was made).
     bool readAhead() const;
-    bool isComplete() const { return m_entries.size() == m_rowids.size(); }
+    bool isComplete() const { return !m_reading && m_failure.isEmpty(); }
+    // A read failed: no row is read any more (every read fails with the same words).
+    bool hasFailed() const { return !m_failure.isEmpty(); }
 
     // The width of the widest sentence, in the unit of `advance` (a text's width, the
     // grid font's horizontal advance): partner names, dates and document numbers by
@@ -133,15 +135,15 @@ private:
         int payIdAt = 0, payIdLength = 0;                      // the number's bytes in m_payIds
         bool receivable = true;
     };
-    struct Reading; // the query and the shared texts while rows are left to read
-    // Reads the rows up to data row index (and at least a block). Throws SqlError.
-    void readUpTo(int index) const;
-    void readBlock(size_t end) const;
+    struct Reading; // the query, the shared texts and the blocks read, while blocks are left
+    // Reads the blocks that hold data rows first..last. Throws SqlError.
+    void readUpTo(int first, int last) const;
+    void readBlock(size_t block) const;
     QString payIdOf(const Entry &e) const;
 
     std::vector<qint64> m_rowids; // the due documents, in the table's order
-    // The rows read so far (the first m_entries.size() of m_rowids) and their texts:
-    // filled as rows are asked for, so changed by const reads.
+    // The rows, one per rowid, and their texts: filled a block at a time as rows are
+    // asked for, so changed by const reads.
     mutable std::unique_ptr<Reading> m_reading;
     mutable std::vector<Entry> m_entries;
     mutable std::string m_payIds;

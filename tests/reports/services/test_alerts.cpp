@@ -191,16 +191,16 @@ private slots:
         addCorp("C02", "北京华远");
         {
             Transaction tx(env.db());
-            for (int i = 1; i <= 9000; ++i) {
+            for (int i = 1; i <= 12000; ++i) {
                 const bool receivable = i % 2 == 1;
                 Doc d{QStringLiteral("%1%2").arg(receivable ? "YS" : "YF").arg(i, 8, 10, QChar(u'0')),
-                      receivable ? QStringLiteral("出货") : QStringLiteral("进货"), i % 5 == 0 ? "C02" : "C01",
+                      receivable ? QStringLiteral("出货") : QStringLiteral("进货"), i % 3 == 1 ? "C02" : "C01",
                       kToday.addDays(-40 - i % 30), kToday.addDays(i % 3 == 0 ? 1 : -(i % 20)), "12.5"};
                 if (i % 7 == 0) {
                     d.settled = "12.5";
                     d.finished = true;
                 }
-                d.amount = i == 8999 ? "123456789.12" : "12.5";
+                d.amount = i == 11999 ? "123456789.12" : "12.5";
                 addDoc(d);
             }
             tx.commit();
@@ -212,7 +212,7 @@ private slots:
             const alerts::DueAlertList whole = alerts::queryDueAlerts(env.db(), f, kToday);
             const alerts::DueAlertList blocks = alerts::openDueAlerts(env.db(), f, kToday);
             QCOMPARE(blocks.count(), whole.count());
-            QVERIFY(whole.count() > 1000);
+            QVERIFY(whole.count() > 3000); // more than one block
             QVERIFY(!blocks.isComplete());
             const auto same = [&](int r) {
                 const QVector<ReportCell> a = blocks.row(r).cells, b = whole.row(r).cells;
@@ -237,20 +237,23 @@ private slots:
     }
 
     // Rows not yet read when the documents changed are not read: the list says so
-    // (the rows read before stay), instead of showing other documents.
+    // instead of showing other documents.
     void documentsChangedAfterTheListAreNotRead()
     {
         TestEnv env;
         addCorp("C01", "东方贸易");
         {
             Transaction tx(env.db());
-            for (int i = 1; i <= 1000; ++i)
+            for (int i = 1; i <= 5000; ++i)
                 addDoc({QStringLiteral("YS%1").arg(i, 8, 10, QChar(u'0')), "出货", "C01", {2024, 1, 1}, {2024, 2, 1}, "1"});
             tx.commit();
         }
         const alerts::DueAlertList list = alerts::openDueAlerts(env.db(), {}, kToday);
-        QCOMPARE(list.count(), 1000);
-        env.db().exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FFinished = '1', FFinishSum = FYsSum WHERE FPayId = 'YS00000900'"));
+        QCOMPARE(list.count(), 5000);
+        QCOMPARE(list.row(0).cells[alerts::ColPayId - 1].text, QStringLiteral("YS00000001"));
+        env.db().exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FFinished = '1', FFinishSum = FYsSum WHERE FPayId = 'YS00004500'"));
+        QCOMPARE(list.row(4600).cells[alerts::ColPayId - 1].text, QString());
+        QVERIFY(list.takeReadError().contains(QStringLiteral("刷新数据")));
         QString why;
         try {
             while (list.readAhead()) {
@@ -259,9 +262,7 @@ private slots:
             why = e.message();
         }
         QVERIFY2(why.contains(QStringLiteral("刷新数据")), qPrintable(why));
-        QCOMPARE(list.row(0).cells[alerts::ColPayId - 1].text, QStringLiteral("YS00000001"));
-        QCOMPARE(list.row(950).cells[alerts::ColPayId - 1].text, QString());
-        QVERIFY(list.takeReadError().contains(QStringLiteral("刷新数据")));
+        QVERIFY(list.hasFailed() && !list.isComplete());
         QVERIFY_THROWS_EXCEPTION(SqlError, list.widestSentence([](const QString &t) { return double(t.size()); }));
     }
 };
