@@ -29,6 +29,10 @@
 //                     rows and the grid set on them (the row-number column included);
 //   paint_ms          from then until the window and its grid have painted (the first
 //                     paint of a new top-level window, its glyphs, icons and backing store);
+//   idle_ms           after the first paint, the work the window leaves for idle time
+//                     (the alerts' rows beyond the first screen, the statistics' blocks),
+//                     until it has ended; the alerts' bare SQL reads the whole list, which
+//                     the window reads by then;
 //   first_touches     the pages of memory the first open touched for the first time
 //                     (minor faults: on a virtual machine each costs about 10 us);
 //   service_first_ms  a second child: the window's service alone as the first thing after
@@ -76,6 +80,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -409,6 +414,7 @@ public:
 // until it was built (before it is shown) and the pages it touched first.
 struct Took {
     double ms = -1, cpuMs = 0, builtMs = 0, touches = 0;
+    double idleMs = 0; // after the first paint, the work the window leaves for idle time
 };
 
 // Opens a report window on owner as the side bar does (built, its first query included,
@@ -430,6 +436,17 @@ Took openUntilPainted(QWidget *owner)
     w.grid()->view()->viewport()->removeEventFilter(&painted);
     if (painted.paints == 0)
         took.ms = -1;
+    // The rows and sums read while the program is idle (timers of no delay), to the end.
+    const auto idleWorkLeft = [&w] {
+        for (const QTimer *timer : w.template findChildren<QTimer *>())
+            if (timer->isActive() && timer->interval() == 0)
+                return true;
+        return false;
+    };
+    t.restart();
+    while (idleWorkLeft())
+        QApplication::processEvents();
+    took.idleMs = double(t.nsecsElapsed()) / 1e6;
     return took;
 }
 
@@ -462,7 +479,7 @@ void serviceAging()
 }
 void serviceAlerts()
 {
-    const alerts::DueAlertList list = alerts::queryDueAlerts(dataDb(), alerts::AlertFilter{}, today());
+    const alerts::DueAlertList list = alerts::openDueAlerts(dataDb(), alerts::AlertFilter{}, today());
     benchmark::DoNotOptimize(&list);
 }
 statnopay::Filter noPayOnOpen() { return statnopay::loadedPanel(QDate::currentDate()).filter(); }
@@ -568,6 +585,7 @@ int firstOpenChild(int argc, char **argv, const QString &window, const QString &
         report("first_cpu_ms", open.cpuMs);
         report("built_ms", open.builtMs);
         report("first_touches", open.touches);
+        report("idle_ms", open.idleMs);
         double warm = 0;
         for (int i = 0; i < 3; ++i)
             warm += opener->open(&main).ms / 3;
@@ -644,6 +662,7 @@ void firstOpen(benchmark::State &state, const char *window)
     state.counters["first_touches"] = mean("first_touches");
     state.counters["service_first_ms"] = mean("service_first_ms");
     state.counters["service_first_touches"] = mean("service_first_touches");
+    state.counters["idle_ms"] = mean("idle_ms");
     state.counters["warm_ms"] = mean("warm_ms");
     state.counters["messages"] = sum.value(QStringLiteral("messages"));
     const double bare = sum.value(QStringLiteral("bare_ms")), direct = sum.value(QStringLiteral("bare_direct_ms"));

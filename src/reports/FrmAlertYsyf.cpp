@@ -27,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <cmath>
 
@@ -112,6 +113,10 @@ void FrmAlertYsyf::buildUi()
     gridPrintSettings(*m_grid).fitToPageWidth = true;
     connect(m_grid, &SheetGrid::cellDoubleClicked, this, [this](int, int) { openActiveDocument(); });
 
+    m_readTimer = new QTimer(this);
+    m_readTimer->setInterval(0);
+    connect(m_readTimer, &QTimer::timeout, this, &FrmAlertYsyf::readAheadWhileIdle);
+
     theme::greyBackground(m_dateLine);
 }
 
@@ -139,14 +144,54 @@ void FrmAlertYsyf::loadDueAlerts()
     // A list that cannot be read leaves no list on screen: neither an earlier one under
     // the new conditions nor a part of this one.
     if (!showingErrors([&] {
-            m_list = std::make_shared<const alerts::DueAlertList>(alerts::queryDueAlerts(dataDb(), filter, today));
-        }))
-        m_list = std::make_shared<const alerts::DueAlertList>();
+            m_list = std::make_shared<const alerts::DueAlertList>(alerts::openDueAlerts(dataDb(), filter, today));
+        })) {
+        showNoList();
+        return;
+    }
     m_grid->SetReport(m_list);
+    if (m_list->isComplete())
+        fitSentenceColumn();
+    else
+        m_readTimer->start();
+}
+
+void FrmAlertYsyf::readAheadWhileIdle()
+{
+    // A failure met by the grid's reading of a row has been told by the grid.
+    if (m_list->hasFailed()) {
+        showNoList();
+        return;
+    }
+    bool more = false;
+    if (!showingErrors([&] { more = m_list->readAhead(); })) {
+        showNoList();
+        return;
+    }
+    if (!more) {
+        m_readTimer->stop();
+        fitSentenceColumn();
+    }
+}
+
+void FrmAlertYsyf::showNoList()
+{
+    m_readTimer->stop();
+    m_list = std::make_shared<const alerts::DueAlertList>();
+    m_grid->SetReport(m_list);
+    fitSentenceColumn();
+}
+
+void FrmAlertYsyf::fitSentenceColumn()
+{
     // The sentence column takes the widest sentence of the list, its amount whole, so
     // that the horizontal scroll bar reaches the end of every sentence.
     const QFontMetricsF fm(m_grid->view()->font());
-    const double widest = m_list->widestSentence([&fm](const QString &text) { return fm.horizontalAdvance(text); });
+    double widest = 0;
+    if (!showingErrors([&] {
+            widest = m_list->widestSentence([&fm](const QString &text) { return fm.horizontalAdvance(text); });
+        }))
+        return;
     const int width = charsToPx(m_grid->view(), m_list->layout().columns.value(alerts::ColSentence - 1).widthChars);
     m_grid->SetColumnWidth(alerts::ColSentence, qMax(width, int(std::ceil(widest)) + 12));
 }
@@ -170,7 +215,11 @@ void FrmAlertYsyf::openActiveDocument()
         loadDueAlerts();
         return;
     }
-    const alerts::DueAlert alert = m_list->at(row - 1);
+    alerts::DueAlert alert;
+    if (!showingErrors([&] { alert = m_list->at(row - 1); })) {
+        showNoList();
+        return;
+    }
     m_browseNumber = alert.payId;
     if (alert.isOpeningBalance()) {
         prompts().info(alerts::kOpeningBalanceHint);

@@ -64,6 +64,12 @@ private:
     void buildUi();
     void loadTypeFilterList();
     QString emptyMessage() const;
+    // The list's rows not read at its load are read while the program is idle, a
+    // block at a time; then the sentence column takes the widest sentence.
+    void readAheadWhileIdle();
+    void fitSentenceColumn();
+    // A list that cannot be read leaves no list on screen.
+    void showNoList();
 
     TodayClock m_today;
     CorpPicker m_pickCorp;
@@ -77,6 +83,7 @@ private:
     QComboBox *m_typeName = nullptr;
     QLabel *m_dateLine = nullptr;
     SheetGrid *m_grid = nullptr;
+    QTimer *m_readTimer = nullptr;
 };
 
 // The due-date alerts of every kind and all partners, modal, owned by owner.

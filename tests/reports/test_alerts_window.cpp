@@ -220,13 +220,24 @@ private slots:
 
     // The sentences show whole with the longest amounts, also those far below the first
     // screen; the window stays on a 1024 x 768 screen and its grid scrolls.
+    // The widest amounts among the rows read with the list, and beyond them (read while
+    // the program is idle: the column widens when the last row is read).
+    void amountsShowWhole_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::newRow("in the first rows") << 60;
+        QTest::newRow("beyond the first rows") << 2100;
+    }
     void amountsShowWhole()
     {
+        QFETCH(int, before);
         TestEnv env;
         addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
-        for (int i = 1; i <= 60; ++i)
+        Transaction tx(env.db());
+        for (int i = 1; i <= before; ++i)
             addDoc({QStringLiteral("YS%1").arg(i, 8, 10, QChar(u'0')), QStringLiteral("出货"), QStringLiteral("C01"),
                     QDate(2024, 1, 5), QDate(2024, 2, 4), "5"});
+        tx.commit();
         const char *amounts[] = {"123456789.12", "5000000000000", "-10000000000000"};
         for (int i = 0; i < 3; ++i)
             addDoc({QStringLiteral("YF%1").arg(i + 1, 8, 10, QChar(u'0')), QStringLiteral("进货"), QStringLiteral("C01"),
@@ -234,8 +245,9 @@ private slots:
         FrmAlertYsyf w(nullptr, [] { return QDate(2024, 3, 5); });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.alertList().count(), 63);
-        QVERIFY(w.grid()->GetText(alerts::ColSentence, 63).contains(QStringLiteral("-10,000,000,000,000.00")));
+        QCOMPARE(w.alertList().count(), before + 3);
+        QTRY_VERIFY_WITH_TIMEOUT(w.alertList().isComplete(), kPatienceMs);
+        QVERIFY(w.grid()->GetText(alerts::ColSentence, before + 3).contains(QStringLiteral("-10,000,000,000,000.00")));
         QCOMPARE(gridfit::firstCutCell(w.grid(), {alerts::ColKind, alerts::ColSentence}), QString());
         QCOMPARE(gridfit::windowMisfit(&w, w.grid(), {alerts::ColKind, alerts::ColSentence}), QString());
         // The sentences are measured from their parts, none is made: the column is about as

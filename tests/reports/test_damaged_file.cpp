@@ -6,6 +6,7 @@
 #include "reports/FrmAlertYsyf.h"
 #include "reports/FrmAnalysis.h"
 #include "reports/FrmStatNoPay.h"
+#include "reports/services/DueAlerts.h"
 #include "services/report_fixture.h"
 #include "widgets/SheetGrid.h"
 
@@ -17,20 +18,23 @@ using namespace reportfx;
 
 namespace {
 
-// 300 open receivables of one partner, each with a remark that marks its page.
-void addManyDocuments()
+// Open receivables of one partner (300 unless told), each with a remark that marks
+// its page; all but the newest 29 are due today.
+void addManyDocuments(int count = 300)
 {
     addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
     const QDate today = QDate::currentDate();
-    for (int i = 1; i <= 300; ++i) {
+    Transaction tx(dataDb());
+    for (int i = 1; i <= count; ++i) {
         Doc d;
         d.number = QStringLiteral("YS%1").arg(i, 8, 10, QLatin1Char('0'));
         d.corp = QStringLiteral("C01");
         d.date = today.addDays(-i);
         d.amount = "10";
-        d.remark = QStringLiteral("doc-remark-%1").arg(i, 3, 10, QLatin1Char('0'));
+        d.remark = QStringLiteral("doc-remark-%1").arg(i, 4, 10, QLatin1Char('0'));
         addDoc(d);
     }
+    tx.commit();
 }
 
 } // namespace
@@ -42,7 +46,7 @@ private slots:
     {
         TestEnv env;
         addManyDocuments();
-        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-150") > 1);
+        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-0150") > 1);
         FrmAnalysis w;
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
         QVERIFY2(env.prompts().lastMessage().contains(QStringLiteral("数据库文件已损坏")),
@@ -68,7 +72,7 @@ private slots:
             FrmAlertYsyf w;
             QVERIFY(env.prompts().messages().isEmpty());
             QVERIFY(listsDocuments(w));
-            QVERIFY(damagePageHolding(env.db().path(), "doc-remark-150") > 1);
+            QVERIFY(damagePageHolding(env.db().path(), "doc-remark-0150") > 1);
             child<QAction>(&w, "Button3")->trigger(); // 刷新数据
             QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
             QVERIFY(!listsDocuments(w));
@@ -79,6 +83,24 @@ private slots:
         QVERIFY(!listsDocuments(w));
     }
 
+    // A long alert list reads its rows beyond the first screen while the program is
+    // idle: a damaged page met then is told once and leaves no list on screen.
+    void alertsTellAFailureMetWhileIdle()
+    {
+        TestEnv env;
+        addManyDocuments(5000);
+        FrmAlertYsyf w; // no event handled yet: only the first rows are read
+        QVERIFY(env.prompts().messages().isEmpty());
+        QVERIFY(!w.alertList().isComplete());
+        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-4000") > 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w.alertList().isComplete(), kPatienceMs);
+        QCOMPARE(env.prompts().messages().size(), 1);
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
+        QVERIFY2(env.prompts().lastMessage().contains(QStringLiteral("数据库文件已损坏")),
+                 qPrintable(env.prompts().lastMessage()));
+        QCOMPARE(w.alertList().count(), 0);
+    }
+
     // The statistics count and sum every row when they open, so a damaged page is
     // found then (as in the aging report); their rows are read a screen at a time,
     // and a page damaged while the window is open is met when the user scrolls to
@@ -87,7 +109,7 @@ private slots:
     {
         TestEnv env;
         addManyDocuments();
-        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-150") > 1);
+        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-0150") > 1);
         FrmStatNoPay w; // the whole year to today: every document
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -104,7 +126,7 @@ private slots:
         SheetGrid *grid = w.grid();
         QCOMPARE(grid->GetDataRowCount(), 300);
         QVERIFY(env.prompts().messages().isEmpty());
-        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-150") > 1);
+        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-0150") > 1);
         for (int r = 1; r <= 300; ++r)
             grid->GetText(2, r);
         QCoreApplication::processEvents();

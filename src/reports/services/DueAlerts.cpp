@@ -6,8 +6,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <iterator>
+#include <stdexcept>
 #include <string_view>
 
 namespace alerts {
@@ -87,59 +89,152 @@ QString alertSentence(DocKind kind, const QString &corpName, const QString &payD
     return sentence(kind, corpName, alertDate(payDate), amount, payId, alertDate(returnDate));
 }
 
-DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate &today)
-{
-    QString due = QStringLiteral("SELECT rowid FROM Qrx_YsyfPay WHERE FFinished = '0' AND FReturnDate <= ?");
-    QVariantList binds{today.toString(Qt::ISODate)};
-    if (filter.kind) {
-        due += QStringLiteral(" AND FType = ?");
-        binds << kindInfo(*filter.kind).type;
-    }
-    if (filter.partnerText != kAllPartners) {
-        due += QStringLiteral(" AND FCorpName = ? COLLATE NOCASE");
-        binds << filter.partnerText.trimmed();
-    }
-    // The due documents are found through the index of open documents by due date; their
-    // rows are then read in the table's own order, one by one, by rowid (the list of
-    // rowids comes sorted), so that no sort of whole rows runs before the first one.
-    const QString sql = QStringLiteral("SELECT FType, FCorpName, FPayDate, FYsSum, FYfSum, FPayId, FReturnDate, FRemark "
-                                       "FROM Qrx_YsyfPay WHERE rowid IN (")
-                        + due + QStringLiteral(") ORDER BY rowid");
+namespace {
+// The rows are read a block at a time (a few milliseconds of reading): the list is made
+// with the first block read, which holds the first screen.
+constexpr size_t kBlockRows = 2000;
+const QString kChangedSinceListed = QStringLiteral("到期的单据在列表列出之后有了改动，请点击“刷新数据”重新列出。");
+} // namespace
 
-    SqliteRows q(db, sql, binds);
+struct DueAlertList::Reading {
+    Database *db = nullptr;
+    // The rows of the due documents whose rowids lie between two bound values, in the
+    // table's order, through the table itself (its rowids are a range).
+    QString blockSql;
+    QVariantList conditionBinds;
     // Names, dates and remarks repeat over many rows: each distinct text is converted
     // (and each date formatted) once and shared by the rows.
     Interner names, dates, remarks;
-    DueAlertList list;
-    auto shownDate = [&](QByteArrayView utf8) {
-        const int i = dates.intern(utf8);
-        if (i == list.m_dates.size())
-            list.m_dates.append(alertDate(dates.at(i)));
-        return i;
-    };
-    const QByteArray receivableType = kindInfo(DocKind::Receivable).type.toUtf8();
-    // Room for every document the table can hold, taken at once: memory that is never
-    // written costs nothing, and the documents are not copied as they grow.
-    const qint64 most = qBound<qint64>(0, db.scalar(QStringLiteral("SELECT max(rowid) FROM Qrx_YsyfPay")).toLongLong(),
-                                       qint64(1) << 24);
-    list.m_entries.reserve(size_t(most));
-    list.m_payIds.reserve(size_t(most) * 12);
-    while (q.next()) {
-        DueAlertList::Entry &e = list.m_entries.emplace_back();
-        e.receivable = q.utf8(0) == QByteArrayView(receivableType);
-        e.name = names.intern(q.utf8(1));
-        e.payDate = shownDate(q.utf8(2));
-        e.cents = q.money(e.receivable ? 3 : 4).cents();
-        const QByteArrayView payId = q.utf8(5);
-        e.payIdAt = int(list.m_payIds.size());
-        e.payIdLength = int(payId.size());
-        list.m_payIds.append(payId.data(), size_t(payId.size()));
-        e.returnDate = shownDate(q.utf8(6));
-        e.remark = remarks.intern(q.utf8(7));
+    QByteArray receivableType = kindInfo(DocKind::Receivable).type.toUtf8();
+    std::vector<bool> blockRead;
+    size_t blocksLeft = 0;
+    size_t nextAhead = 0; // the block readAhead() looks at first
+};
+
+DueAlertList openDueAlerts(Database &db, const AlertFilter &filter, const QDate &today)
+{
+    QString conditions = QStringLiteral("FFinished = '0' AND FReturnDate <= ?");
+    QVariantList binds{today.toString(Qt::ISODate)};
+    if (filter.kind) {
+        conditions += QStringLiteral(" AND FType = ?");
+        binds << kindInfo(*filter.kind).type;
     }
-    list.m_names = names.strings();
-    list.m_remarks = remarks.strings();
+    if (filter.partnerText != kAllPartners) {
+        conditions += QStringLiteral(" AND FCorpName = ? COLLATE NOCASE");
+        binds << filter.partnerText.trimmed();
+    }
+    DueAlertList list;
+    // The due documents are found through the index of open documents by due date,
+    // without reading their rows; sorted here into the table's order.
+    {
+        SqliteRows q(db, QStringLiteral("SELECT rowid FROM Qrx_YsyfPay WHERE ") + conditions, binds);
+        while (q.next())
+            list.m_rowids.push_back(q.integer(0));
+    }
+    std::sort(list.m_rowids.begin(), list.m_rowids.end());
+    list.m_entries.resize(list.m_rowids.size());
+    list.m_payIds.reserve(list.m_rowids.size() * 12);
+    auto reading = std::make_unique<DueAlertList::Reading>();
+    reading->db = &db;
+    reading->blockSql =
+        QStringLiteral("SELECT rowid, FType, FCorpName, FPayDate, FYsSum, FYfSum, FPayId, FReturnDate, FRemark "
+                       "FROM Qrx_YsyfPay NOT INDEXED WHERE rowid BETWEEN ? AND ? AND ")
+        + conditions + QStringLiteral(" ORDER BY rowid");
+    reading->conditionBinds = binds;
+    reading->blocksLeft = (list.m_rowids.size() + kBlockRows - 1) / kBlockRows;
+    reading->blockRead.assign(reading->blocksLeft, false);
+    if (reading->blocksLeft > 0) {
+        list.m_reading = std::move(reading);
+        list.readBlock(0);
+    }
     return list;
+}
+
+DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate &today)
+{
+    DueAlertList list = openDueAlerts(db, filter, today);
+    while (list.readAhead()) {
+    }
+    return list;
+}
+
+void DueAlertList::readBlock(size_t block) const
+{
+    if (!m_failure.isEmpty())
+        throw SqlError(m_failure);
+    if (!m_reading || m_reading->blockRead[block])
+        return;
+    Reading &r = *m_reading;
+    const size_t begin = block * kBlockRows, end = qMin(m_rowids.size(), begin + kBlockRows);
+    try {
+        QVariantList binds{m_rowids[begin], m_rowids[end - 1]};
+        binds += r.conditionBinds;
+        SqliteRows q(*r.db, r.blockSql, binds);
+        auto shownDate = [&](QByteArrayView utf8) {
+            const int i = r.dates.intern(utf8);
+            if (i == m_dates.size())
+                m_dates.append(alertDate(r.dates.at(i)));
+            return i;
+        };
+        size_t next = begin;
+        while (q.next()) {
+            // The rows must be the documents listed: a document that became due or was
+            // settled or removed since the list was made leaves the list unreadable.
+            if (next >= end || q.integer(0) != m_rowids[next])
+                throw SqlError(kChangedSinceListed);
+            Entry &e = m_entries[next++];
+            e.receivable = q.utf8(1) == QByteArrayView(r.receivableType);
+            e.name = r.names.intern(q.utf8(2));
+            e.payDate = shownDate(q.utf8(3));
+            e.cents = q.money(e.receivable ? 4 : 5).cents();
+            const QByteArrayView payId = q.utf8(6);
+            e.payIdAt = int(m_payIds.size());
+            e.payIdLength = int(payId.size());
+            m_payIds.append(payId.data(), size_t(payId.size()));
+            e.returnDate = shownDate(q.utf8(7));
+            e.remark = r.remarks.intern(q.utf8(8));
+        }
+        if (next != end)
+            throw SqlError(kChangedSinceListed);
+    } catch (const SqlError &e) {
+        // No other row is read: every later read fails with the same words.
+        m_failure = e.message();
+        m_reading.reset();
+        throw;
+    }
+    for (int i = int(m_names.size()); i < r.names.size(); ++i)
+        m_names.append(r.names.at(i));
+    for (int i = int(m_remarks.size()); i < r.remarks.size(); ++i)
+        m_remarks.append(r.remarks.at(i));
+    r.blockRead[block] = true;
+    if (--r.blocksLeft == 0)
+        m_reading.reset();
+}
+
+void DueAlertList::readUpTo(int first, int last) const
+{
+    for (int b = first / int(kBlockRows); b <= last / int(kBlockRows); ++b)
+        readBlock(size_t(b));
+}
+
+bool DueAlertList::readAhead() const
+{
+    if (!m_failure.isEmpty())
+        throw SqlError(m_failure);
+    if (m_reading) {
+        Reading &r = *m_reading;
+        while (r.blockRead[r.nextAhead])
+            ++r.nextAhead;
+        readBlock(r.nextAhead);
+    }
+    return !isComplete();
+}
+
+void DueAlertList::readRows(int first, int last, const RowVisitor &visit) const
+{
+    if (first <= qMin(last, count() - 1))
+        readUpTo(first, qMin(last, count() - 1));
+    ReportSource::readRows(first, last, visit);
 }
 
 ReportLayout alertLayout()
@@ -158,6 +253,10 @@ DueAlertList::DueAlertList() : m_layout(alertLayout())
     m_row.cells.resize(ColumnCount);
 }
 
+DueAlertList::~DueAlertList() = default;
+DueAlertList::DueAlertList(DueAlertList &&) noexcept = default;
+DueAlertList &DueAlertList::operator=(DueAlertList &&) noexcept = default;
+
 QString DueAlertList::payIdOf(const Entry &e) const
 {
     return QString::fromUtf8(m_payIds.data() + e.payIdAt, e.payIdLength);
@@ -165,6 +264,9 @@ QString DueAlertList::payIdOf(const Entry &e) const
 
 DueAlert DueAlertList::at(int index) const
 {
+    if (index < 0 || index >= count())
+        throw std::out_of_range("DueAlertList::at");
+    readUpTo(index, index);
     const Entry &e = m_entries.at(size_t(index));
     DueAlert a;
     a.kind = e.receivable ? DocKind::Receivable : DocKind::Payable;
@@ -178,8 +280,9 @@ DueAlert DueAlertList::at(int index) const
 
 double DueAlertList::widestSentence(const std::function<double(const QString &)> &advance) const
 {
-    if (m_entries.empty())
+    if (isEmpty())
         return 0;
+    readUpTo(0, count() - 1);
     // A name or a date: the widths of its characters added, each distinct character
     // measured once (a character beyond the basic plane with its pair of surrogates):
     // thousands of names cost a few hundred measurements, not one each.
@@ -260,7 +363,17 @@ const ReportRow &DueAlertList::row(int index) const
             c = ReportCell();
         return m_row;
     }
-    const DueAlert a = at(index);
+    DueAlert a;
+    try {
+        a = at(index);
+    } catch (const SqlError &e) {
+        if (m_readError.isEmpty())
+            m_readError = e.message();
+        m_rowIndex = -1;
+        for (ReportCell &c : m_row.cells)
+            c = ReportCell();
+        return m_row;
+    }
     m_row.cells[ColKind - 1] = ReportCell::ofText(a.kindText);
     m_row.cells[ColSentence - 1] = ReportCell::ofText(a.sentence);
     m_row.cells[ColRemark - 1] = ReportCell::ofText(a.remark);

@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Database;
@@ -81,31 +83,49 @@ ReportLayout alertLayout();
 
 // The due documents of one query. As a ReportSource it is the alert grid: one row
 // per document (columns ColKind to ColPayId), then empty rows up to kMinimumRows.
-// A row is written when it is asked for, so a long list costs little until it is
-// shown, printed or exported.
+// The documents are listed at once (their number is known from the start); their rows
+// are read in blocks as they are needed (the first screen when the list is opened,
+// the rest as the grid, at(), readAhead() or an export asks), and a row's texts are
+// put together when it is asked for, so a long list costs little until it is shown,
+// printed or exported.
 class DueAlertList : public ReportSource {
 public:
     DueAlertList();
+    ~DueAlertList() override;
+    DueAlertList(DueAlertList &&) noexcept;
+    DueAlertList &operator=(DueAlertList &&) noexcept;
 
     // The number of due documents (the data rows of the grid).
-    int count() const { return int(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
-    // The document of data row index (0-based, below count()).
+    int count() const { return int(m_rowids.size()); }
+    bool isEmpty() const { return m_rowids.empty(); }
+    // The document of data row index (0-based, below count()), read first if it is
+    // not yet. Throws SqlError.
     DueAlert at(int index) const;
+
+    // Reads the next block of rows not read yet; true while rows are left to read.
+    // Throws SqlError (also when the documents changed after the list was made).
+    bool readAhead() const;
+    bool isComplete() const { return !m_reading && m_failure.isEmpty(); }
+    // A read failed: no row is read any more (every read fails with the same words).
+    bool hasFailed() const { return !m_failure.isEmpty(); }
 
     // The width of the widest sentence, in the unit of `advance` (a text's width, the
     // grid font's horizontal advance): partner names, dates and document numbers by
     // their characters (each distinct character measured once; a document number that
     // holds a character beyond ASCII measured whole), an amount by its digits; none of
-    // the sentences is made; 0 for no documents.
+    // the sentences is made; 0 for no documents. Reads every row first: throws SqlError.
     double widestSentence(const std::function<double(const QString &)> &advance) const;
 
     const ReportLayout &layout() const override { return m_layout; }
     int rowCount() const override { return qMax(count(), kMinimumRows); }
     Merging merging() const override { return Merging::None; }
+    // A row that cannot be read comes blank; takeReadError() tells why.
     const ReportRow &row(int index) const override;
+    QString takeReadError() const override { return std::exchange(m_readError, QString()); }
+    void readRows(int first, int last, const RowVisitor &visit) const override;
 
 private:
+    friend DueAlertList openDueAlerts(Database &db, const AlertFilter &filter, const QDate &today);
     friend DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate &today);
     // A document in a few integers: its repeated texts as indexes into the tables of
     // distinct texts, its number as UTF-8 bytes in one buffer, its amount as cents.
@@ -115,10 +135,21 @@ private:
         int payIdAt = 0, payIdLength = 0;                      // the number's bytes in m_payIds
         bool receivable = true;
     };
+    struct Reading; // the query, the shared texts and the blocks read, while blocks are left
+    // Reads the blocks that hold data rows first..last. Throws SqlError.
+    void readUpTo(int first, int last) const;
+    void readBlock(size_t block) const;
     QString payIdOf(const Entry &e) const;
-    std::vector<Entry> m_entries;
-    std::string m_payIds;
-    QVector<QString> m_names, m_dates, m_remarks; // dates as the sentences show them
+
+    std::vector<qint64> m_rowids; // the due documents, in the table's order
+    // The rows, one per rowid, and their texts: filled a block at a time as rows are
+    // asked for, so changed by const reads.
+    mutable std::unique_ptr<Reading> m_reading;
+    mutable std::vector<Entry> m_entries;
+    mutable std::string m_payIds;
+    mutable QVector<QString> m_names, m_dates, m_remarks; // dates as the sentences show them
+    mutable QString m_failure;   // why reading stopped; every later read fails with it
+    mutable QString m_readError; // a failure of row() not yet told
     ReportLayout m_layout;
     mutable ReportRow m_row;
     mutable int m_rowIndex = -1; // the row in m_row
@@ -127,7 +158,10 @@ private:
 // The documents that are not fully settled (FFinished "0") and whose payment term is
 // today or earlier, narrowed by the filter, in the table's own order. The amount is
 // the document's full amount (FYsSum of "出货", FYfSum of any other type), not what
-// is left after partial settlements. Throws SqlError.
+// is left after partial settlements. The list is made with the rows of its first
+// screen read; the others are read as they are asked for. Throws SqlError.
+DueAlertList openDueAlerts(Database &db, const AlertFilter &filter, const QDate &today);
+// The same with every row read. Throws SqlError.
 DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate &today);
 
 } // namespace alerts

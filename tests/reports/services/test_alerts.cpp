@@ -181,6 +181,90 @@ private slots:
         QCOMPARE(list.rowCount(), 73);
         QCOMPARE(list.row(72).cells[alerts::ColPayId - 1].text, QStringLiteral("YS00000073"));
     }
+
+    // A list opened with its first rows read gives, row for row, the list read whole:
+    // rows asked for out of order, rows read ahead a block at a time, under each filter.
+    void readInBlocksAsAWhole()
+    {
+        TestEnv env;
+        addCorp("C01", "东方贸易");
+        addCorp("C02", "北京华远");
+        {
+            Transaction tx(env.db());
+            for (int i = 1; i <= 12000; ++i) {
+                const bool receivable = i % 2 == 1;
+                Doc d{QStringLiteral("%1%2").arg(receivable ? "YS" : "YF").arg(i, 8, 10, QChar(u'0')),
+                      receivable ? QStringLiteral("出货") : QStringLiteral("进货"), i % 3 == 1 ? "C02" : "C01",
+                      kToday.addDays(-40 - i % 30), kToday.addDays(i % 3 == 0 ? 1 : -(i % 20)), "12.5"};
+                if (i % 7 == 0) {
+                    d.settled = "12.5";
+                    d.finished = true;
+                }
+                d.amount = i == 11999 ? "123456789.12" : "12.5";
+                addDoc(d);
+            }
+            tx.commit();
+        }
+        alerts::AlertFilter payables, oneName;
+        payables.kind = DocKind::Payable;
+        oneName.partnerText = QStringLiteral("北京华远");
+        for (const alerts::AlertFilter &f : {alerts::AlertFilter{}, payables, oneName}) {
+            const alerts::DueAlertList whole = alerts::queryDueAlerts(env.db(), f, kToday);
+            const alerts::DueAlertList blocks = alerts::openDueAlerts(env.db(), f, kToday);
+            QCOMPARE(blocks.count(), whole.count());
+            QVERIFY(whole.count() > 3000); // more than one block
+            QVERIFY(!blocks.isComplete());
+            const auto same = [&](int r) {
+                const QVector<ReportCell> a = blocks.row(r).cells, b = whole.row(r).cells;
+                return a.size() == b.size()
+                       && std::equal(a.cbegin(), a.cend(), b.cbegin(), [](const ReportCell &x, const ReportCell &y) {
+                              return x.kind == y.kind && x.text == y.text;
+                          });
+            };
+            const int last = whole.count() - 1;
+            QVERIFY(same(last));
+            QVERIFY(same(last / 2));
+            QVERIFY(same(0));
+            while (blocks.readAhead()) {
+            }
+            QVERIFY(blocks.isComplete());
+            for (int r = 0; r <= last; ++r)
+                QVERIFY2(same(r), qPrintable(QString::number(r)));
+            QCOMPARE(blocks.takeReadError(), QString());
+            const auto advance = [](const QString &t) { return double(t.size()); };
+            QCOMPARE(blocks.widestSentence(advance), whole.widestSentence(advance));
+        }
+    }
+
+    // Rows not yet read when the documents changed are not read: the list says so
+    // instead of showing other documents.
+    void documentsChangedAfterTheListAreNotRead()
+    {
+        TestEnv env;
+        addCorp("C01", "东方贸易");
+        {
+            Transaction tx(env.db());
+            for (int i = 1; i <= 5000; ++i)
+                addDoc({QStringLiteral("YS%1").arg(i, 8, 10, QChar(u'0')), "出货", "C01", {2024, 1, 1}, {2024, 2, 1}, "1"});
+            tx.commit();
+        }
+        const alerts::DueAlertList list = alerts::openDueAlerts(env.db(), {}, kToday);
+        QCOMPARE(list.count(), 5000);
+        QCOMPARE(list.row(0).cells[alerts::ColPayId - 1].text, QStringLiteral("YS00000001"));
+        env.db().exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FFinished = '1', FFinishSum = FYsSum WHERE FPayId = 'YS00004500'"));
+        QCOMPARE(list.row(4600).cells[alerts::ColPayId - 1].text, QString());
+        QVERIFY(list.takeReadError().contains(QStringLiteral("刷新数据")));
+        QString why;
+        try {
+            while (list.readAhead()) {
+            }
+        } catch (const SqlError &e) {
+            why = e.message();
+        }
+        QVERIFY2(why.contains(QStringLiteral("刷新数据")), qPrintable(why));
+        QVERIFY(list.hasFailed() && !list.isComplete());
+        QVERIFY_THROWS_EXCEPTION(SqlError, list.widestSentence([](const QString &t) { return double(t.size()); }));
+    }
 };
 QRX_TEST_CLASS(DueAlertsTest)
 
