@@ -219,9 +219,9 @@ private slots:
     }
 
     // The sentences show whole with the longest amounts, also those far below the first
-    // screen; the window stays on a 1024 x 768 screen and its grid scrolls.
-    // The widest amounts among the rows read with the list, and beyond them (read while
-    // the program is idle: the column widens when the last row is read).
+    // screen; the window stays on a 1024 x 768 screen and its grid scrolls. The longest
+    // amounts lie among the rows read with the list, or beyond them (read while the
+    // program is idle: the column widens when the last row is read).
     void amountsShowWhole_data()
     {
         QTest::addColumn<int>("before");
