@@ -41,14 +41,12 @@ public:
     QString selectedNumber() const { return m_selectedNumber; }
     QString selectedStatus() const { return m_selectedStatus; }
 
-    // The partner picker (pickCorp by default), with what was typed into the partner
-    // box to open it (nullptr for the button "…").
-    using CorpPicker = std::function<std::optional<CorpPick>(QWidget *, PickTyping *)>;
+    // The partner picker (pickCorp by default).
     void setCorpPicker(CorpPicker picker) { m_pickCorp = std::move(picker); }
     // A picker that takes no typing.
     void setCorpPicker(std::function<std::optional<CorpPick>(QWidget *)> picker)
     {
-        m_pickCorp = [picker = std::move(picker)](QWidget *owner, PickTyping *) { return picker(owner); };
+        m_pickCorp = ignoringTyping(std::move(picker));
     }
 
 public slots:

@@ -414,7 +414,7 @@ private:
 
     // SQLite's sum() of integers beyond the 64-bit range, which the database layer words
     // as Money's overflow; sound books never get there, as Books adds every total in Money.
-    static bool isIntegerOverflow(const SqlError &e) { return e.message() == MoneyOverflow().message(); }
+    static bool isIntegerOverflow(const SqlError &e) { return e.message() == moneyOverflowMessage(); }
 
     // The name of a record: label, key and suffix, or label and row number.
     QString record(const TableScan &s, qint64 row)

@@ -31,7 +31,7 @@ using CheckProgress = std::function<void(qint64 done, qint64 total)>;
 
 // The first rule that the account set open in db breaks, in Chinese, naming the
 // record ("单据YF00000012的类型“进账”不是“出货”或“进货”"); empty when every rule
-// holds. Reads only; the rows are checked inside SQLite (addStoredTextFunction), the
+// holds. Reads only; the rows are checked inside SQLite (addRowTest), the
 // first one found wanting is read to name what it breaks. Throws SqlError when the set
 // cannot be read.
 QString firstBrokenRule(Database &db, const CheckProgress &progress = {});

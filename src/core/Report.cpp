@@ -43,8 +43,6 @@ void ReportSource::readRows(int first, int last, const RowVisitor &visit) const
         visit(i, row(i));
 }
 
-namespace {
-// The number of integer digits of an amount's text (at least one).
 int integerDigits(Money m)
 {
     const int64_t cents = m.cents();
@@ -54,7 +52,6 @@ int integerDigits(Money m)
         ++digits;
     return digits;
 }
-} // namespace
 
 int groupedMoneyLength(Money m)
 {

@@ -64,6 +64,8 @@ struct ReportCell {
 //
 // The length of Money::formatGrouped's text ("-1,234.50": 9), worked out without making it.
 int groupedMoneyLength(Money m);
+// The number of integer digits of an amount's text (at least one: 0.50 has one).
+int integerDigits(Money m);
 
 // The lowest and the highest of the amounts a column shows (two comparisons an amount).
 struct MoneyRange {

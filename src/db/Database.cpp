@@ -3,12 +3,12 @@
 #include "db/FailPoint.h"
 #include "db/Money.h"
 #include "db/Schema.h"
+#include "db/SqliteRows.h"
 
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
@@ -65,16 +65,12 @@ void moneyCents(sqlite3_context *context, int, sqlite3_value **argv)
 }
 
 // The program's own SQL functions on an open connection.
-void addFunctions(QSqlDatabase &db)
+void addFunctions(Database &db)
 {
-    const QVariant handle = db.driver()->handle();
-    sqlite3 *connection = nullptr;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        connection = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!connection
-        || sqlite3_create_function_v2(connection, "money_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                      nullptr, moneyCents, nullptr, nullptr, nullptr)
-               != SQLITE_OK)
+    if (sqlite3_create_function_v2(sqliteConnection(db), "money_cents", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, moneyCents, nullptr,
+                                   nullptr, nullptr)
+        != SQLITE_OK)
         throw SqlError(QStringLiteral("数据库连接不可用。"));
 }
 
@@ -192,7 +188,7 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
     }
 
     const QStringList markers = kind == Kind::System ? schema::systemMarkerTables() : schema::accountSetMarkerTables();
-    addFunctions(db->m_db);
+    addFunctions(*db);
     try {
         for (const QString &t : markers) {
             if (db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"), {t})

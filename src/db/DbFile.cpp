@@ -57,6 +57,21 @@ private:
     throw SqlError(what + QStringLiteral("：") + describeErrno(err, access));
 }
 
+// Writes size bytes to fd, again after an interruption; 0, or the error number.
+int writeAll(int fd, const char *data, size_t size)
+{
+    for (size_t written = 0; written < size;) {
+        const ssize_t w = ::write(fd, data + written, size - written);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        written += size_t(w);
+    }
+    return 0;
+}
+
 void syncFolderOf(const QString &path)
 {
     Fd dir(::open(encoded(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -428,15 +443,9 @@ void copyBytes(const QString &src, const QString &dst, const CopyProgress &progr
             n = ::read(in.get(), buffer.data(), buffer.size());
             if (n < 0 && errno != EINTR)
                 throwErrno(reading, errno, Access::Read);
-            for (ssize_t written = 0; n > 0 && written < n;) {
-                const ssize_t w = ::write(out.get(), buffer.data() + written, size_t(n - written));
-                if (w < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    throwErrno(writing, errno);
-                }
-                written += w;
-            }
+            if (n > 0)
+                if (const int err = writeAll(out.get(), buffer.data(), size_t(n)))
+                    throwErrno(writing, err);
         }
         if (n < 0)
             continue; // interrupted: again
@@ -680,15 +689,8 @@ void writeWholeFile(const QString &target, QByteArrayView bytes)
         Fd fd(::open(encoded(tmp).constData(), O_WRONLY | O_CLOEXEC));
         if (fd.get() < 0)
             throwErrno(what, errno);
-        for (qsizetype written = 0; written < bytes.size();) {
-            const ssize_t w = ::write(fd.get(), bytes.constData() + written, size_t(bytes.size() - written));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                throwErrno(what, errno);
-            }
-            written += w;
-        }
+        if (const int err = writeAll(fd.get(), bytes.constData(), size_t(bytes.size())))
+            throwErrno(what, err);
         if (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0)
             throwErrno(what, errno);
         if (const int err = fd.close())

@@ -18,21 +18,6 @@ SqlError lastSqliteError(sqlite3 *db)
     return sqliteError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-// The SQLite connection of an open Database: Qt's SQLite driver hands it out as a
-// QVariant holding a sqlite3*.
-sqlite3 *connectionOf(Database &db)
-{
-    if (!db.isOpen())
-        throw SqlError(QStringLiteral("数据库连接已关闭。"));
-    const QVariant handle = db.handle().driver()->handle();
-    sqlite3 *connection = nullptr;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        connection = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!connection)
-        throw SqlError(QStringLiteral("数据库连接不可用。"));
-    return connection;
-}
-
 void callRowTest(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     const auto *test = static_cast<const RowTest *>(sqlite3_user_data(context));
@@ -42,6 +27,20 @@ void callRowTest(sqlite3_context *context, int argc, sqlite3_value **argv)
 void deleteRowTest(void *test) { delete static_cast<RowTest *>(test); }
 
 } // namespace
+
+sqlite3 *sqliteConnection(Database &db)
+{
+    if (!db.isOpen())
+        throw SqlError(QStringLiteral("数据库连接已关闭。"));
+    // Qt's SQLite driver hands out its connection as a QVariant holding a sqlite3*.
+    const QVariant handle = db.handle().driver()->handle();
+    sqlite3 *connection = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        throw SqlError(QStringLiteral("数据库连接不可用。"));
+    return connection;
+}
 
 bool isStoredUtf8(const char *bytes, qsizetype size)
 {
@@ -126,7 +125,7 @@ SqliteRows::Stored SqlArguments::text(int i, QByteArrayView *bytes) const
 
 void addRowTest(Database &db, const char *name, RowTest test)
 {
-    sqlite3 *connection = connectionOf(db);
+    sqlite3 *connection = sqliteConnection(db);
     // SQLite owns the copy from here on, also when adding fails.
     const int rc = sqlite3_create_function_v2(connection, name, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                               new RowTest(std::move(test)), callRowTest, nullptr, nullptr,
@@ -138,7 +137,7 @@ void addRowTest(Database &db, const char *name, RowTest test)
 void removeRowTest(Database &db, const char *name) noexcept
 {
     try {
-        sqlite3_create_function_v2(connectionOf(db), name, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
+        sqlite3_create_function_v2(sqliteConnection(db), name, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
                                    nullptr, nullptr, nullptr);
     } catch (...) {
         // no connection: no function either
@@ -147,7 +146,7 @@ void removeRowTest(Database &db, const char *name) noexcept
 
 SqliteRows::SqliteRows(Database &db, const QString &sql, const QVariantList &binds)
 {
-    m_db = connectionOf(db);
+    m_db = sqliteConnection(db);
 
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK || !m_stmt) {

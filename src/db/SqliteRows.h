@@ -55,6 +55,10 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// The SQLite connection of an open Database (Qt's driver holds it). Throws SqlError
+// when the database is closed.
+sqlite3 *sqliteConnection(Database &db);
+
 // True when bytes are text as SQLite stores it in a UTF-8 database: sequences of one
 // to four bytes, none longer than needed, up to U+10FFFF. A lone UTF-16 surrogate
 // handed to SQLite is stored as its three bytes, so those pass as well.

@@ -187,6 +187,11 @@ void openCorpList(QWidget *owner)
     list.exec();
 }
 
+CorpPicker ignoringTyping(std::function<std::optional<CorpPick>(QWidget *)> picker)
+{
+    return [picker = std::move(picker)](QWidget *owner, PickTyping *) { return picker(owner); };
+}
+
 std::optional<CorpPick> pickCorp(QWidget *owner, PickTyping *typing)
 {
     FrmCorp list(FrmCorp::Mode::Pick, owner);

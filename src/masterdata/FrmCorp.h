@@ -5,6 +5,7 @@
 #include "widgets/PickBox.h"
 
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -61,3 +62,9 @@ void openCorpList(QWidget *owner);
 // The partner list as the picker, with what was typed into a partner box to open it
 // (or nothing); the chosen partner, or nothing.
 std::optional<CorpPick> pickCorp(QWidget *owner, PickTyping *typing = nullptr);
+
+// A partner picker as a window with a partner box calls it (pickCorp by default): its
+// owner, and what was typed into the box to open it (nullptr for the button "…").
+using CorpPicker = std::function<std::optional<CorpPick>(QWidget *, PickTyping *)>;
+// A picker that takes no typing, called as one that does.
+CorpPicker ignoringTyping(std::function<std::optional<CorpPick>(QWidget *)> picker);

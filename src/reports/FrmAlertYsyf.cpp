@@ -184,16 +184,18 @@ void FrmAlertYsyf::showNoList()
 
 void FrmAlertYsyf::fitSentenceColumn()
 {
-    // The sentence column takes the widest sentence of the list, its amount whole, so
-    // that the horizontal scroll bar reaches the end of every sentence.
+    // The sentence column (as wide as designed once the list is set) takes the widest
+    // sentence of the list, its amount whole, so that the horizontal scroll bar reaches
+    // the end of every sentence.
     const QFontMetricsF fm(m_grid->view()->font());
     double widest = 0;
     if (!showingErrors([&] {
             widest = m_list->widestSentence([&fm](const QString &text) { return fm.horizontalAdvance(text); });
         }))
         return;
-    const int width = charsToPx(m_grid->view(), m_list->layout().columns.value(alerts::ColSentence - 1).widthChars);
-    m_grid->SetColumnWidth(alerts::ColSentence, qMax(width, int(std::ceil(widest)) + 12));
+    const int needed = int(std::ceil(widest)) + 12;
+    if (m_grid->view()->columnWidth(alerts::ColSentence - 1) < needed)
+        m_grid->SetColumnWidth(alerts::ColSentence, needed);
 }
 
 void FrmAlertYsyf::pickPartner(PickTyping *typing)

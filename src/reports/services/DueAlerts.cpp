@@ -337,13 +337,8 @@ double DueAlertList::widestSentence(const std::function<double(const QString &)>
     };
     double widest = 0;
     for (const Entry &e : m_entries) {
-        const int64_t cents = e.cents;
-        uint64_t units = (cents < 0 ? 0 - uint64_t(cents) : uint64_t(cents)) / 100;
-        int digits = 1;
-        for (; units >= 10; units /= 10)
-            ++digits;
-        digits = qMax(digits, 3);
-        const double amount = (digits + 2) * digit + (digits - 1) / 3 * comma + point + (cents < 0 ? minus : 0);
+        const int digits = qMax(integerDigits(Money::fromCents(e.cents)), 3);
+        const double amount = (digits + 2) * digit + (digits - 1) / 3 * comma + point + (e.cents < 0 ? minus : 0);
         const double w = words[e.receivable] + names[e.name] + dates[e.payDate] + dates[e.returnDate] + amount
                          + payIdWidth(e);
         widest = qMax(widest, w);

@@ -557,23 +557,17 @@ struct Scan {
     QVector<stats::KeyCount> perDate;  // the same per document date, in date order
 };
 
-// Whether a sum came out a REAL: the amounts were not all INTEGERs. Taken exactly,
-// it means that an amount or a balance lies beyond the range of cents.
-bool inexactSums(const SqliteRows &q, int first, bool exact)
-{
-    for (int c = first; c < first + 4; ++c)
-        if (q.isReal(c)) {
-            if (exact)
-                throw MoneyOverflow();
-            return true;
-        }
-    return false;
-}
+bool isReal(const SqliteRows &q, int c) { return q.isReal(c); }
+bool isReal(const Rows &q, int c) { return q.value(c).typeId() == QMetaType::Double; }
 
-bool inexactSums(const Rows &q, int first, bool exact)
+// Whether one of the four sums from column first came out a REAL: the amounts were not
+// all INTEGERs. Taken exactly, it means that an amount or a balance lies beyond the
+// range of cents.
+template <class Reader>
+bool inexactSums(const Reader &q, int first, bool exact)
 {
     for (int c = first; c < first + 4; ++c)
-        if (q.value(c).typeId() == QMetaType::Double) {
+        if (isReal(q, c)) {
             if (exact)
                 throw MoneyOverflow();
             return true;
