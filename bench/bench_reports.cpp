@@ -55,7 +55,6 @@
 #include "Generator.h"
 #include "StatBare.h"
 #include "app/FrmMain.h"
-#include "app/Startup.h"
 #include "core/AppState.h"
 #include "core/Heap.h"
 #include "db/Database.h"

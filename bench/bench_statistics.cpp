@@ -72,7 +72,6 @@
 #include "Generator.h"
 #include "StatBare.h"
 #include "app/FrmMain.h"
-#include "app/Startup.h"
 #include "core/Heap.h"
 #include "core/AppState.h"
 #include "db/Database.h"
