@@ -55,7 +55,6 @@
 #include "Generator.h"
 #include "StatBare.h"
 #include "app/FrmMain.h"
-#include "app/Startup.h"
 #include "core/AppState.h"
 #include "core/Heap.h"
 #include "db/Database.h"
@@ -76,7 +75,6 @@
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -91,6 +89,7 @@ namespace {
 using childmeasures::cpuMs;
 using childmeasures::firstTouches;
 using childmeasures::report;
+using childmeasures::startAsTheProgram;
 
 struct BenchSet {
     QTemporaryDir dir;
@@ -552,16 +551,8 @@ int firstOpenChild(int argc, char **argv, const QString &window, const QString &
 {
     prepareHeap(); // as the program starts
     QApplication app(argc, argv);
-    configureApplication();
     ScriptedPrompts prompts; // a failure is recorded, not shown in a box that waits
-    resetAppState(root);
-    AppState &s = appState();
-    s.currentDbPath = s.paths.defaultAccountSet();
-    s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
-    loadSystemSettings();
-    s.operatorCode = QStringLiteral("001");
-    s.operatorName = QStringLiteral("管理员");
-    s.operatorRights = QStringLiteral("111111");
+    startAsTheProgram(root);
     const Opener *opener = nullptr;
     for (const Opener &o : kOpeners)
         if (window == QLatin1String(o.name))
@@ -608,23 +599,12 @@ QString g_self;
 // Runs the child for window and gives what it reported; empty when it failed.
 QHash<QString, double> runChild(const char *window, First first)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList args{QStringLiteral("--first-open"), QString::fromLatin1(window), set().dir.path()};
     if (first == First::Bare)
         args << QStringLiteral("--bare-first");
     else if (first == First::Service)
         args << QStringLiteral("--service-first");
-    p.start(g_self, args);
-    QHash<QString, double> at;
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return at;
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 2)
-            at.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
-    }
-    return at;
+    return childmeasures::runChild(g_self, args);
 }
 
 void firstOpen(benchmark::State &state, const char *window)

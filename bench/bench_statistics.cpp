@@ -72,7 +72,6 @@
 #include "Generator.h"
 #include "StatBare.h"
 #include "app/FrmMain.h"
-#include "app/Startup.h"
 #include "core/Heap.h"
 #include "core/AppState.h"
 #include "db/Database.h"
@@ -112,6 +111,7 @@ namespace {
 using childmeasures::cpuMs;
 using childmeasures::firstTouches;
 using childmeasures::report;
+using childmeasures::startAsTheProgram;
 
 using namespace statbare;
 // The current year as the windows open on it: 1 January to today.
@@ -653,16 +653,8 @@ int exportChild(int argc, char **argv, const QString &root, const QDate &begin, 
 {
     prepareHeap(); // as the program starts
     QApplication app(argc, argv);
-    configureApplication();
     ScriptedPrompts prompts;
-    resetAppState(root);
-    AppState &s = appState();
-    s.currentDbPath = s.paths.defaultAccountSet();
-    s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
-    loadSystemSettings();
-    s.operatorCode = QStringLiteral("001");
-    s.operatorName = QStringLiteral("管理员");
-    s.operatorRights = QStringLiteral("111111");
+    startAsTheProgram(root);
     FrmMain main;
     main.show();
     for (int i = 0; i < 10; ++i)
@@ -706,19 +698,9 @@ QString g_self;
 QHash<QString, double> runExportChild(bool goods, const QDate &begin, const QDate &end, const QString &file,
                                       const char *part)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(g_self, {QStringLiteral("--export-child"), g_root, goods ? QStringLiteral("goods") : QStringLiteral("documents"),
-                     begin.toString(Qt::ISODate), end.toString(Qt::ISODate), file, QString::fromLatin1(part)});
-    QHash<QString, double> at;
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return at;
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 2)
-            at.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
-    }
-    return at;
+    return childmeasures::runChild(
+        g_self, {QStringLiteral("--export-child"), g_root, goods ? QStringLiteral("goods") : QStringLiteral("documents"),
+                 begin.toString(Qt::ISODate), end.toString(Qt::ISODate), file, QString::fromLatin1(part)});
 }
 
 template <class W>

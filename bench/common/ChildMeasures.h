@@ -1,10 +1,36 @@
 #pragma once
-// What a benchmark's child process measures of itself and how it tells the parent.
+// A benchmark's child process: its start as the program's, what it measures of itself,
+// how it tells the parent, and the parent's running of it.
+#include "app/Startup.h"
+#include "core/AppState.h"
+#include "db/Database.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
 
 namespace childmeasures {
+
+// What the program's start does after its heap and QApplication, on the data folder
+// root: its settings, the default account set open, the administrator logged in.
+inline void startAsTheProgram(const QString &root)
+{
+    configureApplication();
+    resetAppState(root);
+    AppState &s = appState();
+    s.currentDbPath = s.paths.defaultAccountSet();
+    s.dataDb = Database::openExisting(s.currentDbPath, Database::Kind::AccountSet);
+    loadSystemSettings();
+    s.operatorCode = QStringLiteral("001");
+    s.operatorName = QStringLiteral("管理员");
+    s.operatorRights = QStringLiteral("111111");
+}
 
 // The processor time of this process (every thread, user and system), milliseconds.
 inline double cpuMs()
@@ -24,5 +50,23 @@ inline double firstTouches()
 
 // One figure for the parent, a line "name value" on standard output.
 inline void report(const char *what, double value) { std::printf("%s %.3f\n", what, value); }
+
+// Runs program with arguments as a child and gives the figures it reported; empty when
+// it did not end well.
+inline QHash<QString, double> runChild(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, arguments);
+    QHash<QString, double> at;
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return at;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            at.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
+    }
+    return at;
+}
 
 } // namespace childmeasures

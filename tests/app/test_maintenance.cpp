@@ -77,10 +77,12 @@ void checkBooks(const QStringList &expected)
 
 QPushButton *button(QWidget *w, const char *name) { return child<QPushButton>(w, name); }
 
-// An open receivable of 5.00 of partner C1 without lines, dated as given.
-void addDocument(Database &db, const QString &number, const QDate &date)
+// An open document of 5.00 of partner C1 without lines (a receivable unless told),
+// dated as given.
+void addDocument(Database &db, const QString &number, const QDate &date, DocKind kind = DocKind::Receivable)
 {
     books::Document d;
+    d.kind = kind;
     d.number = number;
     d.payDate = date;
     d.returnDate = date;
@@ -267,15 +269,9 @@ private slots:
             {
                 auto copy = Database::openExisting(file, Database::Kind::AccountSet);
                 copy->exec("INSERT INTO Qrx_YsyfCorp (FCorpCode, FCorpName) VALUES ('C1', '单位一')");
-                books::Document d;
-                d.kind = DocKind::Payable;
-                d.number = "YF00000001";
-                d.payDate = QDate(2025, 2, 11);
-                d.returnDate = d.payDate;
-                d.corpCode = "C1";
-                d.withLines = false;
-                d.amount = Money::fromCents(400);
-                QCOMPARE(books::createDocument(*copy, d), books::Result::Done);
+                addDocument(*copy, "YF00000001", QDate(2025, 2, 11), DocKind::Payable);
+                if (QTest::currentTestFailed())
+                    return;
             }
             const QByteArray record = QByteArray("YF00000001") + "2025-02-11" + "进货";
             QVERIFY(flipBitsInRecord(file, "Qrx_YsyfPay", record, int(record.size()) - 1, 0x01) > 1);

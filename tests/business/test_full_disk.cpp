@@ -30,6 +30,18 @@
 
 namespace {
 
+// A new receivable of 甲公司 (C01) by its handler E1, the partner of addAmountFormPartner().
+DocumentEntryWindow::Params newReceivable()
+{
+    DocumentEntryWindow::Params p;
+    p.kind = DocKind::Receivable;
+    p.mode = DocumentEntryWindow::Mode::New;
+    p.corpCode = QStringLiteral("C01");
+    p.corpName = QStringLiteral("甲公司");
+    p.defaultEmployeeCode = QStringLiteral("E1");
+    return p;
+}
+
 // Every line of a message is Chinese, or SQLite's or the system's own words in
 // brackets on a line of their own.
 bool chineseLines(const QString &message)
@@ -93,12 +105,7 @@ private slots:
     {
         TestEnv env;
         fx::addAmountFormPartner();
-        DocumentEntryWindow::Params p;
-        p.kind = DocKind::Receivable;
-        p.mode = DocumentEntryWindow::Mode::New;
-        p.corpCode = QStringLiteral("C01");
-        p.corpName = QStringLiteral("甲公司");
-        p.defaultEmployeeCode = QStringLiteral("E1");
+        const DocumentEntryWindow::Params p = newReceivable();
         // SQLite's page limit stands in for a full disk: the set may not grow by a page.
         const qint64 pages = env.db().scalar("PRAGMA page_count").toLongLong();
         env.db().scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
@@ -139,12 +146,7 @@ private slots:
         fx::addAmountFormPartner();
         // The program waits 5 seconds for a lock to go; here it does not wait.
         env.db().scalar("PRAGMA busy_timeout = 0");
-        DocumentEntryWindow::Params p;
-        p.kind = DocKind::Receivable;
-        p.mode = DocumentEntryWindow::Mode::New;
-        p.corpCode = QStringLiteral("C01");
-        p.corpName = QStringLiteral("甲公司");
-        p.defaultEmployeeCode = QStringLiteral("E1");
+        const DocumentEntryWindow::Params p = newReceivable();
         {
             QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "other-program");
             holder.setDatabaseName(env.db().path());

@@ -29,6 +29,8 @@ void processPendingEvents();
 #include "widgets/ScriptedPrompts.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #endif
@@ -84,6 +86,46 @@ void onModal(std::function<void(T *)> fn, int timeoutMs = 10000)
     });
     timer->start(5);
 }
+
+// Handles the dialogs of type T shown while it lives: counts them, runs handler on the
+// first one (once the work its showing queued has run) and closes each one, that one
+// after the handler, so that a dialog opened by mistake fails the test instead of
+// hanging it.
+template <class T>
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(std::function<void(T *)> handler = {}) : m_handler(std::move(handler))
+    {
+        qApp->installEventFilter(this);
+    }
+    int shown() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<T *>(watched)) {
+            ++m_shown;
+            const QPointer<T> dialog = static_cast<T *>(watched);
+            const bool first = m_shown == 1;
+            QMetaObject::invokeMethod(
+                this,
+                [this, dialog, first] {
+                    if (dialog && first && m_handler) {
+                        processPendingEvents();
+                        m_handler(dialog);
+                    }
+                    if (dialog && dialog->isVisible())
+                        dialog->reject();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(T *)> m_handler;
+    int m_shown = 0;
+};
 
 // Finds a child widget by object name, failing loudly when it is missing.
 template <class T>

@@ -1,6 +1,7 @@
 // The books' own rules over a whole set (what a restore checks after SQLite's check):
 // sound books pass, each kind of broken record is named, texts count as SQLite stores them.
 #include "BooksChaos.h"
+#include "BooksFixture.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "core/BookRules.h"
@@ -12,22 +13,6 @@
 #include <QTest>
 
 namespace {
-
-books::Document amountDocument(DocKind kind, const QString &number, qint64 cents, const QDate &date)
-{
-    books::Document d;
-    d.kind = kind;
-    d.number = number;
-    d.payDate = date;
-    d.returnDate = date.addDays(30);
-    d.corpCode = QStringLiteral("C1");
-    d.corpName = QStringLiteral("甲公司");
-    d.employeeCode = QStringLiteral("E01");
-    d.employeeName = QStringLiteral("张三");
-    d.withLines = false;
-    d.amount = Money::fromCents(cents);
-    return d;
-}
 
 // Sound books of every kind: an opening balance, goods lines at the amount cap, a
 // return, documents open, partly and fully settled, a settlement of both directions.

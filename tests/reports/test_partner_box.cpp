@@ -13,15 +13,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScopeGuard>
-#include <functional>
 #include <QTableView>
 #include <QTest>
 #include <memory>
@@ -46,40 +43,9 @@ void addPartners()
     dataDb().exec(QStringLiteral("UPDATE Qrx_YsyfSystem SET FShowItem=0")); // documents as an amount alone
 }
 
-// Handles the partner lists shown while it lives: the first one with handler (once the
-// work its showing queued has run), and closes each one, that one after the handler
-// (so that a list opened by mistake fails the test instead of hanging it).
-class ListWatch : public QObject {
-public:
-    explicit ListWatch(std::function<void(FrmCorp *)> handler = {}) : m_handler(std::move(handler))
-    {
-        qApp->installEventFilter(this);
-    }
-    int shown = 0;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<FrmCorp *>(watched)) {
-            ++shown;
-            const QPointer<FrmCorp> list = static_cast<FrmCorp *>(watched);
-            const bool first = shown == 1;
-            QMetaObject::invokeMethod(
-                this,
-                [this, list, first] {
-                    if (list && first && m_handler) {
-                        processPendingEvents();
-                        m_handler(list);
-                    }
-                    if (list && list->isVisible())
-                        list->reject();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    std::function<void(FrmCorp *)> m_handler;
-};
+// Handles the partner lists shown while it lives (ShowWatch): the first one with the
+// handler, and closes each one.
+using ListWatch = ShowWatch<FrmCorp>;
 
 void postKeys(QWidget *box, const QString &text)
 {
@@ -218,7 +184,7 @@ private slots:
         }
         postKeys(w.box, onTheWay);
         processPendingEvents();
-        QCOMPARE(watch->shown, 1);
+        QCOMPARE(watch->shown(), 1);
         QVERIFY(listed);
         QVERIFY(!w.dialog->findChild<FrmCorp *>());
         QVERIFY(env.prompts().messages().isEmpty());
@@ -288,7 +254,7 @@ private slots:
         QTest::keyClick(w.box, Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(w.box, Qt::Key_Tab);
         processPendingEvents();
-        QCOMPARE(watch.shown, 0);
+        QCOMPARE(watch.shown(), 0);
         QVERIFY(w.dialog->isVisible());
         QCOMPARE(partnerShown(w), before);
         QVERIFY(env.prompts().messages().isEmpty());
@@ -296,7 +262,7 @@ private slots:
         w.box->setFocus();
         QTest::keyClick(w.box, Qt::Key_X);
         processPendingEvents();
-        QCOMPARE(watch.shown, 1);
+        QCOMPARE(watch.shown(), 1);
         QCOMPARE(partnerShown(w), before);
     }
 };

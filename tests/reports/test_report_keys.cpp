@@ -85,23 +85,6 @@ std::unique_ptr<QDialog> openStatistics(bool goods, Count *count)
     return std::unique_ptr<QDialog>(s);
 }
 
-// Counts the print previews shown while it lives and closes each one at once.
-class PreviewWatch : public QObject {
-public:
-    explicit PreviewWatch(int *shown) : m_shown(shown) { qApp->installEventFilter(this); }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<FrmPrintPreview *>(watched)) {
-            ++*m_shown;
-            QMetaObject::invokeMethod(static_cast<FrmPrintPreview *>(watched), &QDialog::reject, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    int *m_shown;
-};
-
 } // namespace
 
 class ReportDateKeysTest : public QObject {
@@ -267,8 +250,7 @@ private slots:
         QVERIFY(date->isEnabled());
         env.prompts().clear();
 
-        int previews = 0;
-        PreviewWatch watch(&previews);
+        ShowWatch<FrmPrintPreview> previews; // each one closed at once
         const QString file = env.root() + QStringLiteral("/报表.xls");
         env.prompts().file(file);
         typeInto(date, QStringLiteral("2026-6"));
@@ -278,7 +260,7 @@ private slots:
         QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请输入完整的日期，例如 2026-12-10！")});
         QVERIFY(date->hasFocus());
         QCOMPARE(date->findChild<QLineEdit *>()->text(), QStringLiteral("2026-6"));
-        QCOMPARE(previews, 0);
+        QCOMPARE(previews.shown(), 0);
         QCOMPARE(env.prompts().pendingAnswers(), 1); // no file asked for
         QVERIFY(!QFile::exists(file));
 
@@ -289,7 +271,7 @@ private slots:
         child<QAction>(w.get(), button.toLatin1().constData())->trigger();
         processPendingEvents();
         QCOMPARE(date->date(), QDate::fromString(whole, QStringLiteral("yyyy-M-d")));
-        QCOMPARE(previews, exports ? 0 : 1);
+        QCOMPARE(previews.shown(), exports ? 0 : 1);
         QCOMPARE(QFile::exists(file), exports);
     }
 };

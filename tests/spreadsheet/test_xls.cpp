@@ -757,9 +757,11 @@ private slots:
             {"", "colour"}, {"", "General"}, {"", "text format"}, {"", "10^15"},
             {"123456789012345", "15 digits"}, {"03", "quoted zero and a zero"}, {"", "text in 0000"},
             {"", "logical value"}, {"", "date"}};
-        for (int r = 0; r < rows.size(); ++r)
-            QTest::newRow(rows[r].second) << r << (!QByteArray(rows[r].first).isEmpty() || r == 19)
-                                          << QString::fromUtf8(rows[r].first);
+        for (int r = 0; r < rows.size(); ++r) {
+            // 10^15 keeps its format of zeros but, beyond 15 digits, shows nothing.
+            const bool formatted = !QByteArray(rows[r].first).isEmpty() || qstrcmp(rows[r].second, "10^15") == 0;
+            QTest::newRow(rows[r].second) << r << formatted << QString::fromUtf8(rows[r].first);
+        }
     }
     void numbersShownWithLeadingZeros()
     {

@@ -1,4 +1,5 @@
 #include "../../core/BooksChaos.h"
+#include "BooksFixture.h"
 #include "Damage.h"
 #include "Generator.h"
 #include "TestMain.h"
@@ -99,22 +100,6 @@ struct Flip {
     int offset = 0;
     int mask = 0;
 };
-
-books::Document amountDocument(DocKind kind, const QString &number, qint64 cents, const QDate &date, const QDate &due)
-{
-    books::Document d;
-    d.kind = kind;
-    d.number = number;
-    d.payDate = date;
-    d.returnDate = due;
-    d.corpCode = QStringLiteral("C1");
-    d.corpName = QStringLiteral("甲公司");
-    d.employeeCode = QStringLiteral("E01");
-    d.employeeName = QStringLiteral("张三");
-    d.withLines = false;
-    d.amount = Money::fromCents(cents);
-    return d;
-}
 
 // The books whose records the flips hit: partner C1 "甲公司"; an open payable YF00000001
 // of 4.00 dated 2025-02-11; receivables YS00000001 of 6.00 (due 2025-03-31) and
