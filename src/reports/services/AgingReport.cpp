@@ -523,8 +523,9 @@ struct DueDateParts {
 
 // Up to `most` parts of at least `perPart` open documents each. The due dates are
 // stepped through once in index order and every 64th kept: a part begins at a kept
-// date, later than where the part before it began. A value that is not text never
-// bounds a part (NULLs come before every text, anything else after).
+// date, later than where the part before it began, so that the parts' conditions take
+// every document once. A value that is not text never bounds a part: NULLs and numbers
+// come before every text (in the first part), blobs after (in the last).
 DueDateParts dueDateParts(Database &db, int most, qint64 perPart)
 {
     constexpr qint64 kEvery = 64;
