@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,6 +152,13 @@ Database::Database(QString path, Kind kind)
 {
 }
 
+bool Database::isFileAtPath() const
+{
+    struct stat now {};
+    return m_fileInode != 0 && ::stat(QFile::encodeName(m_path).constData(), &now) == 0
+           && quint64(now.st_dev) == m_fileDevice && quint64(now.st_ino) == m_fileInode;
+}
+
 Database::~Database()
 {
     close();
@@ -185,6 +193,14 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
                            .arg(shown,
                                 describeSqliteFailure(e.sqliteCode(), db->m_db.lastError().databaseText())),
                        false, e.sqliteCode());
+    }
+
+    // The file as opened, so that a later read on another connection can tell that
+    // the same file is still at the path.
+    struct stat opened {};
+    if (::stat(QFile::encodeName(db->m_path).constData(), &opened) == 0) {
+        db->m_fileDevice = quint64(opened.st_dev);
+        db->m_fileInode = quint64(opened.st_ino);
     }
 
     const QStringList markers = kind == Kind::System ? schema::systemMarkerTables() : schema::accountSetMarkerTables();

@@ -54,6 +54,9 @@ public:
     // Opened read-only: every write fails with SQLite's read-only error, and nothing
     // is written into the file, optimize() included.
     bool isReadOnly() const { return m_readOnly; }
+    // True when the file at path() is still the one this connection opened: not moved
+    // away, nor replaced by another file of that name.
+    bool isFileAtPath() const;
     // Closes the file; an account set first gets what optimize() gives it.
     void close();
     // Gives the query planner statistics of the tables that this connection's queries
@@ -89,6 +92,7 @@ private:
     QSqlDatabase m_db;
     int m_depth = 0;
     bool m_readOnly = false;
+    quint64 m_fileDevice = 0, m_fileInode = 0; // the file opened
 };
 
 // One writing statement prepared once and run for many rows (a batch of inserts).

@@ -145,9 +145,13 @@ void removeRowTest(Database &db, const char *name) noexcept
 }
 
 SqliteRows::SqliteRows(Database &db, const QString &sql, const QVariantList &binds)
+    : SqliteRows(sqliteConnection(db), sql, binds)
 {
-    m_db = sqliteConnection(db);
+}
 
+SqliteRows::SqliteRows(sqlite3 *connection, const QString &sql, const QVariantList &binds)
+    : m_db(connection)
+{
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK || !m_stmt) {
         const SqlError e = lastSqliteError(m_db);
@@ -176,6 +180,12 @@ SqliteRows::SqliteRows(Database &db, const QString &sql, const QVariantList &bin
             case QMetaType::Double:
                 rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
                 break;
+            case QMetaType::QByteArray: {
+                // Bytes bound as text as they are: they compare as the stored text they came from.
+                const QByteArray value = v.toByteArray();
+                rc = sqlite3_bind_text(m_stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+                break;
+            }
             default: {
                 const QByteArray value = v.toString().toUtf8();
                 rc = sqlite3_bind_text(m_stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);

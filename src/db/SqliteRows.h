@@ -19,8 +19,11 @@ struct sqlite3_value;
 // Read only: the statement is finalised when the reader goes.
 class SqliteRows {
 public:
-    // Prepares sql and binds binds in order (text, integers, doubles, nulls). Throws SqlError.
+    // Prepares sql and binds binds in order (text, integers, doubles, nulls; the bytes of a
+    // QByteArray as text, unchanged). Throws SqlError.
     SqliteRows(Database &db, const QString &sql, const QVariantList &binds = {});
+    // The same on another connection to a database (one part of a ReadInParts).
+    SqliteRows(sqlite3 *connection, const QString &sql, const QVariantList &binds = {});
     ~SqliteRows();
     SqliteRows(const SqliteRows &) = delete;
     SqliteRows &operator=(const SqliteRows &) = delete;

@@ -1,5 +1,6 @@
 // The aging report: buckets, partner blocks, subtotals, the grand total and their
 // styles against reference files, and the filters and sums that the files rest on.
+#include "Damage.h"
 #include "Generator.h"
 #include "Golden.h"
 #include "TestMain.h"
@@ -10,7 +11,9 @@
 #include "core/ReportSpans.h"
 
 #include <QRegularExpression>
+#include <QFile>
 #include <QTest>
+#include <limits>
 
 using namespace reportfx;
 
@@ -61,6 +64,60 @@ void fillBooks()
     addDoc({"YS00000021", out, "C07", aged(3), {}, "10"});
     addDoc({"YS00000030", out, "C08", aged(15), {}, "66"});
 }
+
+// 640 documents of seven partners (namesakes and names that differ only in case among
+// them), every 50th settled, in index order of their due dates (FReturnDate):
+// - YS00000001-020: no due date (NULL), first in the index;
+// - YS00000021-220: one a day from 2024-01-01;
+// - YS00000221-420: "2025-03-01" followed by the byte C0, which is no UTF-8;
+// - YS00000421-620: "2025-03-01一", after those byte by byte (a C0 read as text and
+//   written back as UTF-8 would come after these);
+// - YS00000621-640: a blob, after every text.
+// Each has the remark "doc-remark-N" that marks its page.
+void fillManyDueDates()
+{
+    const QStringList names{QStringLiteral("东方贸易"), QStringLiteral("北京华远"), QStringLiteral("广州宏达"),
+                            QStringLiteral("广州宏达"), QStringLiteral("ABC商行"), QStringLiteral("abc商行"),
+                            QStringLiteral("老王's 商行")};
+    for (int p = 0; p < names.size(); ++p)
+        addCorp(QStringLiteral("C%1").arg(p + 1, 2, 10, QLatin1Char('0')), names[p]);
+    Transaction tx(dataDb());
+    for (int i = 1; i <= 640; ++i) {
+        Doc d;
+        d.number = QStringLiteral("YS%1").arg(i, 8, 10, QLatin1Char('0'));
+        d.type = i % 3 == 0 ? QStringLiteral("进货") : QStringLiteral("出货");
+        d.corp = QStringLiteral("C%1").arg(i % 7 + 1, 2, 10, QLatin1Char('0'));
+        d.date = kCutOff.addDays(-(i % 200));
+        d.amount = "12.34";
+        d.finished = i % 50 == 0;
+        d.settled = d.finished ? d.amount : "0";
+        d.remark = QStringLiteral("doc-remark-%1").arg(i);
+        addDoc(d);
+    }
+    const auto setDue = [](const QString &due, int first, int last) {
+        dataDb().exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FReturnDate = %1 WHERE FPayId BETWEEN ? AND ?").arg(due),
+                      {QStringLiteral("YS%1").arg(first, 8, 10, QLatin1Char('0')),
+                       QStringLiteral("YS%1").arg(last, 8, 10, QLatin1Char('0'))});
+    };
+    setDue(QStringLiteral("NULL"), 1, 20);
+    setDue(QStringLiteral("date('2024-01-01', '+' || (CAST(substr(FPayId, 3) AS INTEGER) - 21) || ' days')"), 21, 220);
+    setDue(QStringLiteral("CAST(X'323032352D30332D3031C0' AS TEXT)"), 221, 420);
+    setDue(QStringLiteral("'2025-03-01一'"), 421, 620);
+    setDue(QStringLiteral("X'3230323530333031'"), 621, 640);
+    tx.commit();
+}
+
+// Each document of a read as one line of text, in the order read.
+QStringList linesOf(const QVector<aging::OpenDocument> &documents)
+{
+    QStringList lines;
+    for (const aging::OpenDocument &d : documents)
+        lines << QStringList{d.corpCode, d.corpName, d.type, d.payId, d.payDateText, d.amount.plain()}.join(u'|');
+    return lines;
+}
+
+// The read of the open documents in one part, on the set's own connection.
+constexpr qint64 kOnePart = std::numeric_limits<qint64>::max();
 
 } // namespace
 
@@ -263,6 +320,74 @@ private slots:
             QCOMPARE(report.rows[0].cells[c - 1].align, ReportAlign::Right);
         QCOMPARE(report.rows[1].cells[aging::ColCorpCode - 1].align, ReportAlign::Left);
         QCOMPARE(report.rows[1].cells[aging::ColCorpName - 1].align, ReportAlign::Right);
+    }
+
+    // Many open documents are read in parts at once, each a range of due dates (as many
+    // parts as the machine has cores, up to four): the same documents in the same order
+    // as one read, for all partners and for one, whatever the due dates hold.
+    void readInPartsAsOneRead()
+    {
+        TestEnv env;
+        fillManyDueDates();
+        const int open = env.count(QStringLiteral("Qrx_YsyfPay"), QStringLiteral("FFinished = '0'"));
+        QCOMPARE(open, 640 - 12);
+        for (const QString &partner : {QString(), QStringLiteral("abc商行"), QStringLiteral("广州宏达")}) {
+            const QStringList whole = linesOf(aging::queryOpenDocuments(env.db(), partner, kOnePart));
+            const QStringList parts = linesOf(aging::queryOpenDocuments(env.db(), partner, 1));
+            QCOMPARE(parts, whole);
+            if (partner.isEmpty())
+                QCOMPARE(whole.size(), open);
+        }
+    }
+
+    // The parts read through connections of their own: a read inside a transaction of
+    // the set's own connection, or after the file at its path was replaced, is read on
+    // that connection alone, and so holds what that connection sees.
+    void readInPartsOnlyWhatTheSetsConnectionSees()
+    {
+        TestEnv env;
+        fillManyDueDates();
+        const QStringList before = linesOf(aging::queryOpenDocuments(env.db(), QString(), kOnePart));
+        {
+            Transaction tx(env.db());
+            Doc d;
+            d.number = QStringLiteral("YS00009999");
+            d.corp = QStringLiteral("C01");
+            d.date = kCutOff;
+            d.amount = "1";
+            addDoc(d);
+            const QStringList inside = linesOf(aging::queryOpenDocuments(env.db(), QString(), 1));
+            QCOMPARE(inside.size(), before.size() + 1);
+            QVERIFY(inside.join(u'\n').contains(QStringLiteral("YS00009999")));
+        } // rolled back
+
+        // The file moved away while open, and a copy without the documents in its place.
+        const QString path = env.db().path();
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+        QVERIFY(QFile::copy(path + QStringLiteral(".moved"), path));
+        {
+            auto other = Database::openExisting(path, Database::Kind::AccountSet);
+            other->exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FFinished = '1'"));
+        }
+        QCOMPARE(linesOf(aging::queryOpenDocuments(env.db(), QString(), 1)), before);
+    }
+
+    // A part that fails fails the whole read, after every part has ended: a damaged
+    // page among the last due dates (a part on a thread of its own) is an error, never
+    // a shorter list.
+    void aPartThatFailsFailsTheRead()
+    {
+        TestEnv env;
+        fillManyDueDates();
+        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-520") > 1);
+        for (const qint64 perPart : {qint64(1), kOnePart}) {
+            try {
+                aging::queryOpenDocuments(env.db(), QString(), perPart);
+                QFAIL("a damaged page was read without an error");
+            } catch (const SqlError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("数据库文件已损坏")), qPrintable(e.message()));
+            }
+        }
     }
 };
 QRX_TEST_CLASS(AgingReportTest)
