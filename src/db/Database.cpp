@@ -40,29 +40,12 @@ constexpr const char *kIntegerOverflow = "integer overflow";
 // money_cents(x): a stored amount as the program reads it (db/Money.h), so that a sum
 // taken in SQL over amounts that are not all INTEGERs is the sum of the amounts the
 // rows show. An amount beyond the range of cents is refused.
-void moneyCents(sqlite3_context *context, int, sqlite3_value **argv)
+void moneyCents(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    sqlite3_value *v = argv[0];
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        sqlite3_result_int64(context, sqlite3_value_int64(v));
-        return;
-    case SQLITE_NULL:
-        sqlite3_result_int64(context, 0);
-        return;
-    case SQLITE_FLOAT:
-        if (const std::optional<int64_t> cents = centsOfReal(sqlite3_value_double(v)))
-            sqlite3_result_int64(context, *cents);
-        else
-            sqlite3_result_error(context, kIntegerOverflow, -1);
-        return;
-    default: {
-        // A text, or a blob's bytes.
-        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
-        const int bytes = sqlite3_value_bytes(v);
-        sqlite3_result_int64(context, text ? centsOfText(QByteArrayView(text, bytes)) : 0);
-    }
-    }
+    if (const std::optional<int64_t> cents = SqlArguments(argc, argv).cents(0))
+        sqlite3_result_int64(context, *cents);
+    else
+        sqlite3_result_error(context, kIntegerOverflow, -1);
 }
 
 // The program's own SQL functions on an open connection.

@@ -26,6 +26,26 @@ void callRowTest(sqlite3_context *context, int argc, sqlite3_value **argv)
 
 void deleteRowTest(void *test) { delete static_cast<RowTest *>(test); }
 
+// A stored amount's cents, read one way for a column of a row and for an argument of
+// an SQL function (db/Money.h): nothing for a REAL beyond the range of cents.
+template <class Integer, class Real, class Text>
+std::optional<int64_t> storedCents(int type, Integer integer, Real real, Text text)
+{
+    switch (type) {
+    case SQLITE_INTEGER: return integer();
+    case SQLITE_NULL: return 0;
+    case SQLITE_FLOAT: return centsOfReal(real());
+    default: return centsOfText(text()); // text, or a blob's bytes
+    }
+}
+
+Money moneyOrOverflow(std::optional<int64_t> cents)
+{
+    if (!cents)
+        throw MoneyOverflow();
+    return Money::fromCents(*cents);
+}
+
 } // namespace
 
 sqlite3 *sqliteConnection(Database &db)
@@ -101,15 +121,15 @@ QByteArrayView SqlArguments::utf8(int i) const
 
 qint64 SqlArguments::integer(int i) const { return sqlite3_value_int64(m_values[i]); }
 
-Money SqlArguments::money(int i) const
+std::optional<int64_t> SqlArguments::cents(int i) const
 {
-    switch (sqlite3_value_type(m_values[i])) {
-    case SQLITE_INTEGER: return Money::fromCents(sqlite3_value_int64(m_values[i]));
-    case SQLITE_NULL: return Money();
-    case SQLITE_FLOAT: return moneyOfReal(sqlite3_value_double(m_values[i]));
-    default: return moneyOfText(utf8(i)); // text, or a blob's bytes
-    }
+    sqlite3_value *v = m_values[i];
+    return storedCents(
+        sqlite3_value_type(v), [v] { return sqlite3_value_int64(v); }, [v] { return sqlite3_value_double(v); },
+        [this, i] { return utf8(i); });
 }
+
+Money SqlArguments::money(int i) const { return moneyOrOverflow(cents(i)); }
 
 SqliteRows::Stored SqlArguments::text(int i, QByteArrayView *bytes) const
 {
@@ -244,12 +264,10 @@ qint64 SqliteRows::integer(int column) const
 
 Money SqliteRows::money(int column) const
 {
-    switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_INTEGER: return Money::fromCents(sqlite3_column_int64(m_stmt, column));
-    case SQLITE_NULL: return Money();
-    case SQLITE_FLOAT: return moneyOfReal(sqlite3_column_double(m_stmt, column));
-    default: return moneyOfText(utf8(column)); // text, or a blob's bytes
-    }
+    sqlite3_stmt *stmt = m_stmt;
+    return moneyOrOverflow(storedCents(
+        sqlite3_column_type(stmt, column), [stmt, column] { return sqlite3_column_int64(stmt, column); },
+        [stmt, column] { return sqlite3_column_double(stmt, column); }, [this, column] { return utf8(column); }));
 }
 
 bool SqliteRows::isReal(int column) const

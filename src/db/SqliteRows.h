@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class Database;
 struct sqlite3;
@@ -76,6 +77,8 @@ public:
     QByteArrayView utf8(int i) const; // the bytes of a text
     qint64 integer(int i) const;
     Money money(int i) const; // a stored amount, as SqliteRows::money reads it
+    // Its cents; nothing where money() throws MoneyOverflow.
+    std::optional<int64_t> cents(int i) const;
     // How argument i is stored, and the bytes of a text (empty otherwise), in one call.
     SqliteRows::Stored text(int i, QByteArrayView *bytes) const;
 

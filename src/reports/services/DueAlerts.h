@@ -126,7 +126,6 @@ public:
 
 private:
     friend DueAlertList openDueAlerts(Database &db, const AlertFilter &filter, const QDate &today);
-    friend DueAlertList queryDueAlerts(Database &db, const AlertFilter &filter, const QDate &today);
     // A document in a few integers: its repeated texts as indexes into the tables of
     // distinct texts, its number as UTF-8 bytes in one buffer, its amount as cents.
     struct Entry {
