@@ -127,10 +127,10 @@ private slots:
         FrmCreatDB w;
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         QTableView *list = w.grid()->view();
         child<QPushButton>(&w, "Command5")->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(focusOr(&w), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(w.grid()->GetCurrentRow(), 2);
@@ -150,13 +150,13 @@ private slots:
         FrmCreatDB w;
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         QTableView *list = w.grid()->view();
         const auto walk = [&](Qt::KeyboardModifiers modifiers) {
             list->setFocus(Qt::OtherFocusReason);
             QStringList seen;
             for (int i = 0; i < 5; ++i) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                QTest::keyClick(focusOr(&w), Qt::Key_Tab, modifiers);
                 QWidget *f = QApplication::focusWidget();
                 seen << (f == list ? QStringLiteral("list") : f ? f->objectName() : QStringLiteral("none"));
             }
@@ -175,7 +175,7 @@ private slots:
         FrmCreatDB w;
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         QTableView *list = w.grid()->view();
         list->setFocus(Qt::OtherFocusReason);
         w.grid()->FocusCell(1, 3);

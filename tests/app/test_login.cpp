@@ -168,6 +168,7 @@ private slots:
         appState().operatorCode.clear();
         frmLogin w;
         w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         auto *pwd = child<QLineEdit>(&w, "TxtPwd");
         QTest::keyClick(pwd, Qt::Key_Return);
         QCOMPARE(w.result(), int(QDialog::Accepted));
@@ -179,7 +180,7 @@ private slots:
         TestEnv env;
         frmLogin w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         auto *pwd = child<QLineEdit>(&w, "TxtPwd");
         auto *user = child<QComboBox>(&w, "CmbUser");
         pwd->setText(QStringLiteral("wrong"));
@@ -375,7 +376,7 @@ private slots:
         TestEnv env;
         frmLogin w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         QTest::keyClick(child<QLineEdit>(&w, "TxtPwd"), Qt::Key_Escape);
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(w.isVisible());

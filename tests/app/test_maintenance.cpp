@@ -452,7 +452,7 @@ private slots:
         }
         frmDB w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         DateBox *date = w.beginDate();
         date->setDate(QDate(2026, 12, 31));
         QPushButton *clear = button(&w, "cmdClear");
@@ -496,7 +496,7 @@ private slots:
         WindowWatcher watcher({QStringLiteral("FrmBackUp")});
         frmDB w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         DateBox *date = w.beginDate();
         env.prompts().answer(PromptAnswer::Yes);
         struct Case {

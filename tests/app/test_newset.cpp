@@ -110,10 +110,10 @@ private slots:
             n.inherit()->setChecked(inherit);
             const auto walk = [&](Qt::KeyboardModifiers modifiers, QStringList &seen) {
                 n.name()->setFocus(Qt::OtherFocusReason);
-                seen << QApplication::focusWidget()->objectName();
+                seen << focusName();
                 for (int i = 1; i < order.size(); ++i) {
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
-                    seen << QApplication::focusWidget()->objectName();
+                    QTest::keyClick(focusOr(w), Qt::Key_Tab, modifiers);
+                    seen << focusName();
                 }
             };
             walk(Qt::NoModifier, forward);
@@ -234,7 +234,7 @@ private slots:
 
         FrmCreatDBInupt w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         const NewSetWindow n{&w};
         n.name()->setText(name);
         if (!path.isEmpty()) {
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
         QCOMPARE(n.name()->text(), nameAfter);
         if (!focus.isEmpty())
-            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+            QCOMPARE(focusName(), focus);
         QCOMPARE(registeredSets(), 1);
         QCOMPARE(QDir(folder).entryList(QDir::Files), before);
     }

@@ -108,7 +108,7 @@ private slots:
         const QStringList before = storedRow(env);
         FrmSystemInfo w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         for (int i = 0; i < 7; ++i)
             child<QLineEdit>(&w, kBoxes[i])->setText(typed[i]);
         child<QPushButton>(&w, "CmdSave")->click();
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
         QCOMPARE(storedRow(env), stored.isEmpty() ? before : stored);
         if (stored.isEmpty())
-            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("TxtName"));
+            QCOMPARE(focusName(), QStringLiteral("TxtName"));
         QVERIFY(w.isVisible());
         QVERIFY(!env.db().inTransaction());
     }
@@ -135,7 +135,7 @@ private slots:
                       {stored[0], stored[1], stored[2], stored[3], stored[4], stored[5], stored[6]});
         FrmSystemInfo w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         QCOMPARE(boxTexts(&w), stored);
         child<QPushButton>(&w, "CmdSave")->click();
         QCOMPARE(env.prompts().messages(), QStringList{"保存成功！"});
@@ -166,7 +166,7 @@ private slots:
         TestEnv env;
         FrmSystemInfo w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         auto *box = child<QLineEdit>(&w, "TxtYFCode");
         box->clear();
         box->setFocus();
@@ -254,7 +254,7 @@ private slots:
         TestEnv env;
         frmAbout w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         QTest::keyClick(&w, Qt::Key(key));
         QVERIFY(!w.isVisible());
     }

@@ -760,10 +760,24 @@ private slots:
 };
 QRX_TEST_CLASS(StartupTest)
 
+// Gives the owner back the right to write into folders a test write-protected, when
+// the test ends however it ends, so that its temporary folder can be removed.
+struct WritableAgain {
+    QStringList folders;
+    ~WritableAgain()
+    {
+        for (const QString &f : folders)
+            ::chmod(QFile::encodeName(f).constData(), 0700);
+    }
+};
+
 // What start-up does for the user's safety and language.
 class StartupSafetyTest : public QObject {
     Q_OBJECT
 private slots:
+    // The databases a test opened close when it ends, a failed test's too, while Qt's
+    // SQL driver is still there.
+    void cleanup() { resetAppState(); }
     // The data folder is its owner's alone: created 0700 with its databases 0600, and a
     // folder left readable by an earlier build tightened on the next start.
     void dataFolderIsOwnerOnly()
@@ -828,6 +842,7 @@ private slots:
         firstRunFolder(root);
         const QStringList paths{root, root + QStringLiteral("/QrxData"), root + QStringLiteral("/SYSDB.mdb"),
                                 root + QStringLiteral("/QrxData/Qrxdata.mdb")};
+        const WritableAgain writable{{paths[0], paths[1]}};
         for (int i = 3; i >= 0; --i)
             QCOMPARE(::chmod(QFile::encodeName(paths[i]).constData(), mode_t(before[i])), 0);
         ScriptedPrompts prompts;
@@ -844,9 +859,6 @@ private slots:
         }
         for (int i = 0; i < 4; ++i)
             QCOMPARE(modeOf(paths[i]), after[i]);
-        resetAppState();
-        ::chmod(QFile::encodeName(root).constData(), 0700);
-        ::chmod(QFile::encodeName(paths[1]).constData(), 0700);
     }
 
     // The default set and SYSDB.mdb write-protected (0400) in a write-protected QrxData
@@ -872,6 +884,7 @@ private slots:
         }
         QVERIFY(::chmod(QFile::encodeName(set).constData(), 0400) == 0);
         QVERIFY(::chmod(QFile::encodeName(sys).constData(), 0400) == 0);
+        const WritableAgain writable{{folder}};
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0500) == 0);
         const QByteArray setBytes = fileDigest(set), sysBytes = fileDigest(sys);
         const QDateTime setTime = QFileInfo(set).lastModified(), sysTime = QFileInfo(sys).lastModified();
@@ -931,7 +944,6 @@ private slots:
         QCOMPARE(QFileInfo(set).lastModified(), setTime);
         QCOMPARE(QFileInfo(sys).lastModified(), sysTime);
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), inFolder);
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
 
     // Qt's own dialogs speak Chinese once its catalogue is loaded, as start-up does;

@@ -299,7 +299,7 @@ private slots:
         std::unique_ptr<QWidget> w(make());
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), kPatienceMs));
         if (prepare)
             prepare(w.get());
         QWidget *target = keyTarget(w.get(), focus);
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(skinOf(w.get()) != nullptr, skinned);
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), kPatienceMs));
         int buttons = 0;
         for (QPushButton *b : w->findChildren<QPushButton *>()) {
             if (b->window() != w.get() || !b->isVisible() || !b->isEnabled() || b->focusPolicy() == Qt::NoFocus)

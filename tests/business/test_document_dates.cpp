@@ -91,7 +91,7 @@ std::unique_ptr<W> openAmountDocument()
     p.defaultEmployeeCode = QStringLiteral("E1");
     auto w = std::make_unique<W>(p);
     w->show();
-    if (!QTest::qWaitForWindowActive(w.get()))
+    if (!QTest::qWaitForWindowActive(w.get(), kPatienceMs))
         return nullptr;
     child<QLineEdit>(w.get(), "TxtSun")->setText(QStringLiteral("10"));
     return w;
@@ -171,7 +171,7 @@ private slots:
         fx::addDoc({.number = QStringLiteral("YS00000001")});
         FrmJzDetail w(QStringLiteral("C01"), QStringLiteral("甲公司"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         ScriptedPrompts &p = env.prompts();
         child<SheetGrid>(&w, "FpSpreadMain")->FocusCell(1, 1);
         p.answer(PromptAnswer::Yes); // the whole balance
@@ -213,7 +213,7 @@ private slots:
             return CorpPick{QStringLiteral("C01"), QStringLiteral("甲公司")};
         });
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         auto *date = child<DateBox>(&w, "BeginDate");
         date->setDate(QDate(2026, 1, 1));
         child<QPushButton>(&w, "CmdGetCorp")->click();

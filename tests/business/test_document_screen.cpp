@@ -34,7 +34,7 @@ private slots:
         p.corpName = QStringLiteral("甲公司");
         DocumentEntryWindow w(p);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         QCOMPARE(w.frameGeometry().height(), 4600 / 15 + 59);
         QCOMPARE(w.frameGeometry().top(), (800 - (4600 / 15 + 59)) / 2);
 

@@ -171,7 +171,7 @@ private slots:
         FakePicker picker;
         w.setGoodsPicker(picker.fn());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
 
         pickInto(w, picker, 1, goods("G01", "螺丝"));
         QCOMPARE(picker.calls, 1);
@@ -239,7 +239,7 @@ private slots:
         FakePicker picker;
         w.setGoodsPicker(picker.fn());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         pickInto(w, picker, 1, goods("G01", "螺丝"));
         fx::typeCell(w.lineGrid(), W::ColQuantity, 1, "2");
         fx::typeCell(w.lineGrid(), W::ColPrice, 1, "5");
@@ -262,7 +262,7 @@ private slots:
         FakePicker picker;
         w.setGoodsPicker(picker.fn());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         pickInto(w, picker, 1, goods("G01", "螺丝"));
         fx::typeCell(w.lineGrid(), W::ColQuantity, 1, "2");
         // The price is still being typed when save is pressed: the credit check sees 2 x 5.
@@ -290,7 +290,7 @@ private slots:
         FakePicker picker;
         w.setGoodsPicker(picker.fn());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         for (int r = 1; r <= 3; ++r) {
             pickInto(w, picker, r, goods(QStringLiteral("G%1").arg(r), QStringLiteral("货%1").arg(r)));
             fx::typeCell(w.lineGrid(), W::ColQuantity, r, QString::number(r));
@@ -319,7 +319,7 @@ private slots:
             env.prompts().clear();
             W w(newParams(kind));
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
             QLineEdit *sun = child<QLineEdit>(&w, "TxtSun");
             for (const QString &text : {QStringLiteral("abc"), QString(), QStringLiteral("12元"), QStringLiteral("12.5")}) {
                 sun->setText(text);
@@ -425,7 +425,7 @@ private slots:
             QCOMPARE(w.totalsGrid()->GetText(W::ColName, 1), QStringLiteral("合计"));
             QVERIFY(action(&w, "ToolBarDeleteLine")->isEnabled());
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
             fx::typeCell(w.lineGrid(), W::ColQuantity, 2, "3");
             fx::typeCell(w.lineGrid(), W::ColPrice, 2, "20");
             env.prompts().answer(PromptAnswer::Yes);
@@ -516,7 +516,7 @@ private slots:
         FakePicker picker;
         w.setGoodsPicker(picker.fn());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         pickInto(w, picker, 1, goods("G01", "螺丝"));
         fx::typeCell(w.lineGrid(), W::ColQuantity, 1, "1");
         fx::typeCell(w.lineGrid(), W::ColPrice, 1, "995.01");
@@ -645,7 +645,7 @@ private slots:
         FakePicker picker;
         w.setGoodsPicker(picker.fn());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         SheetGrid *g = w.lineGrid();
         pickInto(w, picker, 1, goods("G01", "螺丝"));
         fx::typeCell(g, W::ColQuantity, 1, "2");
@@ -668,7 +668,7 @@ private slots:
         FakePicker picker;
         w.setGoodsPicker(picker.fn());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         SheetGrid *g = w.lineGrid();
         pickInto(w, picker, 1, goods("G01", "螺丝"));
         fx::typeCell(g, W::ColQuantity, 1, "2");

@@ -245,7 +245,7 @@ private slots:
             return CorpPick{QStringLiteral("C01"), QStringLiteral("甲公司")};
         });
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         // Enter in the name box opens the picker.
         QTest::keyClick(child<QLineEdit>(&w, "TxtCorpName"), Qt::Key_Return);
         processPendingEvents();
@@ -322,7 +322,7 @@ private slots:
         FrmBusiness w;
         child<QDateEdit>(&w, "BeginDate")->setDate(QDate(2024, 1, 1));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         w.setPartner("C01", "甲公司");
         SheetGrid *g = w.ledgerGrid();
         QCOMPARE(g->GetRowCount(), 5);
@@ -479,7 +479,7 @@ private slots:
         // The side-bar item "业务办理" of the main window opens the ledger.
         FrmMain main;
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, kPatienceMs));
         QCOMPARE(main.sideBar()->itemCaption(0, 1), QStringLiteral("业务办理"));
         QTest::mouseClick(main.sideBar()->itemButton(0, 1), Qt::LeftButton);
         QVERIFY(entryChecked);

@@ -183,7 +183,7 @@ private slots:
         FrmBusiness w;
         openLedger(w);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         const int row = rowOf(w, number);
         QVERIFY(row > 0);
 
@@ -229,7 +229,7 @@ private slots:
         FrmBusiness w;
         openLedger(w);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         QAction *modify = child<QAction>(&w, "Button5");
         QAction *remove = child<QAction>(&w, "Button6");
         const QString before = booksText();
@@ -295,7 +295,7 @@ private slots:
         appState().operatorRights = rights;
         FrmBusiness w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         bool seen = false;
         onModal<FrmCorp>([&](FrmCorp *list) {
             seen = true;
@@ -313,7 +313,7 @@ private slots:
         p.corpName = QStringLiteral("甲公司");
         DocumentEntryWindow doc(p);
         doc.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&doc));
+        QVERIFY(QTest::qWaitForWindowExposed(&doc, kPatienceMs));
         seen = false;
         onModal<FrmGoods>([&](FrmGoods *list) {
             seen = true;
@@ -429,7 +429,7 @@ private slots:
         FrmBusiness w;
         openLedger(w);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         bool seen = false;
         onModal<DocumentEntryWindow>([&](DocumentEntryWindow *e) {
             seen = true;
@@ -515,7 +515,7 @@ private slots:
             return std::nullopt;
         });
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         auto *box = child<QLineEdit>(&w, "TxtCorpName");
         QTest::mouseClick(box, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(offered, 1, kPatienceMs);

@@ -74,7 +74,7 @@ private slots:
                                                       QStringLiteral("五金"), QStringLiteral("上海"), QStringLiteral("个")});
         });
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         SheetGrid *g = w.lineGrid();
         for (int row = 1; row <= W::kLineRows; ++row) {
             // Enter on the goods name picks; quantity and price are typed into the cell's

@@ -30,7 +30,7 @@ QWindow *handle(QWidget *w)
 bool showActive(QWidget *w)
 {
     w->show();
-    return QTest::qWaitForWindowActive(w);
+    return QTest::qWaitForWindowActive(w, kPatienceMs);
 }
 
 int countColor(const QImage &img, const QRect &area, QRgb color)
@@ -257,7 +257,7 @@ private slots:
         // what it is without a title.
         w.setWindowTitle(QStringLiteral("Qgjpy 帐龄分析"));
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QVERIFY(countColor(shot, QRect(92, 1, W - 96 - 92, 24), yellow) > 10);
         w.setWindowTitle(QString());
@@ -267,7 +267,7 @@ private slots:
         // A long title ends with an ellipsis inside its rectangle.
         w.setWindowTitle(QString(80, QChar(u'长')));
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QVERIFY(countColor(shot, title, yellow) > 10);
         QCOMPARE(countColor(shot, QRect(W - 96, 0, 96, 49), yellow), 0);
@@ -380,7 +380,7 @@ private slots:
 
         // A double click on the zone closes the window.
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         QTest::mouseDClick(handle(&w), Qt::LeftButton, {}, zone);
         QTRY_COMPARE_WITH_TIMEOUT(w.closeRequests, 1, kPatienceMs);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), kPatienceMs);

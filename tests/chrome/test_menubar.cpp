@@ -235,7 +235,7 @@ private slots:
     void rowInTheCaption()
     {
         MenuWindow m;
-        QVERIFY(QTest::qWaitForWindowActive(&m.w));
+        QVERIFY(QTest::qWaitForWindowActive(&m.w, kPatienceMs));
         QVERIFY(m.bar->isHidden()); // the caption draws it now
         cMenuBar *mb = m.mb();
         QCOMPARE(mb->ItemCount(), 3);
@@ -273,7 +273,7 @@ private slots:
         QMenu *menu = bar->addMenu(QStringLiteral("文件(&F)"));
         menu->addAction(QStringLiteral("退出(&X)"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         QVERIFY(bar->isHidden());
         QCOMPARE(skinOf(&w)->menuBar()->ItemCount(), 1);
         QList<QMenu *> opened;
@@ -286,7 +286,7 @@ private slots:
     void hover()
     {
         MenuWindow m;
-        QVERIFY(QTest::qWaitForWindowActive(&m.w));
+        QVERIFY(QTest::qWaitForWindowActive(&m.w, kPatienceMs));
         cMenuBar *mb = m.mb();
         // The hover timer notices where the pointer is.
         QCursor::setPos(m.itemGlobal(2));
@@ -300,7 +300,7 @@ private slots:
     void clickOpensThePopupBelowTheItem()
     {
         MenuWindow m;
-        QVERIFY(QTest::qWaitForWindowActive(&m.w));
+        QVERIFY(QTest::qWaitForWindowActive(&m.w, kPatienceMs));
         cMenuBar *mb = m.mb();
         struct {
             QWidget *popup = nullptr;
@@ -342,7 +342,7 @@ private slots:
     void altLetterOpensTheFirstMatchingItem()
     {
         MenuWindow m;
-        QVERIFY(QTest::qWaitForWindowActive(&m.w));
+        QVERIFY(QTest::qWaitForWindowActive(&m.w, kPatienceMs));
         runSteps({[] { key(Qt::Key_Escape); }});
         QTest::keyClick(m.handle(), Qt::Key_E, Qt::AltModifier);
         QCOMPARE(m.opened, QList<QMenu *>{m.edit});
@@ -364,7 +364,7 @@ private slots:
             QObject::connect(menu, &QMenu::aboutToShow, [&opened, menu] { opened.append(menu); });
         applySkin(&w);
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         runSteps({[] { key(Qt::Key_Escape); }});
         QTest::keyClick(w.windowHandle(), Qt::Key_D, Qt::AltModifier);
         QTest::qWait(100);
@@ -375,7 +375,7 @@ private slots:
     void leftAndRightWrapAround()
     {
         MenuWindow m;
-        QVERIFY(QTest::qWaitForWindowActive(&m.w));
+        QVERIFY(QTest::qWaitForWindowActive(&m.w, kPatienceMs));
         runSteps({[] { key(Qt::Key_Left); }, [] { key(Qt::Key_Right); }, [] { key(Qt::Key_Right); },
                   [] { key(Qt::Key_Escape); }});
         m.click(1);
@@ -386,7 +386,7 @@ private slots:
     void submenus()
     {
         MenuWindow m;
-        QVERIFY(QTest::qWaitForWindowActive(&m.w));
+        QVERIFY(QTest::qWaitForWindowActive(&m.w, kPatienceMs));
         QWidget *afterRight = nullptr, *afterLeft = nullptr;
         int currentInSubmenu = 0;
         bool submenuSkinned = false;
@@ -420,7 +420,7 @@ private slots:
     void mouseAlongTheRow()
     {
         MenuWindow m;
-        QVERIFY(QTest::qWaitForWindowActive(&m.w));
+        QVERIFY(QTest::qWaitForWindowActive(&m.w, kPatienceMs));
         QWidget *afterOwnClick = nullptr;
         runSteps({[&] { mouseAt(m.file, QEvent::MouseMove, m.itemGlobal(2)); },
                   [&] { mouseAt(m.edit, QEvent::MouseMove, m.itemGlobal(2)); }, // its own item: nothing
@@ -437,7 +437,7 @@ private slots:
     void disabledItemsAreNeverHighlighted()
     {
         MenuWindow m;
-        QVERIFY(QTest::qWaitForWindowActive(&m.w));
+        QVERIFY(QTest::qWaitForWindowActive(&m.w, kPatienceMs));
         QAction *afterHover = nullptr, *afterDown = nullptr;
         runSteps({[&] {
                       const QPoint over = m.file->actionGeometry(m.disabledAct).center();
@@ -464,7 +464,7 @@ private slots:
     void ownerDrawnItems()
     {
         MenuWindow m;
-        QVERIFY(QTest::qWaitForWindowActive(&m.w));
+        QVERIFY(QTest::qWaitForWindowActive(&m.w, kPatienceMs));
         QImage editShot;
         QRect radio, plain, check;
         QSize fileItem, fileSeparator, editItem;
@@ -522,7 +522,7 @@ private slots:
     void choosingAnItemTriggersItOnce()
     {
         MenuWindow m;
-        QVERIFY(QTest::qWaitForWindowActive(&m.w));
+        QVERIFY(QTest::qWaitForWindowActive(&m.w, kPatienceMs));
         QSignalSpy spy(m.newAct, &QAction::triggered);
         runSteps({[&] { QTest::mouseClick(m.file, Qt::LeftButton, {}, m.file->actionGeometry(m.newAct).center()); }});
         m.click(1);

@@ -76,7 +76,7 @@ int countColor(const QImage &img, const QRect &area, QRgb color)
 bool showActive(QWidget *w)
 {
     w->show();
-    return QTest::qWaitForWindowActive(w);
+    return QTest::qWaitForWindowActive(w, kPatienceMs);
 }
 
 // The thirty skinned windows, as the program makes them; true for the main window.
@@ -219,7 +219,7 @@ private slots:
         TestEnv env;
         std::unique_ptr<QWidget> w(make());
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.get(), kPatienceMs));
         if (grow) {
             const int before = w->frameGeometry().height();
             grow(w.get());

@@ -65,6 +65,9 @@ int main(int argc, char **argv)
         QObject *obj = make();
         const int rc = QTest::qExec(obj, args);
         delete obj;
+        // A set a failed test left open closes here, while Qt's SQL drivers are still
+        // there, never at the program's exit after them.
+        resetAppState();
         ++ran;
         if (rc != 0)
             ++failedClasses;

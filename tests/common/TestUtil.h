@@ -31,6 +31,7 @@ void processPendingEvents();
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #endif
@@ -63,8 +64,26 @@ private:
 
 #ifndef QRX_TEST_ENGINE
 
+// The object name of the widget that has the keyboard focus, or "<no focus>": a test
+// compares it, so that a window that never got the focus fails the comparison.
+inline QString focusName()
+{
+    const QWidget *w = QApplication::focusWidget();
+    return w ? w->objectName() : QStringLiteral("<no focus>");
+}
+
+// Where a key for the focused widget goes: that widget, or the window when nothing in
+// it has the focus (the key then does nothing, and what the test reads next fails).
+inline QWidget *focusOr(QWidget *window)
+{
+    QWidget *w = QApplication::focusWidget();
+    return w ? w : window;
+}
+
 // Runs fn on the next modal dialog of type T that is shown after this call
 // (polling the event loop), so that a test can drive a window opened with exec().
+// fn runs once the dialog is the active window (or the suite's patience ran out), so
+// that what it reads of the focus and the keys it sends are the dialog's.
 template <class T>
 void onModal(std::function<void(T *)> fn, int timeoutMs = 10000)
 {
@@ -77,6 +96,8 @@ void onModal(std::function<void(T *)> fn, int timeoutMs = 10000)
         if (w && w != before && w->isVisible()) {
             timer->stop();
             timer->deleteLater();
+            if (!QTest::qWaitForWindowActive(w, kPatienceMs))
+                qWarning("onModal: the dialog never became the active window");
             fn(w);
         } else if (*waited > timeoutMs) {
             timer->stop();

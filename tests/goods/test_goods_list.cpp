@@ -134,7 +134,7 @@ private slots:
         addGoods("G2", "墨盒", "MH", "耗材", "广州", "个", -1000000000000000, 12345678912);
         FrmGoods list(FrmGoods::Mode::Maintain);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, kPatienceMs));
         QCOMPARE(list.grid()->model()->index(1, 6).data().toString(), QStringLiteral("-10,000,000,000,000.00"));
         QCOMPARE(gridfit::firstCutCell(list.grid(), {7, 8}), QString());
         QCOMPARE(gridfit::windowMisfit(&list, list.grid(), {7, 8}), QString());
@@ -320,6 +320,7 @@ private slots:
         seedGoods();
         FrmGoods list(FrmGoods::Mode::Maintain);
         list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list, kPatienceMs));
         list.grid()->FocusCell(1, 1);
         QTest::keyClick(list.grid()->view(), Qt::Key_Return);
         QVERIFY(list.isVisible());

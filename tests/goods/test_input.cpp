@@ -103,8 +103,7 @@ private slots:
         FrmGoodsInput w;
         w.setAddMode(true);
         w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         QSignalSpy added(&w, &FrmGoodsInput::goodsAdded);
         const QList<const char *> chain = {"TxtGoodsNoID", "TxtGoodsName", "CmbGoodsType", "CmbGoodsAdd",
                                            "CmbGoodsUnit", "TxtInPrice", "TxtOutPrice", "TxtRemark", "CmdOk"};

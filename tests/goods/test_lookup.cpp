@@ -242,7 +242,7 @@ private slots:
         const QString table = lookups::tableName(kind);
         GoodsLookupWindow w(kind);
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         auto *code = child<QLineEdit>(&w, "TxtCode");
         auto *name = child<QLineEdit>(&w, "TxtName");
         auto *add = child<QPushButton>(&w, "CmdAdd");

@@ -632,7 +632,7 @@ private slots:
         FrmCorpInput w;
         w.startAdd();
         w.show();
-        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         fill(w, {{"txtCode", code}, {"txtName", name}, {"txtOweSum", credit}, {"txtQcjeSum", opening},
                  {"cboEmployeeName", handler}});
         ok(w);
@@ -820,7 +820,7 @@ private slots:
             QCOMPARE(child<QPushButton>(&w, b)->palette().color(QPalette::Button), QColor(207, 203, 207));
         w.startAdd();
         w.show();
-        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         fill(w, {{"txtCode", "C1"}, {"txtName", "甲"}});
         auto *remark = child<QPlainTextEdit>(&w, "txtRemark");
         remark->setFocus();
@@ -970,7 +970,7 @@ private slots:
                           {c.code, QStringLiteral("单位") + c.code, qint64(m(c.opening).cents()), qint64(m(c.limit).cents())});
         FrmCorp list(FrmCorp::Mode::Maintain);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, kPatienceMs));
         QCOMPARE(list.grid()->model()->index(0, 5).data().toString(), QStringLiteral("-10,000,000,000,000.00"));
         QCOMPARE(list.grid()->model()->index(1, 6).data().toString(), QStringLiteral("5,000,000,000,000.00"));
         QCOMPARE(gridfit::firstCutCell(list.grid(), {6, 7}), QString());

@@ -310,7 +310,7 @@ private slots:
         withEntry(list, Add, [&](FrmEmployeeInput *w) {
             fill(w, "007", "赵六");
             // Focus is only tracked in the active window.
-            QVERIFY(QTest::qWaitForWindowActive(w));
+            QVERIFY(QTest::qWaitForWindowActive(w, kPatienceMs));
             auto *phone = child<QLineEdit>(w, "TxtYGPhone");
             phone->setFocus();
             QTest::keyClick(phone, Qt::Key_Return);

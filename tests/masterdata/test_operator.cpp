@@ -485,7 +485,7 @@ private slots:
         FrmOperator list;
         QString focused;
         EntryDriver driver([&](FrmOperatorInput *w) {
-            QVERIFY(QTest::qWaitForWindowActive(w));
+            QVERIFY(QTest::qWaitForWindowActive(w, kPatienceMs));
             fill(w, boxes[0], boxes[1], boxes[2], boxes[3]);
             tick(w, rights);
             box(w, "TxtName")->setFocus(); // wherever the save leaves it
@@ -601,7 +601,7 @@ private slots:
         FrmOperator list;
         list.grid()->FocusCell(1, 2);
         EntryDriver driver([&](FrmOperatorInput *w) {
-            QVERIFY(QTest::qWaitForWindowActive(w));
+            QVERIFY(QTest::qWaitForWindowActive(w, kPatienceMs));
             // The password is typed again on every edit.
             QCOMPARE(box(w, "TxtPd")->text(), QStringLiteral("pw"));
             QCOMPARE(box(w, "TxtPWagain")->text(), QString());
@@ -650,7 +650,7 @@ private slots:
                        QStringLiteral("备注"));
         FrmOperator list;
         EntryDriver driver([&](FrmOperatorInput *w) {
-            QVERIFY(QTest::qWaitForWindowActive(w));
+            QVERIFY(QTest::qWaitForWindowActive(w, kPatienceMs));
             if (box(w, "TxtId")->text() == QStringLiteral("001")) {
                 // Its own name and password only.
                 fill(w, QString(), QStringLiteral("老板"), QStringLiteral("Boss"), QStringLiteral("Boss"));
@@ -718,7 +718,7 @@ private slots:
         FrmOperator list;
         bool closedByEnter = false;
         EntryDriver driver([&](FrmOperatorInput *w) {
-            QVERIFY(QTest::qWaitForWindowActive(w));
+            QVERIFY(QTest::qWaitForWindowActive(w, kPatienceMs));
             box(w, "TxtId")->setFocus();
             QTest::keyClick(box(w, "TxtId"), Qt::Key_Return);
             QCOMPARE(env.prompts().messages(), QStringList{QStringLiteral("请填写操作员名称！")});

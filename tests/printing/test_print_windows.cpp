@@ -369,6 +369,7 @@ private slots:
         const QString before = storedRow(env, 5);
         FrmSharePageSetup d(&grid, &pane);
         d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d, kPatienceMs));
         for (int i = 0; i < 4; ++i)
             d.margin(i)->setText(QStringLiteral("2.00"));
         d.orientation(0)->setChecked(true);
@@ -481,7 +482,7 @@ private slots:
     {
         FrmSharePrintDlg d(nullptr, 1);
         d.show();
-        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(QTest::qWaitForWindowActive(&d, kPatienceMs));
         d.rangeOption(3)->click();
         QVERIFY(d.pageBox(0)->isEnabled() && d.pageBox(1)->isEnabled());
         QVERIFY(d.pageBox(0)->hasFocus());
@@ -556,6 +557,7 @@ private slots:
         for (bool escape : {false, true}) {
             FrmSharePrintDlg d(&grid, 1);
             d.show();
+            QVERIFY(QTest::qWaitForWindowActive(&d, kPatienceMs));
             for (int i = 0; i < 7; ++i)
                 d.optionBox(i)->setChecked(false);
             d.rangeOption(2)->click();
@@ -597,7 +599,7 @@ private slots:
         {
             FrmSharePrintDlg d(&grid, 1);
             d.show();
-            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QVERIFY(QTest::qWaitForWindowActive(&d, kPatienceMs));
             QTest::keyClick(&d, Qt::Key_Return);
             QVERIFY(!d.isVisible());
             QVERIFY(!QFileInfo::exists(pdf()));
@@ -605,7 +607,7 @@ private slots:
         appState().printSource = 6;
         FrmSharePrintDlg d(&grid, 1);
         d.show();
-        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(QTest::qWaitForWindowActive(&d, kPatienceMs));
         QTest::keyClick(&d, Qt::Key_Return);
         QVERIFY(QFileInfo::exists(pdf()));
     }

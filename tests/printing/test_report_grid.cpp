@@ -52,7 +52,7 @@ private slots:
         grid.resize(900, 500);
         grid.SetReport(printtest::agingLikeReport(3, 4)); // 3 x (4 documents + subtotal)
         grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(QTest::qWaitForWindowExposed(&grid, kPatienceMs));
         QVERIFY(grid.IsShowingReport());
         QCOMPARE(grid.GetRowCount(), 15);
         QCOMPARE(grid.GetDataRowCount(), 15);
@@ -128,7 +128,7 @@ private slots:
         grid.resize(600, 400);
         grid.SetReport(source);
         grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(QTest::qWaitForWindowExposed(&grid, kPatienceMs));
         QCOMPARE(grid.GetRowCount(), 300000);
         QVERIFY2(source->highest < 100, qPrintable(QString::number(source->highest)));
         grid.view()->scrollToBottom();

@@ -266,6 +266,7 @@ private slots:
                     QStringLiteral("C01"), kToday.addDays(-3 * i), {}, "10"});
         FrmAnalysis w(nullptr, on(kToday));
         w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         SheetGrid *g = w.grid();
         auto *date = child<QDateEdit>(&w, "BeginDate");
         auto *box = child<QLineEdit>(&w, "TxtCorpName");
@@ -362,7 +363,7 @@ private slots:
         QDate today = kToday.addDays(-200); // every document dated after it: no age column holds one
         FrmAnalysis w(nullptr, [&today] { return today; });
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         SheetGrid *g = w.grid();
         const QVector<int> money{aging::ColAmount, aging::ColAge0To30, aging::ColAge31To60, aging::ColAge61To90,
                                  aging::ColAgeOver90};

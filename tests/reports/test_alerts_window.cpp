@@ -244,7 +244,7 @@ private slots:
                     QDate(2024, 1, 5), QDate(2024, 2, 4), amounts[i]});
         FrmAlertYsyf w(nullptr, [] { return QDate(2024, 3, 5); });
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         QCOMPARE(w.alertList().count(), before + 3);
         QTRY_VERIFY_WITH_TIMEOUT(w.alertList().isComplete(), kPatienceMs);
         QVERIFY(w.grid()->GetText(alerts::ColSentence, before + 3).contains(QStringLiteral("-10,000,000,000,000.00")));
@@ -291,6 +291,7 @@ private slots:
         addBooks();
         FrmAlertYsyf w;
         w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         std::optional<CorpPick> next;
         int offered = 0;
         w.setCorpPicker([&](QWidget *) {

@@ -112,7 +112,7 @@ private slots:
         QVERIFY(damagePageHolding(env.db().path(), "doc-remark-0150") > 1);
         FrmStatNoPay w; // the whole year to today: every document
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
         QCOMPARE(w.grid()->GetDataRowCount(), 0);
     }
@@ -122,7 +122,7 @@ private slots:
         addManyDocuments();
         FrmStatNoPay w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         SheetGrid *grid = w.grid();
         QCOMPARE(grid->GetDataRowCount(), 300);
         QVERIFY(env.prompts().messages().isEmpty());

@@ -132,7 +132,7 @@ private slots:
         addTwoHugeDocuments();
         FrmAnalysis w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         expectOneOverflowMessage(env);
         QCOMPARE(w.grid()->GetDataRowCount(), 0);
         w.findChild<QDateEdit *>(QStringLiteral("BeginDate"))->setDate(QDate::currentDate().addDays(-1));
@@ -148,7 +148,7 @@ private slots:
         {
             FrmStatNoPay w;
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
             readEveryCell(w.grid());
             expectOneOverflowMessage(env);
             w.findChild<StatFilterFrame *>()->summary->click();
@@ -158,7 +158,7 @@ private slots:
         {
             FrmStatGoods w;
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
             readEveryCell(w.grid());
             QCOMPARE(w.grid()->GetDataRowCount(), 2);
             QVERIFY(env.prompts().messages().isEmpty());
@@ -282,7 +282,7 @@ private slots:
         // The alert window shows the amount, or tells the refusal.
         FrmAlertYsyf w(nullptr, [] { return kToday; });
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         if (one.isEmpty()) {
             expectOneOverflowMessage(env);
         } else {

@@ -141,7 +141,7 @@ private slots:
         TestEnv env;
         addPartners();
         Window w = openWindow(ledger);
-        QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.dialog.get(), kPatienceMs));
         const QString before = partnerShown(w);
         const QString typed = first + onTheWay + whileOpen;
 
@@ -237,7 +237,7 @@ private slots:
         TestEnv env;
         addPartners();
         Window w = openWindow(ledger);
-        QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.dialog.get(), kPatienceMs));
         if (w.ledger)
             w.ledger->setPartner(QStringLiteral("C01"), QStringLiteral("华东商贸"));
         const QString before = partnerShown(w);

@@ -41,7 +41,7 @@ void typeInto(DateBox *box, const QString &text)
 // builds nothing and leaves the date, Up builds at once.
 void typeAndStep(QWidget *window, DateBox *box, const Count &builds, const QDate &typedDate)
 {
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, kPatienceMs));
     const int before = builds();
     typeInto(box, typedDate.toString(QStringLiteral("yyyyMMdd")));
     QCOMPARE(builds(), before);
@@ -171,7 +171,7 @@ private slots:
         Count count;
         const std::unique_ptr<QDialog> w = openStatistics(goods, &count);
         w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), kPatienceMs));
         auto *box = child<DateBox>(w.get(), "EndDate");
         auto *all = child<QRadioButton>(w.get(), "optAll");
         auto *settled = child<QRadioButton>(w.get(), "optPay");
@@ -237,7 +237,7 @@ private slots:
         else
             w.reset(new FrmBusiness);
         w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), kPatienceMs));
         if (window.startsWith(QLatin1String("FrmStat")))
             child<DateBox>(w.get(), "BeginDate")->setDate(QDate(2024, 1, 1));
         if (box == QLatin1String("SKDate")) // the due date counts for open documents only

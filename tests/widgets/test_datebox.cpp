@@ -31,7 +31,7 @@ struct Form {
         box->setDate(kStart);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, kPatienceMs));
     }
     QLineEdit *edit() const { return box->findChild<QLineEdit *>(); }
     // A click into the text at the given character.
