@@ -131,14 +131,15 @@ bool ColumnNumbers::noteIn(ReportLayout &layout) const
 {
     bool changed = false;
     for (int c = 0; c < qMin(layout.columnCount(), int(m_normal.size())); ++c) {
-        ReportColumn &column = layout.columns[c];
-        for (auto [text, widest] : {std::pair{&column.widestNumber, &m_normal[c]}, std::pair{&column.widestBoldNumber, &m_bold[c]}}) {
-            const QString t = widest->text();
-            if (*text != t) {
-                *text = t;
+        const auto note = [&](QString &noted, const WidestNumber &widest) {
+            const QString text = widest.text();
+            if (noted != text) {
+                noted = text;
                 changed = true;
             }
-        }
+        };
+        note(layout.columns[c].widestNumber, m_normal[c]);
+        note(layout.columns[c].widestBoldNumber, m_bold[c]);
     }
     return changed;
 }
