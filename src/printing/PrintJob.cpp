@@ -366,16 +366,18 @@ void PrintJob::paintTable(QPainter &p, int page) const
         const double pad = kPad * m_scale;
         QRectF room = r.adjusted(pad, 0, -pad, 0);
         const QFontMetricsF &fm = strong ? boldMetrics : cellMetrics;
-        if (fm.horizontalAdvance(t) > room.width())
+        double advance = fm.horizontalAdvance(t);
+        if (advance > room.width())
             room = r.adjusted(pad / 2, 0, -pad / 2, 0);
         QFont font = strong ? bold : m_cellFont;
         QString shown = t;
-        if (!number && fm.horizontalAdvance(t) > room.width()) {
+        if (!number && advance > room.width()) {
             shown = fm.elidedText(t, Qt::ElideRight, room.width());
             if (shown.isEmpty()) // not even the "…" fits
                 shown = QStringLiteral("…");
+            advance = fm.horizontalAdvance(shown);
         }
-        if (fm.horizontalAdvance(shown) > room.width())
+        if (advance > room.width())
             font = fittedFont(font, shown, room.width());
         p.setFont(font);
         p.setPen(m_options.colour && colour.isValid() ? colour : QColor(Qt::black));
