@@ -102,23 +102,52 @@ void WidestNumber::add(const QString &text)
 
 QString WidestNumber::text() const { return m_money ? m_money->formatGrouped() : m_text; }
 
+ColumnNumbers::ColumnNumbers(const ReportLayout &layout)
+    : m_normal(layout.columnCount()), m_bold(layout.columnCount())
+{
+    for (int c = 0; c < layout.columnCount(); ++c) {
+        m_normal[c].add(layout.columns[c].widestNumber);
+        m_bold[c].add(layout.columns[c].widestBoldNumber);
+    }
+}
+
+void ColumnNumbers::add(const ReportRow &row)
+{
+    for (int c = 0; c < qMin(int(row.cells.size()), int(m_normal.size())); ++c) {
+        const ReportCell &cell = row.cells[c];
+        if (!cell.showsNumber())
+            continue;
+        WidestNumber &w = cell.bold ? m_bold[c] : m_normal[c];
+        if (cell.kind == ReportCell::Kind::Money)
+            w.add(cell.money);
+        else if (cell.kind == ReportCell::Kind::Integer)
+            w.add(QString::number(cell.integer));
+        else
+            w.add(cell.text);
+    }
+}
+
+bool ColumnNumbers::noteIn(ReportLayout &layout) const
+{
+    bool changed = false;
+    for (int c = 0; c < qMin(layout.columnCount(), int(m_normal.size())); ++c) {
+        const auto note = [&](QString &noted, const WidestNumber &widest) {
+            const QString text = widest.text();
+            if (noted != text) {
+                noted = text;
+                changed = true;
+            }
+        };
+        note(layout.columns[c].widestNumber, m_normal[c]);
+        note(layout.columns[c].widestBoldNumber, m_bold[c]);
+    }
+    return changed;
+}
+
 void ReportTable::widenNumberColumns()
 {
-    QVector<WidestNumber> widest(layoutData.columnCount()), widestBold(layoutData.columnCount());
-    for (const ReportRow &r : rows) {
-        for (int c = 0; c < qMin(int(r.cells.size()), int(widest.size())); ++c) {
-            const ReportCell &cell = r.cells[c];
-            WidestNumber &w = cell.bold ? widestBold[c] : widest[c];
-            if (cell.kind == ReportCell::Kind::Money)
-                w.add(cell.money);
-            else if (cell.kind == ReportCell::Kind::Integer)
-                w.add(QString::number(cell.integer));
-            else if (cell.kind == ReportCell::Kind::Text && cell.align == ReportAlign::Right)
-                w.add(cell.text);
-        }
-    }
-    for (int c = 0; c < widest.size(); ++c) {
-        layoutData.columns[c].widestNumber = widest[c].text();
-        layoutData.columns[c].widestBoldNumber = widestBold[c].text();
-    }
+    ColumnNumbers numbers(layoutData);
+    for (const ReportRow &r : rows)
+        numbers.add(r);
+    numbers.noteIn(layoutData);
 }

@@ -52,6 +52,8 @@ struct ReportCell {
     // What an export or a copy writes: money plain "1234.50" (no separators).
     QString plainText() const;
     bool isNumeric() const { return kind == Kind::Money || kind == Kind::Integer; }
+    // Shows a number: an amount, an integer, or a number written as text (right-aligned).
+    bool showsNumber() const { return isNumeric() || (kind == Kind::Text && align == ReportAlign::Right); }
 };
 
 // Room for numbers in a column. A column that shows numbers is as wide as the widest of
@@ -139,6 +141,20 @@ struct ReportLayout {
     // columns that a heading of a row above covers. One row of plain titles is usual.
     QVector<QVector<ReportHeading>> headingRows;
     int columnCount() const { return int(columns.size()); }
+};
+
+// The widest numbers (ReportCell::showsNumber) of each column of a report's rows,
+// normal and bold apart, as rows are added, starting from those a layout notes already.
+class ColumnNumbers {
+public:
+    explicit ColumnNumbers(const ReportLayout &layout);
+    void add(const ReportRow &row);
+    // Notes them in the layout's columns (widestNumber, widestBoldNumber); true when
+    // one of them changed.
+    bool noteIn(ReportLayout &layout) const;
+
+private:
+    QVector<WidestNumber> m_normal, m_bold;
 };
 
 // A merged area of data cells; rows and columns count from 0.

@@ -39,6 +39,7 @@ public:
         default: c.text = text; break;
         }
         c.align = aligns.value(col, Qt::AlignLeft);
+        c.number = types.value(col) == CellType::Money || types.value(col) == CellType::Number;
         c.background = rowColours.value(row);
         return c;
     }
@@ -128,6 +129,7 @@ public:
         c.foreground = qColorOf(cell.foreground);
         c.background = qColorOf(cell.background);
         c.align = reportAlignment(cell);
+        c.number = cell.showsNumber();
         return c;
     }
 
@@ -183,6 +185,8 @@ std::shared_ptr<ReportData> makeReportData(std::shared_ptr<const ReportSource> r
     for (int c = 0; c < layout.columnCount(); ++c) {
         d->columnWidths << widthsTwips.value(c, 1200);
         d->hiddenColumns << layout.columns[c].hidden;
+        d->widestNumbers << layout.columns[c].widestNumber;
+        d->widestBoldNumbers << layout.columns[c].widestBoldNumber;
     }
     d->headings = placeHeadings(layout);
     d->headingRows = int(layout.headingRows.size());
@@ -225,6 +229,7 @@ std::shared_ptr<const PrintData> gridPrintData(const SheetGrid &grid)
         d->hiddenColumns << view->isColumnHidden(c);
         d->types << m->columnType(c);
         d->aligns << alignOf(m->columnType(c));
+        d->widestNumbers << (d->aligns.last() == Qt::AlignRight ? m->widestNumber(c) : QString());
         headings << m->header(c);
     }
     d->setHeadings(headings);

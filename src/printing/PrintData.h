@@ -21,6 +21,9 @@ struct PrintCell {
     QColor foreground; // invalid: black
     QColor background; // invalid: none
     Qt::Alignment align = Qt::AlignLeft;
+    // An amount or another number: printed whole, in a smaller font where the cell is
+    // too narrow for it; any other text that does not fit ends in "…".
+    bool number = false;
 };
 
 class PrintData {
@@ -29,6 +32,9 @@ public:
 
     QVector<double> columnWidths; // twips, one per column
     QVector<bool> hiddenColumns;  // same length
+    // The widest number of each column in normal weight and in bold (empty for none, or
+    // where it is not known): the printout makes the column as wide as they need.
+    QVector<QString> widestNumbers, widestBoldNumbers;
     QVector<HeadingCell> headings;
     int headingRows = 0;
     double rowHeight = 300; // twips

@@ -51,6 +51,24 @@ void fitMargins(double length, double &a, double &b)
     }
 }
 
+// The room a text takes in a font.
+double textWidth(const QFont &font, const QString &text)
+{
+    return text.isEmpty() ? 0.0 : QFontMetricsF(font).horizontalAdvance(text);
+}
+
+// The font, made smaller until the text takes no more than width.
+QFont fittedFont(QFont font, const QString &text, double width)
+{
+    double needed = textWidth(font, text);
+    while (needed > width && font.pixelSize() > 1) {
+        const int size = font.pixelSize();
+        font.setPixelSize(qMax(1, qMin(size - 1, int(std::floor(size * width / needed)))));
+        needed = textWidth(font, text);
+    }
+    return font;
+}
+
 } // namespace
 
 QSizeF a4PaperTwips()
@@ -141,6 +159,17 @@ PrintJob::PrintJob(std::shared_ptr<const PrintData> data, const PageHeader &head
         return m_options.rowHeaders ? QFontMetricsF(f).horizontalAdvance(QString(digits, QChar(u'0'))) + 4 * kPad : 0.0;
     };
     m_widths = m_data->columnWidths;
+    // A column of numbers is as wide as its widest number needs in the printed font.
+    QFont boldCellFont = m_cellFont;
+    boldCellFont.setBold(true);
+    for (int c = 0; c < m_data->columnCount(); ++c) {
+        if (!m_data->columnShown(c))
+            continue;
+        const double needed = qMax(textWidth(m_cellFont, m_data->widestNumbers.value(c)),
+                                   textWidth(boldCellFont, m_data->widestBoldNumbers.value(c)));
+        if (needed > 0)
+            m_widths[c] = qMax(m_widths[c], std::ceil(needed) + 2 * kPad);
+    }
     if (setup.fitToPageWidth) {
         double total = rowHeaderWidth(m_cellFont);
         for (int c = 0; c < m_data->columnCount(); ++c)
@@ -284,6 +313,7 @@ void PrintJob::paintTable(QPainter &p, int page) const
     QPen borderPen(Qt::black, qMax(20.0, onePixel));
     QFont bold = m_cellFont;
     bold.setBold(true);
+    const QFontMetricsF cellMetrics(m_cellFont), boldMetrics(bold);
 
     const double x0 = m_content.left();
     const double y0 = m_content.top() + m_headerHeight;
@@ -325,12 +355,33 @@ void PrintJob::paintTable(QPainter &p, int page) const
             p.drawRect(r);
         }
     };
-    auto text = [&](const QRectF &r, const QString &t, Qt::Alignment align, bool strong, const QColor &colour) {
+    // A number is printed whole: in a smaller font where the cell is too narrow for it.
+    // Any other text that does not fit ends in "…".
+    auto text = [&](const QRectF &r, const QString &t, Qt::Alignment align, bool strong, const QColor &colour,
+                    bool number) {
         if (t.isEmpty())
             return;
-        p.setFont(strong ? bold : m_cellFont);
+        // The inset shrinks with the table, as the columns do; a text a little wider than
+        // its room takes half the inset on either side.
+        const double pad = kPad * m_scale;
+        QRectF room = r.adjusted(pad, 0, -pad, 0);
+        const QFontMetricsF &fm = strong ? boldMetrics : cellMetrics;
+        double advance = fm.horizontalAdvance(t);
+        if (advance > room.width())
+            room = r.adjusted(pad / 2, 0, -pad / 2, 0);
+        QFont font = strong ? bold : m_cellFont;
+        QString shown = t;
+        if (!number && advance > room.width()) {
+            shown = fm.elidedText(t, Qt::ElideRight, room.width());
+            if (shown.isEmpty()) // not even the "…" fits
+                shown = QStringLiteral("…");
+            advance = fm.horizontalAdvance(shown);
+        }
+        if (advance > room.width())
+            font = fittedFont(font, shown, room.width());
+        p.setFont(font);
         p.setPen(m_options.colour && colour.isValid() ? colour : QColor(Qt::black));
-        p.drawText(r.adjusted(kPad, 0, -kPad, 0), int(align | Qt::AlignVCenter | Qt::TextSingleLine), t);
+        p.drawText(room, int(align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip), shown);
     };
 
     // Heading rows
@@ -351,7 +402,7 @@ void PrintJob::paintTable(QPainter &p, int page) const
                 continue;
             const QRectF r(left, y0 + h.row * m_rowHeight, width, rowSpan * m_rowHeight);
             shadeAndFrame(r, true);
-            text(r, h.text, Qt::AlignHCenter, h.row < m_headingRows - 1, QColor());
+            text(r, h.text, Qt::AlignHCenter, h.row < m_headingRows - 1, QColor(), false);
         }
         for (int r = 0; r < m_headingRows; ++r)
             for (int i = 0; i < colX.size(); ++i)
@@ -386,14 +437,14 @@ void PrintJob::paintTable(QPainter &p, int page) const
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(r);
             }
-            text(r, cell.text, cell.align, cell.bold, cell.foreground);
+            text(r, cell.text, cell.align, cell.bold, cell.foreground, cell.number);
         };
         for (int r = cells.firstRow; r <= cells.lastRow; ++r) {
             const double y = rowsY + (r - cells.firstRow) * m_rowHeight;
             if (m_rowHeaderWidth > 0) {
                 const QRectF h(x0, y, m_rowHeaderWidth, m_rowHeight);
                 shadeAndFrame(h, true);
-                text(h, d.rowHeaderText(r), Qt::AlignHCenter, false, QColor());
+                text(h, d.rowHeaderText(r), Qt::AlignHCenter, false, QColor(), true);
             }
             for (int i = 0; i < colX.size(); ++i) {
                 if (covered[(r - cells.firstRow) * colX.size() + i])

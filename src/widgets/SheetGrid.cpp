@@ -501,12 +501,11 @@ void SheetGrid::SetColumnWidth(int col, int px) { m_view->setColumnWidth(col - 1
 
 void SheetGrid::SetColumnWidthChars(int col, double chars) { SetColumnWidth(col, charsToPx(m_view, chars)); }
 
-void SheetGrid::WidenNumberColumn(int col)
+QString SheetModel::widestNumber(int c) const
 {
-    const int c = col - 1;
-    const bool money = m_model->columnType(c) == CellType::Money;
+    const bool money = columnType(c) == CellType::Money;
     WidestNumber widest;
-    for (const QStringList &row : m_model->rows()) {
+    for (const QStringList &row : m_rows) {
         if (c >= row.size() || row[c].isEmpty())
             continue;
         // An amount as moneyDisplay shows it, any other text as it is.
@@ -516,7 +515,13 @@ void SheetGrid::WidenNumberColumn(int col)
         else
             widest.add(row[c]);
     }
-    const int width = textCellPx(m_view, widest.text());
+    return widest.text();
+}
+
+void SheetGrid::WidenNumberColumn(int col)
+{
+    const int c = col - 1;
+    const int width = textCellPx(m_view, m_model->widestNumber(c));
     if (m_view->columnWidth(c) < width)
         m_view->setColumnWidth(c, width);
 }
@@ -718,6 +723,7 @@ void SheetGrid::UpdateReport(std::shared_ptr<const ReportSource> report)
         if (m_view->columnWidth(c) < width)
             m_view->setColumnWidth(c, width);
     }
+    updateReportSpans();
 }
 
 void SheetGrid::updateReportSpans()
@@ -729,6 +735,26 @@ void SheetGrid::updateReportSpans()
     const int last = first + m_view->viewport()->height() / rowHeight + 1;
     for (const ReportMerge &m : m_merges->newMerges(first, last))
         m_view->setSpan(m.row, m.col, m.rowSpan, m.colSpan);
+    widenToNumbersOfRows(first, last);
+}
+
+void SheetGrid::widenToNumbersOfRows(int first, int last)
+{
+    // A report read while it is shown knows the numbers of its rows only once they are
+    // read: the rows about to be shown are read first, and a column grows (never
+    // shrinks) to the widest number among them.
+    ReportLayout layout = m_report->layout();
+    ColumnNumbers numbers(layout);
+    last = qMin(last, m_report->rowCount() - 1);
+    for (int r = qMax(0, first); r <= last; ++r)
+        numbers.add(m_report->row(r));
+    if (!numbers.noteIn(layout))
+        return;
+    for (int c = 0; c < layout.columnCount(); ++c) {
+        const int width = reportColumnPx(m_view, layout.columns[c]);
+        if (!m_view->isColumnHidden(c) && m_view->columnWidth(c) < width)
+            m_view->setColumnWidth(c, width);
+    }
 }
 
 bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QString *error) const

@@ -55,6 +55,9 @@ public:
     void setRows(QVector<QStringList> rows, int minRows);
     void removeRowsAt(int r, int count);
     int lastDataRow() const; // 0-based index of the last row with data, -1 when none
+    // The widest number text of a column as the grid shows it (WidestNumber): an amount
+    // of a money column with its separators, any other text as it is; empty for none.
+    QString widestNumber(int c) const;
     // Read access for the grid printing (no copy of the cells is made).
     const QVector<QStringList> &rows() const { return m_rows; }
     QColor rowColor(int r) const { return r >= 0 && r < m_rowColors.size() ? m_rowColors[r] : QColor(); }
@@ -201,8 +204,10 @@ protected:
 private:
     void applyPalette();
     void connectSelectionModel();
-    // Sets the spans of the merged report cells down to the last row on screen.
+    // Sets the spans of the merged report cells down to the last row on screen, and
+    // widens the columns to the numbers of the rows on screen.
     void updateReportSpans();
+    void widenToNumbersOfRows(int first, int last);
     bool exportReport(const QString &path, const QString &sheetName, QString *error) const;
     // Tells that rows of the shown report could not be read, once per report.
     void tellReadFailure(const QString &message);

@@ -1,13 +1,19 @@
 #include "PrintTestUtil.h"
 #include "TestUtil.h"
+#include "printing/PrintJob.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
+#include <limits>
 
 namespace printtest {
 
@@ -114,6 +120,129 @@ int darkPixelsOfFirstPage(const QString &pdf, int dpi)
         for (int x = 0; x < img.width(); ++x)
             dark += qGray(img.pixel(x, y)) < 128 ? 1 : 0;
     return dark;
+}
+
+namespace {
+
+// Records the texts a painter draws, and the rectangles before them; draws nothing.
+class RecordingEngine : public QPaintEngine {
+public:
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    QVector<PaintedText> texts;
+    int page = 0;
+    QRectF lastRect;
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawLines(const QLineF *, int) override {}
+    void drawRects(const QRectF *rects, int count) override
+    {
+        if (count > 0)
+            lastRect = painter()->transform().mapRect(rects[count - 1]);
+    }
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        const QTransform t = painter()->transform();
+        PaintedText painted;
+        painted.page = page;
+        painted.text = item.text();
+        painted.box = t.mapRect(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+        painted.cell = lastRect;
+        painted.fontSize = item.font().pixelSize();
+        if (painter()->hasClipping()) {
+            const QRectF clip = t.mapRect(painter()->clipBoundingRect());
+            painted.clipped = painted.box.left() < clip.left() - 1 || painted.box.right() > clip.right() + 1;
+        }
+        texts.append(painted);
+    }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+// A paper of the printout's size in twips (1440 dots to the inch).
+class RecordingDevice : public QPaintDevice {
+public:
+    explicit RecordingDevice(const QSizeF &paper) : m_paper(paper) {}
+    QPaintEngine *paintEngine() const override { return &engine; }
+    mutable RecordingEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return int(m_paper.width());
+        case PdmHeight: return int(m_paper.height());
+        case PdmWidthMM: return int(m_paper.width() * 25.4 / 1440);
+        case PdmHeightMM: return int(m_paper.height() * 25.4 / 1440);
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 1440;
+        case PdmDepth: return 32;
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    QSizeF m_paper;
+};
+
+} // namespace
+
+QVector<PaintedText> paintedTexts(const PrintJob &job)
+{
+    RecordingDevice device(job.pageSize());
+    QPainter painter(&device);
+    QVector<PrintData::RowRange> ranges;
+    for (int n = 1; n <= job.pageCount(); ++n) {
+        const PrintJob::PageCells cells = job.pageCells(n);
+        ranges.append({cells.firstRow, cells.lastRow});
+    }
+    job.data().paintInPasses(ranges, [&](int i) {
+        device.engine.page = i + 1;
+        device.engine.lastRect = QRectF();
+        job.paintPage(painter, i + 1);
+    });
+    painter.end();
+    return device.engine.texts;
+}
+
+QString firstCutText(const QVector<PaintedText> &texts)
+{
+    for (const PaintedText &t : texts) {
+        QString fault;
+        if (t.clipped)
+            fault = QStringLiteral("is cut by a clip");
+        else if (!t.cell.isNull() && (t.box.left() < t.cell.left() - 1 || t.box.right() > t.cell.right() + 1))
+            fault = QStringLiteral("reaches out of its cell (%1 to %2 in %3 to %4)")
+                        .arg(t.box.left())
+                        .arg(t.box.right())
+                        .arg(t.cell.left())
+                        .arg(t.cell.right());
+        if (!fault.isEmpty())
+            return QStringLiteral("page %1: '%2' %3").arg(t.page).arg(t.text, fault);
+    }
+    return QString();
+}
+
+bool paintedWhole(const QVector<PaintedText> &texts, const QString &text)
+{
+    return std::any_of(texts.cbegin(), texts.cend(), [&](const PaintedText &t) { return t.text == text; });
+}
+
+bool paintedWholeOrShortened(const QVector<PaintedText> &texts, const QString &text)
+{
+    return std::any_of(texts.cbegin(), texts.cend(), [&](const PaintedText &t) {
+        return t.text == text
+               || (t.text.size() > 1 && t.text.endsWith(u'…') && text.startsWith(t.text.chopped(1)));
+    });
 }
 
 bool containsText(const QString &text, const QString &wanted)

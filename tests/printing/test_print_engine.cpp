@@ -1,5 +1,7 @@
 // The pure parts of the grid printing: the page-header language, the pagination,
-// the print ranges, the zoom presets and the page boxes of the print dialog.
+// the texts of the cells, the print ranges, the zoom presets and the page boxes of
+// the print dialog.
+#include "PrintTestUtil.h"
 #include "TestMain.h"
 #include "printing/FrmSharePrintDlg.h"
 #include "printing/PageHeader.h"
@@ -12,6 +14,8 @@
 #include <QTableView>
 
 #include <QTest>
+#include <algorithm>
+#include <limits>
 
 Q_DECLARE_METATYPE(PrintRange)
 
@@ -308,6 +312,51 @@ private slots:
     }
 };
 QRX_TEST_CLASS(PaginationTest)
+
+// A number is printed whole in a cell too narrow for it, a text shortened with "…".
+class CellTextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void numbersWholeTextsShortened_data()
+    {
+        QTest::addColumn<bool>("widestKnown");
+        // The printout makes the column as wide as the widest number it knows of.
+        QTest::newRow("widest number known: the column widens") << true;
+        // A number it does not know of is printed in a smaller font.
+        QTest::newRow("widest number unknown: a smaller font") << false;
+    }
+    void numbersWholeTextsShortened()
+    {
+        QFETCH(bool, widestKnown);
+        const Money lowest = Money::fromCents(std::numeric_limits<qint64>::min());
+        auto report = std::make_shared<ReportTable>();
+        report->layoutData.columns = {{4}, {4}, {4}};
+        report->layoutData.headingRows = {{{"名称"}, {"金额"}, {"合计"}}};
+        ReportRow row;
+        row.cells << ReportCell::ofText(QStringLiteral("上海浦东新区国际贸易有限公司")) << ReportCell::ofMoney(lowest)
+                  << ReportCell::ofMoney(Money::fromCents(-12345678912));
+        row.cells[2].bold = true;
+        report->rows << row;
+        if (widestKnown)
+            report->widenNumberColumns();
+        const PrintJob job(reportPrintData(report, {600, 600, 600}), PageHeader(), paper(12000, 16000, 1000),
+                           PrintOptions());
+        const QVector<printtest::PaintedText> painted = printtest::paintedTexts(job);
+        const QString cut = printtest::firstCutText(painted);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        QVERIFY(printtest::paintedWhole(painted, QStringLiteral("-92,233,720,368,547,758.08")));
+        QVERIFY(printtest::paintedWhole(painted, QStringLiteral("-123,456,789.12")));
+        QVERIFY(!printtest::paintedWhole(painted, row.cells[0].text));
+        QVERIFY(printtest::paintedWholeOrShortened(painted, row.cells[0].text));
+        const int normalSize = std::find_if(painted.cbegin(), painted.cend(), [](const printtest::PaintedText &t) {
+                                   return t.text == QStringLiteral("名称");
+                               })->fontSize;
+        for (const printtest::PaintedText &t : painted)
+            if (t.text.startsWith(u'-'))
+                QVERIFY2(widestKnown ? t.fontSize == normalSize : t.fontSize < normalSize, qPrintable(t.text));
+    }
+};
+QRX_TEST_CLASS(CellTextTest)
 
 class RangeAndZoomTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The partner business statistics and goods statistics windows, opened from the main
 // window's side bar and driven through their widgets: one requery per filter change,
 // the enabling rules on the widgets, totals, export to .xls, print preview.
+#include "GridFit.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/FrmMain.h"
@@ -8,6 +9,7 @@
 #include "printing/FrmPrintPreview.h"
 #include "reports/FrmStatGoods.h"
 #include "reports/FrmStatNoPay.h"
+#include "services/longest_fixture.h"
 #include "services/test_stat_fixture.h"
 #include "spreadsheet/Xls.h"
 #include "widgets/SheetGrid.h"
@@ -258,6 +260,58 @@ private slots:
             QCOMPARE(w->grid()->GetText(6, 1), QStringLiteral("-123456789012345.678"));
             QCOMPARE(w->grid()->GetText(7, 1), QStringLiteral("-92,233,720,368,547,758.08"));
             QCOMPARE(firstCutColumn(w->grid(), 1), 0);
+        }));
+    }
+
+    // The detail columns show every amount whole, the largest amounts lying below the first
+    // screen: the partner statistics' money columns are as wide as the widest amount of the
+    // listed documents and settlements from the outset, the goods statistics' columns of
+    // numbers widen to the rows as they come on screen.
+    void detailAmountsShowWhole()
+    {
+        TestEnv env;
+        longest::fill(env.db());
+        // A hundred small documents with a goods line each, before the large ones.
+        for (int i = 1; i <= 100; ++i) {
+            const QString id = QStringLiteral("YS1%1").arg(i, 7, 10, QChar(u'0'));
+            env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, "
+                                         "FEmployeeId, FReturnDate, FFinished, FShowItem) "
+                                         "VALUES (?, ?, '出货', 'C01', '甲', 100, 'E1', ?, '0', '1')"),
+                          {id, QDate(longest::year(), 1, 1 + i % 9).toString(Qt::ISODate),
+                           QDate(longest::year(), 3, 1).toString(Qt::ISODate)});
+            env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfPayItem (FPayId, FGoodsId, FGoodsName, FGoodsCount, "
+                                         "FGoodsPrice, FYsSum) VALUES (?, 'SP003', '垫片', '1', 100, 100)"),
+                          {id});
+        }
+        const auto chooseLongestYear = [](StatFilterFrame *f) {
+            f->beginDate->setDate(QDate(longest::year(), 1, 1));
+            f->endDate->setDate(QDate(longest::year(), 12, 31));
+        };
+        using longest::shown;
+        QVERIFY(fromSideBar<FrmStatNoPay>(0, [&](FrmStatNoPay *w) {
+            chooseLongestYear(w->filterFrame());
+            SheetGrid *g = w->grid();
+            QCOMPARE(g->GetDataRowCount(), 103);
+            QCOMPARE(g->GetText(9, 102), shown(-longest::kPrice));
+            QCOMPARE(g->GetText(9, 103), shown(longest::kFiveTrillion));
+            QCOMPARE(gridfit::firstCutCell(g, {6, 7, 8, 9}), QString());
+            // The settlement, its amount received the lowest there is, joins the rows.
+            w->filterFrame()->withSettlements->click();
+            QCOMPARE(g->GetDataRowCount(), 104);
+            QCOMPARE(g->GetText(7, 104), shown(longest::kLowest));
+            QCOMPARE(gridfit::firstCutCell(g, {6, 7, 8, 9}), QString());
+        }));
+        QVERIFY(fromSideBar<FrmStatGoods>(1, [&](FrmStatGoods *w) {
+            chooseLongestYear(w->filterFrame());
+            SheetGrid *g = w->grid();
+            QCOMPARE(g->GetDataRowCount(), 102);
+            QCOMPARE(g->GetText(11, 101), shown(longest::kLowest));
+            QCOMPARE(g->GetText(11, 102), shown(longest::kPrice));
+            QCOMPARE(g->GetText(12, 102), shown(longest::kFiveTrillion));
+            QCOMPARE(g->GetText(10, 102), longest::kQuantity);
+            g->view()->scrollToBottom();
+            processPendingEvents();
+            QCOMPARE(gridfit::firstCutCell(g, {10, 11, 12}), QString());
         }));
     }
 

@@ -21,18 +21,26 @@ namespace {
 
 const QString kSettlementType = QStringLiteral("结帐");
 
-// The sums of document a's amounts and of its balance in SQL: as stored, or with
-// each amount read as the rows read it (exact).
-QString sumsSql(bool exact)
+// Document a's amounts and its balance in SQL (FYsSum, FYfSum, FFinishSum, balance): as
+// stored, or with each amount read as the rows read it (exact).
+QStringList amountsSql(bool exact)
 {
     const auto amount = [&](const char *column) {
         return exact ? QStringLiteral("money_cents(a.%1)").arg(QLatin1String(column))
                      : QStringLiteral("a.%1").arg(QLatin1String(column));
     };
     const QString ys = amount("FYsSum"), yf = amount("FYfSum"), finished = amount("FFinishSum");
-    return QStringLiteral("sum(%1), sum(%2), sum(%3), sum(CASE WHEN a.FType = '出货' THEN %1 - %2 - %3 "
-                          "ELSE %1 - %2 + %3 END)")
-        .arg(ys, yf, finished);
+    return {ys, yf, finished,
+            QStringLiteral("CASE WHEN a.FType = '出货' THEN %1 - %2 - %3 ELSE %1 - %2 + %3 END").arg(ys, yf, finished)};
+}
+
+// The sums of document a's amounts and of its balance.
+QString sumsSql(bool exact)
+{
+    QStringList sums;
+    for (const QString &amount : amountsSql(exact))
+        sums << QStringLiteral("sum(%1)").arg(amount);
+    return sums.join(QStringLiteral(", "));
 }
 
 const QString kDocuments = QStringLiteral("Qrx_YsyfPay a JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode");
@@ -175,9 +183,11 @@ ReportLayout layoutOf(const QStringList &titles, const QVector<double> &widths, 
 // listed documents, in one order); the rows are read a block at a time by key.
 class MergedSource : public stats::BlockSource {
 public:
-    MergedSource(Database &db, const Filter &filter, int blockRows) : BlockSource(blockRows), m_db(db)
+    // layout: the detail layout with the widest amounts of the listed documents; those
+    // of the settlements listed are added.
+    MergedSource(Database &db, const Filter &filter, ReportLayout layout, int blockRows)
+        : BlockSource(blockRows), m_db(db), m_layout(std::move(layout))
     {
-        m_layout = detailLayout();
         build(filter);
     }
 
@@ -298,11 +308,23 @@ void MergedSource::build(const Filter &filter)
     if (!named.isEmpty()) {
         const BoundSql sql = settlementCandidates(filter);
         SqliteRows q(m_db, sql.text, sql.binds);
+        WidestNumber ys, yf;
+        ys.add(m_layout.columns[ColYsSum].widestNumber);
+        yf.add(m_layout.columns[ColYfSum].widestNumber);
         while (q.next()) {
             QByteArray number = foldedBytes(q.utf8(2));
-            if (named.contains(number))
+            if (named.contains(number)) {
                 jz.push_back(JzKey{q.utf8(1).toByteArray(), std::move(number), q.integer(0)});
+                try {
+                    ys.add(q.money(3));
+                    yf.add(q.money(4));
+                } catch (const MoneyOverflow &) {
+                    // told by the read of its row
+                }
+            }
         }
+        m_layout.columns[ColYsSum].widestNumber = ys.text();
+        m_layout.columns[ColYfSum].widestNumber = yf.text();
         std::sort(jz.begin(), jz.end(), [](const JzKey &x, const JzKey &y) {
             if (x.date != y.date)
                 return x.date < y.date;
@@ -513,7 +535,7 @@ BoundSql settlementCandidates(const Filter &filter)
         w.add(QStringLiteral("j.FJzCorpId = ?"), {filter.corpCode});
     if (!filter.employeeCode.trimmed().isEmpty())
         w.add(QStringLiteral("j.FJzEmployeeId = ?"), {filter.employeeCode.trimmed()});
-    return bound(QStringLiteral("SELECT j.FID, j.FJzDate, j.FJzId FROM Qrx_YsyfJz j "
+    return bound(QStringLiteral("SELECT j.FID, j.FJzDate, j.FJzId, j.FJzYsSum, j.FJzYfSum FROM Qrx_YsyfJz j "
                                 "JOIN Qrx_YsyfCorp c ON j.FJzCorpId = c.FCorpCode"),
                  w);
 }
@@ -542,10 +564,20 @@ BoundSql totalsSelect(const Filter &filter, bool exact)
     if (!detail)
         return bound(QStringLiteral("SELECT %1 FROM %2").arg(sumsSql(exact), kDocuments), w);
     const Conditions listed = listedOnlyConditions(filter);
-    BoundSql sql = bound(QStringLiteral("SELECT a.FPayDate, %1, sum(CASE WHEN %2 THEN 1 ELSE 0 END) FROM %3")
-                             .arg(sumsSql(exact), listed.text(), kDocuments),
+    // The lowest and the highest amount and balance of the listed documents, for the
+    // width of their columns.
+    QStringList ranges;
+    QVariantList rangeBinds;
+    for (const QString &amount : amountsSql(exact)) {
+        for (const char *fn : {"min", "max"}) {
+            ranges << QStringLiteral("%1(CASE WHEN %2 THEN %3 END)").arg(QLatin1String(fn), listed.text(), amount);
+            rangeBinds += listed.binds();
+        }
+    }
+    BoundSql sql = bound(QStringLiteral("SELECT a.FPayDate, %1, sum(CASE WHEN %2 THEN 1 ELSE 0 END), %3 FROM %4")
+                             .arg(sumsSql(exact), listed.text(), ranges.join(QStringLiteral(", ")), kDocuments),
                          w, QStringLiteral(" GROUP BY a.FPayDate ORDER BY a.FPayDate"));
-    sql.binds = listed.binds() + sql.binds;
+    sql.binds = listed.binds() + rangeBinds + sql.binds;
     return sql;
 }
 
@@ -555,6 +587,9 @@ struct Scan {
     Totals totals;
     qint64 listed = 0;                 // documents listed in detail mode
     QVector<stats::KeyCount> perDate;  // the same per document date, in date order
+    // The lowest and the highest amount of each money column of the listed documents
+    // (应收款, 应付款, 已结帐, 余额) in detail mode.
+    MoneyRange ranges[4];
 };
 
 bool isReal(const SqliteRows &q, int c) { return q.isReal(c); }
@@ -595,6 +630,9 @@ std::optional<Scan> scanWith(Database &db, const Filter &filter, bool exact)
             s.listed += listed;
             if (listed > 0)
                 s.perDate.append(stats::KeyCount{q.value(0), listed});
+            for (int c = base + 5; c < base + 13; ++c)
+                if (!q.isNull(c))
+                    s.ranges[(c - base - 5) / 2].add(q.money(c));
         }
     }
     return s;
@@ -657,16 +695,30 @@ QVector<stats::KeyCount> rowsPerDate(Database &db, const Filter &filter, const S
     return counts;
 }
 
+// The detail layout whose money columns have room for the widest amounts of the
+// listed documents.
+ReportLayout detailLayoutFor(const Scan &scan)
+{
+    ReportLayout layout = detailLayout();
+    const int columns[4] = {ColYsSum, ColYfSum, ColFinishSum, ColBalance};
+    for (int i = 0; i < 4; ++i) {
+        WidestNumber widest;
+        widest.add(scan.ranges[i]);
+        layout.columns[columns[i]].widestNumber = widest.text();
+    }
+    return layout;
+}
+
 // Detail rows; scan is the totals' pass (the listed documents per date).
 std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, const Scan &scan, int blockRows)
 {
     if (filter.withSettlements) {
         const BoundSql probe = settlementListProbe(filter);
         if (db.scalar(probe.text, probe.binds).toInt() != 0)
-            return std::make_unique<MergedSource>(db, filter, blockRows);
+            return std::make_unique<MergedSource>(db, filter, detailLayoutFor(scan), blockRows);
     }
     stats::WindowedSource::Spec spec;
-    spec.layout = detailLayout();
+    spec.layout = detailLayoutFor(scan);
     spec.select = detailSelect(filter, false);
     spec.keys = detailKeys(filter);
     spec.rangeStart = rangeStart(filter);

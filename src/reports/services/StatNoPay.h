@@ -115,7 +115,7 @@ stats::BoundSql mergedDocumentKeys(const Filter &filter);
 stats::BoundSql mergedDocumentLines(const Filter &filter);
 
 // Settlements that may be listed: dated in the range, of the chosen partner and
-// handler; columns FID, FJzDate, FJzId. Which of them are listed is decided by the
+// handler; columns FID, FJzDate, FJzId, FJzYsSum, FJzYfSum. Which of them are listed is decided by the
 // settlement numbers of the listed documents.
 stats::BoundSql settlementCandidates(const Filter &filter);
 
@@ -132,8 +132,10 @@ stats::BoundSql summarySelect(const Filter &filter, bool exact = false);
 // The totals: date range and settled state, and in detail mode the kind. The
 // partner, handler and due filters and the settlement rows never apply. In detail
 // mode the sums come per document date (a first column, the date, in date order)
-// and a last column counts the listed documents (those that pass the partner,
-// handler and due filters too): one pass serves the totals and the row counts.
+// and a column counts the listed documents (those that pass the partner, handler and
+// due filters too), followed by the lowest and the highest FYsSum, FYfSum, FFinishSum
+// and balance of the listed documents: one pass serves the totals, the row counts and
+// the widths of the money columns.
 stats::BoundSql totalsSelect(const Filter &filter, bool exact = false);
 
 // --- Services ------------------------------------------------------------------
