@@ -658,6 +658,10 @@ void DocumentEntryWindow::save()
     case SaveStatus::DuplicateNumber:
         prompts().info(r.message);
         return;
+    case SaveStatus::HiddenInNumber:
+        prompts().info(r.message);
+        m_code->setFocus();
+        return;
     case SaveStatus::BadAmount:
         prompts().message(PromptService::kInfoTitle, r.message, PromptIcon::Warning, PromptButtons::Ok);
         m_amount->setFocus();

@@ -8,6 +8,7 @@
 #include "goods/services/GoodsService.h"
 #include "goods/services/PinyinInitial.h"
 #include "widgets/Geometry.h"
+#include "widgets/HiddenCharacterPrompt.h"
 #include "widgets/TypedLength.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
@@ -257,26 +258,38 @@ void FrmGoodsInput::save()
         m_outPrice->setFocus();
         return;
     }
+    const bool add = isAddMode();
+    GoodsRecord g;
+    g.code = add ? m_code->text().trimmed() : m_code->text();
+    g.name = m_name->text().trimmed();
+    g.mnemonic = m_mnemonic->text().trimmed();
+    g.type = m_type->currentText().trimmed();
+    g.address = m_address->currentText().trimmed();
+    g.unit = m_unit->currentText().trimmed();
+    g.inPrice = *inPrice;
+    g.outPrice = *outPrice;
+    g.remark = m_remark->text().trimmed();
+    if (const auto fault = goodsHiddenCharacterFault(g, add)) {
+        // The mnemonic is built from the name: the name is what to mend.
+        showHiddenCharacterFault(*fault, {{&GoodsRecord::code, m_code},
+                                          {&GoodsRecord::mnemonic, m_name},
+                                          {&GoodsRecord::name, m_name},
+                                          {&GoodsRecord::type, m_type},
+                                          {&GoodsRecord::address, m_address},
+                                          {&GoodsRecord::unit, m_unit}});
+        return;
+    }
     try {
         Database &db = dataDb();
         // Names are stored trimmed, so the trimmed name is looked up; when a record
-        // holds it, the box takes the stored form.
+        // holds it, the box takes the stored form (and the mnemonic is built from it).
         bool nameTaken = false;
-        if (const auto stored = storedGoodsName(db, m_name->text().trimmed())) {
+        if (const auto stored = storedGoodsName(db, g.name)) {
             m_name->setText(*stored);
+            g.name = m_name->text().trimmed();
+            g.mnemonic = m_mnemonic->text().trimmed();
             nameTaken = true;
         }
-        const bool add = isAddMode();
-        GoodsRecord g;
-        g.code = add ? m_code->text().trimmed() : m_code->text();
-        g.name = m_name->text().trimmed();
-        g.mnemonic = m_mnemonic->text().trimmed();
-        g.type = m_type->currentText().trimmed();
-        g.address = m_address->currentText().trimmed();
-        g.unit = m_unit->currentText().trimmed();
-        g.inPrice = *inPrice;
-        g.outPrice = *outPrice;
-        g.remark = m_remark->text().trimmed();
         if (add) {
             if (g.code.isEmpty()) {
                 prompts().info(QStringLiteral("请填写商品编码！"));

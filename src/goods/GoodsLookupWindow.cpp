@@ -6,6 +6,7 @@
 #include "goods/FrmGoodsUnit.h"
 #include "goods/GoodsUi.h"
 #include "widgets/Geometry.h"
+#include "widgets/HiddenCharacterPrompt.h"
 #include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
@@ -24,12 +25,12 @@ namespace {
 
 // frameWord names the list in the frame captions, what in the messages.
 GoodsLookupSpec makeSpec(GoodsLookup kind, const char *windowName, const char *frameWord, const char *what, const char *caption,
-                         const char *codeLabel, const char *nameLabel, double codeWidth, int w, int h, bool hover,
-                         const char *fillError)
+                         double codeWidth, int w, int h, bool hover, const char *fillError)
 {
     const QString x = QString::fromUtf8(what);
     const QString f = QString::fromUtf8(frameWord);
-    const QString cl = QString::fromUtf8(codeLabel), nl = QString::fromUtf8(nameLabel);
+    const lookups::Titles titles = lookups::titles(kind);
+    const QString cl = QString::fromUtf8(titles.code), nl = QString::fromUtf8(titles.name);
     GoodsLookupSpec s;
     s.kind = kind;
     s.windowName = windowName;
@@ -58,13 +59,13 @@ GoodsLookupSpec makeSpec(GoodsLookup kind, const char *windowName, const char *f
 const GoodsLookupSpec &goodsLookupSpec(GoodsLookup kind)
 {
     static const GoodsLookupSpec address =
-        makeSpec(GoodsLookup::Address, "FrmGoodsAddress", "产地", "产地", "商品产地设置", "产地编码", "产地名称", 10.25,
+        makeSpec(GoodsLookup::Address, "FrmGoodsAddress", "产地", "产地", "商品产地设置", 10.25,
                  5445, 5070, false, "打开商品产地记录集时出错!");
     static const GoodsLookupSpec type =
-        makeSpec(GoodsLookup::Type, "FrmGoodsType", "类别", "类别", "商品类别设置", "类别编码", "类别名称", 10.33, 5265,
+        makeSpec(GoodsLookup::Type, "FrmGoodsType", "类别", "类别", "商品类别设置", 10.33, 5265,
                  4995, true, "打开商品类别记录集时出错!");
     static const GoodsLookupSpec unit =
-        makeSpec(GoodsLookup::Unit, "FrmGoodsUnit", "计量单位", "单位", "商品计量单位设置", "单位编码", "单位名称", 10.0,
+        makeSpec(GoodsLookup::Unit, "FrmGoodsUnit", "计量单位", "单位", "商品计量单位设置", 10.0,
                  5445, 4965, true, "打开商品单位记录集时出错!");
     switch (kind) {
     case GoodsLookup::Type: return type;
@@ -224,6 +225,26 @@ void GoodsLookupWindow::rowChanged(int row)
     m_delete->setEnabled(valid);
 }
 
+std::optional<lookups::Entry> GoodsLookupWindow::typedEntry()
+{
+    const lookups::Entry typed{0, m_code->text().trimmed(), m_name->text().trimmed()};
+    if (typed.code.isEmpty()) {
+        prompts().info(m_spec.emptyCode);
+        m_code->setFocus();
+        return std::nullopt;
+    }
+    if (typed.name.isEmpty()) {
+        prompts().info(m_spec.emptyName);
+        m_name->setFocus();
+        return std::nullopt;
+    }
+    if (const auto fault = lookups::hiddenCharacterFault(m_kind, typed)) {
+        showHiddenCharacterFault(*fault, {{&lookups::Entry::code, m_code}, {&lookups::Entry::name, m_name}});
+        return std::nullopt;
+    }
+    return typed;
+}
+
 void GoodsLookupWindow::onAdd()
 {
     if (m_state == State::Browse) {
@@ -233,18 +254,11 @@ void GoodsLookupWindow::onAdd()
         m_code->setFocus();
         return;
     }
-    const QString code = m_code->text().trimmed();
-    const QString name = m_name->text().trimmed();
-    if (code.isEmpty()) {
-        prompts().info(m_spec.emptyCode);
-        m_code->setFocus();
+    const std::optional<lookups::Entry> typed = typedEntry();
+    if (!typed)
         return;
-    }
-    if (name.isEmpty()) {
-        prompts().info(m_spec.emptyName);
-        m_name->setFocus();
-        return;
-    }
+    const QString &code = typed->code;
+    const QString &name = typed->name;
     QStringList row;
     try {
         const lookups::Entry e = lookups::add(dataDb(), m_kind, code, name);
@@ -277,18 +291,11 @@ void GoodsLookupWindow::onEdit()
         m_code->setFocus();
         return;
     }
-    const QString code = m_code->text().trimmed();
-    const QString name = m_name->text().trimmed();
-    if (code.isEmpty()) {
-        prompts().info(m_spec.emptyCode);
-        m_code->setFocus();
+    const std::optional<lookups::Entry> typed = typedEntry();
+    if (!typed)
         return;
-    }
-    if (name.isEmpty()) {
-        prompts().info(m_spec.emptyName);
-        m_name->setFocus();
-        return;
-    }
+    const QString &code = typed->code;
+    const QString &name = typed->name;
     try {
         lookups::update(dataDb(), m_kind, m_id->text().toLongLong(), code, name);
     } catch (const SqlError &e) {

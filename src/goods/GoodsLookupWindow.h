@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QGroupBox;
 class QLineEdit;
@@ -51,6 +52,9 @@ protected:
 private:
     void loadList();
     void rowChanged(int row);
+    // The trimmed code and name of the entry frame; nothing after a refusal (an empty
+    // box, a control or invisible character), shown with the focus in that box.
+    std::optional<lookups::Entry> typedEntry();
     void onAdd();
     void onEdit();
     void onDelete();

@@ -8,6 +8,7 @@
 #include "masterdata/services/EmployeeService.h"
 #include "widgets/Geometry.h"
 #include "widgets/HandlerCombo.h"
+#include "widgets/HiddenCharacterPrompt.h"
 #include "widgets/TypedLength.h"
 #include "widgets/Prompt.h"
 #include "widgets/RemarkBox.h"
@@ -316,33 +317,46 @@ void FrmCorpInput::onOk()
         return;
     }
 
+    corp::CorpData data;
+    data.code = code;
+    data.name = name;
+    data.bank = txtBank->text().trimmed();
+    data.account = txtSave->text().trimmed();
+    data.tax = txtTax->text().trimmed();
+    data.contactor = txtContactor->text().trimmed();
+    data.phone = txtPhone->text().trimmed();
+    data.address = txtAddress->text().trimmed();
+    data.mailcode = txtMail->text().trimmed();
+    data.remark = txtRemark->toPlainText().trimmed();
+    data.employeeId = handlerId;
+    data.employeeName = handlerName;
+    data.opening = opening.value;
+    data.creditLimit = credit.value;
+    const bool add = isAddMode();
+    if (const auto fault = corp::hiddenCharacterFault(data, add)) {
+        using D = corp::CorpData;
+        showHiddenCharacterFault(*fault, {{&D::code, txtCode},
+                                          {&D::contactor, txtContactor},
+                                          {&D::name, txtName},
+                                          {&D::employeeName, cboEmployeeName},
+                                          {&D::bank, txtBank},
+                                          {&D::account, txtSave},
+                                          {&D::tax, txtTax},
+                                          {&D::phone, txtPhone},
+                                          {&D::mailcode, txtMail}});
+        return;
+    }
+
     try {
         Database &db = dataDb();
         // A name that exists already takes its stored form.
-        QString finalName = name;
         const std::optional<QString> stored = corp::storedCorpName(db, name);
         if (stored) {
-            finalName = *stored;
-            txtName->setText(finalName);
+            data.name = *stored;
+            txtName->setText(data.name);
         }
+        const QString &finalName = data.name;
 
-        corp::CorpData data;
-        data.code = code;
-        data.name = finalName;
-        data.bank = txtBank->text().trimmed();
-        data.account = txtSave->text().trimmed();
-        data.tax = txtTax->text().trimmed();
-        data.contactor = txtContactor->text().trimmed();
-        data.phone = txtPhone->text().trimmed();
-        data.address = txtAddress->text().trimmed();
-        data.mailcode = txtMail->text().trimmed();
-        data.remark = txtRemark->toPlainText().trimmed();
-        data.employeeId = handlerId;
-        data.employeeName = handlerName;
-        data.opening = opening.value;
-        data.creditLimit = credit.value;
-
-        const bool add = isAddMode();
         if (add) {
             if (code.isEmpty()) {
                 prompts().info(QStringLiteral("请填写往来单位编码！"));

@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "masterdata/services/EmployeeService.h"
 #include "widgets/Geometry.h"
+#include "widgets/HiddenCharacterPrompt.h"
 #include "widgets/TypedLength.h"
 #include "widgets/Prompt.h"
 #include "widgets/RemarkBox.h"
@@ -114,6 +115,13 @@ void FrmEmployeeInput::onOk()
     if (m_name->text().trimmed().isEmpty()) {
         prompts().info(QStringLiteral("请填写员工姓名！"));
         m_name->setFocus();
+        return;
+    }
+    const employee::Employee typed{m_code->text().trimmed(), m_name->text().trimmed(), m_phone->text().trimmed(),
+                                   m_address->text().trimmed(), m_remark->toPlainText().trimmed()};
+    if (const auto fault = employee::hiddenCharacterFault(typed, isAddMode())) {
+        using E = employee::Employee;
+        showHiddenCharacterFault(*fault, {{&E::code, m_code}, {&E::name, m_name}, {&E::phone, m_phone}});
         return;
     }
     // A stored name that the database takes for the same (letter case aside)

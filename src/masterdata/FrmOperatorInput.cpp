@@ -5,6 +5,7 @@
 #include "masterdata/FrmOperator.h"
 #include "masterdata/services/OperatorService.h"
 #include "widgets/Geometry.h"
+#include "widgets/HiddenCharacterPrompt.h"
 #include "widgets/TypedLength.h"
 #include "widgets/PasswordBox.h"
 #include "widgets/Prompt.h"
@@ -208,6 +209,12 @@ void FrmOperatorInput::onOk()
         prompts().message(QStringLiteral("错误"), QStringLiteral("两次密码不同，请重新输入"), PromptIcon::Critical,
                           PromptButtons::Ok);
         m_password->setFocus();
+        return;
+    }
+    const operators::Operator typed{m_code->text().trimmed(), name, m_password->text(), rights,
+                                    m_remark->toPlainText().trimmed()};
+    if (const auto fault = operators::hiddenCharacterFault(typed, isAddMode())) {
+        showHiddenCharacterFault(*fault, {{&operators::Operator::code, m_code}, {&operators::Operator::name, m_name}});
         return;
     }
     // A stored name that the database takes for the same (letter case aside) replaces

@@ -1,4 +1,5 @@
 // The receivable and payable entry windows driven through their widgets.
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "chrome/Caption.h"
@@ -533,6 +534,12 @@ private slots:
         // Like the window's other refusals: the program's title and the information icon.
         QCOMPARE(dup.icon, PromptIcon::Information);
         QCOMPARE(dup.title, PromptService::kInfoTitle);
+        // The same number with a zero-width space would be a second document that looks the same.
+        child<QLineEdit>(&w, "txtCode")->setText(QStringLiteral("YS00000001\u200B"));
+        w.save();
+        QCOMPARE(env.prompts().lastMessage(), "单据号码中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal);
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QStringLiteral("txtCode"));
+        QCOMPARE(env.count("Qrx_YsyfPay"), 1);
 
         // A failure half-way: the error under "错误提示", nothing stored, the window open.
         env.db().exec("CREATE TEMP TRIGGER boom BEFORE INSERT ON Qrx_YsyfPayItem "

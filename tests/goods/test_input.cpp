@@ -1,3 +1,4 @@
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "goods/FrmGoodsInput.h"
@@ -149,6 +150,52 @@ private slots:
             QCOMPARE(env.prompts().lastMessage(), c.message);
             QCOMPARE(env.count("Qrx_YsyfGoods"), 0);
         }
+    }
+
+    // Code, name, category, place of origin and unit are guarded against characters
+    // that show nothing, with the words that name the box and the focus in it; nothing
+    // is written. A name keeps the joiners its characters need.
+    void hiddenCharacters_data()
+    {
+        addHiddenCharacterColumns();
+        QTest::newRow("code with a zero-width space") << "TxtGoodsNoID" << "FGoodsCode" << QStringLiteral("G1\u200B")
+                                                      << "商品编号中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal;
+        QTest::newRow("name with a zero-width space") << "TxtGoodsName" << "FGoodsName" << QStringLiteral("铅笔\u200B")
+                                                      << "商品名称中有不可见字符（零宽空格U+200B）" + kInvisibleInNameRefusal;
+        QTest::newRow("category with a lone joiner") << "CmbGoodsType" << "FGoodsType" << QStringLiteral("\u200D文具")
+                                                     << "商品类别中有不可见字符（零宽连接符U+200D）" + kInvisibleInNameRefusal;
+        QTest::newRow("place of origin with a BOM") << "CmbGoodsAdd" << "FGoodsAdd" << QStringLiteral("上海\uFEFF")
+                                                    << "商品产地中有不可见字符（U+FEFF）" + kInvisibleInNameRefusal;
+        QTest::newRow("unit with a word joiner") << "CmbGoodsUnit" << "FGoodsUnit" << QStringLiteral("支\u2060")
+                                                 << "计量单位中有不可见字符（U+2060）" + kInvisibleInNameRefusal;
+        QTest::newRow("name with an emoji sequence")
+            << "TxtGoodsName" << "FGoodsName" << QString::fromUtf8("厨师\U0001F468\u200D\U0001F373") << "";
+    }
+    void hiddenCharacters()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TestEnv env;
+        FrmGoodsInput w;
+        w.clearFields();
+        w.setAddMode(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
+        set(&w, "TxtGoodsNoID", "G1");
+        set(&w, "TxtGoodsName", "铅笔");
+        set(&w, "CmbGoodsUnit", "支");
+        set(&w, box.toLatin1().constData(), text);
+        ok(&w);
+        if (message.isEmpty()) {
+            QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
+            QCOMPARE(env.value("SELECT " + column + " FROM Qrx_YsyfGoods").toString(), text);
+            return;
+        }
+        QCOMPARE(env.prompts().messages(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), box);
+        QCOMPARE(env.count("Qrx_YsyfGoods"), 0);
     }
 
     void addStoresCentsAndAsksAboutNamesakes()

@@ -1,3 +1,4 @@
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "goods/GoodsLookupWindow.h"
@@ -105,6 +106,60 @@ private slots:
         QCOMPARE(again.grid()->GetRowCount(), 2);
         QCOMPARE(again.grid()->GetText(2, 2), QStringLiteral("个"));
         QCOMPARE(lookups::names(env.db(), kind), QStringList({"箱", "个"}));
+    }
+
+    // A code with an invisible character, a name with one it does not need: refused
+    // by an add and by a modify with the words that name the box, the focus in it, the
+    // window still adding or modifying, the table unchanged. A name keeps the joiner of
+    // an emoji sequence.
+    void hiddenCharacters_data()
+    {
+        QTest::addColumn<GoodsLookup>("kind");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("categories") << GoodsLookup::Type << "类别";
+        QTest::newRow("places of origin") << GoodsLookup::Address << "产地";
+        QTest::newRow("units") << GoodsLookup::Unit << "单位";
+    }
+    void hiddenCharacters()
+    {
+        QFETCH(GoodsLookup, kind);
+        QFETCH(QString, word);
+        TestEnv env;
+        const QString table = lookups::tableName(kind);
+        GoodsLookupWindow w(kind);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
+        addEntry(w, "01", "箱");
+        const QVector<QStringList> stored{{"01", "箱"}};
+        auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+
+        click(&w, "CmdAdd");
+        type(&w, "TxtCode", QStringLiteral("01\u200B"));
+        type(&w, "TxtName", QStringLiteral("箱子"));
+        click(&w, "CmdAdd");
+        QCOMPARE(env.prompts().lastMessage(), word + "编码中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal);
+        QCOMPARE(focused(), QStringLiteral("TxtCode"));
+        type(&w, "TxtCode", QStringLiteral("02"));
+        type(&w, "TxtName", QStringLiteral("箱\u200B"));
+        click(&w, "CmdAdd");
+        QCOMPARE(env.prompts().lastMessage(), word + "名称中有不可见字符（零宽空格U+200B）" + kInvisibleInNameRefusal);
+        QCOMPARE(focused(), QStringLiteral("TxtName"));
+        QCOMPARE(w.state(), GoodsLookupWindow::State::Adding);
+        QCOMPARE(env.rows("SELECT FCode, FName FROM " + table), stored);
+        type(&w, "TxtName", QString::fromUtf8("\U0001F468\u200D\U0001F373"));
+        click(&w, "CmdAdd");
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("添加成功"));
+        QCOMPARE(env.value("SELECT FName FROM " + table + " WHERE FCode = '02'").toString(),
+                 QString::fromUtf8("\U0001F468\u200D\U0001F373"));
+
+        w.grid()->FocusCell(1, 1);
+        click(&w, "CmdEdit");
+        type(&w, "TxtName", QStringLiteral("\u200D箱"));
+        click(&w, "CmdEdit");
+        QCOMPARE(env.prompts().lastMessage(), word + "名称中有不可见字符（零宽连接符U+200D）" + kInvisibleInNameRefusal);
+        QCOMPARE(focused(), QStringLiteral("TxtName"));
+        QCOMPARE(w.state(), GoodsLookupWindow::State::Modifying);
+        QCOMPARE(env.value("SELECT FName FROM " + table + " WHERE FCode = '01'").toString(), QStringLiteral("箱"));
     }
 
     void duplicatesByCodeAndByName_data() { kinds(); }

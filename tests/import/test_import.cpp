@@ -1,4 +1,5 @@
 #include "ImportFixtures.h"
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "chrome/Caption.h"
@@ -222,8 +223,9 @@ private slots:
         };
         const int none = int(PromptIcon::None), info = int(PromptIcon::Information);
         const QString notXls = QStringLiteral("文件正在编辑或非Excel文件，导入失败！\n");
-        const QString control = QStringLiteral("，编号和名称中不允许有制表符、换行符等控制字符。");
-        const QString invisible = QStringLiteral("，编号和名称中不允许有零宽空格等不可见字符，请删除后再导入。");
+        const QString &control = kControlRefusal;
+        const QString &invisible = kInvisibleInCodeRefusal;
+        const QString &invisibleInName = kInvisibleInNameRefusal;
         const QString beyond15 = QStringLiteral("是超过15位数字的数值（6222021001123457000），电子表格只能保存数值的前15位数字，"
                                                 "导入后会与原来输入的不同。请在电子表格中把这一列设置为文本格式，重新输入后再导入。");
         for (const Kind &k : kinds) {
@@ -268,7 +270,7 @@ private slots:
                 << k.kind << "zwsp-code.xls" << ""
                 << k.catchAll + "\n第2行A列（" + codeTitle + "）中有不可见字符（零宽空格U+200B）" + invisible << info << 0;
             *row("U+FEFF in a name") << k.kind << "bom-name.xls" << ""
-                                     << k.catchAll + "\n第2行B列（" + nameTitle + "）中有不可见字符（U+FEFF）" + invisible
+                                     << k.catchAll + "\n第2行B列（" + nameTitle + "）中有不可见字符（U+FEFF）" + invisibleInName
                                      << info << 0;
             *row("code of 19 digits typed as a number") << k.kind << "long-number-code.xls" << ""
                                                         << k.catchAll + "\n第2行A列（" + codeTitle + "）" + beyond15
@@ -290,6 +292,9 @@ private slots:
         QTest::addRow("corp: bank account of 19 digits typed as a number")
             << ImportKind::Corp << "long-account-corp.xls" << "" << kinds[0].catchAll + "\n第2行D列（银行帐号）" + beyond15
             << info << 0;
+        QTest::addRow("corp: zero-width space in a bank account")
+            << ImportKind::Corp << "zwsp-account-corp.xls" << ""
+            << kinds[0].catchAll + "\n第2行D列（银行帐号）中有不可见字符（零宽空格U+200B）" + invisible << info << 0;
         QTest::addRow("corp: text amount") << ImportKind::Corp << "bad-money-corp.xls" << ""
                                            << kinds[0].catchAll + "\n第2行F列（期初金额）“abc”" + notAmount << info << 0;
         QTest::addRow("corp: grouped digits as text")

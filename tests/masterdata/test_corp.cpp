@@ -1,3 +1,4 @@
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "GridFit.h"
@@ -765,6 +766,88 @@ private slots:
         ok(w);
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("添加成功"));
         QCOMPARE(env.count("Qrx_YsyfCorp", "FCorpName='Acme'"), 2);
+    }
+
+    // "ZZ7" and then "ZZ7" with a zero-width space: the second is refused. Every box
+    // whose text becomes a code, a name or a number is guarded, with the words that
+    // name the box and the focus in it, and nothing is written; a name keeps the
+    // joiners its characters need.
+    void hiddenCharacters_data()
+    {
+        addHiddenCharacterColumns();
+        auto row = [](const char *what, const char *box, const char *column, const QString &text, const QString &message) {
+            QTest::newRow(what) << box << column << text << message;
+        };
+        row("code ZZ7 with a zero-width space", "txtCode", "FCorpCode", QStringLiteral("ZZ7\u200B"),
+            "单位编号中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal);
+        row("name with a zero-width space", "txtName", "FCorpName", QStringLiteral("乙\u200B"),
+            "单位名称中有不可见字符（零宽空格U+200B）" + kInvisibleInNameRefusal);
+        row("contact with a lone joiner", "txtContactor", "FCorpContactor", QStringLiteral("\u200D张三"),
+            "联系人中有不可见字符（零宽连接符U+200D）" + kInvisibleInNameRefusal);
+        row("handler with a BOM", "cboEmployeeName", "FCorpEmployeeName", QStringLiteral("王五\uFEFF"),
+            "经办人中有不可见字符（U+FEFF）" + kInvisibleInNameRefusal);
+        row("bank with an override", "txtBank", "FCorpBank", QStringLiteral("\u202E工商银行"),
+            "开户银行中有不可见字符（U+202E）" + kInvisibleInNameRefusal);
+        row("account with a zero-width space", "txtSave", "FCorpZhangHao", QStringLiteral("62220202\u200B00112233"),
+            "银行帐号中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal);
+        row("tax number with a joiner", "txtTax", "FCorpTax", QStringLiteral("9131\u200D0000"),
+            "税号中有不可见字符（零宽连接符U+200D）" + kInvisibleInCodeRefusal);
+        row("phone with a direction mark", "txtPhone", "FCorpPhone", QStringLiteral("\u200E13800138000"),
+            "联系电话中有不可见字符（U+200E）" + kInvisibleInCodeRefusal);
+        row("postal code with a soft hyphen", "txtMail", "FCorpMailcode", QStringLiteral("200\u00AD000"),
+            "邮政编码中有不可见字符（U+00AD）" + kInvisibleInCodeRefusal);
+        row("name with an emoji sequence", "txtName", "FCorpName", QString::fromUtf8("老王\U0001F468\u200D\U0001F373"), "");
+        row("name in Persian", "txtName", "FCorpName", QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+            "");
+    }
+    void hiddenCharacters()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TestEnv env;
+        FrmCorpInput w;
+        w.startAdd();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
+        fill(w, {{"txtCode", "ZZ7"}, {"txtName", "甲"}});
+        ok(w);
+        QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
+        env.prompts().clear();
+        fill(w, {{"txtCode", "ZZ8"}, {"txtName", "乙"}});
+        fill(w, {{box.toLatin1().constData(), text}});
+        ok(w);
+        if (message.isEmpty()) {
+            QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
+            QCOMPARE(env.value("SELECT " + column + " FROM Qrx_YsyfCorp WHERE FCorpCode='ZZ8'").toString(), text);
+            return;
+        }
+        QCOMPARE(env.prompts().messages(), QStringList{message});
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), box);
+        QCOMPARE(env.rows("SELECT FCorpCode, FCorpName FROM Qrx_YsyfCorp"), (QVector<QStringList>{{"ZZ7", "甲"}}));
+    }
+
+    // A partner whose code was stored with an invisible character before codes were
+    // guarded keeps it (an edit never writes the code); its other boxes are guarded.
+    void editOfACodeStoredWithAHiddenCharacter()
+    {
+        TestEnv env;
+        const QString code = QStringLiteral("Z\u200B");
+        addCorp(env.db(), corpData(code, "旧"));
+        FrmCorpInput w;
+        w.startEdit(FrmCorpInput::listRow(code));
+        fill(w, {{"txtSave", QStringLiteral("1\u200B")}});
+        ok(w);
+        QVERIFY(env.prompts().lastMessage().startsWith(QStringLiteral("银行帐号中有不可见字符（零宽空格U+200B）")));
+        QCOMPARE(env.value("SELECT FCorpZhangHao FROM Qrx_YsyfCorp").toString(), QString());
+        env.prompts().clear();
+        fill(w, {{"txtSave", "1"}});
+        ok(w);
+        QCOMPARE(env.prompts().messages(), QStringList{"修改成功!"});
+        QCOMPARE(env.value("SELECT FCorpZhangHao FROM Qrx_YsyfCorp WHERE FCorpCode=?", {code}).toString(),
+                 QStringLiteral("1"));
     }
 
     void editThroughWindow()

@@ -1,3 +1,4 @@
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "chrome/Caption.h"
@@ -194,6 +195,51 @@ private slots:
             QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请填写公司员工编码！"));
         });
         QCOMPARE(env.count("Qrx_YsyfEmployee"), 0);
+    }
+
+    // Code, name and phone number are guarded against characters that show nothing or
+    // break the line, with the words that name the box and the focus in it; nothing is
+    // written. A name keeps the joiners its characters need.
+    void hiddenCharacters_data()
+    {
+        addHiddenCharacterColumns();
+        QTest::newRow("code with a zero-width space") << "TxtYGCode" << "FCode" << QStringLiteral("E0\u200B")
+                                                      << "员工编码中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal;
+        QTest::newRow("name with a lone non-joiner") << "TxtYGName" << "FName" << QStringLiteral("\u200C张三")
+                                                     << "员工姓名中有不可见字符（零宽不连字U+200C）" + kInvisibleInNameRefusal;
+        QTest::newRow("name with a line separator")
+            << "TxtYGName" << "FName" << QStringLiteral("张\u2028三")
+            << "员工姓名中有控制字符（U+2028）" + kControlRefusal;
+        QTest::newRow("phone with a BOM") << "TxtYGPhone" << "FPhone" << QStringLiteral("138\uFEFF00138000")
+                                          << "联系电话中有不可见字符（U+FEFF）" + kInvisibleInCodeRefusal;
+        QTest::newRow("name with an emoji sequence") << "TxtYGName" << "FName"
+                                                     << QString::fromUtf8("厨师\U0001F468\u200D\U0001F373") << "";
+    }
+    void hiddenCharacters()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TestEnv env;
+        addEmployeeRow(QStringLiteral("E0"), QStringLiteral("甲"));
+        FrmEmployee list;
+        withEntry(list, Add, [&](FrmEmployeeInput *w) {
+            QVERIFY(QTest::qWaitForWindowActive(w, kPatienceMs));
+            fill(w, "E1", "乙");
+            child<QLineEdit>(w, box.toLatin1().constData())->setText(text);
+            ok(w);
+            if (message.isEmpty()) {
+                QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
+                return;
+            }
+            QCOMPARE(env.prompts().messages(), QStringList{message});
+            QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), box);
+        });
+        if (message.isEmpty())
+            QCOMPARE(env.value("SELECT " + column + " FROM Qrx_YsyfEmployee WHERE FCode='E1'").toString(), text);
+        else
+            QCOMPARE(env.rows("SELECT FCode, FName FROM Qrx_YsyfEmployee"), (QVector<QStringList>{{"E0", "甲"}}));
     }
 
     void namesakeQuestion()

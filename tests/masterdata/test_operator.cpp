@@ -1,3 +1,4 @@
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "chrome/Caption.h"
@@ -473,6 +474,15 @@ private slots:
                                  << QStringLiteral("请填写操作员编号！") << info << "TxtId";
         QTest::newRow("no rights") << QStringList{"002", "张三", "", ""} << "000000"
                                    << QStringLiteral("请给操作员进行授权！") << info << "";
+        // Codes hold no invisible character, names only the joiners they need.
+        QTest::newRow("code with a zero-width space")
+            << QStringList{"002\u200B", "张三", "pw", "pw"} << "100000"
+            << QStringLiteral("操作员编号中有不可见字符（零宽空格U+200B）") + kInvisibleInCodeRefusal
+            << info << "TxtId";
+        QTest::newRow("name with a BOM")
+            << QStringList{"002", "张\uFEFF三", "", ""} << "100000"
+            << QStringLiteral("操作员姓名中有不可见字符（U+FEFF）") + kInvisibleInNameRefusal
+            << info << "TxtName";
     }
     void refusalsInOrder()
     {

@@ -125,14 +125,14 @@ Check checkNewSet(Database &sysDb, const AppPaths &paths, const NewSetRequest &r
         return refuse(Refusal::NameEmpty, QStringLiteral("请填写帐套名称！"));
     // A tab or line break would split the chooser's row and the stored path; an
     // invisible character makes two sets that look the same.
-    if (firstHiddenCharacter(name))
-        return refuse(Refusal::NameControlChars,
-                      QStringLiteral("帐套名称中不能有制表符、换行符等控制字符和零宽空格等不可见字符！"));
+    if (const QString hidden = hiddenCharacterCheck(QStringLiteral("帐套名称"), name, TextKind::Name);
+        !hidden.isEmpty())
+        return refuse(Refusal::NameControlChars, hidden);
     if (path.isEmpty())
         return refuse(Refusal::PathEmpty, QStringLiteral("请选择帐套保存位置！"));
-    if (firstHiddenCharacter(path))
-        return refuse(Refusal::PathControlChars,
-                      QStringLiteral("帐套保存位置中不能有制表符、换行符等控制字符和零宽空格等不可见字符！"));
+    if (const QString hidden = hiddenCharacterCheck(QStringLiteral("帐套保存位置"), path, TextKind::Code);
+        !hidden.isEmpty())
+        return refuse(Refusal::PathControlChars, hidden);
     if (dbfile::sameFile(path, paths.systemDatabase()))
         return refuse(Refusal::PathIsSystemDatabase,
                       QStringLiteral("您要保存的文件为系统独占文件，请选择其它位置和名称进行保存！"));

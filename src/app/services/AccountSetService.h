@@ -38,9 +38,9 @@ struct NewSetRequest {
 enum class Refusal {
     None,
     NameEmpty,            // focus: the name box
-    NameControlChars,     // a tab, line break, other control or invisible character (core/HiddenCharacters.h); focus: the name box
+    NameControlChars,     // a tab, line break, other control or invisible character that a name does not need (core/HiddenCharacters.h); focus: the name box
     PathEmpty,            // focus: the path's browse button
-    PathControlChars,     // focus: the path's browse button
+    PathControlChars,     // a control or invisible character; focus: the path's browse button
     PathIsSystemDatabase, // focus: the path's browse button
     PathExists,
     NameTaken,            // the name box then shows storedName

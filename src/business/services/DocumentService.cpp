@@ -1,6 +1,7 @@
 #include "business/services/DocumentService.h"
 #include "core/AmountCap.h"
 #include "core/Books.h"
+#include "core/HiddenCharacters.h"
 #include "db/Database.h"
 
 
@@ -225,6 +226,12 @@ SaveResult saveDocument(Database &db, const DocumentDraft &d)
 
         if (d.isNew && number.isEmpty())
             return refuse(SaveStatus::EmptyNumber, QStringLiteral("单据号码不能为空！"));
+        // "YS00000042" and the same with a zero-width space would be two documents that look alike.
+        if (d.isNew) {
+            const QString hidden = hiddenCharacterCheck(QStringLiteral("单据号码"), number, TextKind::Code);
+            if (!hidden.isEmpty())
+                return refuse(SaveStatus::HiddenInNumber, hidden);
+        }
 
         books::Document doc = bookDocument(d, d.isNew ? number : stored->number, amount);
         if (!d.isNew)

@@ -71,6 +71,7 @@ enum class SaveStatus {
     LineRefused,
     BadAmount,        // the amount box holds no amount
     EmptyNumber,
+    HiddenInNumber,   // a new number holding a control or invisible character (core/HiddenCharacters.h)
     DuplicateNumber,
     NotEditable,      // the stored document is gone or has been settled
     PartnerMismatch,  // the name is not the stored name of the partner with the code

@@ -1,5 +1,6 @@
 #include "business/services/SettlementService.h"
 #include "business/services/DocumentService.h"
+#include "core/HiddenCharacters.h"
 #include "db/Database.h"
 
 
@@ -127,6 +128,10 @@ void saveSettlement(Database &db, const SettlementHeader &header, const std::vec
 {
     if (!partnerNameMatches(db, header.corpCode, header.corpName))
         throw SqlError(partnerMismatchMessage(header.corpName));
+    // Two settlement numbers that look the same would be two settlements.
+    const QString hidden = hiddenCharacterCheck(QStringLiteral("结帐单号"), header.number, TextKind::Code);
+    if (!hidden.isEmpty())
+        throw SqlError(hidden);
     std::vector<books::SettlementLine> settled;
     settled.reserve(lines.size());
     for (const PendingLine &l : lines)

@@ -114,5 +114,6 @@ using SettlementHeader = books::SettlementHeader;
 // header, one line per settled document, the documents' settled amounts and flags and
 // the partner's running totals, all in one transaction. Any failure throws SqlError and
 // leaves nothing stored (a number already used throws with isUniqueViolation(); a
-// header whose partner name is not the stored name of its code is refused too).
+// header whose partner name is not the stored name of its code is refused too, and a
+// number holding a control or invisible character, core/HiddenCharacters.h).
 void saveSettlement(Database &db, const SettlementHeader &header, const std::vector<PendingLine> &lines);

@@ -19,6 +19,38 @@ namespace {
 QString table(GoodsLookup kind) { return tableName(kind); }
 } // namespace
 
+Titles titles(GoodsLookup kind)
+{
+    switch (kind) {
+    case GoodsLookup::Type: return {"类别编码", "类别名称"};
+    case GoodsLookup::Address: return {"产地编码", "产地名称"};
+    case GoodsLookup::Unit: break;
+    }
+    return {"单位编码", "单位名称"};
+}
+
+const QVector<GuardedText<Entry>> &textGuards(GoodsLookup kind)
+{
+    auto guardsOf = [](GoodsLookup k) {
+        return QVector<GuardedText<Entry>>{{&Entry::code, "FCode", titles(k).code, TextKind::Code},
+                                           {&Entry::name, "FName", titles(k).name, TextKind::Name}};
+    };
+    static const QVector<GuardedText<Entry>> type = guardsOf(GoodsLookup::Type);
+    static const QVector<GuardedText<Entry>> address = guardsOf(GoodsLookup::Address);
+    static const QVector<GuardedText<Entry>> unit = guardsOf(GoodsLookup::Unit);
+    switch (kind) {
+    case GoodsLookup::Type: return type;
+    case GoodsLookup::Address: return address;
+    case GoodsLookup::Unit: break;
+    }
+    return unit;
+}
+
+std::optional<HiddenCharacterFault<Entry>> hiddenCharacterFault(GoodsLookup kind, const Entry &e)
+{
+    return findHiddenCharacter(e, textGuards(kind));
+}
+
 QVector<Entry> list(Database &db, GoodsLookup kind)
 {
     Rows q = db.exec(QStringLiteral("SELECT FID, FCode, FName FROM %1 ORDER BY FID").arg(table(kind)));

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/HiddenCharacters.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -21,6 +23,18 @@ struct Entry {
     QString code;   // FCode
     QString name;   // FName
 };
+
+// What a list calls its code and its name ("产地编码", "产地名称"), as its window labels them.
+struct Titles {
+    const char *code;
+    const char *name;
+};
+Titles titles(GoodsLookup kind);
+
+// The code holds no control or invisible character, the name only those a name needs.
+const QVector<GuardedText<Entry>> &textGuards(GoodsLookup kind);
+// The first of them that breaks its rule, and the message naming its box.
+std::optional<HiddenCharacterFault<Entry>> hiddenCharacterFault(GoodsLookup kind, const Entry &e);
 
 // Every entry in the table's own order. Throws SqlError.
 QVector<Entry> list(Database &db, GoodsLookup kind);

@@ -13,6 +13,24 @@ const QString kSelectColumns = QStringLiteral(
 
 } // namespace
 
+const QVector<GuardedText<GoodsRecord>> &goodsTextGuards()
+{
+    static const QVector<GuardedText<GoodsRecord>> guards{
+        {&GoodsRecord::code, "FGoodsCode", "商品编号", TextKind::Code},
+        {&GoodsRecord::name, "FGoodsName", "商品名称", TextKind::Name},
+        {&GoodsRecord::mnemonic, "FGoodsZJF", "拼音简码", TextKind::Name},
+        {&GoodsRecord::type, "FGoodsType", "商品类别", TextKind::Name},
+        {&GoodsRecord::address, "FGoodsAdd", "商品产地", TextKind::Name},
+        {&GoodsRecord::unit, "FGoodsUnit", "计量单位", TextKind::Name},
+    };
+    return guards;
+}
+
+std::optional<HiddenCharacterFault<GoodsRecord>> goodsHiddenCharacterFault(const GoodsRecord &g, bool newGoods)
+{
+    return findHiddenCharacter(g, goodsTextGuards(), newGoods ? nullptr : &GoodsRecord::code);
+}
+
 const QVector<GoodsFilter> &goodsFilters()
 {
     static const QVector<GoodsFilter> filters = {

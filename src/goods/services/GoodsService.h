@@ -1,4 +1,5 @@
 #pragma once
+#include "core/HiddenCharacters.h"
 #include "db/Money.h"
 
 #include <QString>
@@ -20,6 +21,15 @@ struct GoodsRecord {
     Money outPrice;   // FGoodsOutprice
     QString remark;   // FGoodsRemark
 };
+
+// The texts of a goods record that hold no control or invisible character (the code)
+// or only those a name needs (the name, the mnemonic built from it, the category, place
+// of origin and unit), in the entry window's order (the mnemonic after the name it is
+// built from).
+const QVector<GuardedText<GoodsRecord>> &goodsTextGuards();
+// The first of them that breaks its rule, and the message naming its box; the code
+// only for a new record (an edit keeps the stored code).
+std::optional<HiddenCharacterFault<GoodsRecord>> goodsHiddenCharacterFault(const GoodsRecord &g, bool newGoods);
 
 // The goods list's columns that a filter can search, by the filter combo's entries.
 struct GoodsFilter {

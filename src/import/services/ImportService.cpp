@@ -25,11 +25,22 @@ struct Layout {
     QString table;
     QString codeQuery; // the stored code equal to the given one, letter case ignored as keys compare
     QVector<LayoutColumn> columns;
+    // By column: the rule of a text that the record's service guards (codes, names,
+    // numbers) against control and invisible characters, as its entry window does.
+    QVector<std::optional<TextKind>> kinds;
 };
+
+template <class Record>
+Layout guardedBy(Layout layout, const QVector<GuardedText<Record>> &guards)
+{
+    for (const LayoutColumn &c : layout.columns)
+        layout.kinds << guardedKind(guards, QString::fromLatin1(c.field));
+    return layout;
+}
 
 const Layout &layoutOf(ImportKind kind)
 {
-    static const Layout corp{
+    static const Layout corp = guardedBy(Layout{
         QStringLiteral("Qrx_YsyfCorp"),
         QStringLiteral("SELECT FCorpCode FROM Qrx_YsyfCorp WHERE FCorpCode = ? COLLATE NOCASE"),
         {{"单位编号", "FCorpCode"},
@@ -44,12 +55,13 @@ const Layout &layoutOf(ImportKind kind)
          {"单位地址", "FCorpAddress"},
          {"邮政编码", "FCorpMailcode"},
          {"备注", "FCorpRemark"},
-         {"经办人", "FCorpEmployeeName"}}};
-    static const Layout employee{
+         {"经办人", "FCorpEmployeeName"}}}, corp::textGuards());
+    static const Layout employee = guardedBy(Layout{
         QStringLiteral("Qrx_YsyfEmployee"),
         QStringLiteral("SELECT FCode FROM Qrx_YsyfEmployee WHERE FCode = ? COLLATE NOCASE"),
-        {{"员工编号", "FCode"}, {"员工姓名", "FName"}, {"联系电话", "FPhone"}, {"家庭地址", "FAddress"}, {"备注", "FRemark"}}};
-    static const Layout goods{
+        {{"员工编号", "FCode"}, {"员工姓名", "FName"}, {"联系电话", "FPhone"}, {"家庭地址", "FAddress"}, {"备注", "FRemark"}}},
+        employee::textGuards());
+    static const Layout goods = guardedBy(Layout{
         QStringLiteral("Qrx_YsyfGoods"),
         QStringLiteral("SELECT FGoodsCode FROM Qrx_YsyfGoods WHERE FGoodsCode = ? COLLATE NOCASE"),
         {{"商品编号", "FGoodsCode"},
@@ -60,7 +72,7 @@ const Layout &layoutOf(ImportKind kind)
          {"计量单位", "FGoodsUnit"},
          {"参考进价", "FGoodsInprice", true},
          {"参考销价", "FGoodsOutprice", true},
-         {"商品备注", "FGoodsRemark"}}};
+         {"商品备注", "FGoodsRemark"}}}, goodsTextGuards());
     switch (kind) {
     case ImportKind::Corp: return corp;
     case ImportKind::Employee: return employee;
@@ -113,19 +125,26 @@ QString keyOf(const QString &code)
 // A cell's text for a message, cut short when long.
 QString shown(const QString &text) { return text.size() > 20 ? text.left(20) + QStringLiteral("…") : text; }
 
+// The refusal of a text that holds a control character or an invisible one its column
+// does not allow (core/HiddenCharacters.h); nothing when it passes or its column is not
+// guarded.
+std::optional<Result> checkHidden(const Layout &layout, const QString &text, int row, int column)
+{
+    if (!layout.kinds[column])
+        return std::nullopt;
+    const QString message = hiddenCharacterCheck(place(layout, row, column), text, *layout.kinds[column]);
+    if (message.isEmpty())
+        return std::nullopt;
+    return refused(Outcome::BadCell, row, column, message);
+}
+
 // The refusal of a code or name (column 0 or 1) that is blank or holds a control or
 // an invisible character; nothing when it passes. `empty` is the outcome of a blank one.
 std::optional<Result> checkRequired(const Layout &layout, const QString &text, int row, int column, Outcome empty)
 {
     if (text.trimmed().isEmpty())
         return refused(empty, row, column, place(layout, row, column) + QStringLiteral("只有空格等空白字符。"));
-    if (const std::optional<char32_t> c = firstHiddenCharacter(text)) {
-        const QString why = isControlCharacter(*c)
-                                ? QStringLiteral("中有控制字符（%1），编号和名称中不允许有制表符、换行符等控制字符。")
-                                : QStringLiteral("中有不可见字符（%1），编号和名称中不允许有零宽空格等不可见字符，请删除后再导入。");
-        return refused(Outcome::BadCell, row, column, place(layout, row, column) + why.arg(hiddenCharacterName(*c)));
-    }
-    return std::nullopt;
+    return checkHidden(layout, text, row, column);
 }
 
 // Whether a number cell holds more than a spreadsheet keeps of what was typed: a
@@ -259,6 +278,8 @@ QVector<RowValues> takeIn(const Layout &layout, const xls::Sheet &sheet)
             }
             const QString text = c < kTrimmedColumns ? columnText(layout, cell, r, c).trimmed()
                                                      : columnText(layout, cell, r, c);
+            if (std::optional<Result> bad = checkHidden(layout, text, r, c))
+                throw Refusal{*bad};
             if (text.contains(QChar(0)))
                 throw Refusal{refused(Outcome::BadCell, r, c,
                                       place(layout, r, c) + QStringLiteral("中有空字符NUL，请删除后再导入。"))};

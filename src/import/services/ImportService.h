@@ -20,10 +20,14 @@ enum class ImportKind { Corp, Employee, Goods };
 // (column A) is empty or blank, holds a control character or an invisible one (a
 // zero-width space, U+FEFF ...; core/HiddenCharacters.h), is in the table already
 // (letter case ignored) or stood in an earlier row of the sheet, or whose name
-// (column B) is empty, blank or holds such a character; nothing is written then.
-// Then every cell of every row is taken in: a text longer than its column's limit,
-// a text with a NUL character, an amount or price that is no number or lies beyond
-// the program's cap (core/AmountCap.h) refuses the import, naming row and column.
+// (column B) is empty, blank or holds such a character (but a joiner a name needs);
+// nothing is written then. Then every cell of every row is taken in: a text longer
+// than its column's limit, a text with a NUL character, a code, name or number that
+// the record's entry window guards (bank account, tax and phone numbers, the handler,
+// a goods category ...: the services' textGuards) holding a character its rule does
+// not allow, an amount or price that is no number or lies beyond the program's cap
+// (core/AmountCap.h) refuses the import, naming row and column, with the entry
+// windows' words.
 // Only then is every row written, in one transaction: all of it or nothing.
 //
 // Cells: a text cell is taken exactly as it stands ("007" stays "007", blanks kept,

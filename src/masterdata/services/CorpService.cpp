@@ -23,6 +23,27 @@ QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(
 
 } // namespace
 
+const QVector<GuardedText<CorpData>> &textGuards()
+{
+    static const QVector<GuardedText<CorpData>> guards{
+        {&CorpData::code, "FCorpCode", "单位编号", TextKind::Code},
+        {&CorpData::contactor, "FCorpContactor", "联系人", TextKind::Name},
+        {&CorpData::name, "FCorpName", "单位名称", TextKind::Name},
+        {&CorpData::employeeName, "FCorpEmployeeName", "经办人", TextKind::Name},
+        {&CorpData::bank, "FCorpBank", "开户银行", TextKind::Name},
+        {&CorpData::account, "FCorpZhangHao", "银行帐号", TextKind::Code},
+        {&CorpData::tax, "FCorpTax", "税号", TextKind::Code},
+        {&CorpData::phone, "FCorpPhone", "联系电话", TextKind::Code},
+        {&CorpData::mailcode, "FCorpMailcode", "邮政编码", TextKind::Code},
+    };
+    return guards;
+}
+
+std::optional<HiddenCharacterFault<CorpData>> hiddenCharacterFault(const CorpData &data, bool newPartner)
+{
+    return findHiddenCharacter(data, textGuards(), newPartner ? nullptr : &CorpData::code);
+}
+
 SaveResult addCorp(Database &db, const CorpData &data, const QDate &today)
 {
     Transaction tx(db);

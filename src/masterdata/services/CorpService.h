@@ -1,4 +1,5 @@
 #pragma once
+#include "core/HiddenCharacters.h"
 #include "db/Money.h"
 
 #include <QDate>
@@ -32,6 +33,14 @@ struct CorpData {
     Money opening;         // FCorpQCJE; zero = no opening-balance document
     Money creditLimit;     // FCorpXYED; zero or less = no limit
 };
+
+// The texts of a partner that hold no control or invisible character (the code, the
+// bank account, tax, phone and postal numbers) or only those a name needs (the name,
+// the bank, the contact person, the handler), in the entry window's order.
+const QVector<GuardedText<CorpData>> &textGuards();
+// The first of them that breaks its rule, and the message naming its box; the code
+// only for a new partner (an edit keeps the stored code).
+std::optional<HiddenCharacterFault<CorpData>> hiddenCharacterFault(const CorpData &data, bool newPartner);
 
 enum class SaveStatus {
     Saved,

@@ -17,6 +17,21 @@ Employee employeeFrom(const Rows &q)
 
 } // namespace
 
+const QVector<GuardedText<Employee>> &textGuards()
+{
+    static const QVector<GuardedText<Employee>> guards{
+        {&Employee::code, "FCode", "员工编码", TextKind::Code},
+        {&Employee::name, "FName", "员工姓名", TextKind::Name},
+        {&Employee::phone, "FPhone", "联系电话", TextKind::Code},
+    };
+    return guards;
+}
+
+std::optional<HiddenCharacterFault<Employee>> hiddenCharacterFault(const Employee &e, bool newEmployee)
+{
+    return findHiddenCharacter(e, textGuards(), newEmployee ? nullptr : &Employee::code);
+}
+
 QVector<Employee> listEmployees(Database &db)
 {
     Rows q = db.exec(kSelect + QStringLiteral(" ORDER BY FID"));

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/HiddenCharacters.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -17,6 +19,13 @@ struct Employee {
     QString address;  // FAddress
     QString remark;   // FRemark
 };
+
+// The texts of an employee that hold no control or invisible character (the code, the
+// phone number) or only those a name needs (the name), in the entry window's order.
+const QVector<GuardedText<Employee>> &textGuards();
+// The first of them that breaks its rule, and the message naming its box; the code
+// only for a new employee (an edit keeps the stored code).
+std::optional<HiddenCharacterFault<Employee>> hiddenCharacterFault(const Employee &e, bool newEmployee);
 
 // Every employee in the table's own order. Throws SqlError.
 QVector<Employee> listEmployees(Database &db);

@@ -25,6 +25,20 @@ Operator reload(Database &db, const QString &code)
 
 } // namespace
 
+const QVector<GuardedText<Operator>> &textGuards()
+{
+    static const QVector<GuardedText<Operator>> guards{
+        {&Operator::code, "FCode", "操作员编号", TextKind::Code},
+        {&Operator::name, "FName", "操作员姓名", TextKind::Name},
+    };
+    return guards;
+}
+
+std::optional<HiddenCharacterFault<Operator>> hiddenCharacterFault(const Operator &o, bool newOperator)
+{
+    return findHiddenCharacter(o, textGuards(), newOperator ? nullptr : &Operator::code);
+}
+
 const QStringList &rightNames()
 {
     static const QStringList names = {QStringLiteral("应收款录入"), QStringLiteral("应付款录入"),

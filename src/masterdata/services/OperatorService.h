@@ -1,4 +1,6 @@
 #pragma once
+#include "core/HiddenCharacters.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -31,6 +33,13 @@ struct Operator {
     QString rights;    // FRight as a log-in reads it: as stored, "000000" for Null
     QString remark;    // FRemark
 };
+
+// The texts of an operator that hold no control or invisible character (the code) or
+// only those a name needs (the name); the password is taken as typed.
+const QVector<GuardedText<Operator>> &textGuards();
+// The first of them that breaks its rule, and the message naming its box; the code
+// only for a new operator (an edit keeps the stored code).
+std::optional<HiddenCharacterFault<Operator>> hiddenCharacterFault(const Operator &o, bool newOperator);
 
 // The names of the six rights, in position order ("应收款录入" ... "系统管理").
 const QStringList &rightNames();

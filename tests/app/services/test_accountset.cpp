@@ -1,3 +1,4 @@
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/services/AccountSetService.h"
@@ -85,19 +86,29 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("name blank") << "   " << "new" << false << "" << false << int(Refusal::NameEmpty)
                                     << "请填写帐套名称！";
-        for (const char16_t c : {u'\t', u'\n', u'\r', u'\x1f', u'\x7f', u'\u2028', u'\u200b', u'\ufeff', u'\u00ad'}) {
+        const QString control = u'）' + kControlRefusal;
+        const QString invisible = u'）' + kInvisibleInCodeRefusal;
+        const QString inName = u'）' + kInvisibleInNameRefusal;
+        const std::pair<char16_t, const char *> controls[] = {{u'\t', "制表符"},   {u'\n', "换行符"},   {u'\r', "回车符"},
+                                                              {u'\x1f', "U+001F"}, {u'\x7f', "U+007F"}, {u'\u2028', "U+2028"}};
+        for (const auto &[c, name] : controls)
             QTest::addRow("name with character U+%04X", unsigned(c))
                 << QStringLiteral("甲%1乙").arg(QChar(c)) << "new" << false << "" << false
-                << int(Refusal::NameControlChars) << "帐套名称中不能有制表符、换行符等控制字符和零宽空格等不可见字符！";
-        }
+                << int(Refusal::NameControlChars) << "帐套名称中有控制字符（" + QString::fromUtf8(name) + control;
+        const std::pair<char16_t, const char *> invisibles[] = {
+            {u'\u200b', "零宽空格U+200B"}, {u'\ufeff', "U+FEFF"}, {u'\u00ad', "U+00AD"}, {u'\u200d', "零宽连接符U+200D"}};
+        for (const auto &[c, name] : invisibles)
+            QTest::addRow("name with character U+%04X", unsigned(c))
+                << QStringLiteral("甲%1乙").arg(QChar(c)) << "new" << false << "" << false
+                << int(Refusal::NameControlChars) << "帐套名称中有不可见字符（" + QString::fromUtf8(name) + inName;
         QTest::newRow("name with a tag character beyond the basic plane")
             << QStringLiteral("甲") + QString::fromUcs4(U"\U000E0041") << "new" << false << "" << false
-            << int(Refusal::NameControlChars) << "帐套名称中不能有制表符、换行符等控制字符和零宽空格等不可见字符！";
+            << int(Refusal::NameControlChars) << "帐套名称中有不可见字符（U+E0041" + inName;
         QTest::newRow("path with a tab") << "新帐套" << "tab" << false << "" << false << int(Refusal::PathControlChars)
-                                         << "帐套保存位置中不能有制表符、换行符等控制字符和零宽空格等不可见字符！";
+                                         << "帐套保存位置中有控制字符（制表符" + control;
         QTest::newRow("path with a zero-width space")
             << "新帐套" << "zwsp" << false << "" << false << int(Refusal::PathControlChars)
-            << "帐套保存位置中不能有制表符、换行符等控制字符和零宽空格等不可见字符！";
+            << "帐套保存位置中有不可见字符（零宽空格U+200B" + invisible;
         QTest::newRow("path blank") << "新帐套" << "  " << false << "" << false << int(Refusal::PathEmpty)
                                     << "请选择帐套保存位置！";
         QTest::newRow("system database before existence") << "新帐套" << "sysdb" << false << "" << false
@@ -158,6 +169,16 @@ private slots:
         const auto check = checkRequest({" books a ", env.root() + "/sets/b.mdb"});
         QCOMPARE(check.refusal, Refusal::NameTaken);
         QCOMPARE(check.storedName, QStringLiteral("Books A"));
+    }
+
+    // A name keeps the joiners its characters need: an emoji sequence, a Persian word.
+    void nameWithTheJoinersItNeeds()
+    {
+        TestEnv env;
+        QDir().mkpath(env.root() + "/sets");
+        for (const QString &name : {QString::fromUtf8("厨房\U0001F468\u200D\U0001F373"),
+                                    QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645")})
+            QVERIFY2(checkRequest({name, env.root() + "/sets/c.mdb"}).ok(), qPrintable(name));
     }
 
     void plainSetIsCopyOfDefaultSet()

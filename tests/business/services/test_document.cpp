@@ -1,5 +1,6 @@
 // The document save service: numbering, line amounts, credit limit, line checks,
 // duplicate numbers, edits and the all-or-nothing write.
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "business/services/DocumentService.h"
@@ -411,6 +412,29 @@ private slots:
         const SaveResult r = saveDocument(env.db(), amountDraft(DocKind::Receivable, "   ", "7"));
         QCOMPARE(r.status, SaveStatus::EmptyNumber);
         QCOMPARE(documents(env), 0);
+    }
+    // A new number that holds a character showing nothing would be a second document
+    // looking like the first: refused with the words naming the box.
+    void hiddenCharacterInANewNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zero-width space") << QStringLiteral("YS00000001\u200B")
+                                          << "单据号码中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal;
+        QTest::newRow("BOM") << QStringLiteral("\uFEFFYS00000002") << "单据号码中有不可见字符（U+FEFF）" + kInvisibleInCodeRefusal;
+    }
+    void hiddenCharacterInANewNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TestEnv env;
+        fx::addCorp("C01", "甲公司");
+        QVERIFY(saveDocument(env.db(), amountDraft(DocKind::Receivable, "YS00000001", "5")).ok());
+        const SaveResult r = saveDocument(env.db(), amountDraft(DocKind::Receivable, typed, "7"));
+        QCOMPARE(r.status, SaveStatus::HiddenInNumber);
+        QCOMPARE(r.message, message);
+        QCOMPARE(documents(env), 1);
+        QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 500);
     }
     void editWithFewerLines()
     {

@@ -1,3 +1,4 @@
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "../test_settlement_fixture.h"
@@ -411,6 +412,25 @@ private slots:
         h.corpName = QStringLiteral(" 华东商贸 ");
         saveSettlement(env.db(), h, {lineFor("YS00000001", yuan("100"))});
         QCOMPARE(corpYs("C01"), Money());
+    }
+
+    // A number that holds a character showing nothing would be a second settlement
+    // looking like the first: refused with the words naming the box, nothing stored.
+    void hiddenCharacterInTheNumber()
+    {
+        TestEnv env;
+        addCorp("C01", "华东商贸");
+        addDocument("YS00000001", R, "C01", yuan("100"));
+        const QString before = settlementSnapshot();
+        QString message;
+        try {
+            saveSettlement(env.db(), headerFor(QStringLiteral("JZ0000000\u200B1"), "C01"),
+                           {lineFor("YS00000001", yuan("100"))});
+        } catch (const SqlError &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, "结帐单号中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal);
+        QCOMPARE(settlementSnapshot(), before);
     }
 
     // Every refused save leaves the account set exactly as it was, even when the

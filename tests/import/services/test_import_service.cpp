@@ -1,4 +1,5 @@
 #include "ImportFixtures.h"
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "import/services/ImportService.h"
@@ -133,8 +134,9 @@ private slots:
         const QVector<Kind> kinds{{"corp", ImportKind::Corp, "单位编号", "单位名称"},
                                   {"employee", ImportKind::Employee, "员工编号", "员工姓名"},
                                   {"goods", ImportKind::Goods, "商品编号", "商品名称"}};
-        const QString control = QStringLiteral("，编号和名称中不允许有制表符、换行符等控制字符。");
-        const QString invisible = QStringLiteral("，编号和名称中不允许有零宽空格等不可见字符，请删除后再导入。");
+        const QString &control = kControlRefusal;
+        const QString &invisible = kInvisibleInCodeRefusal;
+        const QString &invisibleInName = kInvisibleInNameRefusal;
         const QString beyond15 = QStringLiteral("是超过15位数字的数值（6222021001123457000），电子表格只能保存数值的前15位数字，"
                                                 "导入后会与原来输入的不同。请在电子表格中把这一列设置为文本格式，重新输入后再导入。");
         for (const Kind &k : kinds) {
@@ -167,7 +169,8 @@ private slots:
             row("zero-width space in a code", "zwsp-code.xls", "", Outcome::BadCell, 2, 1, "",
                 codeAt2 + "中有不可见字符（零宽空格U+200B）" + invisible, 0);
             row("U+FEFF in a name", "bom-name.xls", "", Outcome::BadCell, 2, 2, "",
-                nameAt2 + "中有不可见字符（U+FEFF）" + invisible, 0);
+                nameAt2 + "中有不可见字符（U+FEFF）" + invisibleInName, 0);
+            row("joiners that names need", "joiner-names.xls", "", Outcome::Imported, 0, 0, "", "", 2);
             row("code of 19 digits typed as a number", "long-number-code.xls", "", Outcome::BadCell, 2, 1, "",
                 codeAt2 + beyond15, 0);
             row("date code", "date-code.xls", "", Outcome::Imported, 0, 0, "", "", 1);
@@ -202,6 +205,14 @@ private slots:
             "第2行L列（备注）中有空字符NUL，请删除后再导入。", 0);
         add("corp: bank account of 19 digits typed as a number", ImportKind::Corp, "long-account-corp.xls", "",
             Outcome::BadCell, 2, 4, "", "第2行D列（银行帐号）" + beyond15, 0);
+        add("corp: zero-width space in a bank account", ImportKind::Corp, "zwsp-account-corp.xls", "", Outcome::BadCell,
+            2, 4, "", "第2行D列（银行帐号）中有不可见字符（零宽空格U+200B）" + invisible, 0);
+        add("corp: right-to-left mark in a handler", ImportKind::Corp, "rlm-handler-corp.xls", "", Outcome::BadCell, 2,
+            13, "", "第2行M列（经办人）中有不可见字符（U+200F）" + invisibleInName, 0);
+        add("employee: zero-width space in a phone number", ImportKind::Employee, "zwsp-phone-employee.xls", "",
+            Outcome::BadCell, 2, 3, "", "第2行C列（联系电话）中有不可见字符（零宽空格U+200B）" + invisible, 0);
+        add("goods: lone joiner in a unit", ImportKind::Goods, "zwj-unit-goods.xls", "", Outcome::BadCell, 2, 6, "",
+            "第2行F列（计量单位）中有不可见字符（零宽连接符U+200D）" + invisibleInName, 0);
         add("corp: text in the opening balance", ImportKind::Corp, "bad-money-corp.xls", "", Outcome::BadCell, 2, 6, "",
             "第2行F列（期初金额）“abc”" + notAmount, 0);
         add("corp: grouped digits typed as text", ImportKind::Corp, "grouped-money-corp.xls", "", Outcome::BadCell, 2, 6,
