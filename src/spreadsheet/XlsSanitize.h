@@ -48,6 +48,7 @@ struct CheckedWorkbook {
     // with the number of their format, and the text of each such format.
     QHash<quint32, quint16> zeroFormatted;
     QHash<quint16, QString> zeroFormats;
+    int sheetCount = 0; // the sheets the workbook lists
 };
 
 // A number format made of the digit place 0 and literal text alone, as codes and postal
@@ -59,9 +60,10 @@ struct CheckedWorkbook {
 constexpr QChar kDigitPlace = QChar(0);
 std::optional<QString> zeroFormatPattern(const QString &format);
 
-// The checked workbook of the file's first sheet, or nothing with *error set to a
+// The checked workbook of the file's first sheet (or of the sheet at index sheet, from
+// 0, which then stands for the first, in the same way), or nothing with *error set to a
 // Chinese description of why the file cannot be read (cells named by row and column,
 // "第2行B列").
-std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QString *error);
+std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QString *error, int sheet = 0);
 
 } // namespace xls::detail
