@@ -401,8 +401,9 @@ BENCHMARK(BM_AlertsWindowOpen)->Unit(benchmark::kMillisecond);
 
 // 数据导出 in the alerts of every kind and all partners: from the button, the file dialog
 // answered at once, until the file is in place (the rows beyond the first screen are read
-// by the export). Each iteration exports from a window just opened (not timed).
-// Counters: rows (documents due), written (1 when the export succeeded), bytes of the file.
+// by the export). Each of its three iterations exports from a window just opened (not
+// timed). Counters: rows (documents due), written (1 when the export succeeded: a failure
+// is timed as well, its message printed), bytes of the file.
 void BM_AlertsExport(benchmark::State &state)
 {
     set();
@@ -429,7 +430,7 @@ void BM_AlertsExport(benchmark::State &state)
     state.counters["written"] = written ? 1 : 0;
     state.counters["bytes"] = double(QFileInfo(file).size());
 }
-BENCHMARK(BM_AlertsExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlertsExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --- First opens in a new process ------------------------------------------------
 
