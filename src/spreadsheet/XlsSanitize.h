@@ -60,10 +60,10 @@ struct CheckedWorkbook {
 constexpr QChar kDigitPlace = QChar(0);
 std::optional<QString> zeroFormatPattern(const QString &format);
 
-// The checked workbook of the file's first sheet (or of the sheet at index sheet, from
-// 0, which then stands for the first, in the same way), or nothing with *error set to a
-// Chinese description of why the file cannot be read (cells named by row and column,
-// "第2行B列").
+// The checked workbook of one sheet of the file (sheet counts from 0: the first sheet
+// by default; another one is checked and built as the first is), or nothing with *error
+// set to a Chinese description of why the file cannot be read (cells named by row and
+// column, "第2行B列").
 std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QString *error, int sheet = 0);
 
 } // namespace xls::detail
