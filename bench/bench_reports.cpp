@@ -3,6 +3,8 @@
 // that reads the same rows: the builder should stay within twice its query, and be
 // fast enough for the window to open in under 300 ms. The two windows themselves are
 // measured opening too: built, shown and painted once, all partners as of today.
+// BM_AlertsExport is 数据导出 of the alerts of all partners, from the button until the
+// file is in place (more rows than a sheet holds: the file has several sheets).
 //
 // BM_AgingCutOffChange is one Up key on the cut-off date of the open window (all
 // partners): the key until the grid has painted (target: under 50 ms at 300,000
@@ -71,9 +73,11 @@
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SheetGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSqlQuery>
 #include <QTableView>
@@ -394,6 +398,39 @@ BENCHMARK(BM_AgingWindowOpen)->Unit(benchmark::kMillisecond);
 
 void BM_AlertsWindowOpen(benchmark::State &state) { openWindow<FrmAlertYsyf>(state); }
 BENCHMARK(BM_AlertsWindowOpen)->Unit(benchmark::kMillisecond);
+
+// 数据导出 in the alerts of every kind and all partners: from the button, the file dialog
+// answered at once, until the file is in place (the rows beyond the first screen are read
+// by the export). Each of its three iterations exports from a window just opened (not
+// timed). Counters: rows (documents due), written (1 when the export succeeded: a failure
+// is timed as well, its message printed), bytes of the file.
+void BM_AlertsExport(benchmark::State &state)
+{
+    set();
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("提醒.xls"));
+    ScriptedPrompts prompts;
+    int rows = 0;
+    bool written = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<FrmAlertYsyf>();
+        rows = w->alertList().count();
+        prompts.file(file);
+        state.ResumeTiming();
+        w->findChild<QAction *>(QStringLiteral("Button2"))->trigger();
+        state.PauseTiming();
+        written = prompts.lastMessage() == QStringLiteral("数据导出成功！");
+        if (!written)
+            std::fprintf(stderr, "%s\n", qPrintable(prompts.lastMessage()));
+        w.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["written"] = written ? 1 : 0;
+    state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(BM_AlertsExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --- First opens in a new process ------------------------------------------------
 

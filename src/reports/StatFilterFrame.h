@@ -65,9 +65,9 @@ struct StatToolbar {
 };
 StatToolbar makeStatToolbar(QDialog *window, int widthPx);
 
-// 报表导出: refuses an empty grid, asks for the file, writes the report as one sheet
-// "Sheet 1"; a failure while reading the rows is shown as "保存失败！" with its
-// description.
+// 报表导出: refuses an empty grid, asks for the file, writes the report to the sheet
+// "Sheet 1" (and further sheets beyond its 65,536 rows); a failure while reading the
+// rows is shown as "保存失败！" with its description.
 void exportStatGrid(SheetGrid *grid);
 // 操作指南 of the statistics windows.
 void showStatGuide();

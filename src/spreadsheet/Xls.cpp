@@ -52,7 +52,6 @@ constexpr quint16 kLabelSst = 0x00FD;
 constexpr quint16 kNumber = 0x0203;
 
 constexpr int kMaxRecordData = 8224;
-constexpr int kMaxRows = 65536;
 constexpr int kMaxCols = 256;
 constexpr int kMaxCellChars = 32767;
 constexpr size_t kCellBlock = size_t(1) << 20; // bytes of cell records in one block
@@ -168,7 +167,9 @@ struct Pos {
 void writeSst(Bytes &out, const QVector<QString> &strings, quint32 totalRefs)
 {
     const int unique = int(strings.size());
-    const int perBucket = qMax(8, unique / 128 + 1);
+    // At most 128 buckets of at most 65535 strings each: beyond 8,388,480 strings the
+    // index leaves the last ones out (readers find every string without it).
+    const int perBucket = qBound(8, unique / 128 + 1, 0xFFFF);
     QVector<Pos> buckets;
 
     Bytes rec;
@@ -194,7 +195,7 @@ void writeSst(Bytes &out, const QVector<QString> &strings, quint32 totalRefs)
         if (room < 3 + (len > 0 ? width : 0)
             || (bytes > room + kMaxRecordData - 1 && bytes <= 2 * kMaxRecordData - 1 && rec.size() > 0))
             flush();
-        if (i % perBucket == 0)
+        if (i % perBucket == 0 && buckets.size() < 128)
             buckets.append({quint32(out.size() + 4 + rec.size()), quint16(4 + rec.size())});
         rec.u16(quint16(len));
         rec.u8(high ? 1 : 0);
@@ -275,19 +276,78 @@ bool writeCompoundFile(const QString &path, const std::vector<QByteArrayView> &s
 
 } // namespace
 
+namespace {
+
+// The name of the sheet at index (from 0): the first sheet's name ("Sheet 1" when it has
+// none), its number counted on ("Sheet 1", "Sheet 2", ...); a name that ends in no
+// number gets one (" 2", " 3", ...).
+QString sheetNameAt(const QString &first, int index)
+{
+    const QString name = first.isEmpty() ? QStringLiteral("Sheet 1") : first.left(31);
+    if (index == 0)
+        return name;
+    qsizetype digits = name.size();
+    while (digits > 0 && name.at(digits - 1) >= u'0' && name.at(digits - 1) <= u'9')
+        --digits;
+    bool numbered = false;
+    const qint64 number = name.mid(digits).toLongLong(&numbered);
+    const QString base = numbered ? name.left(digits) : name + u' ';
+    const QString counted = QString::number((numbered ? number : 1) + index);
+    return base.left(31 - counted.size()) + counted;
+}
+
+// A byte count as the user reads it: 2GB, 500MB, 64KB.
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1'000'000'000 && bytes % 1'000'000'000 == 0)
+        return QStringLiteral("%1GB").arg(bytes / 1'000'000'000);
+    if (bytes >= 1'000'000 && bytes % 1'000'000 == 0)
+        return QStringLiteral("%1MB").arg(bytes / 1'000'000);
+    if (bytes >= 1000 && bytes % 1000 == 0)
+        return QStringLiteral("%1KB").arg(bytes / 1000);
+    return QStringLiteral("%1字节").arg(bytes);
+}
+
+// Why data that no .xls file can hold are not written: the reason, and that trying
+// again does not help.
+QString tooLargeForXls(qint64 maxBytes)
+{
+    return QStringLiteral("数据太多，超过电子表格(*.xls)文件的大小上限（%1），重试也不能导出。请缩小查询范围，分几次导出。")
+        .arg(sizeText(maxBytes));
+}
+
+} // namespace
+
 // The cells are written as they come into a buffer of cell records, their texts
 // gathered into the shared string table in order of first use; the workbook is put
 // together around them at the end.
 struct SheetWriter::Impl {
     QString name;
-    int rows = 0;
-    int lastCol = 0;
+    int headingRows = 0;
+    qint64 maxBytes = kMaxWorkbookBytes;
+    int rows = 0;    // of the current sheet
+    int lastCol = 0; // of the current sheet
     QString error;
     // The cell records in order, in blocks that are never moved as they fill: a large
-    // sheet is not copied over and over while it grows.
+    // sheet is not copied over and over while it grows. Each sheet starts a block.
     std::vector<std::string> cells;
+    size_t cellTotal = 0; // bytes of the cell records
+    // The sheets before the current one, and where the current one starts.
+    struct Part {
+        size_t firstBlock = 0; // its first block of cell records
+        int rows = 0;
+        int lastCol = 0;
+    };
+    std::vector<Part> fullSheets;
+    size_t sheetFirstBlock = 0;
+    // The heading rows' cell records at the start of the first sheet: their bytes, the
+    // texts among them and their width, known once the first row below them begins.
+    size_t headingBytes = 0;
+    quint32 headingRefs = 0;
+    int headingWidth = 0;
     QHash<QString, quint32> index;
     QVector<QString> strings;
+    qint64 stringBytes = 0; // the shared strings at most take (two bytes a character)
     quint32 refs = 0;
     // Texts that many cells share (a partner's name, a type, a date) mostly come as the
     // same QString: they are found by the address of their characters before their
@@ -307,6 +367,7 @@ struct SheetWriter::Impl {
         if (it == index.constEnd()) {
             it = index.insert(text, quint32(strings.size()));
             strings.append(text);
+            stringBytes += 3 + 2 * qint64(text.size());
         }
         r.text = text;
         r.index = *it;
@@ -328,25 +389,82 @@ struct SheetWriter::Impl {
             cells.back().reserve(kCellBlock);
         }
         cells.back().append(rec, size);
+        cellTotal += size;
     }
 
-    size_t cellBytes() const
+    // Ends the current sheet and starts the next with the heading rows.
+    void nextSheet()
     {
+        fullSheets.push_back({sheetFirstBlock, rows, lastCol});
+        sheetFirstBlock = cells.size();
+        cells.emplace_back();
+        cells.back().reserve(qMax(kCellBlock, headingBytes));
+        size_t left = headingBytes;
+        for (size_t b = 0; left > 0; ++b) {
+            const size_t n = qMin(left, cells[b].size());
+            cells.back().append(cells[b], 0, n);
+            left -= n;
+        }
+        cellTotal += headingBytes;
+        refs += headingRefs;
+        rows = headingRows;
+        lastCol = headingWidth;
+    }
+
+    // The blocks of cell records of sheet (from 0): from first up to before end.
+    std::pair<size_t, size_t> sheetBlocks(size_t sheet) const
+    {
+        const size_t first = sheet < fullSheets.size() ? fullSheets[sheet].firstBlock : sheetFirstBlock;
+        const size_t end = sheet + 1 < fullSheets.size() ? fullSheets[sheet + 1].firstBlock
+                           : sheet < fullSheets.size()   ? sheetFirstBlock
+                                                         : cells.size();
+        return {first, end};
+    }
+
+    size_t sheetCellBytes(size_t sheet) const
+    {
+        const auto [first, end] = sheetBlocks(sheet);
         size_t n = 0;
-        for (const std::string &b : cells)
-            n += b.size();
+        for (size_t b = first; b < end; ++b)
+            n += cells[b].size();
         return n;
     }
 
-    // The workbook stream in three parts: the workbook globals with the worksheet's
-    // start, the cell records (in their blocks), and the worksheet's end; nothing when
-    // the sheet does not fit (error set).
-    bool parts(QByteArray *head, QByteArray *tail, QString *error) const;
+    // At most the bytes of the workbook stream so far: the cell records, the strings with
+    // their record headers and index, the globals and the sheets' own records.
+    qint64 streamBytesAtMost() const
+    {
+        return qint64(cellTotal) + stringBytes + stringBytes / 1024 + 5 * qint64(strings.size()) + 16384
+               + 128 * qint64(fullSheets.size() + 1);
+    }
+
+    // The workbook stream in pieces around the sheets' cell records: joints[0] (the
+    // workbook globals and the first sheet's start), the first sheet's cell records,
+    // joints[1] (its end and the next sheet's start), ..., joints[n] (the last sheet's
+    // end); nothing when the data do not fit (error set).
+    bool parts(std::vector<QByteArray> *joints, QString *error) const;
+
+    // The workbook stream as the pieces that make it, in order: the joints with each
+    // sheet's blocks of cell records between them, as they lie (nothing is copied).
+    std::vector<QByteArrayView> pieces(const std::vector<QByteArray> &joints) const
+    {
+        std::vector<QByteArrayView> out;
+        for (size_t i = 0; i + 1 < joints.size(); ++i) {
+            out.emplace_back(joints[i]);
+            const auto [first, end] = sheetBlocks(i);
+            for (size_t b = first; b < end; ++b)
+                out.emplace_back(cells[b].data(), qsizetype(cells[b].size()));
+        }
+        out.emplace_back(joints.back());
+        return out;
+    }
 };
 
-SheetWriter::SheetWriter(const QString &sheetName) : d(std::make_unique<Impl>())
+SheetWriter::SheetWriter(const QString &sheetName, int headingRows, qint64 maxBytes) : d(std::make_unique<Impl>())
 {
     d->name = sheetName;
+    d->headingRows = qMax(0, headingRows);
+    d->maxBytes = maxBytes;
 }
 
 SheetWriter::~SheetWriter() = default;
@@ -357,12 +475,24 @@ bool SheetWriter::nextRow(int width)
 {
     if (!d->error.isEmpty())
         return false;
-    if (d->rows >= kMaxRows) {
-        d->error = QStringLiteral("数据超过电子表格的行数上限（%1行）。").arg(kMaxRows);
+    if (width > kMaxCols) {
+        d->error = QStringLiteral("数据超过电子表格的列数上限（%1列），重试也不能导出。").arg(kMaxCols);
         return false;
     }
-    if (width > kMaxCols) {
-        d->error = QStringLiteral("数据超过电子表格的列数上限（%1列）。").arg(kMaxCols);
+    if (d->fullSheets.empty() && d->rows == d->headingRows) {
+        d->headingBytes = d->cellTotal;
+        d->headingRefs = d->refs;
+        d->headingWidth = d->lastCol;
+    }
+    if (d->rows >= kSheetRows) {
+        if (d->headingRows >= kSheetRows) {
+            d->error = QStringLiteral("数据超过电子表格的行数上限（%1行），重试也不能导出。").arg(kSheetRows);
+            return false;
+        }
+        d->nextSheet();
+    }
+    if (d->streamBytesAtMost() > d->maxBytes) {
+        d->error = tooLargeForXls(d->maxBytes);
         return false;
     }
     ++d->rows;
@@ -392,13 +522,15 @@ void SheetWriter::number(int column, double value, bool money)
     d->cell(kNumber, column, money ? kMoneyXf : kCellXf, bytes, 8);
 }
 
-bool SheetWriter::Impl::parts(QByteArray *head, QByteArray *tail, QString *why) const
+bool SheetWriter::Impl::parts(std::vector<QByteArray> *joints, QString *why) const
 {
     if (!error.isEmpty()) {
         if (why)
             *why = error;
         return false;
     }
+    std::vector<Part> sheets = fullSheets;
+    sheets.push_back({sheetFirstBlock, rows, lastCol});
 
     // Workbook globals.
     Bytes g;
@@ -432,89 +564,104 @@ bool SheetWriter::Impl::parts(QByteArray *head, QByteArray *tail, QString *why) 
         b.u8(0xFF);
         record(g, kStyle, b);
     }
-    const int boundSheetAt = g.size() + 4; // where the sheet's stream offset goes
-    {
+    std::vector<int> boundSheetAt; // where each sheet's stream offset goes
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        boundSheetAt.push_back(g.size() + 4);
         Bytes b;
         b.u32(0); // patched below
         b.u8(0);  // visible
         b.u8(0);  // worksheet
-        QString sheetName = name.isEmpty() ? QStringLiteral("Sheet 1") : name.left(31);
-        shortString(b, sheetName);
+        shortString(b, sheetNameAt(name, int(i)));
         record(g, kBoundSheet, b);
     }
     writeSst(g, strings, refs);
     record(g, kEof, Bytes());
 
-    // The worksheet.
-    const quint32 sheetAt = quint32(g.size());
-    qToLittleEndian(sheetAt, g.data.data() + boundSheetAt);
-    Bytes &s = g;
-    writeBof(s, 0x0010);
-    {
-        Bytes b;
-        b.u32(0);
-        b.u32(quint32(rows));
-        b.u16(0);
-        b.u16(quint16(lastCol));
-        b.u16(0);
-        record(s, kDimensions, b);
+    // The worksheets: each starts after the one before it, its cell records between its
+    // start and its end.
+    joints->clear();
+    std::vector<quint32> sheetAt;
+    qint64 before = 0; // the bytes of the stream before the current joint
+    Bytes joint = std::move(g);
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        if (i > 0)
+            record(joint, kEof, Bytes()); // the end of the sheet before
+        sheetAt.push_back(quint32(before + joint.size()));
+        writeBof(joint, 0x0010);
+        {
+            Bytes b;
+            b.u32(0);
+            b.u32(quint32(sheets[i].rows));
+            b.u16(0);
+            b.u16(quint16(sheets[i].lastCol));
+            b.u16(0);
+            record(joint, kDimensions, b);
+        }
+        {
+            Bytes b;
+            // The first sheet is the one selected and shown.
+            b.u16(i == 0 ? 0x06B6 : 0x00B6);
+            b.u16(0);
+            b.u16(0);
+            b.u16(0x40);
+            b.u16(0);
+            b.u16(0);
+            b.u16(0);
+            b.u32(0);
+            record(joint, kWindow2, b);
+        }
+        // (the sheet's cell records come here)
+        before += joint.size() + qint64(sheetCellBytes(i));
+        joints->push_back(std::move(joint.data));
+        joint = Bytes();
     }
-    {
-        Bytes b;
-        b.u16(0x06B6);
-        b.u16(0);
-        b.u16(0);
-        b.u16(0x40);
-        b.u16(0);
-        b.u16(0);
-        b.u16(0);
-        b.u32(0);
-        record(s, kWindow2, b);
-    }
-    // (the cell records come here)
-    Bytes end;
-    record(end, kEof, Bytes());
+    record(joint, kEof, Bytes());
     // Streams below 4096 bytes would go into the compound file's small-block
     // area; some spreadsheet programs only read the workbook from full sectors.
-    const qsizetype size = g.data.size() + qsizetype(cellBytes()) + end.data.size();
+    const qint64 size = before + joint.size();
     if (size < 4096)
-        end.data.append(QByteArray(4096 - size, '\0'));
-    *head = std::move(g.data);
-    *tail = std::move(end.data);
+        joint.data.append(QByteArray(4096 - size, '\0'));
+    if (size > maxBytes) {
+        joints->clear();
+        if (why)
+            *why = tooLargeForXls(maxBytes);
+        return false;
+    }
+    joints->push_back(std::move(joint.data));
+    for (size_t i = 0; i < sheets.size(); ++i)
+        qToLittleEndian(sheetAt[i], joints->front().data() + boundSheetAt[i]);
     return true;
 }
 
 QByteArray SheetWriter::stream(QString *error) const
 {
-    QByteArray head, tail;
-    if (!d->parts(&head, &tail, error))
+    std::vector<QByteArray> joints;
+    if (!d->parts(&joints, error))
         return QByteArray();
+    const std::vector<QByteArrayView> pieces = d->pieces(joints);
+    qsizetype size = 0;
+    for (const QByteArrayView p : pieces)
+        size += p.size();
     QByteArray out;
-    out.reserve(head.size() + qsizetype(d->cellBytes()) + tail.size());
-    out += head;
-    for (const std::string &b : d->cells)
-        out += QByteArrayView(b.data(), qsizetype(b.size()));
-    out += tail;
+    out.reserve(size);
+    for (const QByteArrayView p : pieces)
+        out += p;
     return out;
 }
 
 bool SheetWriter::write(const QString &path, QString *error) const
 {
-    QByteArray head, tail;
-    if (!d->parts(&head, &tail, error))
+    std::vector<QByteArray> joints;
+    if (!d->parts(&joints, error))
         return false;
-    std::vector<QByteArrayView> stream{head};
-    for (const std::string &b : d->cells)
-        stream.emplace_back(b.data(), qsizetype(b.size()));
-    stream.emplace_back(tail);
-    return writeCompoundFile(path, stream, error);
+    return writeCompoundFile(path, d->pieces(joints), error);
 }
 
 namespace {
 
 SheetWriter writerOf(const Sheet &sheet)
 {
-    SheetWriter w(sheet.name);
+    SheetWriter w(sheet.name, sheet.headingRows);
     for (const auto &row : sheet.rows) {
         if (!w.nextRow(int(row.size())))
             break;
@@ -665,7 +812,11 @@ std::optional<Money> cellMoney(const Cell &cell)
     return Money::parse(cell.text);
 }
 
-std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
+namespace {
+
+// The sheet at index (from 0) of the workbook at path, checked and read as
+// readFirstSheet reads the first; *sheetCount set to the sheets the workbook lists.
+std::optional<Sheet> readSheet(const QString &path, int index, int *sheetCount, QString *error)
 {
     auto fail = [&](const QString &why) -> std::optional<Sheet> {
         if (error)
@@ -688,9 +839,11 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
     file.close();
 
     QString why;
-    const std::optional<detail::CheckedWorkbook> checked = detail::checkedWorkbookStream(bytes, &why);
+    const std::optional<detail::CheckedWorkbook> checked = detail::checkedWorkbookStream(bytes, &why, index);
     if (!checked)
         return fail(why);
+    if (sheetCount)
+        *sheetCount = checked->sheetCount;
 
     // libfreexl reads files by name: the checked workbook goes into a compound
     // file of our own, which is removed when reading ends.
@@ -788,6 +941,26 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
         sheet.rows.append(std::move(row));
     }
     return sheet;
+}
+
+} // namespace
+
+std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
+{
+    return readSheet(path, 0, nullptr, error);
+}
+
+std::optional<QVector<Sheet>> readAllSheets(const QString &path, QString *error)
+{
+    QVector<Sheet> sheets;
+    int count = 1;
+    for (int i = 0; i < count; ++i) {
+        std::optional<Sheet> sheet = readSheet(path, i, &count, error);
+        if (!sheet)
+            return std::nullopt;
+        sheets.append(std::move(*sheet));
+    }
+    return sheets;
 }
 
 } // namespace xls

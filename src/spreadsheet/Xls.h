@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-// Writing of BIFF8 .xls workbooks with one sheet; reading of the first sheet of
-// BIFF8 and BIFF5 workbooks.
+// Writing of BIFF8 .xls workbooks (rows beyond a sheet's 65,536 go onto further sheets);
+// reading of the first sheet of BIFF8 and BIFF5 workbooks.
 namespace xls {
 
 struct Cell {
@@ -31,20 +31,36 @@ struct Cell {
 struct Sheet {
     QString name;
     QVector<QVector<Cell>> rows; // rows[0] is the first row of the sheet
+    // Written: the first rows that head the sheet (the column headings), repeated at
+    // the top of every further sheet.
+    int headingRows = 0;
 };
 
-// Writes a workbook with one sheet cell by cell, as the rows come, without holding
-// the sheet: the same file writeWorkbook writes of the same cells.
+// A sheet holds 65,536 rows.
+inline constexpr int kSheetRows = 65536;
+// The largest workbook stream the writer makes: 2 GB, so that the compound file (512-byte
+// sectors, whose streams stay below 2 GiB) stays below 2 GiB with its allocation tables.
+inline constexpr qint64 kMaxWorkbookBytes = 2'000'000'000;
+
+// Writes a workbook cell by cell, as the rows come, without holding the sheet: the same
+// file writeWorkbook writes of the same cells. The rows fill the first sheet, named
+// sheetName, up to its 65,536 rows; the rows beyond go onto further sheets of the same
+// file, each starting with the first headingRows rows (the column headings) again and
+// named as the first is, its number counted on ("Sheet 1", "Sheet 2", ...; a name that
+// ends in no number gets " 2", " 3", ...).
 class SheetWriter {
 public:
-    explicit SheetWriter(const QString &sheetName);
+    // maxBytes: the largest workbook stream written (tests give a smaller one).
+    explicit SheetWriter(const QString &sheetName, int headingRows = 0, qint64 maxBytes = kMaxWorkbookBytes);
     ~SheetWriter();
     SheetWriter(SheetWriter &&) noexcept;
     SheetWriter &operator=(SheetWriter &&) noexcept;
 
-    // Starts the next row of the sheet, width cells wide (the sheet is as wide as its
-    // widest row). False when the sheet would grow beyond 65536 rows or 256 columns:
-    // nothing more is written then, and write() fails with the reason.
+    // Starts the next row, width cells wide (a sheet is as wide as its widest row), on a
+    // new sheet when the current one is full. False when the row is wider than 256
+    // columns or the workbook would grow beyond maxBytes: nothing more is written then,
+    // and write() fails with the reason, which says that the data cannot be written as
+    // an .xls file, however often it is tried.
     bool nextRow(int width);
     // A cell of the current row (columns counted from 0): a text cell (the text up to
     // 32,767 characters; an empty text writes nothing), or a number cell, shown with two
@@ -56,7 +72,7 @@ public:
     // description).
     bool write(const QString &path, QString *error = nullptr) const;
     // The BIFF8 "Workbook" stream that write() puts into the compound file; empty when
-    // the sheet does not fit.
+    // the data do not fit.
     QByteArray stream(QString *error = nullptr) const;
 
 private:
@@ -64,13 +80,14 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Writes a workbook with the one sheet (BIFF8 inside an OLE2 compound file).
-// Number cells become NUMBER records, text cells shared strings; empty text cells
-// are left out. On failure returns false and sets *error (a Chinese description).
+// Writes a workbook of the sheet's rows (BIFF8 inside an OLE2 compound file), on
+// further sheets beyond 65,536 rows as SheetWriter writes them. Number cells become
+// NUMBER records, text cells shared strings; empty text cells are left out. On failure
+// returns false and sets *error (a Chinese description).
 bool writeWorkbook(const QString &path, const Sheet &sheet, QString *error = nullptr);
 
 // The BIFF8 "Workbook" stream that writeWorkbook puts into the compound file;
-// empty when the sheet does not fit (more than 65536 rows or 256 columns).
+// empty when the rows do not fit (wider than 256 columns, or beyond kMaxWorkbookBytes).
 QByteArray workbookStream(const Sheet &sheet, QString *error = nullptr);
 
 // Reads the first sheet of an .xls workbook (BIFF8: Excel 97 and later; BIFF5:
@@ -83,6 +100,11 @@ QByteArray workbookStream(const Sheet &sheet, QString *error = nullptr);
 // columns or 4,194,304 cells gives nothing, with *error set to a Chinese
 // description that ends with the path.
 std::optional<Sheet> readFirstSheet(const QString &path, QString *error = nullptr);
+
+// Every sheet of an .xls workbook in order, each read and checked as readFirstSheet
+// reads the first one (the file's size limit included); nothing when any of them cannot
+// be read, with *error set.
+std::optional<QVector<Sheet>> readAllSheets(const QString &path, QString *error = nullptr);
 
 // The shortest decimal text in fixed notation that reads back as d; empty for
 // infinities and NaN.

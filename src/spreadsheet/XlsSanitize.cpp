@@ -132,14 +132,14 @@ using Out = BiffBytes;
 
 class Checker {
 public:
-    explicit Checker(QByteArrayView stream) : m_in(stream) {}
+    Checker(QByteArrayView stream, int sheet) : m_in(stream), m_wanted(sheet) {}
 
     std::optional<CheckedWorkbook> run(QString *error)
     {
         if (split() && globals() && sheet()) {
             if (std::optional<QByteArray> stream = build())
                 return CheckedWorkbook{std::move(*stream), std::move(m_texts), std::move(m_booleans),
-                                       std::move(m_zeroFormatted), std::move(m_zeroFormats)};
+                                       std::move(m_zeroFormatted), std::move(m_zeroFormats), m_sheetCount};
         }
         if (error)
             *error = m_error;
@@ -153,14 +153,16 @@ private:
     };
 
     QByteArrayView m_in;
+    int m_wanted = 0;     // the sheet read (from 0)
+    int m_sheetCount = 0; // the sheets the workbook lists
     QString m_error;
     QVector<Record> m_records;
     bool m_biff8 = true;
     int m_globalsEnd = 0; // index of the globals' EOF record
     QVector<Record> m_keptGlobals;
     std::list<QByteArray> m_synthetic; // bodies of records made here (stable addresses)
-    int m_sheetIndex = -1;  // index in m_keptGlobals of the first sheet's entry
-    quint32 m_sheetPos = 0; // where the file puts the first sheet
+    int m_sheetIndex = -1;  // index in m_keptGlobals of the sheet's entry
+    quint32 m_sheetPos = 0; // where the file puts the sheet
     bool m_hasSst = false;
     QVector<QString> m_strings;
     QVector<quint16> m_xfFormats;
@@ -181,6 +183,11 @@ private:
         return false;
     }
     bool damaged(const QString &what) { return fail(QStringLiteral("电子表格文件已损坏（%1）").arg(what)); }
+    // The sheet read, as messages name it: "第一个工作表", "第2个工作表".
+    QString sheetWords() const
+    {
+        return m_wanted == 0 ? QStringLiteral("第一个工作表") : QStringLiteral("第%1个工作表").arg(m_wanted + 1);
+    }
 
     bool split()
     {
@@ -292,7 +299,7 @@ private:
                 const qsizetype end = m_biff8 ? 8 + qsizetype(len) * (quint8(b[7]) == 0 ? 1 : 2) : 7 + len;
                 if (len == 0 || end > b.size())
                     return damaged(QStringLiteral("工作表名称"));
-                if (sheets++ == 0) {
+                if (sheets++ == m_wanted) {
                     m_sheetPos = u32(b, 0);
                     m_sheetIndex = int(m_keptGlobals.size());
                     m_keptGlobals.append(r);
@@ -321,8 +328,11 @@ private:
         if (i >= m_records.size())
             return damaged(QStringLiteral("数据不完整"));
         m_globalsEnd = i;
+        m_sheetCount = sheets;
         if (sheets == 0)
             return fail(QStringLiteral("电子表格文件中没有工作表"));
+        if (m_sheetIndex < 0)
+            return fail(QStringLiteral("电子表格文件中没有%1").arg(sheetWords()));
         return true;
     }
 
@@ -474,7 +484,7 @@ private:
         QStringDecoder decode(codec.constData());
         const QString text = decode.isValid() ? decode.decode(chars) : QString();
         if (!decode.isValid() || decode.hasError())
-            return fail(QStringLiteral("第一个工作表的%1的文字中有空字符（NUL），不能读取").arg(cellName(row, col)));
+            return fail(QStringLiteral("%1的%2的文字中有空字符（NUL），不能读取").arg(sheetWords(), cellName(row, col)));
         m_texts.insert(cellKey(row, col), text);
         return true;
     }
@@ -501,7 +511,7 @@ private:
         if (!std::isfinite(v))
             return damaged(QStringLiteral("%1的数值无效").arg(cellName(row, col)));
         if (isDateCell(xf) && !(v >= 0 && v < kMaxDateSerial))
-            return fail(QStringLiteral("第一个工作表的%1的日期超出范围").arg(cellName(row, col)));
+            return fail(QStringLiteral("%1的%2的日期超出范围").arg(sheetWords(), cellName(row, col)));
         if (xf < m_xfFormats.size() && m_zeroFormats.contains(m_xfFormats[xf]))
             m_zeroFormatted.insert(cellKey(row, col), m_xfFormats[xf]);
         return true;
@@ -513,7 +523,7 @@ private:
         while (k < m_records.size() && !(m_records[k].pos == qsizetype(m_sheetPos) && m_records[k].type == kBof))
             ++k;
         if (k >= m_records.size() || m_records[k].body.size() < 4)
-            return damaged(QStringLiteral("找不到第一个工作表的数据"));
+            return damaged(QStringLiteral("找不到%1的数据").arg(sheetWords()));
         m_sheetBof = m_records[k];
         int depth = 0;
         int lastRow = -1, lastCol = -1;
@@ -539,8 +549,8 @@ private:
             switch (r.type) {
             case kFormula:
                 if (b.size() >= 4)
-                    return fail(QStringLiteral("第一个工作表的%1是公式，请在Excel中把公式转换成数值（复制后“选择性粘贴”为数值）再试")
-                                    .arg(cellName(u16(b, 0), u16(b, 2))));
+                    return fail(QStringLiteral("%1的%2是公式，请在Excel中把公式转换成数值（复制后“选择性粘贴”为数值）再试")
+                                    .arg(sheetWords(), cellName(u16(b, 0), u16(b, 2))));
                 return damaged(QStringLiteral("公式记录"));
             case kNumber:
                 if (b.size() < 14)
@@ -578,7 +588,7 @@ private:
                 row = u16(b, 0);
                 first = last = u16(b, 2);
                 if (b[7] != 0)
-                    return fail(QStringLiteral("第一个工作表的%1是错误值，请改正后再试").arg(cellName(row, first)));
+                    return fail(QStringLiteral("%1的%2是错误值，请改正后再试").arg(sheetWords(), cellName(row, first)));
                 if (first < kMaxColumns)
                     m_booleans.insert(cellKey(row, first));
                 break;
@@ -819,7 +829,7 @@ std::optional<QString> zeroFormatPattern(const QString &format)
     return pattern;
 }
 
-std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QString *error)
+std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QString *error, int sheet)
 {
     auto fail = [&](const QString &why) -> std::optional<CheckedWorkbook> {
         if (error)
@@ -888,7 +898,7 @@ std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QSt
     if (stream.isEmpty())
         return fail(QStringLiteral("电子表格文件已损坏（工作簿数据不完整）"));
 
-    return Checker(stream).run(error);
+    return Checker(stream, sheet).run(error);
 }
 
 } // namespace xls::detail

@@ -48,6 +48,7 @@ struct CheckedWorkbook {
     // with the number of their format, and the text of each such format.
     QHash<quint32, quint16> zeroFormatted;
     QHash<quint16, QString> zeroFormats;
+    int sheetCount = 0; // the sheets the workbook lists
 };
 
 // A number format made of the digit place 0 and literal text alone, as codes and postal
@@ -59,9 +60,10 @@ struct CheckedWorkbook {
 constexpr QChar kDigitPlace = QChar(0);
 std::optional<QString> zeroFormatPattern(const QString &format);
 
-// The checked workbook of the file's first sheet, or nothing with *error set to a
-// Chinese description of why the file cannot be read (cells named by row and column,
-// "第2行B列").
-std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QString *error);
+// The checked workbook of one sheet of the file (sheet counts from 0: the first sheet
+// by default; another one is checked and built as the first is), or nothing with *error
+// set to a Chinese description of why the file cannot be read (cells named by row and
+// column, "第2行B列").
+std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QString *error, int sheet = 0);
 
 } // namespace xls::detail

@@ -20,9 +20,11 @@ inline const QString kLineBreak = QStringLiteral("\n");
 enum class ExportNoun { Data, Report };
 
 // The export of a read-only grid: refuses an empty grid with emptyMessage, asks for a
-// file "电子表格(*.xls)|*.xls" (a cancel is reported as "保存失败！"), writes the grid as one
-// sheet "Sheet 1" and reports success or failure (title "Qrx软件提示", no icon; a failure
-// names the file and the cause on a second line). A report
+// file "电子表格(*.xls)|*.xls" (a cancel is reported as "保存失败！"), writes the grid to the
+// sheet "Sheet 1", rows beyond its 65,536 onto "Sheet 2" and on, each headed by the headings,
+// and reports success or failure (title "Qrx软件提示", no icon; a failure names the file
+// and the cause on a second line, or the limit of the .xls format that the data exceed,
+// which trying again does not lift). A report
 // whose rows are read lazily is read through inside the export; a row that cannot be
 // read is reported as "保存失败！" with its description under "错误提示" and no file is
 // left. The grid's lock is left as it is.

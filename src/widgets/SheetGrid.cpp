@@ -582,6 +582,7 @@ bool SheetGrid::ExportToSheetFile(const QString &path, const QString &sheetName,
         return exportReport(path, sheetName, error);
     xls::Sheet sheet;
     sheet.name = sheetName;
+    sheet.headingRows = 1;
     QVector<int> cols;
     for (int c = 1; c <= GetColumnCount(); ++c)
         if (!IsColumnHidden(c))
@@ -765,16 +766,9 @@ bool SheetGrid::exportReport(const QString &path, const QString &sheetName, QStr
         if (!m_view->isColumnHidden(c))
             cols << c;
     const int headingRows = m_reportModel->headingRows();
-    // A sheet holds 65,536 rows: a larger report fails before its rows are read (a
-    // lazily read report would read them all for nothing).
-    constexpr qint64 kSheetRows = 65536;
-    if (qint64(headingRows) + m_report->rowCount() > kSheetRows) {
-        if (error)
-            *error = QStringLiteral("数据超过电子表格的行数上限（%1行）。").arg(kSheetRows);
-        return false;
-    }
     const int width = int(cols.size());
-    xls::SheetWriter sheet(sheetName);
+    // Rows beyond a sheet's 65,536 go onto further sheets, each headed by the headings.
+    xls::SheetWriter sheet(sheetName, headingRows);
     for (int r = 0; r < headingRows; ++r) {
         sheet.nextRow(width);
         QVector<QString> row(width);

@@ -183,11 +183,13 @@ public:
     const std::shared_ptr<const ReportSource> &GetReport() const { return m_report; }
     bool IsShowingReport() const { return m_report != nullptr; }
 
-    // Writes the grid (headers and data rows, visible columns) as a .xls file
-    // with one sheet. Money and Number cells are written as numbers. A report is
-    // written with its heading rows (each heading in the first column it spans),
-    // money and integers as numbers. Throws SqlError when the rows of a report that
-    // reads them lazily cannot be read (nothing is written then).
+    // Writes the grid (headers and data rows, visible columns) as a .xls file: the
+    // sheet sheetName and, for rows beyond its 65,536, further sheets, each starting
+    // with the headers again (xls::SheetWriter). Money and Number cells are written as
+    // numbers. A report is written with its heading rows (each heading in the first
+    // column it spans, on every sheet), money and integers as numbers. Throws SqlError
+    // when the rows of a report that reads them lazily cannot be read (nothing is
+    // written then).
     bool ExportToSheetFile(const QString &path, const QString &sheetName, QString *error = nullptr) const;
 
 signals:

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "GridFit.h"
+#include "XlsCheck.h"
 #include "app/FrmMain.h"
 #include "business/DocumentEntryWindow.h"
 #include "masterdata/FrmCorp.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -327,6 +329,63 @@ private slots:
         trigger(&w, "Button3");
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
         QCOMPARE(box->text(), QStringLiteral("全部"));
+    }
+
+    // More due documents than a sheet holds rows: 数据导出 writes them all, those beyond
+    // the first sheet onto "Sheet 2" and "Sheet 3" of the same file, each headed by the
+    // column headings; every document once, in the list's order, as the program's reader
+    // and xlrd read the file; the file is made under a temporary name, none stays.
+    void exportBeyondASheet()
+    {
+        TestEnv env;
+        addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        addCorp(QStringLiteral("C02"), QStringLiteral("乙公司"));
+        constexpr int kDue = 140000;
+        // YS00000001 ...: receivables of 甲公司, every third a payable of 乙公司, all due.
+        env.db().exec(QStringLiteral(
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?), "
+                          "d(i, pay) AS (SELECT i, i % 3 = 0 FROM n) "
+                          "INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, "
+                          "FEmployeeId, FEmployeeName, FReturnDate, FFinished, FFinishSum, FShowItem, FRemark, FQc) "
+                          "SELECT printf('%s%08d', CASE WHEN pay THEN 'YF' ELSE 'YS' END, i), "
+                          "date('2023-01-01', '+' || (i % 400) || ' days'), CASE WHEN pay THEN '进货' ELSE '出货' END, "
+                          "CASE WHEN pay THEN 'C02' ELSE 'C01' END, CASE WHEN pay THEN '乙公司' ELSE '甲公司' END, "
+                          "CASE WHEN pay THEN 0 ELSE i * 101 END, CASE WHEN pay THEN i * 101 ELSE 0 END, 'E01', '张三', "
+                          "'2024-03-05', '0', 0, '0', '', 0 FROM d"),
+                      {kDue});
+        env.db().exec(QStringLiteral(
+            "UPDATE Qrx_YsyfCorp SET "
+            "FCorpYssum = (SELECT total(FYsSum) FROM Qrx_YsyfPay WHERE FCorpId = FCorpCode AND FType = '出货'), "
+            "FCorpYfsum = (SELECT total(FYfSum) FROM Qrx_YsyfPay WHERE FCorpId = FCorpCode AND FType = '进货')"));
+        FrmAlertYsyf w(nullptr, [] { return QDate(2024, 3, 5); });
+        QCOMPARE(w.alertList().count(), kDue);
+        const QString file = env.root() + QStringLiteral("/提醒.xls");
+        env.prompts().file(file);
+        trigger(&w, "Button2");
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据导出成功！"));
+        QCOMPARE(QDir(env.root()).entryList({QStringLiteral("提醒*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("提醒.xls")});
+
+        QVector<QStringList> data;
+        data.reserve(kDue);
+        for (int i = 0; i < kDue; ++i) {
+            const alerts::DueAlert a = w.alertList().at(i);
+            QCOMPARE(a.payId, QStringLiteral("%1%2").arg(i % 3 == 2 ? "YF" : "YS").arg(i + 1, 8, 10, QChar(u'0')));
+            data << QStringList{a.kindText, a.sentence};
+        }
+        QCOMPARE(data.last()[1], alerts::alertSentence(DocKind::Receivable, QStringLiteral("甲公司"), QStringLiteral("2023-01-01"),
+                                                       Money::fromCents(qint64(kDue) * 101), QStringLiteral("YS00140000"),
+                                                       QStringLiteral("2024-03-05")));
+        const QVector<QStringList> headings{{QStringLiteral("到期提醒"), QStringLiteral("提醒内容（双击可查看双击行的原始单据）")}};
+        QString error;
+        const auto ours = xls::readAllSheets(file, &error);
+        QVERIFY2(ours, qPrintable(error));
+        QString mismatch = exportMismatch(sheetTexts(*ours), numberedSheetNames(3), headings, data);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        const auto theirs = xlrd::readSheets(file, &error);
+        QVERIFY2(theirs, qPrintable(error));
+        mismatch = exportMismatch(sheetTexts(*theirs), numberedSheetNames(3), headings, data);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 };
 QRX_TEST_CLASS(AlertsWindowTest)

@@ -4,6 +4,7 @@
 #include "GridFit.h"
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "XlsCheck.h"
 #include "app/FrmMain.h"
 #include "core/AppState.h"
 #include "printing/FrmPrintPreview.h"
@@ -580,29 +581,33 @@ private slots:
 };
 QRX_TEST_CLASS(StatGoodsWindowTest)
 
-// A report larger than a sheet is refused before any row is read.
+// A report larger than a sheet goes on onto further sheets of the file, each starting
+// with the report's heading rows; every row is read once, in one pass.
 class LargeReportExportTest : public QObject {
     Q_OBJECT
 private slots:
-    void refusedBeforeReading()
+    void goesOnFurtherSheets()
     {
         class Counting : public ReportSource {
         public:
             ReportLayout l;
             mutable int reads = 0;
-            ReportRow blank;
+            mutable ReportRow current;
             Counting()
             {
-                l.columns.resize(1);
-                l.headingRows = {{ReportHeading{QStringLiteral("列")}}};
-                blank.cells.resize(1);
+                l.columns.resize(3);
+                l.columns[1].hidden = true;
+                l.headingRows = {{ReportHeading{QStringLiteral("单据"), 2, 1}, ReportHeading{QStringLiteral("金额"), 1, 2}},
+                                 {ReportHeading{QStringLiteral("编号")}, ReportHeading{QStringLiteral("隐藏")}}};
             }
             const ReportLayout &layout() const override { return l; }
-            int rowCount() const override { return 70000; }
-            const ReportRow &row(int) const override
+            int rowCount() const override { return 140000; }
+            const ReportRow &row(int index) const override
             {
                 ++reads;
-                return blank;
+                current.cells = {ReportCell::ofText(QStringLiteral("R%1").arg(index)), ReportCell::ofText(QStringLiteral("不导出")),
+                                 ReportCell::ofMoney(Money::fromCents(index - 70000))};
+                return current;
             }
         };
         TestEnv env;
@@ -612,10 +617,16 @@ private slots:
         const int shown = source->reads; // the rows the grid asked for
         const QString file = env.root() + QStringLiteral("/big.xls");
         QString error;
-        QVERIFY(!grid.ExportToSheetFile(file, QStringLiteral("Sheet 1"), &error));
-        QVERIFY(error.contains(QStringLiteral("65536")));
-        QCOMPARE(source->reads, shown);
-        QVERIFY(!QFile::exists(file));
+        QVERIFY2(grid.ExportToSheetFile(file, QStringLiteral("Sheet 1"), &error), qPrintable(error));
+        QCOMPARE(source->reads, shown + source->rowCount());
+        QVector<QStringList> data;
+        for (int r = 0; r < source->rowCount(); ++r)
+            data << QStringList{QStringLiteral("R%1").arg(r), xls::numberText(double(r - 70000) / 100.0)};
+        const QVector<QStringList> headings = {{QStringLiteral("单据"), QStringLiteral("金额")}, {QStringLiteral("编号")}};
+        const auto ours = xls::readAllSheets(file, &error);
+        QVERIFY2(ours, qPrintable(error));
+        const QString mismatch = exportMismatch(sheetTexts(*ours), numberedSheetNames(3), headings, data);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 };
 QRX_TEST_CLASS(LargeReportExportTest)

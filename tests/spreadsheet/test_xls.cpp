@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "XlsCheck.h"
 #include "spreadsheet/Xls.h"
 #include "core/Report.h"
 #include "widgets/SheetGrid.h"
@@ -9,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,66 +21,6 @@ namespace {
 
 xls::Cell text(const QString &t) { return xls::Cell{t, false, 0}; }
 xls::Cell number(double d, const QString &t = QString()) { return xls::Cell{t, true, d}; }
-
-// What an independent reader (python3-xlrd) sees in a file: the sheet name and,
-// per row, cells as {"t": "text"|"number"|"empty", "v": value}.
-struct XlrdResult {
-    bool available = false;
-    QString error;
-    QString sheetName;
-    int sheetCount = 0;
-    QJsonArray rows;
-};
-
-// Whether /usr/bin/python3 can import the module (python3-xlrd, python3-xlwt are
-// installed by scripts/setup; a test that needs them fails without them).
-bool pythonHas(const QString &module)
-{
-    const QString python = QStringLiteral("/usr/bin/python3");
-    if (!QFile::exists(python))
-        return false;
-    QProcess probe;
-    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import ") + module});
-    return probe.waitForFinished(kPatienceMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-}
-
-XlrdResult readWithXlrd(const QString &path)
-{
-    XlrdResult r;
-    const QString python = QStringLiteral("/usr/bin/python3");
-    if (!pythonHas(QStringLiteral("xlrd")))
-        return r;
-    r.available = true;
-    const QString script = QStringLiteral(R"PY(
-import json, sys, xlrd
-book = xlrd.open_workbook(sys.argv[1])
-sh = book.sheet_by_index(0)
-rows = []
-for rx in range(sh.nrows):
-    row = []
-    for cx in range(sh.ncols):
-        c = sh.cell(rx, cx)
-        if c.ctype == xlrd.XL_CELL_TEXT:
-            row.append({"t": "text", "v": c.value})
-        elif c.ctype == xlrd.XL_CELL_NUMBER:
-            row.append({"t": "number", "v": c.value})
-        else:
-            row.append({"t": "empty", "v": ""})
-    rows.append(row)
-sys.stdout.write(json.dumps({"name": sh.name, "sheets": book.nsheets, "rows": rows}))
-)PY");
-    QProcess p;
-    p.start(python, {QStringLiteral("-c"), script, path});
-    if (!p.waitForFinished(kPatienceMs) || p.exitCode() != 0) {
-        r.error = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    r.sheetName = o.value(QStringLiteral("name")).toString();
-    r.sheetCount = o.value(QStringLiteral("sheets")).toInt();
-    r.rows = o.value(QStringLiteral("rows")).toArray();
-    return r;
-}
 
 // Compares a sheet read back by either reader with what was written.
 void compareWithFreexl(const xls::Sheet &written, const QString &path)
@@ -105,25 +44,26 @@ void compareWithFreexl(const xls::Sheet &written, const QString &path)
 
 void compareWithXlrd(const xls::Sheet &written, const QString &path)
 {
-    const XlrdResult x = readWithXlrd(path);
-    QVERIFY2(x.available, "/usr/bin/python3 cannot import xlrd (python3-xlrd, installed by scripts/setup)");
-    QVERIFY2(x.error.isEmpty(), qPrintable(x.error));
-    QCOMPARE(x.sheetCount, 1);
-    QCOMPARE(x.sheetName, written.name);
+    QString error;
+    const auto sheets = xlrd::readSheets(path, &error);
+    QVERIFY2(sheets, qPrintable(error));
+    QCOMPARE(sheets->size(), 1);
+    const xlrd::Sheet &x = sheets->first();
+    QCOMPARE(x.name, written.name);
     QCOMPARE(x.rows.size(), written.rows.size());
     for (int r = 0; r < written.rows.size(); ++r) {
         const QJsonArray row = x.rows[r].toArray();
         for (int c = 0; c < written.rows[r].size(); ++c) {
             const xls::Cell &w = written.rows[r][c];
-            const QJsonObject g = row[c].toObject();
+            const QJsonValue g = row[c];
             if (w.isNumber) {
-                QCOMPARE(g.value(QStringLiteral("t")).toString(), QStringLiteral("number"));
-                QCOMPARE(g.value(QStringLiteral("v")).toDouble(), w.number);
+                QVERIFY(g.isDouble());
+                QCOMPARE(g.toDouble(), w.number);
             } else if (w.text.isEmpty()) {
-                QCOMPARE(g.value(QStringLiteral("t")).toString(), QStringLiteral("empty"));
+                QVERIFY(g.isNull());
             } else {
-                QCOMPARE(g.value(QStringLiteral("t")).toString(), QStringLiteral("text"));
-                QCOMPARE(g.value(QStringLiteral("v")).toString(), w.text);
+                QVERIFY(g.isString());
+                QCOMPARE(g.toString(), w.text);
             }
         }
     }
@@ -222,13 +162,6 @@ private slots:
         QVERIFY(!xls::writeWorkbook(path("no/such/folder/x.xls"), smallSheet(), &error));
         QVERIFY(!error.isEmpty());
 
-        xls::Sheet tooLong;
-        tooLong.name = QStringLiteral("Sheet 1");
-        tooLong.rows.resize(65537);
-        error.clear();
-        QVERIFY(!xls::writeWorkbook(path("toolong.xls"), tooLong, &error));
-        QVERIFY(error.contains(QStringLiteral("65536")));
-        QVERIFY(!QFile::exists(path("toolong.xls")));
         xls::Sheet tooWide;
         tooWide.rows = {{text("a")}, QVector<xls::Cell>(257, text("b"))};
         error.clear();
@@ -247,6 +180,128 @@ private slots:
         error.clear();
         QVERIFY(!xls::readFirstSheet(path("notxls.xls"), &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // Rows beyond a sheet's 65,536 go onto further sheets of the same file, each starting
+    // with the heading rows again and named after the first: every row once, in order,
+    // as the program's reader and xlrd read them.
+    void rowsBeyondASheetGoOnFurtherSheets_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("headingRows");
+        QTest::addColumn<int>("dataRows");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("withXlrd");
+        const QString first = QStringLiteral("Sheet 1");
+        QTest::newRow("a full sheet") << first << 1 << 65535 << QStringList{first} << false;
+        QTest::newRow("one row beyond") << first << 1 << 65536 << numberedSheetNames(2) << false;
+        QTest::newRow("two heading rows") << first << 2 << 65535 << numberedSheetNames(2) << false;
+        QTest::newRow("no heading") << first << 0 << 65537 << numberedSheetNames(2) << false;
+        QTest::newRow("a name ending in 9") << QStringLiteral("Sheet 9") << 1 << 65536
+                                            << QStringList{QStringLiteral("Sheet 9"), QStringLiteral("Sheet 10")} << false;
+        QTest::newRow("three sheets, a name without a number")
+            << QStringLiteral("明细") << 1 << 131071
+            << QStringList{QStringLiteral("明细"), QStringLiteral("明细 2"), QStringLiteral("明细 3")} << true;
+    }
+    void rowsBeyondASheetGoOnFurtherSheets()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, headingRows);
+        QFETCH(int, dataRows);
+        QFETCH(QStringList, names);
+        QFETCH(bool, withXlrd);
+        xls::Sheet s;
+        s.name = name;
+        s.headingRows = headingRows;
+        QVector<QStringList> headings, data;
+        for (int r = 0; r < headingRows; ++r) {
+            headings << QStringList{QStringLiteral("编号%1").arg(r), QStringLiteral("金额"), QStringLiteral("备注")};
+            s.rows << QVector<xls::Cell>{text(headings[r][0]), text(headings[r][1]), text(headings[r][2])};
+        }
+        for (int r = 0; r < dataRows; ++r) {
+            const double amount = r * 0.25 - 1000;
+            data << QStringList{QStringLiteral("第%1行").arg(r), xls::numberText(amount), r % 3 ? QStringLiteral("重复") : QString()};
+            s.rows << QVector<xls::Cell>{text(data[r][0]), xls::Cell{QString(), true, amount, false, true}, text(data[r][2])};
+        }
+        const QString file = path(QStringLiteral("sheets.xls"));
+        QString error;
+        QVERIFY2(xls::writeWorkbook(file, s, &error), qPrintable(error));
+        const auto ours = xls::readAllSheets(file, &error);
+        QVERIFY2(ours, qPrintable(error));
+        QString mismatch = exportMismatch(sheetTexts(*ours), names, headings, data);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        if (withXlrd) {
+            const auto theirs = xlrd::readSheets(file, &error);
+            QVERIFY2(theirs, qPrintable(error));
+            mismatch = exportMismatch(sheetTexts(*theirs), names, headings, data);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        }
+    }
+
+    // A grid's export: the rows beyond the first sheet go onto "Sheet 2" under the column
+    // headings; hidden columns stay out and amounts are numbers there too.
+    void gridRowsBeyondASheetGoOnFurtherSheets()
+    {
+        SheetGrid grid;
+        grid.SetColumnCount(3);
+        grid.SetHeaderText(1, QStringLiteral("单位名称"));
+        grid.SetHeaderText(2, QStringLiteral("隐藏"));
+        grid.SetHeaderText(3, QStringLiteral("期初金额"));
+        grid.SetColumnHidden(2, true);
+        grid.SetCellType(3, CellType::Money);
+        QVector<QStringList> rows, data;
+        for (int r = 0; r < 65536; ++r) {
+            rows << QStringList{QStringLiteral("单位%1").arg(r), QStringLiteral("x"), QStringLiteral("%1.50").arg(r)};
+            data << QStringList{rows[r][0], xls::numberText(r + 0.5)};
+        }
+        grid.SetRows(rows);
+        const QString file = path(QStringLiteral("grid-sheets.xls"));
+        QString error;
+        QVERIFY2(grid.ExportToSheetFile(file, QStringLiteral("Sheet 1"), &error), qPrintable(error));
+        const auto ours = xls::readAllSheets(file, &error);
+        QVERIFY2(ours, qPrintable(error));
+        QVERIFY((*ours)[1].rows[1][1].isNumber);
+        const QString mismatch = exportMismatch(sheetTexts(*ours), numberedSheetNames(2),
+                                                {{QStringLiteral("单位名称"), QStringLiteral("期初金额")}}, data);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    // Data beyond the size an .xls file can have are refused in words that say why and
+    // that trying again does not help; a file of that name stays as it was. The size is
+    // known as the rows come (the rows beyond it are not held), and at the end.
+    void tooLargeForAnXlsFile_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("cellsPerRow");
+        QTest::addColumn<int>("textLength");
+        QTest::newRow("many rows") << 20000 << 2 << 20;
+        QTest::newRow("one wide row of long texts") << 1 << 200 << 1000;
+    }
+    void tooLargeForAnXlsFile()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, cellsPerRow);
+        QFETCH(int, textLength);
+        const QString file = path(QStringLiteral("too-large.xls"));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+        old.close();
+        xls::SheetWriter w(QStringLiteral("Sheet 1"), 1, 100'000);
+        QVERIFY(w.nextRow(1));
+        w.text(0, QStringLiteral("标题"));
+        int written = 0;
+        for (int r = 0; r < rows && w.nextRow(cellsPerRow); ++r, ++written)
+            for (int c = 0; c < cellsPerRow; ++c)
+                w.text(c, QStringLiteral("%1-%2-").arg(r).arg(c).leftJustified(textLength, u'字'));
+        QVERIFY(written < 20000);
+        QString error;
+        QVERIFY(!w.write(file, &error));
+        QCOMPARE(error, QStringLiteral("数据太多，超过电子表格(*.xls)文件的大小上限（100KB），重试也不能导出。"
+                                       "请缩小查询范围，分几次导出。"));
+        QVERIFY(w.stream().isEmpty());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("kept"));
     }
 
     void readerStopsAtTheLastFilledRow()
@@ -401,7 +456,7 @@ QString runXlwt(const QString &script, const QString &folder)
 xls::Cell blankCell() { return xls::Cell{}; }
 
 // A workbook of one number cell written by our writer, whose cell record is then
-// moved to (row, col): the writer itself refuses sheets beyond the limits.
+// moved to (row, col): the writer itself puts no cell beyond a sheet's limits.
 QString numberAt(const QString &path, int row, int col)
 {
     xls::Sheet s;
