@@ -124,22 +124,20 @@ struct Owed {
     __int128 ys = 0, yf = 0;
 };
 
-// The first control character of a text as SQLite stores it (UTF-8), or nothing.
+// The first control character (isControlCharacter: C0, DEL, C1, the line and
+// paragraph separators) of a text as SQLite stores it (UTF-8), or nothing.
 std::optional<char32_t> firstControlCharacter(QByteArrayView utf8)
 {
-    bool ascii = true;
-    for (const char ch : utf8) {
-        const uchar c = uchar(ch);
+    const auto at = [&utf8](qsizetype i) { return i < utf8.size() ? uchar(utf8[i]) : uchar(0); };
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const uchar c = at(i);
         if (c < 0x20 || c == 0x7F)
             return char32_t(c);
-        ascii = ascii && c < 0x80;
+        if (c == 0xC2 && at(i + 1) >= 0x80 && at(i + 1) <= 0x9F)
+            return char32_t(at(i + 1));
+        if (c == 0xE2 && at(i + 1) == 0x80 && (at(i + 2) == 0xA8 || at(i + 2) == 0xA9))
+            return char32_t(0x2000 + at(i + 2) - 0x80);
     }
-    if (ascii)
-        return std::nullopt;
-    const QString text = QString::fromUtf8(utf8);
-    for (const char32_t c : text.toUcs4())
-        if (isControlCharacter(c))
-            return c;
     return std::nullopt;
 }
 

@@ -135,6 +135,12 @@ private slots:
             << "单据YS00000002的录入方式标志中有控制字符U+0011";
         QTest::newRow("settlement mode with a line feed") << "UPDATE Qrx_YsyfJz SET FJzMode = '现金' || char(10)"
                                                           << "结帐单JZ00000001的结算方式中有控制字符换行符";
+        QTest::newRow("settlement line's mode with a next-line character")
+            << "UPDATE Qrx_YsyfJzItem SET FJzMode = char(133) || '现金' WHERE FJzPayId = 'YS00000002'"
+            << "结帐单JZ00000001的明细的结算方式中有控制字符U+0085";
+        QTest::newRow("due date with a paragraph separator")
+            << "UPDATE Qrx_YsyfPay SET FReturnDate = FReturnDate || char(8233) WHERE FPayId = 'YS00000002'"
+            << "单据YS00000002的收付款期限中有控制字符U+2029";
         QTest::newRow("invalid UTF-8") << "UPDATE Qrx_YsyfCorp SET FCorpName = CAST(x'E794' AS TEXT)"
                                        << "往来单位C1中有一段文字不是有效的 UTF-8 编码";
         QTest::newRow("invalid UTF-8 in a key") << "UPDATE Qrx_YsyfEmployee SET FCode = CAST(x'4580' AS TEXT)"
