@@ -13,7 +13,8 @@
 //                        same run, "reports" = progress reports per check
 //   BM_BookRules:        books::firstBrokenRule, the check of the books' own rules
 //                        that the restore runs after SQLite's (every record of the
-//                        books read once, the running totals counted); counter
+//                        books read once, the goods lines added up by document, the
+//                        running totals counted); counter
 //                        "x_bare" = its time / the bare full check's, "reports" =
 //                        progress reports per check
 //   BM_RunningTotals:    books::checkRunningTotals alone (one of those rules)

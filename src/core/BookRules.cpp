@@ -2,11 +2,13 @@
 #include "core/AmountCap.h"
 #include "core/Books.h"
 #include "core/DocKind.h"
+#include "core/HiddenCharacters.h"
 #include "db/Database.h"
 #include "db/SqliteRows.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -22,22 +24,33 @@ struct TableRule {
     QString suffix;
     QStringList money;   // amount columns: whole cents
     bool capped = false; // amounts within the amount cap
+    // Texts that the program forms itself (dates, flags, a quantity that reads as a
+    // number, a settlement mode from its buttons), by their names in a message: no
+    // save ever writes a control character into them.
+    QList<QPair<QString, QString>> formed = {};
 };
 
 const std::vector<TableRule> &tableRules()
 {
-    // The documents come first: most of the books, and most of a check's time.
+    // The documents and their goods lines come first: most of the books, and most of a
+    // check's time. The sums that later tables are compared with come first: the goods
+    // lines' for their documents, the documents' for the partners, the settlement
+    // lines' for their settlements.
     static const std::vector<TableRule> rules = {
-        {QStringLiteral("Qrx_YsyfPay"), QStringLiteral("单据"), QStringLiteral("FPayId"), QString(),
-         {QStringLiteral("FYsSum"), QStringLiteral("FYfSum"), QStringLiteral("FFinishSum")}},
         {QStringLiteral("Qrx_YsyfPayItem"), QStringLiteral("单据"), QStringLiteral("FPayId"), QStringLiteral("的商品明细"),
-         {QStringLiteral("FGoodsPrice"), QStringLiteral("FYsSum"), QStringLiteral("FYfSum")}, true},
-        // The sums that later tables are compared with come first: the documents' for the
-        // partners, the settlement lines' for their settlements.
+         {QStringLiteral("FGoodsPrice"), QStringLiteral("FYsSum"), QStringLiteral("FYfSum")}, true,
+         {{QStringLiteral("FGoodsCount"), QStringLiteral("数量")}}},
+        {QStringLiteral("Qrx_YsyfPay"), QStringLiteral("单据"), QStringLiteral("FPayId"), QString(),
+         {QStringLiteral("FYsSum"), QStringLiteral("FYfSum"), QStringLiteral("FFinishSum")}, false,
+         {{QStringLiteral("FPayDate"), QStringLiteral("单据日期")},
+          {QStringLiteral("FReturnDate"), QStringLiteral("收付款期限")},
+          {QStringLiteral("FShowItem"), QStringLiteral("录入方式标志")}}},
         {QStringLiteral("Qrx_YsyfJzItem"), QStringLiteral("结帐单"), QStringLiteral("FJzId"), QStringLiteral("的明细"),
-         {QStringLiteral("FJzYsSum"), QStringLiteral("FJzYfSum")}},
+         {QStringLiteral("FJzYsSum"), QStringLiteral("FJzYfSum")}, false,
+         {{QStringLiteral("FJzMode"), QStringLiteral("结算方式")}}},
         {QStringLiteral("Qrx_YsyfJz"), QStringLiteral("结帐单"), QStringLiteral("FJzId"), QString(),
-         {QStringLiteral("FJzYsSum"), QStringLiteral("FJzYfSum")}},
+         {QStringLiteral("FJzYsSum"), QStringLiteral("FJzYfSum")}, false,
+         {{QStringLiteral("FJzDate"), QStringLiteral("结帐日期")}, {QStringLiteral("FJzMode"), QStringLiteral("结算方式")}}},
         {QStringLiteral("Qrx_YsyfCorp"), QStringLiteral("往来单位"), QStringLiteral("FCorpCode"), QString(),
          {QStringLiteral("FCorpQCJE"), QStringLiteral("FCorpXYED"), QStringLiteral("FCorpYssum"),
           QStringLiteral("FCorpYfsum")}},
@@ -105,20 +118,49 @@ QVector<QPair<QString, QString>> columnsOf(Database &db, const QString &table)
     return columns;
 }
 
-// What a partner's open documents still owe, as checkRunningTotals counts it.
+// What a partner's open documents still owe, as checkRunningTotals counts it; exact,
+// whatever the order of the rows (only the total must lie inside the range).
 struct Owed {
-    Money ys, yf;
+    __int128 ys = 0, yf = 0;
+};
+
+// The first control character (isControlCharacter: C0, DEL, C1, the line and
+// paragraph separators) of a text as SQLite stores it (UTF-8), or nothing.
+std::optional<char32_t> firstControlCharacter(QByteArrayView utf8)
+{
+    const auto at = [&utf8](qsizetype i) { return i < utf8.size() ? uchar(utf8[i]) : uchar(0); };
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const uchar c = at(i);
+        if (c < 0x20 || c == 0x7F)
+            return char32_t(c);
+        if (c == 0xC2 && at(i + 1) >= 0x80 && at(i + 1) <= 0x9F)
+            return char32_t(at(i + 1));
+        if (c == 0xE2 && at(i + 1) == 0x80 && (at(i + 2) == 0xA8 || at(i + 2) == 0xA9))
+            return char32_t(0x2000 + at(i + 2) - 0x80);
+    }
+    return std::nullopt;
+}
+
+// What the goods lines of one document (codeHash of its number) add up to in each
+// amount column, and how many there are.
+struct LineSums {
+    quint64 number = 0;
+    __int128 ys = 0, yf = 0;
+    qint64 lines = 0;
 };
 
 // A table's columns as the check hands them to its row test (positions from 0), and
 // the positions of what the rules look at.
 struct TableScan {
     const TableRule *rule = nullptr;
-    QStringList columns;
+    QStringList columns; // handed to the row test, followed by the row number
     std::vector<int> texts, money;
+    std::vector<std::pair<int, QString>> formed; // TableRule::formed by position
     int key = -1;
-    enum class Kind { Other, Documents, SettlementLines, Settlements, Partners } kind = Kind::Other;
-    int type = -1, finished = -1, ys = -1, yf = -1, finishSum = -1, corp = -1, paid = -1, received = -1;
+    enum class Kind { Other, GoodsLines, Documents, SettlementLines, Settlements, Partners } kind = Kind::Other;
+    int type = -1, finished = -1, ys = -1, yf = -1, finishSum = -1, corp = -1, showItem = -1, paid = -1,
+        received = -1;
+    int rowid() const { return int(columns.size()); }
 
     int column(const char *name) const { return int(columns.indexOf(QLatin1String(name))); }
 };
@@ -175,7 +217,7 @@ public:
                 continue;
             }
             addRowTest(m_db, kRowTest, [this, &scan = p.scan](const SqlArguments &a) { return test(scan, a); });
-            const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE rowid BETWEEN ? AND ? AND NOT %2(%3) LIMIT 1")
+            const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE rowid BETWEEN ? AND ? AND NOT %2(%3, rowid) LIMIT 1")
                                     .arg(p.scan.rule->table, QLatin1String(kRowTest),
                                          p.scan.columns.join(QStringLiteral(", ")));
             for (qint64 from = p.first; from <= p.last; from += kChunkRows) {
@@ -187,7 +229,13 @@ public:
                 if (m_progress)
                     m_progress(std::min(done, total), std::max<qint64>(1, total));
             }
-            // A sum that differs is confirmed (and worded) by SQLite's own sums.
+            if (p.scan.kind == TableScan::Kind::GoodsLines)
+                gatherLineSums();
+            // A sum that differs is confirmed (and worded) by the rows themselves: a
+            // document's own lines, SQLite's sums.
+            if (p.scan.kind == TableScan::Kind::Documents && !m_linesDiffer.empty())
+                if (QString broken = documentLines(p.scan); !broken.isEmpty())
+                    return broken;
             if (p.scan.kind == TableScan::Kind::Settlements && m_settlementsDiffer)
                 if (QString broken = settlementSums(); !broken.isEmpty())
                     return broken;
@@ -213,15 +261,23 @@ private:
             (isText ? s.texts : s.money).push_back(at);
             if (name == rule.key)
                 s.key = at;
+            for (const auto &[column, label] : rule.formed)
+                if (isText && name == column)
+                    s.formed.emplace_back(at, label);
         }
         const QString &t = rule.table;
         using Kind = TableScan::Kind;
-        s.kind = t == QLatin1String("Qrx_YsyfPay")           ? Kind::Documents
+        s.kind = t == QLatin1String("Qrx_YsyfPayItem")       ? Kind::GoodsLines
+                 : t == QLatin1String("Qrx_YsyfPay")         ? Kind::Documents
                  : t == QLatin1String("Qrx_YsyfJzItem")      ? Kind::SettlementLines
                  : t == QLatin1String("Qrx_YsyfJz")          ? Kind::Settlements
                  : t == QLatin1String("Qrx_YsyfCorp")        ? Kind::Partners
                                                              : Kind::Other;
         switch (s.kind) {
+        case Kind::GoodsLines:
+            s.ys = s.column("FYsSum");
+            s.yf = s.column("FYfSum");
+            break;
         case Kind::Documents:
             s.type = s.column("FType");
             s.finished = s.column("FFinished");
@@ -229,6 +285,7 @@ private:
             s.yf = s.column("FYfSum");
             s.finishSum = s.column("FFinishSum");
             s.corp = s.column("FCorpId");
+            s.showItem = s.column("FShowItem");
             break;
         case Kind::SettlementLines:
             s.type = s.column("FJzType");
@@ -251,8 +308,10 @@ private:
     static QString structure(const TableScan &s)
     {
         using Kind = TableScan::Kind;
-        const bool missing = (s.kind == Kind::Documents && (s.type < 0 || s.finished < 0 || s.ys < 0 || s.yf < 0
-                                                            || s.finishSum < 0 || s.corp < 0))
+        const bool missing = (s.kind == Kind::GoodsLines && (s.key < 0 || s.ys < 0 || s.yf < 0))
+                             || (s.kind == Kind::Documents && (s.key < 0 || s.type < 0 || s.finished < 0 || s.ys < 0
+                                                               || s.yf < 0 || s.finishSum < 0 || s.corp < 0
+                                                               || s.showItem < 0))
                              || (s.kind == Kind::SettlementLines && s.type < 0)
                              || ((s.kind == Kind::SettlementLines || s.kind == Kind::Settlements)
                                  && (s.key < 0 || s.paid < 0 || s.received < 0))
@@ -287,6 +346,10 @@ private:
             if (!isStoredUtf8(bytes.data(), bytes.size()))
                 return fail(QStringLiteral("中有一段文字不是有效的 UTF-8 编码"));
         }
+        for (const auto &[c, label] : s.formed)
+            if (const std::optional<char32_t> control = firstControlCharacter(a.utf8(c)))
+                return fail(QStringLiteral("的%1中有控制字符%2，这里不会存入控制字符")
+                                .arg(label, hiddenCharacterName(*control)));
         for (const int c : s.money) {
             if (a.stored(c) != SqliteRows::Stored::Integer)
                 return fail(QStringLiteral("中有金额不是以分计的整数"));
@@ -302,39 +365,44 @@ private:
                                 .arg(shown(a, s.type)));
         }
         switch (s.kind) {
+        case Kind::GoodsLines: {
+            // A document's lines are written together: in the table's order they come in
+            // runs, one run a document (gathered by document in gatherLineSums).
+            const quint64 number = codeHash(a.utf8(s.key));
+            if (m_lineSums.empty() || m_lineSums.back().number != number)
+                m_lineSums.push_back({number});
+            LineSums &sums = m_lineSums.back();
+            sums.ys += a.integer(s.ys);
+            sums.yf += a.integer(s.yf);
+            ++sums.lines;
+            return true;
+        }
         case Kind::Documents: return testDocument(s, a);
-        case Kind::SettlementLines:
+        case Kind::SettlementLines: {
             // A settlement's lines are written one after the other, right after it: in
             // the table's order they come in runs, the runs in the settlements' order.
-            try {
-                const quint64 number = codeHash(a.utf8(s.key));
-                if (m_settled.empty() || m_settled.back().number != number)
-                    m_settled.push_back({number, Money()});
-                Money &sum = m_settled.back().net;
-                sum = sum + a.money(s.received) - a.money(s.paid);
-            } catch (const MoneyOverflow &) {
-                m_settlementsDiffer = true;
-            }
+            const quint64 number = codeHash(a.utf8(s.key));
+            if (m_settled.empty() || m_settled.back().number != number)
+                m_settled.push_back({number, 0});
+            m_settled.back().net += __int128(a.integer(s.received)) - a.integer(s.paid);
             return true;
-        case Kind::Settlements:
-            try {
-                const Money net = a.money(s.received) - a.money(s.paid);
-                const quint64 number = codeHash(a.utf8(s.key));
-                // A settlement without lines would have nothing to settle; the runs of
-                // lines of settlements without lines of their own come to no one.
-                if (m_nextRun < m_settled.size() && m_settled[m_nextRun].number == number) {
-                    if (m_settled[m_nextRun++].net != net)
-                        m_settlementsDiffer = true;
-                } else if (!net.isZero()) {
+        }
+        case Kind::Settlements: {
+            const __int128 net = __int128(a.integer(s.received)) - a.integer(s.paid);
+            const quint64 number = codeHash(a.utf8(s.key));
+            // A settlement without lines would have nothing to settle; the runs of
+            // lines of settlements without lines of their own come to no one.
+            if (m_nextRun < m_settled.size() && m_settled[m_nextRun].number == number) {
+                if (m_settled[m_nextRun++].net != net)
                     m_settlementsDiffer = true;
-                }
-            } catch (const MoneyOverflow &) {
+            } else if (net != 0) {
                 m_settlementsDiffer = true;
             }
             return true;
+        }
         case Kind::Partners: {
             const Owed owed = m_owed.value(codeHash(a.utf8(s.key)));
-            if (a.money(s.ys) != owed.ys || a.money(s.yf) != owed.yf)
+            if (a.integer(s.ys) != owed.ys || a.integer(s.yf) != owed.yf)
                 m_totalsDiffer = true;
             return true;
         }
@@ -351,70 +419,139 @@ private:
         if (null || !(open || f == QByteArrayView("1")))
             return fail(QStringLiteral("的结帐标志是“%1”，只能是“0”（未结清）或“1”（已结清）").arg(shown(a, s.finished)));
         const bool receivable = sameBytes(a.utf8(s.type), m_receivable);
-        const Money ys = a.money(s.ys);
-        const Money yf = a.money(s.yf);
-        const Money finish = a.money(s.finishSum);
+        const qint64 ys = a.integer(s.ys);
+        const qint64 yf = a.integer(s.yf);
+        const qint64 finish = a.integer(s.finishSum);
+        // The amount stands in the column of the document's kind alone.
+        if (const qint64 other = receivable ? yf : ys; other != 0)
+            return fail(QStringLiteral("是%1单据，%2金额一栏却存有%3（只能是0）")
+                            .arg(receivable ? kReceivableType : kPayableType, receivable ? QStringLiteral("应付") : QStringLiteral("应收"),
+                                 Money::fromCents(other).format()));
+        const qint64 amount = receivable ? ys : yf;
+        // A document entered with goods lines ("1") has lines that add up to its amount, in
+        // its kind's column; any other has none. What differs is confirmed by the lines
+        // themselves (documentLines): two numbers of one hash would only add up together.
+        const LineSums *lines = lineSumsOf(codeHash(a.utf8(s.key)));
+        const bool goodsLines = a.stored(s.showItem) == SqliteRows::Stored::Text && a.utf8(s.showItem) == QByteArrayView("1");
+        const bool agree = !goodsLines ? lines == nullptr
+                           : !lines    ? amount == 0
+                                       : (receivable ? lines->ys : lines->yf) == amount
+                                             && (receivable ? lines->yf : lines->ys) == 0;
+        if (!agree)
+            m_linesDiffer.push_back(a.integer(s.rowid()));
         if (!open) {
-            try {
-                const Money left = documentBalance(receivable ? kReceivableType : kPayableType, ys, yf, finish);
-                if (!left.isZero())
-                    return fail(QStringLiteral("标为已结清，却还有未结金额%1").arg(left.format()));
-            } catch (const MoneyOverflow &) {
-                return fail(QStringLiteral("的未结金额超出了金额的范围"));
+            // Settled in full: nothing left (documentBalance, exact).
+            const __int128 left = receivable ? __int128(ys) - yf - finish : __int128(ys) - yf + finish;
+            if (left != 0) {
+                const std::optional<Money> shownLeft = moneyOfSum(left);
+                return fail(shownLeft ? QStringLiteral("标为已结清，却还有未结金额%1").arg(shownLeft->format())
+                                      : QStringLiteral("的未结金额超出了金额的范围"));
             }
             return true;
         }
         // What the open document owes its partner (a document of no partner counts nowhere).
         if (a.stored(s.corp) == SqliteRows::Stored::Text) {
             Owed &owed = m_owed[codeHash(a.utf8(s.corp))];
-            try {
-                if (receivable)
-                    owed.ys = owed.ys + (ys - finish);
-                else
-                    owed.yf = owed.yf + (yf - finish);
-            } catch (const MoneyOverflow &) {
-                m_totalsDiffer = true;
-            }
+            (receivable ? owed.ys : owed.yf) += __int128(amount) - finish;
         }
         return true;
     }
 
+    // The goods lines' sums by document, in the order of codeHash, one entry a document.
+    void gatherLineSums()
+    {
+        std::sort(m_lineSums.begin(), m_lineSums.end(),
+                  [](const LineSums &x, const LineSums &y) { return x.number < y.number; });
+        std::vector<LineSums> merged;
+        for (const LineSums &l : m_lineSums) {
+            if (!merged.empty() && merged.back().number == l.number) {
+                merged.back().ys += l.ys;
+                merged.back().yf += l.yf;
+                merged.back().lines += l.lines;
+            } else {
+                merged.push_back(l);
+            }
+        }
+        m_lineSums = std::move(merged);
+    }
+
+    const LineSums *lineSumsOf(quint64 number) const
+    {
+        const auto at = std::lower_bound(m_lineSums.begin(), m_lineSums.end(), number,
+                                         [](const LineSums &l, quint64 n) { return l.number < n; });
+        return at != m_lineSums.end() && at->number == number ? &*at : nullptr;
+    }
+
+    // The first document whose goods lines do not agree with it, by its own lines.
+    QString documentLines(const TableScan &s)
+    {
+        for (const qint64 row : m_linesDiffer) {
+            SqliteRows q(m_db, QStringLiteral("SELECT p.FType, p.FYsSum, p.FYfSum, p.FShowItem, i.FYsSum, i.FYfSum, "
+                                              "i.rowid IS NOT NULL FROM Qrx_YsyfPay p "
+                                              "LEFT JOIN Qrx_YsyfPayItem i ON i.FPayId = p.FPayId WHERE p.rowid = ?"),
+                         {row});
+            bool receivable = false, goodsLines = false;
+            __int128 amount = 0, own = 0, other = 0;
+            qint64 lines = 0;
+            while (q.next()) {
+                receivable = sameBytes(q.utf8(0), m_receivable);
+                amount = receivable ? q.integer(1) : q.integer(2);
+                goodsLines = q.stored(3) == SqliteRows::Stored::Text && q.utf8(3) == QByteArrayView("1");
+                own += receivable ? q.integer(4) : q.integer(5);
+                other += receivable ? q.integer(5) : q.integer(4);
+                lines += q.integer(6);
+            }
+            const QString name = record(s, row);
+            if (!goodsLines) {
+                if (lines > 0)
+                    return name + QStringLiteral("不是按商品明细录入的单据，却有%1条商品明细").arg(lines);
+                continue;
+            }
+            if (other != 0) {
+                const std::optional<Money> m = moneyOfSum(other);
+                return name + QStringLiteral("是%1单据，它的商品明细却在%2金额一栏存有%3")
+                                  .arg(receivable ? kReceivableType : kPayableType,
+                                       receivable ? QStringLiteral("应付") : QStringLiteral("应收"),
+                                       m ? m->format() : QStringLiteral("超出金额范围的数"));
+            }
+            if (own != amount) {
+                const std::optional<Money> sum = moneyOfSum(own);
+                if (!sum)
+                    return name + QStringLiteral("的商品明细的金额之和超出了金额的范围");
+                return name + QStringLiteral("的金额%1与其商品明细的金额之和%2不符")
+                                  .arg(Money::fromCents(qint64(amount)).format(), sum->format());
+            }
+        }
+        return QString();
+    }
+
     // The first settlement whose receipts less payments differ from its lines', by
-    // SQLite's sums.
+    // SQLite's sums, split so that none fails partway (splitSumSql).
     QString settlementSums()
     {
-        try {
-            SqliteRows q(m_db, QStringLiteral(
-                "SELECT j.FJzId, j.FJzYfSum - j.FJzYsSum, "
-                "  (SELECT coalesce(sum(i.FJzYfSum - i.FJzYsSum), 0) FROM Qrx_YsyfJzItem i WHERE i.FJzId = j.FJzId) AS net "
-                "FROM Qrx_YsyfJz j WHERE j.FJzYfSum - j.FJzYsSum <> net ORDER BY j.rowid LIMIT 1"));
-            if (!q.next())
-                return QString();
+        SqliteRows q(m_db, QStringLiteral("SELECT j.FJzId, j.FJzYfSum, j.FJzYsSum, i.* FROM Qrx_YsyfJz j LEFT JOIN ("
+                                          "  SELECT FJzId, %1, %2 FROM Qrx_YsyfJzItem GROUP BY FJzId"
+                                          ") i ON i.FJzId = j.FJzId ORDER BY j.rowid")
+                               .arg(splitSumSql(QStringLiteral("FJzYfSum")), splitSumSql(QStringLiteral("FJzYsSum"))));
+        while (q.next()) {
+            const __int128 net = __int128(q.integer(1)) - q.integer(2);
+            const __int128 lines = splitSum(q.integer(4), q.integer(5)) - splitSum(q.integer(6), q.integer(7));
+            if (net == lines)
+                continue;
+            const std::optional<Money> shownNet = moneyOfSum(net), shownLines = moneyOfSum(lines);
+            if (!shownNet)
+                return QStringLiteral("结帐单%1的收付金额超出了金额的范围").arg(q.text(0));
+            if (!shownLines)
+                return QStringLiteral("结帐单%1的明细金额之和超出了金额的范围").arg(q.text(0));
             return QStringLiteral("结帐单%1的收付金额%2与其明细之和%3不符")
-                .arg(q.text(0), q.money(1).format(), q.money(2).format());
-        } catch (const SqlError &e) {
-            if (!isIntegerOverflow(e))
-                throw;
-            return QStringLiteral("结帐单明细的金额之和超出了金额的范围");
+                .arg(q.text(0), shownNet->format(), shownLines->format());
         }
+        return QString();
     }
 
     // The first partner whose totals differ from what its open documents owe, as
     // checkRunningTotals finds and words it.
-    QString runningTotals()
-    {
-        try {
-            return checkRunningTotals(m_db);
-        } catch (const SqlError &e) {
-            if (!isIntegerOverflow(e))
-                throw;
-            return QStringLiteral("往来单位未结清单据的金额之和超出了金额的范围");
-        }
-    }
-
-    // SQLite's sum() of integers beyond the 64-bit range, which the database layer words
-    // as Money's overflow; sound books never get there, as Books adds every total in Money.
-    static bool isIntegerOverflow(const SqlError &e) { return e.message() == moneyOverflowMessage(); }
+    QString runningTotals() { return checkRunningTotals(m_db); }
 
     // The name of a record: label, key and suffix, or label and row number.
     QString record(const TableScan &s, qint64 row)
@@ -437,13 +574,15 @@ private:
     const QByteArray m_receivable, m_payable;
     QString m_failure;
     QHash<quint64, Owed> m_owed;     // partner code (codeHash): what its open documents owe
+    std::vector<LineSums> m_lineSums; // the goods lines' sums, by document after gatherLineSums
+    std::vector<qint64> m_linesDiffer; // documents (row numbers) whose lines seem not to agree
     struct Run {
         quint64 number; // codeHash of the settlement number
-        Money net;      // receipts less payments of the run of lines
+        __int128 net;   // receipts less payments of the run of lines
     };
     std::vector<Run> m_settled;      // the runs of settlement lines, in the table's order
     size_t m_nextRun = 0;            // the run the next settlement should have
-    bool m_totalsDiffer = false;     // a partner's totals differ from m_owed, or a sum ran out of range
+    bool m_totalsDiffer = false;     // a partner's totals differ from m_owed
     bool m_settlementsDiffer = false;
 };
 

@@ -1,6 +1,7 @@
 #include "core/Books.h"
 #include "core/Numbering.h"
 #include "db/Database.h"
+#include "db/SqliteRows.h"
 
 
 namespace books {
@@ -163,22 +164,34 @@ Money documentBalance(const QString &type, Money ysSum, Money yfSum, Money finis
 QString checkRunningTotals(Database &db)
 {
     // One pass over the documents, grouped by partner, rather than a look-up per partner:
-    // this runs over whole account sets.
-    Rows q = db.exec(QStringLiteral(
-        "SELECT c.FCorpCode, c.FCorpYssum, c.FCorpYfsum, COALESCE(d.ys, 0), COALESCE(d.yf, 0) "
-        "FROM Qrx_YsyfCorp c LEFT JOIN ("
-        "  SELECT FCorpId, "
-        "    SUM(CASE WHEN FType = ? THEN FYsSum - FFinishSum ELSE 0 END) AS ys, "
-        "    SUM(CASE WHEN FType = ? THEN FYfSum - FFinishSum ELSE 0 END) AS yf "
-        "  FROM Qrx_YsyfPay WHERE FFinished = '0' GROUP BY FCorpId COLLATE NOCASE"
-        ") d ON d.FCorpId = c.FCorpCode "
-        "WHERE c.FCorpYssum <> COALESCE(d.ys, 0) OR c.FCorpYfsum <> COALESCE(d.yf, 0) ORDER BY c.FID LIMIT 1"),
-        {kReceivableType, kPayableType});
-    if (!q.next())
-        return QString();
-    return QStringLiteral("往来单位%1的余额不符：应收%2/%3，应付%4/%5")
-        .arg(q.value(0).toString(), moneyOf(q.value(1)).format(), moneyOf(q.value(3)).format(),
-             moneyOf(q.value(2)).format(), moneyOf(q.value(4)).format());
+    // this runs over whole account sets. The sums are split (splitSumSql): in the order
+    // of the rows, a partner's documents may add up past the range of an amount on the
+    // way to a total inside it.
+    const QString ys = QStringLiteral("CASE WHEN FType = ?1 THEN %1 END");
+    const QString yf = QStringLiteral("CASE WHEN FType = ?2 THEN %1 END");
+    const QStringList sums = {splitSumSql(ys.arg(QLatin1String("FYsSum"))),
+                              splitSumSql(ys.arg(QLatin1String("FFinishSum"))),
+                              splitSumSql(yf.arg(QLatin1String("FYfSum"))),
+                              splitSumSql(yf.arg(QLatin1String("FFinishSum")))};
+    SqliteRows q(db, QStringLiteral("SELECT c.FCorpCode, c.FCorpYssum, c.FCorpYfsum, d.* FROM Qrx_YsyfCorp c LEFT JOIN ("
+                                    "  SELECT FCorpId, %1 FROM Qrx_YsyfPay WHERE FFinished = '0' "
+                                    "  GROUP BY FCorpId COLLATE NOCASE"
+                                    ") d ON d.FCorpId = c.FCorpCode ORDER BY c.FID")
+                     .arg(sums.join(QStringLiteral(", "))),
+                 {kReceivableType, kPayableType});
+    while (q.next()) {
+        const auto sum = [&q](int at) { return splitSum(q.integer(at), q.integer(at + 1)); };
+        const __int128 owedYs = sum(4) - sum(6), owedYf = sum(8) - sum(10);
+        const Money storedYs = q.money(1), storedYf = q.money(2);
+        if (storedYs.cents() == owedYs && storedYf.cents() == owedYf)
+            continue;
+        const std::optional<Money> ysOwed = moneyOfSum(owedYs), yfOwed = moneyOfSum(owedYf);
+        if (!ysOwed || !yfOwed)
+            return QStringLiteral("往来单位%1未结清单据的金额之和超出了金额的范围").arg(q.text(0));
+        return QStringLiteral("往来单位%1的余额不符：应收%2/%3，应付%4/%5")
+            .arg(q.text(0), storedYs.format(), ysOwed->format(), storedYf.format(), yfOwed->format());
+    }
+    return QString();
 }
 
 // ---------------------------------------------------------------------------

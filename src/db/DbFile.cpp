@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -318,6 +319,82 @@ bool hasSqliteHeader(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+namespace {
+
+// Up to size bytes from the start of the file at path: the number read, or -1 with
+// the error number in *err.
+ssize_t readStart(const QString &path, char *buffer, size_t size, int *err)
+{
+    Fd fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        *err = errno;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, size);
+        if (n >= 0 || errno != EINTR) {
+            *err = n < 0 ? errno : 0;
+            return n;
+        }
+    }
+}
+
+// The name of the user of number uid, or the number.
+QString userName(uid_t uid)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return QStringLiteral("“%1”").arg(QString::fromLocal8Bit(found->pw_name));
+    return QStringLiteral("（用户号%1）").arg(uid);
+}
+
+} // namespace
+
+QString readFailure(const QString &path)
+{
+    char first[16];
+    int err = 0;
+    if (readStart(path, first, sizeof first, &err) >= 0)
+        return QString();
+    QString why = describeErrno(err, Access::Read);
+    struct stat st {};
+    if ((err == EACCES || err == EPERM) && ::stat(encoded(path).constData(), &st) == 0) {
+        if (st.st_uid != ::geteuid())
+            why += QStringLiteral("：这个文件属于另一个用户%1，它的权限设置不允许您读取").arg(userName(st.st_uid));
+        else if (!(st.st_mode & S_IRUSR))
+            why += QStringLiteral("：这个文件的权限设置不允许读取（连它的主人也不能读取）");
+    }
+    return why;
+}
+
+bool hasLiveJournal(const QString &path)
+{
+    // A rollback journal that SQLite would play back begins with these eight bytes;
+    // a write-ahead log with one of two magic numbers, its header 32 bytes long.
+    static const QByteArray kJournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    const auto present = [](const QString &p) { return QFileInfo::exists(p) || QFileInfo(p).isSymLink(); };
+    char head[32];
+    const QString journal = path + QStringLiteral("-journal");
+    if (present(journal)) {
+        int err = 0;
+        const ssize_t n = readStart(journal, head, 8, &err);
+        if (n < 0 || (n == 8 && QByteArrayView(head, 8) == kJournalMagic))
+            return true;
+    }
+    const QString wal = path + QStringLiteral("-wal");
+    if (present(wal)) {
+        int err = 0;
+        const ssize_t n = readStart(wal, head, 4, &err);
+        const QByteArrayView magic(head, 4);
+        if (n < 0 || (n == 4 && (magic == QByteArrayView("\x37\x7f\x06\x82", 4) || magic == QByteArrayView("\x37\x7f\x06\x83", 4))
+                      && QFileInfo(wal).size() > 32))
+            return true;
+    }
+    return false;
 }
 
 int removeUnfinishedFiles(const std::function<bool(const QString &path)> &keep)

@@ -70,6 +70,19 @@ int removeUnfinishedFiles(const std::function<bool(const QString &path)> &keep =
 // cannot be read.
 bool hasSqliteHeader(const QString &path);
 
+// Why the file at path cannot be read, in words (describeErrno); empty when it opens
+// and its first bytes are read. A refused access says why: the file is another
+// user's, or its rights do not let its owner read it.
+QString readFailure(const QString &path);
+
+// True when a journal beside the database at path holds changes that SQLite would
+// roll back (or, from a write-ahead log, apply) when it opens the database, so that
+// the file alone is not the database as last committed: a "-journal" that begins with
+// SQLite's journal header, or a "-wal" with its header and more. An empty journal, one
+// whose header SQLite wiped at a commit, or one without a header holds none; a journal
+// that cannot be read counts as holding changes.
+bool hasLiveJournal(const QString &path);
+
 // True when fileName (without folder) is a temporary file of ours, or a journal
 // SQLite left beside one.
 bool isOurTemp(const QString &fileName);

@@ -83,8 +83,10 @@ __int128 roundDiv(__int128 num, __int128 den)
 
 Decimal Decimal::leading(const QString &text)
 {
+    // The blanks skipped are those that parse() trims (a full-width or no-break space
+    // too), so that a text that parses has the same value either way.
     int pos = 0;
-    while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t'))
+    while (pos < text.size() && text[pos].isSpace())
         ++pos;
     Decimal d;
     if (!readNumber(text, pos, d))
@@ -261,5 +263,17 @@ Money multiplyToMoney(const Decimal &quantity, Money unitPrice)
     const __int128 cents = roundDiv(num, pow10i(quantity.scale));
     if (cents > std::numeric_limits<int64_t>::max() || cents < std::numeric_limits<int64_t>::min())
         throw MoneyOverflow();
+    return Money::fromCents(int64_t(cents));
+}
+
+QString splitSumSql(const QString &x)
+{
+    return QStringLiteral("sum((%1) >> 32), sum((%1) & 4294967295)").arg(x);
+}
+
+std::optional<Money> moneyOfSum(__int128 cents)
+{
+    if (cents > std::numeric_limits<int64_t>::max() || cents < std::numeric_limits<int64_t>::min())
+        return std::nullopt;
     return Money::fromCents(int64_t(cents));
 }

@@ -122,3 +122,14 @@ struct Decimal {
 
 // quantity x unit price, computed exactly and rounded half away from zero to cents.
 Money multiplyToMoney(const Decimal &quantity, Money unitPrice);
+
+// Sums of amounts that never fail partway. SQLite's sum() of integers stops with an
+// error as soon as a partial sum leaves the 64-bit range, even where the total lies
+// inside it (rows in the order +9e18, +9e18, -9e18). splitSumSql(x) is two result
+// columns, the sums of the upper and of the lower 32 bits of the integer expression x
+// (each stays inside the range for any number of rows); splitSum joins the two into
+// the exact total.
+QString splitSumSql(const QString &x);
+inline __int128 splitSum(qint64 upper, qint64 lower) { return __int128(upper) * (__int128(1) << 32) + lower; }
+// An exact sum as an amount; nothing when it lies beyond the range of an amount.
+std::optional<Money> moneyOfSum(__int128 cents);

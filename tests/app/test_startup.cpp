@@ -676,11 +676,12 @@ private slots:
         QCOMPARE(QFileInfo(root + QStringLiteral("/qrxtemp.lst")).size(), 0);
     }
 
-    // A new set whose completion the register could not take (its line failed) stays
-    // listed and whole; taken off the list in the chooser afterwards, no later start
-    // removes its file: the removal notes it complete first, or, while the register
-    // still fails, is refused and leaves the list as it was. A set placed but never
-    // listed (a creation stopped before its listing) is removed by the next start.
+    // A new set whose completion the register could not take (writing its line failed:
+    // the disk is full) stays listed and whole; taken off the list in the chooser
+    // afterwards, no later start removes its file: the removal notes it complete first,
+    // or, while the register still cannot be written, is refused and leaves the list as
+    // it was. A set placed but never listed (a creation stopped before its listing) is
+    // removed by the next start.
     void listedSetIsNeverRemovedByALaterStart_data()
     {
         QTest::addColumn<bool>("failsAtRemoval");
@@ -694,9 +695,24 @@ private slots:
         const QString root = dir.filePath(QStringLiteral("data"));
         const QString made = dir.filePath(QStringLiteral("新帐套.mdb"));
         const QString unlisted = dir.filePath(QStringLiteral("未登记.mdb"));
-        const auto failRegister = [](const char *point) {
-            if (qstrcmp(point, "register.complete") == 0)
-                throw SqlError(QStringLiteral("磁盘空间不足"));
+        // From the moment the line is due, the register's name leads to /dev/full, where
+        // every write fails as on a full disk; putBack makes it the file it was again.
+        const QString registerFile = root + QStringLiteral("/qrxtemp.lst");
+        QByteArray registered;
+        const auto failRegister = [&](const char *point) {
+            if (qstrcmp(point, "register.complete") != 0 || QFileInfo(registerFile).isSymLink())
+                return;
+            QFile f(registerFile);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            registered = f.readAll();
+            f.close();
+            QVERIFY(QFile::remove(registerFile));
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), registerFile));
+        };
+        const auto putBack = [&] {
+            QVERIFY(QFileInfo(registerFile).isSymLink());
+            QVERIFY(QFile::remove(registerFile));
+            writeFile(registerFile, registered);
         };
         {
             ScriptedPrompts prompts;
@@ -709,6 +725,8 @@ private slots:
                 r.name = QStringLiteral("新帐套");
                 r.path = made;
                 QCOMPARE(accountsets::createSet(systemDb(), appState().paths, r).path, made);
+                putBack();
+                QVERIFY(registered.contains("pending "));
             }
             {
                 failpoint::Scoped hook(failsAtRemoval ? failpoint::Hook(failRegister) : failpoint::Hook());
@@ -718,6 +736,7 @@ private slots:
                 prompts.answer(PromptAnswer::Yes);
                 child<QPushButton>(&chooser, "Command2")->click();
                 if (failsAtRemoval) {
+                    putBack();
                     QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
                     QVERIFY2(prompts.lastMessage().contains(QStringLiteral("磁盘空间不足")), qPrintable(prompts.lastMessage()));
                     QCOMPARE(chooser.grid()->GetDataRowCount(), 2);

@@ -11,6 +11,7 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <limits>
 
 namespace {
 
@@ -94,11 +95,52 @@ private slots:
         QTest::newRow("open amount a cent off") << "UPDATE Qrx_YsyfPay SET FYsSum = -699 WHERE FPayId = 'YS00000002'"
                                                 << "往来单位C1的余额不符";
         QTest::newRow("open documents' sum beyond the range")
-            << "UPDATE Qrx_YsyfPay SET FYsSum = 9000000000000000000 WHERE FPayId IN ('YS00000002', 'YS00000003')"
-            << "往来单位未结清单据的金额之和超出了金额的范围";
+            << "UPDATE Qrx_YsyfPay SET FYsSum = 9223372036854775807 WHERE FPayId = 'YS00000002'"
+            << "往来单位C1未结清单据的金额之和超出了金额的范围";
         QTest::newRow("settlement lines' sum beyond the range")
             << "UPDATE Qrx_YsyfJzItem SET FJzYfSum = 9000000000000000000 WHERE FJzPayId IN ('YS00000001', 'YF00000002')"
-            << "结帐单明细的金额之和超出了金额的范围";
+            << "结帐单JZ00000001的明细金额之和超出了金额的范围";
+        // What every save keeps: the amount in the kind's column alone, goods lines that
+        // add up to their document's amount in that column, and no document but one
+        // entered with goods lines has any.
+        QTest::newRow("payable's amount in the receivable column")
+            << "UPDATE Qrx_YsyfPay SET FYsSum = 1 WHERE FPayId = 'YF00000002'"
+            << "单据YF00000002是进货单据，应收金额一栏却存有0.01（只能是0）";
+        QTest::newRow("receivable's amount in the payable column")
+            << "UPDATE Qrx_YsyfPay SET FYfSum = -250 WHERE FPayId = 'YS00000002'"
+            << "单据YS00000002是出货单据，应付金额一栏却存有-2.50（只能是0）";
+        QTest::newRow("goods line a cent off") << "UPDATE Qrx_YsyfPayItem SET FYsSum = FYsSum - 1 WHERE FGoodsId = 'SP1'"
+                                               << "单据YS00000003的金额0.00与其商品明细的金额之和-0.01不符";
+        QTest::newRow("goods line amount in the other column")
+            << "UPDATE Qrx_YsyfPayItem SET FYfSum = 5 WHERE FGoodsId = 'SP2'"
+            << "单据YS00000003是出货单据，它的商品明细却在应付金额一栏存有0.05";
+        QTest::newRow("goods line of another document")
+            << "UPDATE Qrx_YsyfPayItem SET FPayId = 'YS00000002' WHERE FGoodsId = 'SP2'"
+            << "单据YS00000002不是按商品明细录入的单据，却有1条商品明细";
+        QTest::newRow("goods lines of an amount-only document")
+            << "UPDATE Qrx_YsyfPay SET FShowItem = '0' WHERE FPayId = 'YS00000003'"
+            << "单据YS00000003不是按商品明细录入的单据，却有2条商品明细";
+        QTest::newRow("goods-line document without lines")
+            << "UPDATE Qrx_YsyfPay SET FShowItem = '1' WHERE FPayId = 'YS00000001'"
+            << "单据YS00000001的金额5.00与其商品明细的金额之和0.00不符";
+        // Texts that the program forms itself hold no control character.
+        QTest::newRow("quantity with a control character")
+            << "UPDATE Qrx_YsyfPayItem SET FGoodsCount = '1' || char(19) WHERE FGoodsId = 'SP1'"
+            << "单据YS00000003的商品明细的数量中有控制字符U+0013";
+        QTest::newRow("date with a control character")
+            << "UPDATE Qrx_YsyfPay SET FPayDate = '2025-02-0' || char(17) WHERE FPayId = 'YS00000001'"
+            << "单据YS00000001的单据日期中有控制字符U+0011";
+        QTest::newRow("entry form flag with a control character")
+            << "UPDATE Qrx_YsyfPay SET FShowItem = char(17) WHERE FPayId = 'YS00000002'"
+            << "单据YS00000002的录入方式标志中有控制字符U+0011";
+        QTest::newRow("settlement mode with a line feed") << "UPDATE Qrx_YsyfJz SET FJzMode = '现金' || char(10)"
+                                                          << "结帐单JZ00000001的结算方式中有控制字符换行符";
+        QTest::newRow("settlement line's mode with a next-line character")
+            << "UPDATE Qrx_YsyfJzItem SET FJzMode = char(133) || '现金' WHERE FJzPayId = 'YS00000002'"
+            << "结帐单JZ00000001的明细的结算方式中有控制字符U+0085";
+        QTest::newRow("due date with a paragraph separator")
+            << "UPDATE Qrx_YsyfPay SET FReturnDate = FReturnDate || char(8233) WHERE FPayId = 'YS00000002'"
+            << "单据YS00000002的收付款期限中有控制字符U+2029";
         QTest::newRow("invalid UTF-8") << "UPDATE Qrx_YsyfCorp SET FCorpName = CAST(x'E794' AS TEXT)"
                                        << "往来单位C1中有一段文字不是有效的 UTF-8 编码";
         QTest::newRow("invalid UTF-8 in a key") << "UPDATE Qrx_YsyfEmployee SET FCode = CAST(x'4580' AS TEXT)"
@@ -137,14 +179,36 @@ private slots:
                 db.exec("UPDATE Qrx_YsyfCorp SET FCorpYfsum = FCorpYfsum + ? WHERE FCorpCode = ?",
                         {qint64(rng.bounded(1, 1000)), QStringLiteral("C0%1").arg(rng.bounded(1, 5))});
             } else {
-                const QString open = db.scalar("SELECT FPayId FROM Qrx_YsyfPay WHERE FFinished = '0' ORDER BY random() LIMIT 1").toString();
+                // An open document entered as an amount alone, its amount a cent off.
+                const QString open = db.scalar("SELECT FPayId FROM Qrx_YsyfPay WHERE FFinished = '0' "
+                                               "AND coalesce(FShowItem, '') <> '1' ORDER BY random() LIMIT 1").toString();
                 QVERIFY(!open.isEmpty());
-                db.exec("UPDATE Qrx_YsyfPay SET FYsSum = FYsSum + 1, FYfSum = FYfSum + 1 WHERE FPayId = ?", {open});
+                db.exec("UPDATE Qrx_YsyfPay SET FYsSum = FYsSum + (FType = '出货'), FYfSum = FYfSum + (FType = '进货') "
+                        "WHERE FPayId = ?", {open});
             }
             const QString expected = books::checkRunningTotals(db);
             QVERIFY(!expected.isEmpty());
             QCOMPARE(books::firstBrokenRule(db), expected);
         }
+    }
+
+    // A partner's open documents owe the largest amount there is, and in the order of the
+    // rows they add up past the range on the way: sound, as the books wrote them. A total
+    // a cent off is named as such; only a total beyond the range is refused as beyond it.
+    void sumsAtTheTopOfTheMoneyRange()
+    {
+        TestEnv env;
+        Database &db = env.db();
+        writeBooksAtTheTopOfTheRange(db);
+        QCOMPARE(env.value("SELECT FCorpYssum FROM Qrx_YsyfCorp WHERE FCorpCode = 'C1'").toLongLong(),
+                 std::numeric_limits<qint64>::max());
+        QCOMPARE(books::checkRunningTotals(db), QString());
+        QCOMPARE(books::firstBrokenRule(db), QString());
+        db.exec("UPDATE Qrx_YsyfCorp SET FCorpYssum = FCorpYssum - 1");
+        QCOMPARE(books::firstBrokenRule(db),
+                 QStringLiteral("往来单位C1的余额不符：应收92233720368547758.06/92233720368547758.07，应付0.00/0.00"));
+        db.exec("UPDATE Qrx_YsyfPay SET FYsSum = FYsSum + 2 WHERE FPayId = 'YS00009225'");
+        QCOMPARE(books::firstBrokenRule(db), QStringLiteral("往来单位C1未结清单据的金额之和超出了金额的范围"));
     }
 
     // Texts as SQLite stores them: UTF-8, and a lone UTF-16 surrogate as its three bytes.

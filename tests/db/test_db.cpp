@@ -36,6 +36,11 @@ private slots:
         QTest::newRow("empty") << "" << false << "0.00";
         QTest::newRow("point only") << "." << false << "0.00";
         QTest::newRow("small") << "0.005" << true << "0.01";
+        // Every blank that a whole number may have around it is skipped before a leading
+        // one too: a text that is a number has the one value either way.
+        QTest::newRow("full-width blank") << QStringLiteral("\u300012.5") << true << "12.50";
+        QTest::newRow("no-break space") << QStringLiteral("\u00a0-3") << true << "-3.00";
+        QTest::newRow("line break") << "\n7" << true << "7.00";
     }
     void parseAndFormat()
     {

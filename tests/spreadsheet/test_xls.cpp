@@ -156,6 +156,52 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList({"*.tmp", ".gsf*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // A file the user write-protected (0444) is not exported over, root or not: the
+    // export writes a file of its own and renames it into place, which the folder's
+    // rights alone would allow; the refusal is said, and the file stays as it was.
+    void exportOverAWriteProtectedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("workbook") << "workbook";
+        QTest::newRow("sheet written row by row") << "rows";
+        QTest::newRow("grid") << "grid";
+    }
+    void exportOverAWriteProtectedFileIsRefused()
+    {
+        QFETCH(QString, way);
+        const QString file = path(QStringLiteral("protected-%1.xls").arg(way));
+        const QByteArray old("the user's own sheet, kept");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        f.close();
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+        QString error;
+        bool written = true;
+        if (way == "workbook") {
+            written = xls::writeWorkbook(file, smallSheet(), &error);
+        } else if (way == "rows") {
+            xls::SheetWriter w(QStringLiteral("Sheet 1"));
+            QVERIFY(w.nextRow(1));
+            w.text(0, QStringLiteral("新数据"));
+            written = w.write(file, &error);
+        } else {
+            SheetGrid grid;
+            grid.SetColumnCount(1);
+            grid.SetRowCount(50);
+            grid.SetText(1, 1, QStringLiteral("新数据"));
+            written = grid.ExportToSheetFile(file, QStringLiteral("Sheet 1"), &error);
+        }
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QStringLiteral("原有的文件是只读的（写保护），不能替换")), qPrintable(error));
+        QVERIFY2(error.contains(file), qPrintable(error));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(QFileInfo(file).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        QCOMPARE(QDir(m_dir.path()).entryList({"*.tmp", ".gsf*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void failuresAreReported()
     {
         QString error;

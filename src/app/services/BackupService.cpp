@@ -234,9 +234,15 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     if (dataDb().isReadOnly() || dbfile::databaseWriteProtected(current))
         throw SqlError(QStringLiteral("帐套文件“%1”（或它所在的文件夹）是写保护的，帐套是只读打开的，不能恢复。")
                            .arg(native(current)));
+    // A file that cannot be read says so, and why: it is no sign of a file that is no
+    // account set.
+    if (const QString why = dbfile::readFailure(chosen); !why.isEmpty())
+        throw SqlError(QStringLiteral("无法读取备份文件“%1”：%2。不能用它来恢复。").arg(native(chosen), why));
     if (!dbfile::hasSqliteHeader(chosen))
         throw SqlError(QStringLiteral("文件“%1”不是帐套数据库文件，不能用来恢复。").arg(native(chosen)));
-    if (openset::hasJournal(chosen))
+    // Only a journal that SQLite would play back means a file caught in the middle of
+    // a change: an empty one, or one without its header, changes nothing.
+    if (dbfile::hasLiveJournal(chosen))
         throw SqlError(QStringLiteral("备份文件“%1”旁边有未完成的日志文件，它可能正被其它程序使用，不能用来恢复。")
                            .arg(native(chosen)));
 

@@ -50,7 +50,9 @@ void backupOpenSet(const QString &target, const Progress &progress = {});
 
 // Restores the open account set from backupFile and returns the path of the
 // safety copy that holds the set as it was. Refuses, with the books untouched,
-// the open set's own file, any file that is not a complete, sound account set (a
+// the open set's own file, a file that cannot be read (saying why), a file beside
+// which lies a journal that SQLite would play back (it may be in the middle of a
+// change), any file that is not a complete, sound account set (a
 // file whose books break one of their rules is refused as damaged, the rule named),
 // and a set the user write-protected (opened read-only).
 // Throws SqlError; the original books are then open as before (should even

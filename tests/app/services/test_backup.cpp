@@ -21,7 +21,11 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,7 +108,8 @@ struct Flip {
 // The books whose records the flips hit: partner C1 "甲公司"; an open payable YF00000001
 // of 4.00 dated 2025-02-11; receivables YS00000001 of 6.00 (due 2025-03-31) and
 // YS00000002 of 7.00, both settled in full; an open YS00000003 of 5.00; YS00000004 with
-// a goods line at the amount cap.
+// a goods line at the amount cap; YS00000005 (due 2025-03-05) with a goods line of 183
+// at 1.25, 228.75.
 void writeFlipBooks(Database &db)
 {
     db.exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E01', '张三')");
@@ -124,6 +129,10 @@ void writeFlipBooks(Database &db)
     capped.amount = Money::fromCents(1'000'000'000'000'000);
     capped.lines = {{"SP1", "货一", "", "", "个", "1", capped.amount, capped.amount, ""}};
     QCOMPARE(books::createDocument(db, capped), books::Result::Done);
+    books::Document goods = amountDocument(DocKind::Receivable, "YS00000005", 22875, d, QDate(2025, 3, 5));
+    goods.withLines = true;
+    goods.lines = {{"SP5", "货五", "", "", "个", "183", Money::fromCents(125), goods.amount, ""}};
+    QCOMPARE(books::createDocument(db, goods), books::Result::Done);
     books::settle(db, {"JZ00000001", QDate(2025, 3, 1), "现金", "", "C1", "甲公司", "E01", "张三", ""},
                   {{"YS00000001", Money::fromCents(600), "现金", ""}, {"YS00000002", Money::fromCents(700), "现金", ""}});
     QCOMPARE(books::firstBrokenRule(db), QString());
@@ -205,6 +214,38 @@ public:
 
 private:
     Database &m_db;
+};
+
+// While it lives, the calling thread reads files as their rights say, root too: the
+// capabilities that let root past the rights (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH)
+// leave its effective set, and come back after. Another user has none to leave.
+class FileRightsHold {
+public:
+    FileRightsHold()
+    {
+        if (::geteuid() != 0)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capget, &header, m_saved) != 0)
+            return;
+        __user_cap_data_struct without[2] = {m_saved[0], m_saved[1]};
+        without[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_dropped = ::syscall(SYS_capset, &header, without) == 0;
+    }
+    ~FileRightsHold()
+    {
+        if (!m_dropped)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        ::syscall(SYS_capset, &header, m_saved);
+    }
+    FileRightsHold(const FileRightsHold &) = delete;
+    FileRightsHold &operator=(const FileRightsHold &) = delete;
+    bool holds() const { return ::geteuid() != 0 || m_dropped; }
+
+private:
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_dropped = false;
 };
 
 xls::Cell textCell(const QString &text) { return xls::Cell{text}; }
@@ -522,6 +563,108 @@ private slots:
         QCOMPARE(leftovers(env.root() + "/QrxData"), QStringList{});
     }
 
+    // A backup the user may not read is refused with what keeps it from being read,
+    // never as a file that is no account set (a user may delete a good backup on that
+    // word); nothing changes.
+    void unreadableBackupRefusedWithItsCause_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("mode 0200") << "0200" << "这个文件的权限设置不允许读取";
+        QTest::newRow("another user's file") << "other" << "这个文件属于另一个用户";
+    }
+    void unreadableBackupRefusedWithItsCause()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        if (kind == "other" && ::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        TestEnv env;
+        const QString file = prepare(env);
+        const QByteArray chosen = fileBytes(file);
+        const QByteArray path = QFile::encodeName(file);
+        if (kind == "other")
+            QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(path.constData(), kind == "other" ? 0600 : 0200), 0);
+        QString message;
+        {
+            FileRightsHold rights;
+            QVERIFY2(rights.holds(), "root's capabilities to pass file rights could not be dropped");
+            try {
+                backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+            } catch (const SqlError &e) {
+                message = e.message();
+            }
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("无法读取备份文件“%1”：没有读取权限").arg(file)), qPrintable(message));
+        QVERIFY2(message.contains(cause), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("不是帐套数据库文件")), qPrintable(message));
+        QVERIFY(!QFileInfo::exists(safetyPath()));
+        checkBooks({"E1", "E2"});
+        QCOMPARE(appState().corpName, QStringLiteral("乙公司"));
+        QCOMPARE(fileBytes(file), chosen);
+    }
+
+    // A journal beside the backup that SQLite would not play back (empty, its header
+    // wiped at a commit, or no journal's header at all) is no reason to refuse it; one
+    // with its header, or a write-ahead log with more than its header, is.
+    void journalBesideTheBackup_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<bool>("restored");
+        const QByteArray header("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+        QTest::newRow("empty journal") << "-journal" << QByteArray() << true;
+        QTest::newRow("journal whose header was wiped") << "-journal" << QByteArray(512, '\0') << true;
+        QTest::newRow("journal without a header") << "-journal" << QByteArray("not a journal") << true;
+        QTest::newRow("empty write-ahead log") << "-wal" << QByteArray() << true;
+        QTest::newRow("journal with its header") << "-journal" << header + QByteArray(504, '\0') << false;
+        QTest::newRow("write-ahead log with a frame")
+            << "-wal" << QByteArray("\x37\x7f\x06\x82", 4) + QByteArray(4096 + 52, '\0') << false;
+    }
+    void journalBesideTheBackup()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, journal);
+        QFETCH(bool, restored);
+        TestEnv env;
+        const QString file = prepare(env);
+        writeFile(file + suffix, journal);
+        const QByteArray chosen = fileBytes(file);
+        QString message;
+        try {
+            backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+        } catch (const SqlError &e) {
+            message = e.message();
+        }
+        if (restored) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+            checkBooks({"E1"});
+            QVERIFY(QFileInfo::exists(safetyPath()));
+        } else {
+            QVERIFY2(message.contains(QStringLiteral("旁边有未完成的日志文件")), qPrintable(message));
+            checkBooks({"E1", "E2"});
+            QVERIFY(!QFileInfo::exists(safetyPath()));
+        }
+        QCOMPARE(fileBytes(file), chosen);
+        QCOMPARE(fileBytes(file + suffix), journal);
+    }
+
+    // A partner's open documents owe the largest amount there is, added in the order of
+    // the rows past the range on the way: the backup restores, with its totals.
+    void restoreAtTheTopOfTheMoneyRange()
+    {
+        TestEnv env;
+        writeBooksAtTheTopOfTheRange(env.db());
+        const QString file = backup::prepareBackupFolder() + "/b.mdb";
+        backup::backupOpenSet(file);
+        env.db().exec("DELETE FROM Qrx_YsyfPay WHERE FPayId = 'YS00000001'");
+        backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+        QCOMPARE(env.value("SELECT FCorpYssum FROM Qrx_YsyfCorp WHERE FCorpCode = 'C1'").toLongLong(),
+                 std::numeric_limits<qint64>::max());
+        QCOMPARE(env.count("Qrx_YsyfPay"), 9225);
+    }
+
     // What the user write-protected stays as it is: a backup neither replaces a
     // write-protected backup nor writes into a write-protected folder, and a
     // write-protected set is not restored over. Each is refused with its reason.
@@ -645,6 +788,24 @@ private slots:
             << "单据YS00000004的商品明细中有单价或金额超出了±10,000,000,000,000.00";
         QTest::newRow("partner name no longer UTF-8")
             << QList<Flip>{{"Qrx_YsyfCorp", QByteArray("C1甲公司"), 2, 0x40}} << "往来单位C1中有一段文字不是有效的 UTF-8 编码";
+        // In the record's header the serial types of FYsSum and FYfSum stand side by side:
+        // 08 (the integer 0, no bytes) and 02 (two bytes, the 4.00). 08 read as 09 is the
+        // integer 1: the payable holds 0.01 in the receivable column.
+        QTest::newRow("payable's receivable column 0.00 read as 0.01")
+            << QList<Flip>{{"Qrx_YsyfPay", QByteArray("\x21\x21\x19\x11\x1F\x08\x02\x13"), 5, 0x01}}
+            << "单据YF00000001是进货单据，应收金额一栏却存有0.01（只能是0）";
+        // The goods line of YS00000005: quantity "183", price 125 (one byte), amount 22875
+        // (two bytes 59 5B).
+        QTest::newRow("goods line amount 228.75 read as 228.74")
+            << QList<Flip>{{"Qrx_YsyfPayItem", QByteArray("183\x7D\x59\x5B"), 5, 0x01}}
+            << "单据YS00000005的金额228.75与其商品明细的金额之和228.74不符";
+        QTest::newRow("quantity 183 read as 18 and a control character")
+            << QList<Flip>{{"Qrx_YsyfPayItem", QByteArray("个183\x7D"), 5, 0x20}}
+            << "单据YS00000005的商品明细的数量中有控制字符U+0013";
+        // Due date, settled flag "0" and entry form "1" (goods lines) follow each other.
+        QTest::newRow("goods lines flag 1 read as 0")
+            << QList<Flip>{{"Qrx_YsyfPay", QByteArray("2025-03-0501"), 11, 0x01}}
+            << "单据YS00000005不是按商品明细录入的单据，却有1条商品明细";
     }
     void refusesBooksBrokenInsideARecord()
     {

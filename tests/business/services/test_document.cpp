@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "business/services/DocumentService.h"
+#include "core/BookRules.h"
 #include "core/Numbering.h"
 #include "../test_ledger_fixture.h"
 
@@ -379,6 +380,34 @@ private slots:
         QCOMPARE(env.value("SELECT FShowItem FROM Qrx_YsyfPay").toString(), QStringLiteral("0"));
         QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 2000);
     }
+    // An amount typed after a full-width or a no-break blank is stored as the number it
+    // is, in the document and in its line alike: the lines add up to the document.
+    void amountsAfterAWideBlank_data()
+    {
+        QTest::addColumn<bool>("withLines");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("line amount after a full-width blank") << true << QStringLiteral("\u300012.50");
+        QTest::newRow("line amount after a no-break space") << true << QStringLiteral("\u00a012.50");
+        QTest::newRow("amount box after a full-width blank") << false << QStringLiteral("\u300012.50");
+    }
+    void amountsAfterAWideBlank()
+    {
+        QFETCH(bool, withLines);
+        QFETCH(QString, typed);
+        TestEnv env;
+        fx::addCorp("C01", "甲公司");
+        const DocumentDraft d = withLines ? draft(DocKind::Receivable, "YS00000001",
+                                                  {line("G1", "1", "3", "3.00"), line("G2", "5", "2.5", typed)})
+                                          : amountDraft(DocKind::Receivable, "YS00000001", typed);
+        QVERIFY(saveDocument(env.db(), d).ok());
+        const qint64 amount = withLines ? 1550 : 1250;
+        QCOMPARE(env.value("SELECT FYsSum FROM Qrx_YsyfPay").toLongLong(), amount);
+        if (withLines)
+            QCOMPARE(env.value("SELECT sum(FYsSum) FROM Qrx_YsyfPayItem").toLongLong(), amount);
+        QCOMPARE(fx::corpValue("C01", "FCorpYssum"), amount);
+        QCOMPARE(books::firstBrokenRule(env.db()), QString());
+    }
+
     void duplicateNumbersInBothForms_data()
     {
         QTest::addColumn<bool>("withLines");
