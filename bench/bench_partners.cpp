@@ -3,37 +3,18 @@
 // ledger's partner box "单位名称" with Enter right after, as a fast typist does (the
 // keys all on their way before the list has opened), until the ledger shows the partner.
 #include "Generator.h"
+#include "SilentPrompts.h"
 #include "business/FrmBusiness.h"
-#include "core/AppState.h"
 #include "masterdata/FrmCorp.h"
-#include "widgets/Prompt.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kPartners = 5000;
-
-// An account set in a temporary folder with kPartners partners and a few documents,
-// open in appState().
-class PartnerFixture {
-public:
-    PartnerFixture()
-    {
-        gen::Sizes sizes;
-        sizes.partners = kPartners;
-        sizes.documents = 2000;
-        gen::fill(gen::openNewDefaultSet(m_dir.path()), sizes);
-    }
-    ~PartnerFixture() { resetAppState(); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // Opening the picker: the whole list read into the grid, the window shown and painted.
 void BM_OpenPartnerPicker(benchmark::State &state)
@@ -104,18 +85,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // A window must not stop on a message box.
-    struct Silent : QtPromptService {
-        PromptAnswer message(const QString &, const QString &, PromptIcon, PromptButtons) override
-        {
-            return PromptAnswer::Ok;
-        }
-    } silent;
-    setPrompts(&silent);
+    const SilentPrompts silent;
     {
-        PartnerFixture fixture;
+        // kPartners partners and a few documents.
+        gen::Sizes sizes;
+        sizes.partners = kPartners;
+        sizes.documents = 2000;
+        const gen::TemporarySet set(sizes);
         benchmark::RunSpecifiedBenchmarks();
     }
     benchmark::Shutdown();
-    setPrompts(nullptr);
     return 0;
 }
