@@ -1,34 +1,16 @@
 // Opening and filtering the goods list with 20,000 goods.
 #include "Generator.h"
-#include "core/AppState.h"
+#include "SilentPrompts.h"
 #include "goods/FrmGoods.h"
-#include "widgets/Prompt.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kGoods = 20000;
-
-// An account set in a temporary folder with kGoods goods (and the generator's
-// small books around them), open in appState().
-class GoodsFixture {
-public:
-    GoodsFixture()
-    {
-        gen::Sizes sizes;
-        sizes.goods = kGoods;
-        gen::fill(gen::openNewDefaultSet(m_dir.path()), sizes);
-    }
-    ~GoodsFixture() { resetAppState(); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // Opening the goods list: reading the whole table into the grid and showing the window.
 void BM_OpenGoodsList(benchmark::State &state)
@@ -84,17 +66,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    GoodsFixture fixture;
+    // kGoods goods (and the generator's small books around them).
+    gen::Sizes sizes;
+    sizes.goods = kGoods;
+    const gen::TemporarySet set(sizes);
     // A list window must not stop on a message box.
-    struct Silent : QtPromptService {
-        PromptAnswer message(const QString &, const QString &, PromptIcon, PromptButtons) override
-        {
-            return PromptAnswer::Ok;
-        }
-    } silent;
-    setPrompts(&silent);
+    const SilentPrompts silent;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    setPrompts(nullptr);
     return 0;
 }

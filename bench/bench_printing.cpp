@@ -2,6 +2,7 @@
 // 20,000-goods list on pages, painting one page, and opening the print preview;
 // and a grid opening a report of 300,000 rows.
 #include "Generator.h"
+#include "SilentPrompts.h"
 #include "core/AppState.h"
 #include "core/Report.h"
 #include "goods/FrmGoods.h"
@@ -10,14 +11,12 @@
 #include "printing/GridPrintSettings.h"
 #include "printing/PageHeader.h"
 #include "printing/PreviewPane.h"
-#include "widgets/Prompt.h"
 #include "widgets/SheetGrid.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -30,12 +29,8 @@ constexpr int kGoods = 20000;
 // in appState(), and the two lists loaded from it with the previews' page header.
 class PrintFixture {
 public:
-    PrintFixture()
+    PrintFixture() : m_set(sizes())
     {
-        gen::Sizes sizes;
-        sizes.partners = kPartners;
-        sizes.goods = kGoods;
-        gen::fill(gen::openNewDefaultSet(m_dir.path()), sizes);
         corps = std::make_unique<FrmCorp>(FrmCorp::Mode::Maintain);
         goods = std::make_unique<FrmGoods>(FrmGoods::Mode::Maintain);
         gridPrintSettings(*corps->grid()).header = previewHeader(QStringLiteral("往来单位报表"), QStringLiteral("管理员"));
@@ -45,13 +40,19 @@ public:
     {
         corps.reset();
         goods.reset();
-        resetAppState();
     }
     std::unique_ptr<FrmCorp> corps;
     std::unique_ptr<FrmGoods> goods;
 
 private:
-    QTemporaryDir m_dir;
+    static gen::Sizes sizes()
+    {
+        gen::Sizes s;
+        s.partners = kPartners;
+        s.goods = kGoods;
+        return s;
+    }
+    gen::TemporarySet m_set; // first made, last gone
 };
 
 PrintFixture *fixture = nullptr;
@@ -146,13 +147,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // No window may stop on a message box.
-    struct Silent : QtPromptService {
-        PromptAnswer message(const QString &, const QString &, PromptIcon, PromptButtons) override
-        {
-            return PromptAnswer::Ok;
-        }
-    } silent;
-    setPrompts(&silent);
+    const SilentPrompts silent;
     {
         PrintFixture f;
         fixture = &f;
@@ -160,6 +155,5 @@ int main(int argc, char **argv)
         fixture = nullptr;
     }
     benchmark::Shutdown();
-    setPrompts(nullptr);
     return 0;
 }

@@ -327,6 +327,10 @@ Database &openNewDefaultSet(const QString &root)
     return *s.dataDb;
 }
 
+TemporarySet::TemporarySet(const Sizes &sizes) { fill(openNewDefaultSet(m_dir.path()), sizes); }
+
+TemporarySet::~TemporarySet() { resetAppState(); }
+
 void createDataFolder(const QString &root, const Sizes &sizes, int extraSets)
 {
     const QString setPath = root + QStringLiteral("/QrxData/Qrxdata.mdb");

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdint>
 
 class Database;
@@ -66,6 +67,20 @@ Counts createAccountSet(const QString &path, const Sizes &sizes);
 // set QrxData/Qrxdata.mdb there and opens it as the open set, the administrator
 // logged in. Returns the open set. Throws SqlError.
 Database &openNewDefaultSet(const QString &root);
+
+// A new default set filled with sizes in a temporary data folder, the open set in
+// appState() while this lives (closed again when it goes, while Qt's database layer
+// still exists).
+class TemporarySet {
+public:
+    explicit TemporarySet(const Sizes &sizes);
+    ~TemporarySet();
+    TemporarySet(const TemporarySet &) = delete;
+    TemporarySet &operator=(const TemporarySet &) = delete;
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // A data folder as a first run leaves it (SYSDB.mdb and QrxData/Qrxdata.mdb),
 // the default set filled with sizes, and extraSets more sets registered in the

@@ -10,8 +10,16 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTableView>
+
+namespace {
+const QString kNoMatch = QStringLiteral("没有找到符合过滤条件的往来单位！");
+} // namespace
 
 FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner, mode)
 {
@@ -68,6 +76,16 @@ FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner, mode)
     // A column the user chooses stays the filter's column.
     connect(m_conditions, &QComboBox::activated, this, [this] { m_columnFollowsText = false; });
 
+    // The list opened by typing says inside it that nothing matches.
+    QWidget *viewport = grid()->view()->viewport();
+    m_noMatch = new QLabel(kNoMatch, viewport);
+    m_noMatch->setObjectName(QStringLiteral("LblNoMatch"));
+    m_noMatch->setAlignment(Qt::AlignCenter);
+    m_noMatch->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_noMatch->hide();
+    // What the grid has shown, and its size for the words.
+    viewport->installEventFilter(this);
+
     loadList();
     m_conditions->setCurrentIndex(0);
 }
@@ -87,32 +105,66 @@ QVector<QStringList> FrmCorp::listRows()
     return rows;
 }
 
+QString FrmCorp::filterText() const { return m_conditionText->text().trimmed(); }
+
+void FrmCorp::listReloaded()
+{
+    // The whole list: no filter text.
+    if (m_conditionText) {
+        const QSignalBlocker quiet(m_conditionText);
+        m_conditionText->clear();
+    }
+    if (m_noMatch)
+        m_noMatch->hide();
+    m_rowsText.clear();
+}
+
 void FrmCorp::runFilter()
 {
     // The chosen entry of the combo box is the column searched; choosing alone does not filter.
-    const QString text = m_conditionText->text().trimmed();
-    applyFilter(
-        [&] {
-            corp::FilterColumn column =
-                m_conditions->currentIndex() == 1 ? corp::FilterColumn::Name : corp::FilterColumn::Code;
-            QVector<corp::CorpData> found;
-            if (m_columnFollowsText && !text.isEmpty()) {
-                // Typed on from a partner box, a code or a name: the codes first.
-                found = corp::listCorps(dataDb(), corp::FilterColumn::Code, text);
-                column = found.isEmpty() ? corp::FilterColumn::Name : corp::FilterColumn::Code;
-                m_conditions->setCurrentIndex(column == corp::FilterColumn::Name ? 1 : 0);
-            }
-            if (found.isEmpty())
-                found = corp::listCorps(dataDb(), column, text);
-            QVector<QStringList> rows;
-            for (const corp::CorpData &c : found)
-                rows << rowCells(c);
-            return rows;
-        },
-        QStringLiteral("没有找到符合过滤条件的往来单位！"));
+    const QString text = filterText();
+    const auto query = [&] {
+        corp::FilterColumn column =
+            m_conditions->currentIndex() == 1 ? corp::FilterColumn::Name : corp::FilterColumn::Code;
+        QVector<corp::CorpData> found;
+        if (m_columnFollowsText && !text.isEmpty()) {
+            // Typed on from a partner box, a code or a name: the codes first.
+            found = corp::listCorps(dataDb(), corp::FilterColumn::Code, text);
+            column = found.isEmpty() ? corp::FilterColumn::Name : corp::FilterColumn::Code;
+            m_conditions->setCurrentIndex(column == corp::FilterColumn::Name ? 1 : 0);
+        }
+        if (found.isEmpty())
+            found = corp::listCorps(dataDb(), column, text);
+        QVector<QStringList> rows;
+        for (const corp::CorpData &c : found)
+            rows << rowCells(c);
+        return rows;
+    };
+    // The list opened by typing shows no rows for a text that matches nothing; its own
+    // filter shows the whole list again (its filter box emptied with it) and says so.
+    const FilterResult result = m_openedByTyping ? filterRows(query, true) : applyFilter(query, kNoMatch);
+    if (result == FilterResult::Failed || (result == FilterResult::NoMatch && !m_openedByTyping))
+        return;
+    m_rowsText = text;
+    m_noMatch->setVisible(result == FilterResult::NoMatch);
+    // The partner whose code is the text is the row chosen.
+    for (int r = 1; r <= grid()->GetDataRowCount(); ++r) {
+        if (grid()->GetText(1, r).compare(text, Qt::CaseInsensitive) == 0) {
+            quietly([&] { grid()->FocusCell(qMax(1, grid()->GetCurrentCol()), r); });
+            break;
+        }
+    }
 }
 
-void FrmCorp::takeTyping(PickTyping *typing) { m_typing = typing; }
+void FrmCorp::takeTyping(PickTyping *typing)
+{
+    m_typing = typing;
+    // The filter box takes the keys: those typed so far once the window is up, and a key
+    // that reaches it sooner waits behind them.
+    typing->holdFor(m_conditionText);
+    if (typing->hasKeys())
+        m_conditionText->setFocus(Qt::OtherFocusReason);
+}
 
 void FrmCorp::showEvent(QShowEvent *event)
 {
@@ -126,6 +178,7 @@ void FrmCorp::showEvent(QShowEvent *event)
             if (!m_typing || !isVisible())
                 return;
             if (m_typing->hasKeys()) {
+                m_openedByTyping = true;
                 m_columnFollowsText = true;
                 m_conditionText->setFocus(Qt::OtherFocusReason);
             }
@@ -134,6 +187,36 @@ void FrmCorp::showEvent(QShowEvent *event)
             typing->forwardTo(m_conditionText);
         },
         Qt::QueuedConnection);
+}
+
+bool FrmCorp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid()->view()->viewport()) {
+        if (event->type() == QEvent::Paint)
+            m_seenText = m_rowsText;
+        else if (event->type() == QEvent::Resize)
+            m_noMatch->setGeometry(grid()->view()->viewport()->rect());
+    }
+    return ListWindow::eventFilter(watched, event);
+}
+
+void FrmCorp::pickRow(int row)
+{
+    // The list says that nothing matches the text: nothing to pick.
+    if (!m_noMatch->isHidden())
+        return;
+    // From the rows shown for the text (a row without data says "请选择数据！").
+    const QString text = filterText();
+    if ((m_seenText == text && m_rowsText == text) || row < 1 || row > grid()->GetDataRowCount()) {
+        ListWindow::pickRow(row);
+        return;
+    }
+    // Typed ahead of the rows: only the partner whose code is the text.
+    std::optional<corp::CorpData> exact;
+    if (text.isEmpty() || !showingErrors([&] { exact = corp::loadCorp(dataDb(), text); }))
+        return;
+    if (exact)
+        pickCells(rowCells(*exact));
 }
 
 void FrmCorp::openEntry(bool addMode, const QStringList &values)
@@ -195,8 +278,12 @@ CorpPicker ignoringTyping(std::function<std::optional<CorpPick>(QWidget *)> pick
 std::optional<CorpPick> pickCorp(QWidget *owner, PickTyping *typing)
 {
     FrmCorp list(FrmCorp::Mode::Pick, owner);
-    if (typing)
+    if (typing) {
+        // The keys typed while the list was read reach the partner box before the list
+        // stands in front of it.
+        typing->takeKeysOnTheirWay();
         list.takeTyping(typing);
+    }
     list.exec();
     return list.picked();
 }

@@ -231,6 +231,7 @@ bool ListWindow::loadList()
     const bool first = !m_loadedOnce;
     m_loadedOnce = true;
     replaceRows(std::move(rows), first ? 1 : m_grid->GetCurrentRow());
+    listReloaded();
     if (m_grid->GetDataRowCount() > 0)
         rowChangedHandling(m_grid->GetCurrentRow());
     return true;
@@ -254,24 +255,34 @@ void ListWindow::widenMoneyColumns()
             m_grid->WidenNumberColumn(c);
 }
 
-void ListWindow::applyFilter(const std::function<QVector<QStringList>()> &query, const QString &noMatchMessage)
+ListWindow::FilterResult ListWindow::filterRows(const std::function<QVector<QStringList>()> &query,
+                                                bool emptyOnNoMatch)
 {
     QVector<QStringList> rows;
     try {
         rows = query();
     } catch (const SqlError &e) {
         prompts().error(QStringLiteral("查询失败！") + kLineBreak + e.message());
-        return;
+        return FilterResult::Failed;
     }
-    const int n = int(rows.size());
-    if (n == 0) {
-        loadList();
-        prompts().info(noMatchMessage);
-        return;
-    }
+    const bool none = rows.isEmpty();
+    if (none && !emptyOnNoMatch)
+        return FilterResult::NoMatch;
     if (rows.size() < m_grid->GetRowCount())
         rows.resize(m_grid->GetRowCount());
     replaceRows(std::move(rows), m_grid->GetCurrentRow());
+    return none ? FilterResult::NoMatch : FilterResult::Rows;
+}
+
+ListWindow::FilterResult ListWindow::applyFilter(const std::function<QVector<QStringList>()> &query,
+                                                 const QString &noMatchMessage)
+{
+    const FilterResult result = filterRows(query);
+    if (result == FilterResult::NoMatch) {
+        loadList();
+        prompts().info(noMatchMessage);
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -334,7 +345,12 @@ void ListWindow::pickRow(int row)
         prompts().info(QStringLiteral("请选择数据！"));
         return;
     }
-    m_picked = m_grid->RowTexts(row);
+    pickCells(m_grid->RowTexts(row));
+}
+
+void ListWindow::pickCells(const QStringList &cells)
+{
+    m_picked = cells;
     accept();
 }
 

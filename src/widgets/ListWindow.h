@@ -142,12 +142,16 @@ protected:
     // Deletes the record from the database (in one transaction when it takes more
     // than one statement). Throws SqlError on failure.
     virtual void deleteRecord(const QString &code);
+    // Run by loadList() once the whole list is in the grid.
+    virtual void listReloaded() {}
 
     // ---- behaviours a subclass may replace ----
     virtual void addRecord();
     virtual void modifyRecord();
     virtual void deleteActiveRow();
     virtual void pickActiveRow();
+    // Picks data row `row` ("请选择数据！" for a row without data).
+    virtual void pickRow(int row);
     virtual void onGridDoubleClicked(int col, int row);
     // The row-change handling: copies row r for the entry window. A row without data
     // shows the empty-row message (when one is set) and copies nothing; returns
@@ -166,11 +170,18 @@ public:
     void writeSavedRow(const QStringList &cells, bool added);
 
 protected:
-    // The whole filter step of a list with a filter bar: run the query, empty the grid
-    // and show its rows from row 1 on (the row count only grows); with none the whole
-    // list again and noMatchMessage; a failure (SqlError) shows "查询失败！" and its
-    // description under "错误提示" and leaves the grid as it was.
-    void applyFilter(const std::function<QVector<QStringList>()> &query, const QString &noMatchMessage);
+    // Closes the window with cells as the row picked.
+    void pickCells(const QStringList &cells);
+
+    enum class FilterResult { Rows, NoMatch, Failed };
+    // The query of a list's filter: with rows, the grid is emptied and shows them from
+    // row 1 on (the row count only grows); with none, the grid is emptied when
+    // emptyOnNoMatch, else left as it is; a failure (SqlError) shows "查询失败！" and
+    // its description under "错误提示" and leaves the grid as it was.
+    FilterResult filterRows(const std::function<QVector<QStringList>()> &query, bool emptyOnNoMatch = false);
+    // The whole filter step of a list with a filter bar: filterRows, and with no match
+    // the whole list again and noMatchMessage.
+    FilterResult applyFilter(const std::function<QVector<QStringList>()> &query, const QString &noMatchMessage);
     // True while the row-change signal of the grid is caused by the window itself.
     bool quiet() const { return m_quiet > 0; }
     // Runs fn with the grid's row-change signal ignored.
@@ -186,7 +197,6 @@ private:
     bool mayMaintain() const;
     void onRowChangedSignal(int row);
     void onGridKey(int key, const QString &text);
-    void pickRow(int row);
     // Shows new rows (signals quiet) and puts the current cell back on row `row`
     // of its column, within the new row count; row 0 leaves no current cell.
     void replaceRows(QVector<QStringList> rows, int row);

@@ -1,32 +1,131 @@
 #include "widgets/PickBox.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWindow>
 
-PickTyping::PickTyping(QObject *parent) : QObject(parent) {}
+PickTyping::PickTyping(QWidget *pickBox, QObject *parent) : QObject(parent), m_pickBox(pickBox) {}
 
 PickTyping::~PickTyping() = default;
+
+namespace {
+
+bool isCommittedText(const QEvent *event)
+{
+    return event->type() == QEvent::InputMethod &&
+           !static_cast<const QInputMethodEvent *>(event)->commitString().isEmpty();
+}
+
+// While the keys on their way reach a pick box: lets through its keys (to the box and
+// to its window, which hands them to the box) and holds off the user's other input.
+class KeysOnlyGate : public QObject {
+public:
+    explicit KeysOnlyGate(QWidget *box) : m_box(box), m_window(box->window()->windowHandle()) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!event->spontaneous())
+            return false; // the program's own
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+            return watched != m_box && (!m_window || watched != m_window);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::ContextMenu:
+        case QEvent::Shortcut:
+        case QEvent::Close:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_box;
+    QPointer<QWindow> m_window;
+};
+
+} // namespace
+
+void PickTyping::takeKeysOnTheirWay()
+{
+    if (!m_pickBox)
+        return;
+    KeysOnlyGate gate(m_pickBox);
+    qApp->installEventFilter(&gate);
+    // What has come meanwhile: a key read from the window system is handed on as an
+    // event in a further round.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents))
+            break;
+    }
+    qApp->removeEventFilter(&gate);
+}
 
 void PickTyping::take(const QEvent *event)
 {
     ++m_taken;
     m_waiting.emplace_back(event->clone());
+    send();
+}
+
+void PickTyping::holdFor(QWidget *box)
+{
+    if (m_target == box)
+        return;
     if (m_target)
-        send();
+        m_target->removeEventFilter(this);
+    m_target = box;
+    if (box)
+        box->installEventFilter(this);
 }
 
 void PickTyping::forwardTo(QWidget *box)
 {
-    m_target = box;
+    holdFor(box);
+    m_forwarding = true;
     send();
+}
+
+bool PickTyping::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key typed straight into the picker's box while others still wait goes behind them.
+    if (watched == m_target && !m_sending && (event->type() == QEvent::KeyPress || isCommittedText(event)) &&
+        (!m_forwarding || !m_waiting.empty())) {
+        take(event);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void PickTyping::send()
 {
     // One key after the other, also when a key's work lets further keys come.
-    if (m_sending)
+    if (m_sending || !m_forwarding)
         return;
     m_sending = true;
     // A key that closes the picker (Enter picks) ends the sending.
@@ -92,7 +191,7 @@ public:
         }
         case QEvent::InputMethod: {
             // Its text never goes into the box; committed text goes to the picker.
-            if (static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())
+            if (!isCommittedText(event))
                 return true;
             if (!m_typing)
                 start();
@@ -128,7 +227,7 @@ private:
     // typed in a row come in one go); until it closes, keys go to it.
     void start()
     {
-        m_typing = new PickTyping(this);
+        m_typing = new PickTyping(m_box, this);
         QMetaObject::invokeMethod(this, [this] { open(); }, Qt::QueuedConnection);
     }
 

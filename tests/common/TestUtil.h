@@ -82,8 +82,9 @@ inline QWidget *focusOr(QWidget *window)
 
 // Runs fn on the next modal dialog of type T that is shown after this call
 // (polling the event loop), so that a test can drive a window opened with exec().
-// fn runs once the dialog is the active window (or the suite's patience ran out), so
-// that what it reads of the focus and the keys it sends are the dialog's.
+// fn runs once the dialog is the active window and on screen (or the suite's patience
+// ran out), so that what it reads of the focus and the keys it sends are the dialog's,
+// and what it clicks has been shown.
 template <class T>
 void onModal(std::function<void(T *)> fn, int timeoutMs = 10000)
 {
@@ -98,6 +99,9 @@ void onModal(std::function<void(T *)> fn, int timeoutMs = 10000)
             timer->deleteLater();
             if (!QTest::qWaitForWindowActive(w, kPatienceMs))
                 qWarning("onModal: the dialog never became the active window");
+            // A window with an owner counts as active with it: what a user acts on is on screen.
+            if (!QTest::qWaitForWindowExposed(w, kPatienceMs))
+                qWarning("onModal: the dialog never came on screen");
             fn(w);
         } else if (*waited > timeoutMs) {
             timer->stop();

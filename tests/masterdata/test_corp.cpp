@@ -1079,11 +1079,12 @@ private slots:
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("没有可导出的往来单位信息！"));
         QCOMPARE(env.prompts().messages().size(), 6);
         QVERIFY(!list.picked());
-        // Any change of the filter text finds nothing in an empty table.
+        // Any change of the filter text finds nothing in an empty table; the whole list
+        // (none) comes back under an empty filter box.
         child<QLineEdit>(&list, "TxtConditions")->setText("x");
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("没有找到符合过滤条件的往来单位！"));
-        child<QLineEdit>(&list, "TxtConditions")->clear();
-        QCOMPARE(env.prompts().messages().size(), 8);
+        QCOMPARE(child<QLineEdit>(&list, "TxtConditions")->text(), QString());
+        QCOMPARE(env.prompts().messages().size(), 7);
     }
 
     void addThroughTheList_data()
@@ -1345,15 +1346,47 @@ private slots:
         QCOMPARE(list.grid()->GetDataRowCount(), 9);
         text->setText("%公司");
         QCOMPARE(column(list, 1), (QStringList{"X_1"}));
-        // No match: the whole list again with a message; the text stays.
+        // No match: the whole list again under an empty filter box, with a message.
         text->setText("不存在");
         QCOMPARE(env.prompts().messages(), QStringList{"没有找到符合过滤条件的往来单位！"});
         QCOMPARE(list.grid()->GetDataRowCount(), 62);
-        QCOMPARE(text->text(), QStringLiteral("不存在"));
+        QCOMPARE(text->text(), QString());
         // Cleared: the whole list.
+        conditions->setCurrentIndex(0);
+        text->setText("C06");
+        QCOMPARE(list.grid()->GetDataRowCount(), 1);
         text->clear();
         QCOMPARE(list.grid()->GetDataRowCount(), 62);
         QCOMPARE(env.prompts().messages().size(), 1);
+        // Whatever reads the whole list again (here a delete) empties the filter box with it.
+        text->setText("C06");
+        env.prompts().answer(PromptAnswer::Yes);
+        list.button(Delete)->trigger();
+        QCOMPARE(env.count("Qrx_YsyfCorp"), 61);
+        QCOMPARE(list.grid()->GetDataRowCount(), 61);
+        QCOMPARE(text->text(), QString());
+    }
+
+    // The partner whose code is the filter text is the row chosen, also where other
+    // codes hold the text and their names come first.
+    void wholeCodeIsTheRowChosen()
+    {
+        TestEnv env;
+        addCorp(env.db(), corpData("C040", "安达五金"));
+        addCorp(env.db(), corpData("C0401", "北方建材"));
+        addCorp(env.db(), corpData("C04", "恒达五金"));
+        addCorp(env.db(), corpData("C4", "东方商行"));
+        FrmCorp list(FrmCorp::Mode::Maintain);
+        auto *text = child<QLineEdit>(&list, "TxtConditions");
+        text->setText("C0");
+        QCOMPARE(column(list, 1), (QStringList{"C040", "C0401", "C04"}));
+        QCOMPARE(list.grid()->GetCurrentRow(), 1);
+        text->setText("C04");
+        QCOMPARE(column(list, 1), (QStringList{"C040", "C0401", "C04"}));
+        QCOMPARE(list.grid()->GetCurrentRow(), 3);
+        text->setText("c040");
+        QCOMPARE(list.grid()->GetCurrentRow(), 1);
+        QVERIFY(env.prompts().messages().isEmpty());
     }
 
     void pickerReturnsCodeAndName()

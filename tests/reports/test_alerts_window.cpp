@@ -122,9 +122,13 @@ private slots:
             kinds->setCurrentIndex(0);
             QCOMPARE(payIds(w).size(), 3);
 
-            // a key in the partner box opens the picker and is not typed into the box
-            onModal<FrmCorp>([](FrmCorp *list) { pickIn(list, QStringLiteral("C02")); });
-            QTest::keyClick(box, Qt::Key_A);
+            // a key in the partner box opens the picker and is not typed into the box; the
+            // list filtered by it shown, its row is picked
+            onModal<FrmCorp>([](FrmCorp *list) {
+                processPendingEvents();
+                pickIn(list, QStringLiteral("C02"));
+            });
+            QTest::keyClick(box, Qt::Key_2);
             processPendingEvents();
             QCOMPARE(box->text(), QStringLiteral("乙公司"));
             QCOMPARE(payIds(w), (QStringList{"YF00000001", "YS00000002"}));

@@ -1,6 +1,8 @@
 // Typing into the partner box "单位名称" of the ledger and of the due-date alerts: what
-// is typed goes on into the partner list's filter box, the list picks only on Enter
-// (the row shown chosen), and a document saved afterwards is booked on that partner.
+// is typed goes on into the partner list's filter box, every key in order however
+// long the list takes to open; the list picks only on Enter, from the rows it has
+// shown for the text typed (an Enter typed ahead of them picks only the partner whose
+// code is that text), and a document saved afterwards is booked on that partner.
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "business/DocumentEntryWindow.h"
@@ -17,10 +19,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 using namespace reportfx;
@@ -29,11 +33,14 @@ namespace {
 
 const QDate kToday = QDate::currentDate();
 
-// 大额公司 comes first in the list; each partner has one document due.
-void addPartners()
+// 大额公司 comes first in the list; each partner has one document due. With the
+// look-alikes, codes that hold C04 or that it holds, their names before 恒达五金's.
+void addPartners(bool lookalikes = false)
 {
     dataDb().exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E1', '张三')"));
-    const QStringList partners = {"C03", "大额公司", "C01", "华东商贸", "C02", "南方材料", "C04", "恒达HD五金"};
+    QStringList partners = {"C03", "大额公司", "C01", "华东商贸", "C02", "南方材料", "C04", "恒达五金"};
+    if (lookalikes)
+        partners << QStringList{"C4", "东方商行", "C040", "安达五金", "C0401", "北方建材"};
     for (int i = 0; i < partners.size(); i += 2) {
         addCorp(partners[i], partners[i + 1]);
         addDoc({QStringLiteral("YS0000000%1").arg(i / 2 + 1), QStringLiteral("出货"), partners[i],
@@ -46,6 +53,24 @@ void addPartners()
 // Handles the partner lists shown while it lives (ShowWatch): the first one with the
 // handler, and closes each one.
 using ListWatch = ShowWatch<FrmCorp>;
+
+// Runs fn on each dialog of type T as it is shown, before the work its showing queues.
+template <class T>
+class OnShow : public QObject {
+public:
+    explicit OnShow(std::function<void(T *)> fn) : m_fn(std::move(fn)) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<T *>(watched))
+            m_fn(static_cast<T *>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(T *)> m_fn;
+};
 
 void postKeys(QWidget *box, const QString &text)
 {
@@ -95,8 +120,65 @@ QString pickedShown(const Window &w, const QString &code, const QString &name)
 {
     if (w.ledger)
         return code + u' ' + name;
-    const QStringList codes = {"C03", "C01", "C02", "C04"}; // their documents in addPartners()
-    return name + QStringLiteral(" YS0000000%1").arg(codes.indexOf(code) + 1);
+    return name + u' ' + dataDb().scalar(QStringLiteral("SELECT FPayId FROM Qrx_YsyfPay WHERE FCorpId = ?"), {code}).toString();
+}
+
+// Keys as the window system hands them over: each one reaches, when the program gets
+// round to it, the window that has the keyboard focus then, and is dropped when a modal
+// window stands in front of that window (Qt's rule for keys from the window system).
+class Typist : public QObject {
+public:
+    // Puts the keys on their way ("\r" Enter, "\b" Backspace).
+    void type(const QString &keys)
+    {
+        for (const QChar c : keys)
+            QCoreApplication::postEvent(this, new Key(c));
+    }
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (!focus)
+            return;
+        const char c = static_cast<Key *>(event)->c.toLatin1();
+        const Qt::Key key = QTest::asciiToKey(c);
+        const QString text(QChar::fromLatin1(c));
+        qt_handleKeyEvent(focus, QEvent::KeyPress, key, Qt::NoModifier, text);
+        qt_handleKeyEvent(focus, QEvent::KeyRelease, key, Qt::NoModifier, text);
+    }
+
+private:
+    struct Key : QEvent {
+        explicit Key(QChar key) : QEvent(QEvent::User), c(key) {}
+        QChar c;
+    };
+};
+
+// A document saved in the ledger now: booked on the partner code, or refused when no
+// partner is chosen.
+void saveDocument(TestEnv &env, QDialog *ledger, const QString &code)
+{
+    const int before = env.count(QStringLiteral("Qrx_YsyfPay"));
+    if (code.isEmpty()) {
+        child<QAction>(ledger, "Button1")->trigger();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("请先选择往来单位后再进行操作！"));
+        QCOMPARE(env.count(QStringLiteral("Qrx_YsyfPay")), before);
+        return;
+    }
+    bool saved = false;
+    onModal<DocumentEntryWindow>([&](DocumentEntryWindow *e) {
+        const auto closing = qScopeGuard([e] { e->reject(); });
+        child<QLineEdit>(e, "TxtSun")->setText("25");
+        e->save();
+        saved = env.prompts().lastMessage().startsWith(QStringLiteral("保存成功"));
+    });
+    child<QAction>(ledger, "Button1")->trigger();
+    QVERIFY(saved);
+    QCOMPARE(env.count(QStringLiteral("Qrx_YsyfPay")), before + 1);
+    QCOMPARE(env.rows("SELECT FCorpId, FCorpName FROM Qrx_YsyfPay ORDER BY FPayId DESC LIMIT 1"),
+             (QVector<QStringList>{{code, env.value("SELECT FCorpName FROM Qrx_YsyfCorp WHERE FCorpCode = ?", {code}).toString()}}));
+    QCOMPARE(env.value("SELECT FCorpYssum FROM Qrx_YsyfCorp WHERE FCorpCode = ?", {code}).toLongLong(), 3500);
 }
 
 } // namespace
@@ -113,6 +195,7 @@ private slots:
         QTest::addColumn<bool>("ledger");
         QTest::addColumn<QString>("first");     // typed: the key that opens the list
         QTest::addColumn<QString>("onTheWay");  // already on their way then
+        QTest::addColumn<QString>("intoList");  // typed into the list as it takes the focus
         QTest::addColumn<QString>("whileOpen"); // reaching the box once the list is up
         QTest::addColumn<bool>("inputMethod");  // first as an input method's text
         QTest::addColumn<QString>("column");    // the filter's column then
@@ -120,12 +203,12 @@ private slots:
         QTest::addColumn<QString>("name");
         for (const bool ledger : {true, false}) {
             const char *w = ledger ? "办理业务 " : "到期提醒 ";
-            QTest::newRow(QByteArray(w).append("hd").constData())
-                << ledger << "h" << "d" << "" << false << "按单位名称过滤" << "C04" << "恒达HD五金";
             QTest::newRow(QByteArray(w).append("C01").constData())
-                << ledger << "C" << "0" << "1" << false << "按单位编号过滤" << "C01" << "华东商贸";
+                << ledger << "C" << "0" << "" << "1" << false << "按单位编号过滤" << "C01" << "华东商贸";
+            QTest::newRow(QByteArray(w).append("C04 typed on into the list").constData())
+                << ledger << "C" << "0" << "4" << "" << false << "按单位编号过滤" << "C04" << "恒达五金";
             QTest::newRow(QByteArray(w).append("输入法 南方").constData())
-                << ledger << "南方" << "" << "" << true << "按单位名称过滤" << "C02" << "南方材料";
+                << ledger << "南方" << "" << "" << "" << true << "按单位名称过滤" << "C02" << "南方材料";
         }
     }
     void typingFiltersTheList()
@@ -133,6 +216,7 @@ private slots:
         QFETCH(bool, ledger);
         QFETCH(QString, first);
         QFETCH(QString, onTheWay);
+        QFETCH(QString, intoList);
         QFETCH(QString, whileOpen);
         QFETCH(bool, inputMethod);
         QFETCH(QString, column);
@@ -143,12 +227,18 @@ private slots:
         Window w = openWindow(ledger);
         QVERIFY(QTest::qWaitForWindowActive(w.dialog.get(), kPatienceMs));
         const QString before = partnerShown(w);
-        const QString typed = first + onTheWay + whileOpen;
+        const QString typed = first + onTheWay + intoList + whileOpen;
+        // Keys typed once the list has taken the focus, before those typed ahead are in it.
+        auto intoTheList = std::make_unique<OnShow<FrmCorp>>([&](FrmCorp *list) {
+            QWidget *focus = list->focusWidget();
+            QVERIFY(focus);
+            postKeys(focus, intoList);
+        });
 
         bool listed = false;
         auto watch = std::make_unique<ListWatch>([&](FrmCorp *list) {
             auto *filter = child<QLineEdit>(list, "TxtConditions");
-            QCOMPARE(filter->text(), first + onTheWay);
+            QCOMPARE(filter->text(), first + onTheWay + intoList);
             QTest::keyClicks(w.box, whileOpen);
             QCOMPARE(filter->text(), typed);
             QCOMPARE(list->focusWidget(), filter);
@@ -189,6 +279,7 @@ private slots:
         QVERIFY(!w.dialog->findChild<FrmCorp *>());
         QVERIFY(env.prompts().messages().isEmpty());
         QCOMPARE(partnerShown(w), pickedShown(w, code, name));
+        intoTheList.reset();
 
         // A list opened by typing and closed without a pick changes nothing.
         bool closed = false;
@@ -206,21 +297,121 @@ private slots:
         QVERIFY(!w.dialog->findChild<FrmCorp *>());
         QCOMPARE(partnerShown(w), pickedShown(w, code, name));
 
-        if (!w.ledger)
-            return;
         // A document saved now is booked on the partner picked.
-        bool saved = false;
-        onModal<DocumentEntryWindow>([&](DocumentEntryWindow *e) {
-            const auto closing = qScopeGuard([e] { e->reject(); });
-            child<QLineEdit>(e, "TxtSun")->setText("25");
-            e->save();
-            saved = env.prompts().lastMessage().startsWith(QStringLiteral("保存成功"));
+        if (w.ledger)
+            saveDocument(env, w.dialog.get(), code);
+    }
+
+    // Keys typed fast: the first one opens the list and the others are on their way
+    // while it is read (held back here until they are all typed). Every key reaches
+    // the filter box, in order; an Enter among them picks only the partner whose code
+    // is the text typed, although C4, C040 and C0401 look alike, and otherwise nothing;
+    // the list then shows the rows, the partner whose code is the text chosen, or says
+    // in the list that nothing matches (no message box), where Enter picks nothing and
+    // Backspace brings the rows back. A document saved next lands on the partner picked,
+    // or is refused when none is.
+    void typedAheadPicksOnlyAWholeCode_data()
+    {
+        QTest::addColumn<bool>("ledger");
+        QTest::addColumn<QString>("typed");      // "\r": Enter
+        QTest::addColumn<QString>("typedAhead"); // the partner the keys pick, or none
+        QTest::addColumn<bool>("noMatch");       // else the list stays open: it says so
+        QTest::addColumn<QString>("afterSeen");  // what Enter picks once the rows show
+        for (const bool ledger : {true, false}) {
+            const QByteArray w = ledger ? "办理业务 " : "到期提醒 ";
+            QTest::newRow((w + "no such code").constData()) << ledger << "C9999\r" << "" << true << "";
+            QTest::newRow((w + "no code or name").constData()) << ledger << "hd\r" << "" << true << "";
+            QTest::newRow((w + "prefix of codes").constData()) << ledger << "C0\r" << "" << false << "C040";
+            QTest::newRow((w + "whole code").constData()) << ledger << "C04\r" << "C04" << false << "";
+            QTest::newRow((w + "whole code, lower case").constData()) << ledger << "c0401\r" << "C0401" << false << "";
+            QTest::newRow((w + "whole code, no Enter").constData()) << ledger << "C04" << "" << false << "C04";
+        }
+    }
+    void typedAheadPicksOnlyAWholeCode()
+    {
+        QFETCH(bool, ledger);
+        QFETCH(QString, typed);
+        QFETCH(QString, typedAhead);
+        QFETCH(bool, noMatch);
+        QFETCH(QString, afterSeen);
+        TestEnv env;
+        addPartners(true);
+        Window w = openWindow(ledger);
+        QVERIFY(QTest::qWaitForWindowActive(w.dialog.get(), kPatienceMs));
+        w.box->setFocus();
+        const QString before = partnerShown(w);
+        const QString text = QString(typed).remove(u'\r');
+
+        // The list's read waits until the other keys are on their way.
+        Typist typist;
+        int opened = 0;
+        const CorpPicker picker = [&](QWidget *owner, PickTyping *typing) {
+            if (++opened == 1)
+                typist.type(typed.mid(1));
+            return pickCorp(owner, typing);
+        };
+        if (w.ledger)
+            w.ledger->setCorpPicker(picker);
+        else
+            w.alerts->setCorpPicker(picker);
+
+        bool handled = false;
+        ListWatch watch([&](FrmCorp *list) {
+            handled = true;
+            if (!typedAhead.isEmpty()) {
+                QVERIFY(!list->isVisible());
+                return;
+            }
+            QVERIFY(list->isVisible());
+            QVERIFY(!list->picked());
+            auto *filter = child<QLineEdit>(list, "TxtConditions");
+            QCOMPARE(filter->text(), text);
+            QCOMPARE(list->focusWidget(), filter);
+            auto *words = list->findChild<QLabel *>(QStringLiteral("LblNoMatch"));
+            QCOMPARE(words && words->isVisible(), noMatch);
+            if (noMatch) {
+                QCOMPARE(words->text(), QStringLiteral("没有找到符合过滤条件的往来单位！"));
+                QCOMPARE(list->grid()->GetDataRowCount(), 0);
+            } else if (!afterSeen.isEmpty()) {
+                QCOMPARE(list->grid()->GetText(1, list->grid()->GetCurrentRow()), afterSeen);
+            }
+            QVERIFY(env.prompts().messages().isEmpty());
+
+            // Enter once the rows have shown.
+            QVERIFY(QTest::qWaitForWindowExposed(list, kPatienceMs));
+            processPendingEvents();
+            QTest::keyClick(filter, Qt::Key_Return);
+            if (!afterSeen.isEmpty()) {
+                QVERIFY(!list->isVisible());
+                return;
+            }
+            QVERIFY(list->isVisible());
+            QVERIFY(!list->picked());
+            QVERIFY(env.prompts().messages().isEmpty());
+            if (noMatch) {
+                // Backspace brings the matches back.
+                while (list->grid()->GetDataRowCount() == 0 && !filter->text().isEmpty())
+                    QTest::keyClick(filter, Qt::Key_Backspace);
+                QVERIFY(list->grid()->GetDataRowCount() > 0);
+                QVERIFY(!words->isVisible());
+                QCOMPARE(filter->text(), text.left(filter->text().size()));
+            }
+            list->buttonFor(ListWindow::Action::Exit)->trigger();
         });
-        child<QAction>(w.dialog.get(), "Button1")->trigger();
-        QVERIFY(saved);
-        QCOMPARE(env.rows("SELECT FCorpId, FCorpName FROM Qrx_YsyfPay WHERE FPayId = 'YS00000005'"),
-                 (QVector<QStringList>{{code, name}}));
-        QCOMPARE(env.value("SELECT FCorpYssum FROM Qrx_YsyfCorp WHERE FCorpCode = ?", {code}).toLongLong(), 3500);
+        typist.type(typed.left(1));
+        processPendingEvents();
+        QVERIFY(handled);
+        QCOMPARE(watch.shown(), 1);
+        QCOMPARE(opened, 1);
+        QVERIFY(!w.dialog->findChild<FrmCorp *>());
+        QVERIFY(env.prompts().messages().isEmpty());
+
+        const QString code = typedAhead.isEmpty() ? afterSeen : typedAhead;
+        const QString name =
+            env.value(QStringLiteral("SELECT FCorpName FROM Qrx_YsyfCorp WHERE FCorpCode = ?"), {code}).toString();
+        QCOMPARE(partnerShown(w), code.isEmpty() ? before : pickedShown(w, code, name));
+        if (w.ledger)
+            saveDocument(env, w.dialog.get(), code);
     }
 
     // Escape, Ctrl+C and Ctrl+A in the partner box do what they do in any box: they
