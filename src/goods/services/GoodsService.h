@@ -21,6 +21,10 @@ struct GoodsRecord {
     QString remark;   // FGoodsRemark
 };
 
+// The headings of the goods list's columns, as the list shows and exports them
+// ("商品编码", "商品名称", ...), in the order of the import's columns.
+QStringList goodsListHeadings();
+
 // The goods list's columns that a filter can search, by the filter combo's entries.
 struct GoodsFilter {
     QString entry;  // "按商品编码过滤" ...

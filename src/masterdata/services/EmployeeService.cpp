@@ -17,6 +17,12 @@ Employee employeeFrom(const Rows &q)
 
 } // namespace
 
+QStringList listHeadings()
+{
+    return {QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("联系电话"), QStringLiteral("家庭地址"),
+            QStringLiteral("备　　注")};
+}
+
 QVector<Employee> listEmployees(Database &db)
 {
     Rows q = db.exec(kSelect + QStringLiteral(" ORDER BY FID"));

@@ -18,6 +18,10 @@ struct Employee {
     QString remark;   // FRemark
 };
 
+// The headings of the employee list's columns, as the list shows and exports them
+// ("员工编号", "员工姓名", "联系电话", "家庭地址", "备　　注"), in the order of the import's columns.
+QStringList listHeadings();
+
 // Every employee in the table's own order. Throws SqlError.
 QVector<Employee> listEmployees(Database &db);
 // One employee by code, when it exists.
