@@ -36,6 +36,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeView>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,15 +177,19 @@ QStringList fileDialogColumns()
         return {QStringLiteral("no file times")};
     QStringList lines;
     onModal<QFileDialog>([&](QFileDialog *dialog) {
-        const QAbstractProxyModel *list = dialog->proxyModel();
-        const auto *files = list ? qobject_cast<const QFileSystemModel *>(list->sourceModel()) : nullptr;
+        // What the dialog's detail view shows: the file system's model, or a model over it.
+        const auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        const QAbstractItemModel *shown = view ? view->model() : nullptr;
+        const auto *over = qobject_cast<const QAbstractProxyModel *>(shown);
+        const auto *files = qobject_cast<const QFileSystemModel *>(over ? over->sourceModel() : shown);
         if (!files) {
             lines << QStringLiteral("no list of files");
             dialog->reject();
             return;
         }
         auto cell = [&](const QString &path, int column) {
-            return list->mapFromSource(files->index(path, column)).data().toString();
+            const QModelIndex index = files->index(path, column);
+            return (over ? over->mapFromSource(index) : index).data().toString();
         };
         // The list fills on a thread of its own: the kinds come last.
         if (!QTest::qWaitFor([&] { return !cell(folder, 2).isEmpty() && !cell(file, 2).isEmpty(); }, kPatienceMs))
