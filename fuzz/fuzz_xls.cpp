@@ -41,10 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         width = row.size();
         for (const xls::Cell &cell : row) {
             require(!(cell.isNumber && cell.isDate));
-            // Only numbers carry a format of zeros, and every such number within 15
-            // digits shows as text.
-            require(cell.zeroFormat.isEmpty() || (cell.isNumber && !cell.isBoolean));
-            require(xls::shownText(cell).isEmpty() == (cell.zeroFormat.isEmpty() || !(std::fabs(cell.number) < 1e15)));
+            // Only numbers, dates and times carry a number format; every number shows as
+            // text in General.
+            require(cell.format.isEmpty() || (cell.isNumber && !cell.isBoolean) || cell.isDate);
+            const std::optional<QString> shown = xls::shownText(cell);
+            require(!cell.isNumber || !cell.format.isEmpty() || (shown && !shown->isEmpty()));
             if (!cell.isNumber)
                 continue;
             // The text of a number reads back as the same number.

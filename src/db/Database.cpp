@@ -88,9 +88,7 @@ SqlError sqliteError(int resultCode, const QString &detail)
         return SqlError(moneyOverflowMessage(), false, resultCode);
     const bool unique = resultCode == SQLITE_CONSTRAINT_UNIQUE || resultCode == SQLITE_CONSTRAINT_PRIMARYKEY
                         || detail.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
-    const QString reason = describeSqliteCode(resultCode);
-    QString message = reason.isEmpty() ? QStringLiteral("数据库操作没有完成。")
-                                       : QStringLiteral("数据库操作没有完成：%1。").arg(reason);
+    QString message = QStringLiteral("数据库操作没有完成：%1。").arg(describeSqliteFailure(resultCode));
     switch (causeOfSqlite(resultCode)) {
     case FailureCause::DiskFull:
     case FailureCause::ReadWriteError:
@@ -103,9 +101,7 @@ SqlError sqliteError(int resultCode, const QString &detail)
     default:
         break;
     }
-    // SQLite's own words, for support, on a line of their own.
-    if (!detail.isEmpty())
-        message += QStringLiteral("\n（") + detail + QStringLiteral("）");
+    // SQLite's own words (English) are not shown: the code's number tells support more.
     return SqlError(message, unique, resultCode);
 }
 
@@ -174,7 +170,7 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
         const SqlError e = toSqlError(db->m_db.lastError());
         throw SqlError(QStringLiteral("无法打开数据库文件“%1”：%2")
                            .arg(shown,
-                                describeSqliteFailure(e.sqliteCode(), db->m_db.lastError().databaseText())),
+                                describeSqliteFailure(e.sqliteCode())),
                        false, e.sqliteCode());
     }
 
@@ -244,7 +240,7 @@ void Database::createFromStatements(const QString &path, Kind kind, const QStrin
         db.setDatabaseName(tmp);
         if (!db.open()) {
             ok = false;
-            message = describeSqliteFailure(toSqlError(db.lastError()).sqliteCode(), db.lastError().databaseText());
+            message = describeSqliteFailure(toSqlError(db.lastError()).sqliteCode());
         } else {
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));

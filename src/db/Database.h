@@ -128,8 +128,9 @@ inline QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toS
 SqlError toSqlError(const QSqlError &error);
 
 // A SqlError for an SQLite result code (primary or extended) and SQLite's own
-// text of it: the failure in Chinese with its cause where it has one (FailureCause.h),
-// SQLite's text following on a second line.
+// text of it: the failure wholly in Chinese, by its cause where it has one, else by
+// what the code means and its number (FailureCause.h); SQLite's text serves only to
+// recognise a unique-key violation and Money's overflow.
 SqlError sqliteError(int resultCode, const QString &detail);
 // True when SQLite refused a write because the file cannot take it: a full disk, a
 // read-only medium or file, or no journal could be made beside it.

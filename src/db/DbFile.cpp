@@ -80,10 +80,12 @@ void syncFolderOf(const QString &path)
         ::fsync(dir.get()); // best effort: not every file system syncs folders
 }
 
+// The failure rc of a call on db, by the connection's more precise code where it is of
+// the same kind.
 QString describeSqlite(int rc, sqlite3 *db)
 {
-    const char *msg = db ? sqlite3_errmsg(db) : nullptr;
-    return describeSqliteFailure(rc, msg ? QString::fromUtf8(msg) : QString());
+    const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    return describeSqliteFailure((extended & 0xff) == (rc & 0xff) ? extended : rc);
 }
 
 struct SqliteHandle {

@@ -1,7 +1,6 @@
 #include "db/FailureCause.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sqlite3.h>
 
 FailureCause causeOfSqlite(int resultCode)
@@ -90,16 +89,27 @@ QString describeSqliteCode(int resultCode)
     }
 }
 
-QString describeSqliteFailure(int resultCode, const QString &detail)
+QString describeSqliteFailure(int resultCode)
 {
     const QString known = describeSqliteCode(resultCode);
     if (!known.isEmpty())
         return known;
-    QString text = QStringLiteral("数据库出错（错误代码 %1）").arg(resultCode);
-    const QString own = detail.isEmpty() ? QString::fromUtf8(sqlite3_errstr(resultCode)) : detail;
-    if (!own.isEmpty())
-        text += QStringLiteral("\n（") + own + QStringLiteral("）");
-    return text;
+    QString meaning;
+    switch (resultCode & 0xff) {
+    case SQLITE_ERROR: meaning = QStringLiteral("数据库语句执行出错"); break;
+    case SQLITE_ABORT: meaning = QStringLiteral("数据库操作被中止"); break;
+    case SQLITE_INTERRUPT: meaning = QStringLiteral("数据库操作被中断"); break;
+    case SQLITE_PROTOCOL: meaning = QStringLiteral("数据库文件无法锁定"); break;
+    case SQLITE_SCHEMA: meaning = QStringLiteral("数据库的结构已经改变"); break;
+    case SQLITE_TOOBIG: meaning = QStringLiteral("数据太大，超出了数据库的限制"); break;
+    case SQLITE_CONSTRAINT: meaning = QStringLiteral("数据不符合数据库的规则"); break;
+    case SQLITE_MISMATCH: meaning = QStringLiteral("数据的类型不符"); break;
+    case SQLITE_NOLFS: meaning = QStringLiteral("系统不支持大文件"); break;
+    case SQLITE_AUTH: meaning = QStringLiteral("没有访问数据库的权限"); break;
+    case SQLITE_RANGE: meaning = QStringLiteral("数据库语句的参数超出范围"); break;
+    default: meaning = QStringLiteral("数据库出错"); break;
+    }
+    return meaning + QStringLiteral("（错误代码 %1）").arg(resultCode);
 }
 
 QString describeErrno(int err, Access access)
@@ -116,14 +126,46 @@ QString describeErrno(int err, Access access)
     case ENAMETOOLONG:
         return QStringLiteral("文件名太长");
     case EFBIG:
+    case EOVERFLOW:
         return QStringLiteral("文件超过了磁盘允许的大小");
+    case ENOTEMPTY:
+        return QStringLiteral("文件夹不是空的");
+    case EXDEV:
+        return QStringLiteral("不能在不同的磁盘之间移动文件");
+    case ELOOP:
+        return QStringLiteral("路径中的链接过多（链接可能指向自己）");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("同时打开的文件过多");
+    case EAGAIN:
+    case EINTR:
+        return QStringLiteral("操作被打断，请重试");
+    case ENOLCK:
+        return QStringLiteral("文件无法锁定");
+    case ETIMEDOUT:
+        return QStringLiteral("操作超时");
+    case ESTALE:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ECONNRESET:
+    case ECONNREFUSED:
+        return QStringLiteral("网络连接出错，网络上的文件无法访问");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("设备不存在或没有准备好");
+    case ENOSYS:
+    case EOPNOTSUPP:
+        return QStringLiteral("文件所在的磁盘不支持这个操作");
+    case EINVAL:
+        return QStringLiteral("文件名或操作无效");
     default:
         break;
     }
     const QString known = describeCause(causeOfErrno(err, access));
     if (!known.isEmpty())
         return known;
-    return QStringLiteral("系统错误（错误号 %1）\n（%2）").arg(err).arg(QString::fromLocal8Bit(std::strerror(err)));
+    return QStringLiteral("系统错误（错误号 %1）").arg(err);
 }
 
 int sqliteCodeOfText(const QString &text)

@@ -4,8 +4,9 @@
 // Why a file or a database could not be read or written, as the user is told it.
 // This is the one table of causes: SQLite's result codes and the system's error
 // numbers both map onto it, and every message that names a cause takes its words
-// from here. A message names the cause in Chinese; SQLite's or the system's own
-// (English) words may follow on a line of their own, never in place of it.
+// from here. A message is wholly Chinese: SQLite's and the system's own words (English,
+// or the system's language) are never shown; a failure of no cause the user can act on
+// is told by what its code means and the code's number.
 enum class FailureCause {
     Other,          // none the user can act on
     InUse,          // another program holds the file (locked, busy)
@@ -33,11 +34,10 @@ QString describeCause(FailureCause cause);
 // codes of no such cause.
 QString describeSqliteCode(int resultCode);
 // An SQLite failure in words, never empty: the code's cause, or for a code of none
-// a Chinese line with the code and SQLite's own text (detail) on a second line.
-QString describeSqliteFailure(int resultCode, const QString &detail);
-// A system error number in words, never empty: its cause, the few other errors a
-// user can meet with their own words, and for any other a Chinese line with the
-// number and the system's own text on a second line.
+// what the code means and its number ("数据库语句执行出错（错误代码 1）").
+QString describeSqliteFailure(int resultCode);
+// A system error number in words, never empty: its cause, the other errors a user
+// can meet with their own words, and for any other "系统错误（错误号 n）".
 QString describeErrno(int err, Access access = Access::Write);
 
 // The SQLite result code whose standard text begins text ("database is locked":

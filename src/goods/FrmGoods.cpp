@@ -20,15 +20,16 @@ FrmGoods::FrmGoods(Mode mode, QWidget *owner) : ListWindow(owner, mode)
     setWindowTitle(mode == Mode::Maintain ? QStringLiteral("商品资料设置") : QStringLiteral("选择商品资料"));
     setTwipsSize(13515, 10065);
     setFrameCaption(QStringLiteral("产品信息列表"));
-    setColumns({{QStringLiteral("商品编码"), 7.25},
-                {QStringLiteral("商品名称"), 22.87},
-                {QStringLiteral("助记符")},
-                {QStringLiteral("商品类别"), 7.75},
-                {QStringLiteral("商品产地"), 8.75},
-                {QStringLiteral("计量单位"), 7.0},
-                {QStringLiteral("参考进价"), 0, CellType::Money},
-                {QStringLiteral("参考销价"), 7.12, CellType::Money},
-                {QStringLiteral("商品备注"), 17.25}});
+    const QStringList h = goodsListHeadings();
+    setColumns({{h[0], 7.25},
+                {h[1], 22.87},
+                {h[2]},
+                {h[3], 7.75},
+                {h[4], 8.75},
+                {h[5], 7.0},
+                {h[6], 0, CellType::Money},
+                {h[7], 7.12, CellType::Money},
+                {h[8], 17.25}});
     setToolbar(masterDataToolbar(QStringLiteral("商品"), QStringLiteral("选定商品")));
     enablePicking(PickKeys::EnterInPickMode);
     // Adding, changing, deleting and importing are "基本资料" work, also in the picker.

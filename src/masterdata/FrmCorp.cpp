@@ -28,19 +28,20 @@ FrmCorp::FrmCorp(Mode mode, QWidget *owner) : ListWindow(owner, mode)
     setWindowTitle(mode == Mode::Maintain ? QStringLiteral("往来单位资料") : QStringLiteral("选择往来单位"));
     setTwipsSize(13215, 10065);
     setFrameCaption(QStringLiteral("往来单位信息列表"));
-    setColumns({{QStringLiteral("单位编号"), 9},
-                {QStringLiteral("单位名称"), 19.75},
-                {QStringLiteral("开户银行"), 13.5},
-                {QStringLiteral("银行帐号"), 12.75},
-                {QStringLiteral("税　　号"), 14.08},
-                {QStringLiteral("期初金额"), 17.12, CellType::Money},
-                {QStringLiteral("信用额度"), 10.08, CellType::Money},
-                {QStringLiteral("联系人"), 7},
-                {QStringLiteral("联系电话"), 9.33},
-                {QStringLiteral("单位地址"), 9.83},
-                {QStringLiteral("邮政编码")},
-                {QStringLiteral("备　　注")},
-                {QStringLiteral("经办人")}});
+    const QStringList h = corp::listHeadings();
+    setColumns({{h[0], 9},
+                {h[1], 19.75},
+                {h[2], 13.5},
+                {h[3], 12.75},
+                {h[4], 14.08},
+                {h[5], 17.12, CellType::Money},
+                {h[6], 10.08, CellType::Money},
+                {h[7], 7},
+                {h[8], 9.33},
+                {h[9], 9.83},
+                {h[10]},
+                {h[11]},
+                {h[12]}});
     setToolbar(masterDataToolbar(QStringLiteral("单位"), QStringLiteral("选定单位"), QStringLiteral("退出当前窗口")));
     enablePicking(PickKeys::Enter);
     // Adding, changing, deleting and importing are "基本资料" work, also in the picker.

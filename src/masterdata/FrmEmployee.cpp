@@ -14,11 +14,12 @@ FrmEmployee::FrmEmployee(QWidget *owner) : ListWindow(owner)
     setWindowTitle(QStringLiteral("公司员工设置"));
     setTwipsSize(8535, 7155);
     setFrameCaption(QStringLiteral("员工信息列表"));
-    setColumns({{QStringLiteral("员工编号")},
-                {QStringLiteral("员工姓名")},
-                {QStringLiteral("联系电话"), 12}, // wide enough for a mobile number
-                {QStringLiteral("家庭地址"), 18.12},
-                {QStringLiteral("备　　注"), 13.83}});
+    const QStringList h = employee::listHeadings();
+    setColumns({{h[0]},
+                {h[1]},
+                {h[2], 12}, // wide enough for a mobile number
+                {h[3], 18.12},
+                {h[4], 13.83}});
     setToolbar(masterDataToolbar(QStringLiteral("员工"), QString(), QStringLiteral("退出当前窗口")));
     setExportEmptyMessage(QStringLiteral("没有可导出的员工信息！"));
     setPrintAction([this] { printGrid(this, grid(), 6); });

@@ -1,5 +1,6 @@
 #include "spreadsheet/Xls.h"
 #include "spreadsheet/BiffBytes.h"
+#include "spreadsheet/NumberFormat.h"
 #include "spreadsheet/XlsSanitize.h"
 #include "db/DbFile.h"
 
@@ -751,46 +752,13 @@ QString numberText(double d)
     return QString::fromLatin1((negative ? "-" : "") + fixed);
 }
 
-QString shownText(const Cell &cell)
+std::optional<QString> shownText(const Cell &cell)
 {
-    if (!cell.isNumber || cell.isBoolean || cell.zeroFormat.isEmpty() || !(std::fabs(cell.number) < 1e15))
-        return QString();
-    const std::optional<QString> pattern = detail::zeroFormatPattern(cell.zeroFormat);
-    if (!pattern)
-        return QString();
-    // The whole number: the decimal text the number reads as, rounded half away from zero.
-    const QString text = numberText(cell.number);
-    const bool negative = text.startsWith(u'-');
-    const qsizetype point = text.indexOf(u'.');
-    QString digits = text.mid(negative ? 1 : 0, point < 0 ? -1 : point - (negative ? 1 : 0));
-    if (point >= 0 && point + 1 < text.size() && text.at(point + 1) >= u'5') {
-        qsizetype k = digits.size() - 1;
-        for (; k >= 0 && digits.at(k) == u'9'; --k)
-            digits[k] = u'0';
-        if (k < 0)
-            digits.prepend(u'1');
-        else
-            digits[k] = QChar(digits.at(k).unicode() + 1);
-    }
-    const bool zero = digits.count(u'0') == digits.size();
-    if (zero)
-        digits.clear();
-    const qsizetype places = pattern->count(detail::kDigitPlace);
-    if (digits.size() < places)
-        digits.prepend(QString(places - digits.size(), u'0'));
-    QString shown = negative && !zero ? QStringLiteral("-") : QString();
-    qsizetype next = 0;
-    for (QChar c : *pattern) {
-        if (c != detail::kDigitPlace) {
-            shown += c;
-            continue;
-        }
-        // The first place takes the digits that the places cannot hold.
-        const qsizetype take = next == 0 ? digits.size() - places + 1 : 1;
-        shown += QStringView(digits).mid(next, take);
-        next += take;
-    }
-    return shown;
+    if (cell.isBoolean)
+        return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (cell.isNumber || (cell.isDate && !cell.format.isEmpty()))
+        return formatNumber(cell.number, cell.format, cell.date1904);
+    return std::nullopt;
 }
 
 std::optional<Decimal> cellDecimal(const Cell &cell)
@@ -925,9 +893,14 @@ std::optional<Sheet> readSheet(const QString &path, int index, int *sheetCount, 
                 cell.text = *whole;
             } else if (cell.isNumber && checked->booleans.contains(key)) {
                 cell.isBoolean = true;
-            } else if (cell.isNumber) {
-                if (const auto format = checked->zeroFormatted.constFind(key); format != checked->zeroFormatted.cend())
-                    cell.zeroFormat = checked->zeroFormats.value(*format);
+            } else if (cell.isNumber || cell.isDate) {
+                if (const auto f = checked->formatted.constFind(key); f != checked->formatted.cend()) {
+                    const auto own = checked->formats.constFind(f->format);
+                    cell.format = own != checked->formats.cend() ? *own : builtinFormat(f->format);
+                    if (cell.isDate)
+                        cell.number = f->value; // libfreexl gives a date's text alone
+                    cell.date1904 = checked->date1904;
+                }
             }
             if (cell.isNumber || !cell.text.isEmpty())
                 filled = true;

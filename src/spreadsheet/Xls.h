@@ -18,14 +18,15 @@ struct Cell {
     // "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS". Blank cells: empty.
     QString text;
     bool isNumber = false;
-    double number = 0;
+    double number = 0; // read: also the day count of a date or time (isDate)
     bool isDate = false; // a number shown as a date or time; text holds it, isNumber is false
     bool money = false;  // written: a number cell shown with two decimals ("0.00")
     bool isBoolean = false; // read: a logical value; isNumber, number 1 (TRUE) or 0 (FALSE)
-    // Read: the number format of a number cell where it is made of zeros and literal text
-    // alone ("0000", "\"C\"000", "000-0000-0000"), so that the cell shows leading zeros
-    // (see shownText); empty for other cells and formats.
-    QString zeroFormat;
+    bool date1904 = false;  // read: the workbook counts days from 1 January 1904
+    // Read: the number format of a number, date or time cell ("00.00", "0%", "yyyy/m/d"),
+    // so that it can be shown as the sheet shows it (see shownText); empty for General
+    // and for other cells.
+    QString format;
 };
 
 struct Sheet {
@@ -110,14 +111,12 @@ std::optional<QVector<Sheet>> readAllSheets(const QString &path, QString *error 
 // infinities and NaN.
 QString numberText(double d);
 
-// The text that the sheet shows for a number cell with a zeroFormat: the number rounded
-// half away from zero to a whole number, its digits filling the format's zeros from the
-// right, zeros left over shown as 0 and digits beyond them in the first zeros' place,
-// the literal text where it stands, a minus sign before it all for a negative number
-// ("0000": 7 -> "0007", 12345 -> "12345", 7.5 -> "0008"; "\"C\"000": 7 -> "C007";
-// "000-0000-0000": 13800138000 -> "138-0013-8000"). Empty for other cells and for
-// numbers of 10^15 and beyond, whose digits a spreadsheet does not keep.
-QString shownText(const Cell &cell);
+// The text a spreadsheet shows for a number, date or time cell in its number format,
+// General for a cell without one (see NumberFormat.h: 3.5 in "00.00" shows 03.50, 0.5 in
+// "0%" 50%, a date in "yyyy/m/d" 2026/12/1, 0.30000000000000004 in General 0.3); "TRUE"
+// or "FALSE" for a logical value. Nothing for texts and blank cells, and for a format
+// that NumberFormat does not understand.
+std::optional<QString> shownText(const Cell &cell);
 
 // The exact value of a number cell as its text shows it; nothing for other cells
 // (logical values included) and for numbers beyond what Decimal holds (about 30

@@ -139,7 +139,7 @@ public:
         if (split() && globals() && sheet()) {
             if (std::optional<QByteArray> stream = build())
                 return CheckedWorkbook{std::move(*stream), std::move(m_texts), std::move(m_booleans),
-                                       std::move(m_zeroFormatted), std::move(m_zeroFormats), m_sheetCount};
+                                       std::move(m_formatted), std::move(m_formats), m_date1904, m_sheetCount};
         }
         if (error)
             *error = m_error;
@@ -174,8 +174,9 @@ private:
     int m_codePage = 1252; // of a BIFF5 file's texts
     QHash<quint32, QString> m_texts;
     QSet<quint32> m_booleans;
-    QHash<quint16, QString> m_zeroFormats; // format number -> format text
-    QHash<quint32, quint16> m_zeroFormatted;
+    QHash<quint16, QString> m_formats; // format number -> format text
+    QHash<quint32, CheckedWorkbook::FormattedNumber> m_formatted;
+    bool m_date1904 = false;
 
     bool fail(const QString &why)
     {
@@ -259,6 +260,7 @@ private:
             case kDateMode:
                 if (b.size() < 2)
                     return damaged(QStringLiteral("日期系统记录"));
+                m_date1904 = u16(b, 0) == 1;
                 m_keptGlobals.append(r);
                 break;
             case kFormat: {
@@ -279,8 +281,7 @@ private:
                     text += QChar(width == 2 ? u16(b, at + 2 * k) : quint8(b[at + k]));
                 if (!formatKind(text).isEmpty())
                     m_dateFormats.insert(u16(b, 0));
-                else
-                    noteZeroFormat(u16(b, 0), text);
+                m_formats.insert(u16(b, 0), text); // a later record of the same number holds
                 m_keptGlobals.append(r);
                 break;
             }
@@ -346,14 +347,19 @@ private:
         const QByteArrayView b = r.body;
         if (b.size() < 3 || 3 + quint8(b[2]) > b.size())
             return damaged(QStringLiteral("数字格式记录"));
-        QString text;
+        // The format's text in the file's code page; one that does not decode is taken
+        // for General.
+        const std::optional<QString> text = codePageText(b.sliced(3, quint8(b[2])));
+        if (text)
+            m_formats.insert(u16(b, 0), *text);
+        else
+            m_formats.remove(u16(b, 0));
+        QString ascii; // what libfreexl takes the format for: the letters of dates and times
         for (int k = 0; k < quint8(b[2]); ++k)
-            text += QChar(quint8(b[3 + k]) < 0x80 ? quint8(b[3 + k]) : 0);
-        const QByteArray kind = formatKind(text);
-        if (kind.isEmpty()) {
-            noteZeroFormat(u16(b, 0), text); // a character beyond ASCII (here NUL) makes it no such format
+            ascii += QChar(quint8(b[3 + k]) < 0x80 ? quint8(b[3 + k]) : 0);
+        const QByteArray kind = formatKind(ascii);
+        if (kind.isEmpty())
             return true;
-        }
         QByteArray body;
         body.append(b.data(), 2); // the format's number
         body.append(char(kind.size() + 1));
@@ -480,22 +486,22 @@ private:
             m_texts.insert(cellKey(row, col), QString::fromLatin1(chars.data(), chars.size()));
             return true;
         }
+        const std::optional<QString> text = codePageText(chars);
+        if (!text)
+            return fail(QStringLiteral("%1的%2的文字中有空字符（NUL），不能读取").arg(sheetWords(), cellName(row, col)));
+        m_texts.insert(cellKey(row, col), *text);
+        return true;
+    }
+
+    // 8-bit text of a BIFF5 file in its code page; nothing when it does not decode.
+    std::optional<QString> codePageText(QByteArrayView chars) const
+    {
         const QByteArray codec = m_codePage == 1200 ? QByteArray("UTF-16LE") : "CP" + QByteArray::number(m_codePage);
         QStringDecoder decode(codec.constData());
         const QString text = decode.isValid() ? decode.decode(chars) : QString();
         if (!decode.isValid() || decode.hasError())
-            return fail(QStringLiteral("%1的%2的文字中有空字符（NUL），不能读取").arg(sheetWords(), cellName(row, col)));
-        m_texts.insert(cellKey(row, col), text);
-        return true;
-    }
-
-    // A format of zeros and literal text, whose cells the reader shows as the sheet does.
-    void noteZeroFormat(quint16 number, const QString &text)
-    {
-        if (zeroFormatPattern(text))
-            m_zeroFormats.insert(number, text);
-        else
-            m_zeroFormats.remove(number); // a later record of the same number holds
+            return std::nullopt;
+        return text;
     }
 
     bool isDateCell(quint16 xf) const
@@ -512,8 +518,8 @@ private:
             return damaged(QStringLiteral("%1的数值无效").arg(cellName(row, col)));
         if (isDateCell(xf) && !(v >= 0 && v < kMaxDateSerial))
             return fail(QStringLiteral("%1的%2的日期超出范围").arg(sheetWords(), cellName(row, col)));
-        if (xf < m_xfFormats.size() && m_zeroFormats.contains(m_xfFormats[xf]))
-            m_zeroFormatted.insert(cellKey(row, col), m_xfFormats[xf]);
+        if (xf < m_xfFormats.size() && m_xfFormats[xf] != 0)
+            m_formatted.insert(cellKey(row, col), {m_xfFormats[xf], v});
         return true;
     }
 
@@ -768,9 +774,6 @@ private:
     }
 };
 
-// The characters a format shows as they are without quotes.
-bool plainLiteral(QChar c) { return QStringView(u"$-+/(): ").contains(c); }
-
 QString gsfFailure(GError *err)
 {
     if (err)
@@ -779,55 +782,6 @@ QString gsfFailure(GError *err)
 }
 
 } // namespace
-
-std::optional<QString> zeroFormatPattern(const QString &format)
-{
-    if (format.size() > 64)
-        return std::nullopt;
-    QString pattern;
-    int digits = 0;
-    bool literal = false;
-    // A literal character of the format; NUL (which stands for a digit place) and halves
-    // of a character beyond the basic plane make it no such format.
-    auto take = [&](QChar c) {
-        if (c.unicode() == 0 || c.isSurrogate())
-            return false;
-        pattern += c;
-        literal = true;
-        return true;
-    };
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == u'0') {
-            pattern += kDigitPlace;
-            ++digits;
-        } else if (c == u'"') {
-            const qsizetype end = format.indexOf(u'"', i + 1);
-            if (end < 0)
-                return std::nullopt;
-            for (qsizetype k = i + 1; k < end; ++k)
-                if (!take(format.at(k)))
-                    return std::nullopt;
-            i = end;
-        } else if (c == u'\\') {
-            if (i + 1 >= format.size() || !take(format.at(i + 1)))
-                return std::nullopt;
-            ++i;
-        } else if (c == u'_') {
-            // A blank as wide as the next character: nothing to read.
-            if (i + 1 >= format.size())
-                return std::nullopt;
-            ++i;
-        } else if (plainLiteral(c)) {
-            take(c);
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0 || (digits == 1 && !literal))
-        return std::nullopt;
-    return pattern;
-}
 
 std::optional<CheckedWorkbook> checkedWorkbookStream(const QByteArray &file, QString *error, int sheet)
 {

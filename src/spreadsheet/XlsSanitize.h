@@ -25,8 +25,8 @@
 // the stream: a text with a NUL character ends there (libfreexl gives C strings), a
 // text longer than two records (about 16,400 Latin or 8,200 Chinese characters) it
 // cannot read at all, a logical value TRUE or FALSE comes out as the number 1 or 0,
-// and it gives no number's format, so that 7 shown as 0007 in the format "0000"
-// would come out as 7.
+// and it gives no number's format (7 shown as 0007 in the format "0000" comes out as 7,
+// a date as its ISO text whatever its format).
 namespace xls::detail {
 
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024; // 64 MiB
@@ -44,21 +44,20 @@ struct CheckedWorkbook {
     QHash<quint32, QString> texts;
     // The cells holding a logical value (TRUE or FALSE).
     QSet<quint32> booleans;
-    // The number cells shown in a format of zeros and literal text (see zeroFormatPattern),
-    // with the number of their format, and the text of each such format.
-    QHash<quint32, quint16> zeroFormatted;
-    QHash<quint16, QString> zeroFormats;
+    // The number cells (dates and times among them) whose number format is not General:
+    // the format's number and the value as the file holds it.
+    struct FormattedNumber {
+        quint16 format = 0;
+        double value = 0;
+    };
+    QHash<quint32, FormattedNumber> formatted;
+    // The texts of the workbook's own number formats by number (the built-in ones are
+    // not written out: xls::builtinFormat).
+    QHash<quint16, QString> formats;
+    // Dates count their days from 1 January 1904 (the Macintosh date system).
+    bool date1904 = false;
     int sheetCount = 0; // the sheets the workbook lists
 };
-
-// A number format made of the digit place 0 and literal text alone, as codes and postal
-// codes are kept with their leading zeros: "0000", "000000_ ", "\"C\"000", "000-0000-0000".
-// Gives the format's literal characters in order with kDigitPlace standing for each 0;
-// nothing for any other format (General, "0.00", "#,##0", dates, several sections,
-// colours ...), for a single 0 without literal text (which shows a whole number as General
-// does) and for formats longer than 64 characters.
-constexpr QChar kDigitPlace = QChar(0);
-std::optional<QString> zeroFormatPattern(const QString &format);
 
 // The checked workbook of one sheet of the file (sheet counts from 0: the first sheet
 // by default; another one is checked and built as the first is), or nothing with *error

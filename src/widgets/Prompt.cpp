@@ -2,18 +2,84 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 
 namespace {
 QtPromptService g_real;
 PromptService *g_current = nullptr;
 
-// Qt's own file dialog, which speaks Chinese with the program: a desktop's native
-// one would speak the system's language.
-constexpr QFileDialog::Option kOwnDialog = QFileDialog::DontUseNativeDialog;
+const QLocale kChinese(QLocale::Chinese, QLocale::China);
+
+// The kinds of files in the file dialog's list: Qt takes them from the system's file-type
+// catalogue, which may not know Chinese ("Folder", "Excel spreadsheet").
+class ChineseFileTypes : public QFileIconProvider {
+public:
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isRoot())
+            return QStringLiteral("磁盘");
+        if (info.isDir())
+            return QStringLiteral("文件夹");
+        if (info.isFile()) {
+            const QString comment = m_types.mimeTypeForFile(info).comment();
+            for (QChar c : comment)
+                if (c.script() == QChar::Script_Han)
+                    return comment; // "Excel 电子表格"
+            return info.suffix().isEmpty() ? QStringLiteral("文件") : info.suffix().toUpper() + QStringLiteral(" 文件");
+        }
+        return QStringLiteral("文件");
+    }
+
+private:
+    QMimeDatabase m_types;
+};
+
+// The file dialog's list with its dates and sizes in Chinese: Qt writes them in the
+// system's locale (13.12.26 21:50 under German, 12/13/26 9:50 PM under English).
+class ChineseFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role == Qt::DisplayRole && files && (index.column() == 1 || index.column() == 3)) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == 3)
+                return kChinese.toString(files->lastModified(source), QLocale::ShortFormat);
+            if (!files->isDir(source))
+                return kChinese.formattedDataSize(files->size(source));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Qt's own file dialog, which speaks Chinese with the program (a desktop's native one
+// would speak the system's language), its list too; the chosen path, or nothing.
+std::optional<QString> runFileDialog(const QString &title, const QString &startPath, const QString &filter,
+                                     QFileDialog::AcceptMode accept, QFileDialog::FileMode mode,
+                                     QFileDialog::Options options = {})
+{
+    ChineseFileTypes types; // outlives the dialog, whose list asks it on a thread of its own
+    QFileDialog dialog(QApplication::activeWindow(), title, startPath, filter);
+    dialog.setOptions(options | QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    dialog.setIconProvider(&types);
+    dialog.setProxyModel(new ChineseFileColumns(&dialog));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
 } // namespace
 
 PromptService &prompts()
@@ -106,29 +172,18 @@ PromptAnswer QtPromptService::message(const QString &title, const QString &text,
 
 std::optional<QString> QtPromptService::openFile(const QString &title, const QString &filter, const QString &startPath)
 {
-    const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, toQtFilter(filter),
-                                                   nullptr, kOwnDialog);
-    if (f.isEmpty())
-        return std::nullopt;
-    return f;
+    return runFileDialog(title, startPath, toQtFilter(filter), QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
 }
 
 std::optional<QString> QtPromptService::saveFile(const QString &title, const QString &filter, const QString &startPath)
 {
-    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startPath, toQtFilter(filter),
-                                                   nullptr, kOwnDialog);
-    if (f.isEmpty())
-        return std::nullopt;
-    return f;
+    return runFileDialog(title, startPath, toQtFilter(filter), QFileDialog::AcceptSave, QFileDialog::AnyFile);
 }
 
 std::optional<QString> QtPromptService::openFolder(const QString &title, const QString &startPath)
 {
-    const QString f = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startPath,
-                                                        QFileDialog::ShowDirsOnly | kOwnDialog);
-    if (f.isEmpty())
-        return std::nullopt;
-    return f;
+    return runFileDialog(title, startPath, QString(), QFileDialog::AcceptOpen, QFileDialog::Directory,
+                         QFileDialog::ShowDirsOnly);
 }
 
 std::optional<QString> QtPromptService::inputText(const QString &title, const QString &label, const QString &initial)

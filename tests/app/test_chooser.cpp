@@ -314,7 +314,7 @@ private slots:
         env.prompts().answer(PromptAnswer::Yes);
         child<QPushButton>(&w, "Command2")->click();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("只读")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QVERIFY(!env.prompts().wasShown(QStringLiteral("移除帐套成功!")));
         QCOMPARE(registered(QStringLiteral("帐套2")), 1);
         QCOMPARE(w.grid()->RowTexts(2).first(), QStringLiteral("帐套2"));

@@ -418,7 +418,7 @@ private slots:
         env.prompts().answer(PromptAnswer::Yes);
         button(&w, "cmdClear")->click();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("整理错误"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("磁盘已满")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QCOMPARE(env.count("Qrx_YsyfPay"), 3);
         QVERIFY(!db.inTransaction());
 

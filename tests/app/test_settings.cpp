@@ -198,7 +198,7 @@ private slots:
         child<QLineEdit>(&w, "TxtName")->setText("乙公司");
         child<QPushButton>(&w, "CmdSave")->click();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("只读")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QCOMPARE(env.value("SELECT FCorpName FROM Qrx_YsyfSystem").toString(), QStringLiteral("甲公司"));
         QVERIFY(!env.db().inTransaction());
         // A save does not change the settings read at start-up.

@@ -20,7 +20,10 @@
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QCryptographicHash>
+#include <QAbstractProxyModel>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QDir>
 #include <QFile>
@@ -33,6 +36,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeView>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,11 +154,62 @@ int fullDiskStartChild(const QStringList &arguments)
 }
 const int kFullDiskStart = TestRegistry::addChild("full-disk-start", fullDiskStartChild);
 
+// The modification time of a file or folder.
+bool setModified(const QString &path, const QDateTime &when)
+{
+    const timespec t{time_t(when.toSecsSinceEpoch()), 0};
+    const timespec times[2]{t, t};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// What the program's open dialog lists for a folder and an .xls file of 2000 bytes,
+// both last changed on 13 December 2026 at 21:50: "folder: kind|date" and
+// "file: kind|size|date".
+QStringList fileDialogColumns()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("子文件夹"));
+    const QString file = dir.filePath(QStringLiteral("数据.xls"));
+    QDir().mkpath(folder);
+    writeFile(file, QByteArray(2000, 'x'));
+    const QDateTime when(QDate(2026, 12, 13), QTime(21, 50));
+    if (!setModified(folder, when) || !setModified(file, when))
+        return {QStringLiteral("no file times")};
+    QStringList lines;
+    onModal<QFileDialog>([&](QFileDialog *dialog) {
+        // What the dialog's detail view shows: the file system's model, or a model over it.
+        const auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        const QAbstractItemModel *shown = view ? view->model() : nullptr;
+        const auto *over = qobject_cast<const QAbstractProxyModel *>(shown);
+        const auto *files = qobject_cast<const QFileSystemModel *>(over ? over->sourceModel() : shown);
+        if (!files) {
+            lines << QStringLiteral("no list of files");
+            dialog->reject();
+            return;
+        }
+        auto cell = [&](const QString &path, int column) {
+            const QModelIndex index = files->index(path, column);
+            return (over ? over->mapFromSource(index) : index).data().toString();
+        };
+        // The list fills on a thread of its own: the kinds come last.
+        if (!QTest::qWaitFor([&] { return !cell(folder, 2).isEmpty() && !cell(file, 2).isEmpty(); }, kPatienceMs))
+            lines << QStringLiteral("the list never filled");
+        lines << QStringLiteral("folder: %1|%2").arg(cell(folder, 2), cell(folder, 3))
+              << QStringLiteral("file: %1|%2|%3").arg(cell(file, 2), cell(file, 1), cell(file, 3));
+        dialog->reject();
+    });
+    QtPromptService real;
+    real.openFile(QString(), QStringLiteral("电子表格(*.xls)|*.xls"), dir.path());
+    return lines;
+}
+
 // A start on a machine whose locale is not Chinese (the parent sets LANG and LC_ALL of
 // another language): the locale the process starts with, then the program's own
 // settings, and what the windows show after them, one line each: the system locale,
 // a date box's calendar (its month and its day names), a standard button box, a
-// message box's standard buttons, a number with group separators and a long date.
+// message box's standard buttons, a number with group separators, a long date, the
+// open dialog's list (fileDialogColumns), and what a write says that finds the disk full
+// (SQLite's page limit stands in for it) or the set read-only.
 int foreignLocaleChild(const QStringList &)
 {
     QLocale::setDefault(QLocale::system()); // as a process starts, before the program's settings
@@ -179,6 +234,28 @@ int foreignLocaleChild(const QStringList &)
                 qPrintable(message.button(QMessageBox::No)->text()));
     std::printf("number: %s\n", qPrintable(QLocale().toString(1234567.5, 'f', 2)));
     std::printf("date: %s\n", qPrintable(QLocale().toString(QDate(2026, 12, 10), QLocale::LongFormat)));
+    for (const QString &line : fileDialogColumns())
+        std::printf("%s\n", qPrintable(line));
+    TestEnv env;
+    const qint64 pages = env.db().scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    env.db().scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    try {
+        Transaction t(env.db());
+        for (int i = 1; i <= 2000; ++i)
+            env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode, FName, FRemark) VALUES (?, ?, ?)"),
+                          {QStringLiteral("e%1").arg(i), QStringLiteral("名字"), QString(100, QLatin1Char('x'))});
+        t.commit();
+        std::printf("full: nothing refused\n");
+    } catch (const SqlError &e) {
+        std::printf("full: %s\n", qPrintable(e.message()));
+    }
+    env.db().exec(QStringLiteral("PRAGMA query_only = 1"));
+    try {
+        env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('r1', '甲')"));
+        std::printf("read-only: nothing refused\n");
+    } catch (const SqlError &e) {
+        std::printf("read-only: %s\n", qPrintable(e.message()));
+    }
     return 0;
 }
 const int kForeignLocale = TestRegistry::addChild("foreign-locale", foreignLocaleChild);
@@ -355,7 +432,7 @@ private slots:
         QCOMPARE(s.run(), 1);
         QCOMPARE(prompts.messages().size(), 1);
         QCOMPARE(prompts.lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY2(prompts.lastMessage().contains(QStringLiteral("设置记录不许修改")), qPrintable(prompts.lastMessage()));
+        QVERIFY2(prompts.lastMessage().contains(QStringLiteral("数据库操作没有完成")), qPrintable(prompts.lastMessage()));
         QVERIFY(!watcher.wasShown(QStringLiteral("frmLogin")));
         QVERIFY(!appState().dataDb);
     }
@@ -1003,12 +1080,25 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("foreign-locale")});
         QVERIFY(child.waitForFinished(kPatienceMs));
         QCOMPARE(child.exitCode(), 0);
-        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u'\n');
+        QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u'\n');
+        // The kind of an .xls file: the system's file-type catalogue's Chinese name where
+        // it has one, else the suffix's.
+        const QString fileLine = lines.value(8);
+        const QString kind = fileLine.section(u'|', 0, 0).mid(6);
+        QVERIFY2(kind == QStringLiteral("XLS 文件") || kind.contains(QRegularExpression(QStringLiteral("\\p{Han}"))),
+                 qPrintable(fileLine));
+        lines[8] = QStringLiteral("file: <kind>|") + fileLine.section(u'|', 1);
+        const QString kept = QStringLiteral("这次的修改没有保存，帐套中的数据保持原样。");
         QCOMPARE(lines, (QStringList{QStringLiteral("system: de_DE"), QStringLiteral("month: 十二月"),
                                      QStringLiteral("days: 周日 周一 周二 周三 周四 周五 周六"),
                                      QStringLiteral("buttons: 确定 取消"), QStringLiteral("message: 是(&Y) 否(&N)"),
                                      QStringLiteral("number: 1,234,567.50"),
-                                     QStringLiteral("date: 2026年12月10日星期四")}));
+                                     QStringLiteral("date: 2026年12月10日星期四"),
+                                     QStringLiteral("folder: 文件夹|2026/12/13 21:50"),
+                                     QStringLiteral("file: <kind>|") + QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(2000)
+                                         + QStringLiteral("|2026/12/13 21:50"),
+                                     QStringLiteral("full: 数据库操作没有完成：磁盘空间不足。") + kept,
+                                     QStringLiteral("read-only: 数据库操作没有完成：文件是只读的或没有写入权限。") + kept}));
     }
     // A message box is at least as wide as its whole title, however short its text.
     void messageBoxesShowTheirWholeTitle()

@@ -547,7 +547,7 @@ private slots:
         child<QLineEdit>(&w, "txtCode")->setText("YS00000002");
         w.save();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("写入失败")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QVERIFY(w.isVisible());
         QVERIFY(action(&w, "ToolBarSave")->isEnabled());
         QCOMPARE(env.count("Qrx_YsyfPay"), 1);

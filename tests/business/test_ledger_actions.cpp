@@ -405,7 +405,7 @@ private slots:
         env.prompts().answer(PromptAnswer::Yes);
         child<QAction>(&w, "Button6")->trigger();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库已锁定")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QCOMPARE(booksText(), before);
         QCOMPARE(w.ledgerGrid()->GetRowCount(), rows);
         QVERIFY(!env.db().inTransaction());

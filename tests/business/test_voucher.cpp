@@ -231,7 +231,7 @@ private slots:
             QVERIFY(watcher.titles.isEmpty());
         }
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("写入打印数据失败")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QCOMPARE(env.count("Qrx_YsyfReportYS"), 0);
         QCOMPARE(env.count("Qrx_YsyfReportYF"), 1);
         QVERIFY(!env.db().inTransaction());
@@ -251,7 +251,7 @@ private slots:
             QVERIFY(watcher.titles.isEmpty());
         }
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("写入结帐打印数据失败")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QCOMPARE(env.count("Qrx_YsyfReportJZ"), 0);
         QCOMPARE(env.count("Qrx_YsyfReportYS"), 3);
         QVERIFY(!env.db().inTransaction());

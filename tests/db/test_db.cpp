@@ -387,41 +387,50 @@ private slots:
         }
         QVERIFY(seen > 0 && seen < 300);
     }
-    // SQLite's failures are told in Chinese, with the cause where they have one;
-    // SQLite's words follow on a line of their own. A failure that Qt reports with
-    // SQLite's text but without its code (a refused COMMIT) is known by its text.
+    // SQLite's failures are told wholly in Chinese: by their cause where they have one,
+    // else by what the code means and its number; SQLite's own words are not shown. A
+    // failure that Qt reports with SQLite's text but without its code (a refused COMMIT)
+    // is known by its text.
     void sqliteFailuresInChinese_data()
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("words");
-        QTest::addColumn<QString>("start");
-        QTest::newRow("full") << 13 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：磁盘空间不足。这次的修改没有保存");
-        QTest::newRow("i/o") << (10 | (4 << 8)) << "sqlite's own words" << QStringLiteral("数据库操作没有完成：磁盘读写错误。");
-        QTest::newRow("read-only") << 8 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：文件是只读的或没有写入权限。");
-        QTest::newRow("corrupt") << 11 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：数据库文件已损坏。请用备份恢复帐套。");
-        QTest::newRow("not a database") << 26 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：文件已损坏或不是数据库文件。");
-        QTest::newRow("busy") << 5 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：数据库文件正在被其他程序使用，请稍后再试。");
-        QTest::newRow("locked") << 6 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：数据库文件正在被其他程序使用");
-        QTest::newRow("cannot open") << 14 << "sqlite's own words" << QStringLiteral("数据库操作没有完成：找不到文件");
-        QTest::newRow("other") << 1 << "sqlite's own words" << QStringLiteral("数据库操作没有完成。\n（sqlite's own words）");
-        QTest::newRow("busy, by its text") << -1 << "database is locked" << QStringLiteral("数据库操作没有完成：数据库文件正在被其他程序使用");
-        QTest::newRow("full, by its text") << -1 << "database or disk is full" << QStringLiteral("数据库操作没有完成：磁盘空间不足。");
+        QTest::addColumn<QString>("said");
+        const QString kept = QStringLiteral("这次的修改没有保存，帐套中的数据保持原样。");
+        QTest::newRow("full") << 13 << "database or disk is full" << "数据库操作没有完成：磁盘空间不足。" + kept;
+        QTest::newRow("i/o") << (10 | (4 << 8)) << "disk I/O error" << "数据库操作没有完成：磁盘读写错误。" + kept;
+        QTest::newRow("read-only") << 8 << "attempt to write a readonly database"
+                                   << "数据库操作没有完成：文件是只读的或没有写入权限。" + kept;
+        QTest::newRow("corrupt") << 11 << "database disk image is malformed"
+                                 << QStringLiteral("数据库操作没有完成：数据库文件已损坏。请用备份恢复帐套。");
+        QTest::newRow("not a database") << 26 << "file is not a database"
+                                        << QStringLiteral("数据库操作没有完成：文件已损坏或不是数据库文件。请用备份恢复帐套。");
+        QTest::newRow("busy") << 5 << "database is locked"
+                              << QStringLiteral("数据库操作没有完成：数据库文件正在被其他程序使用，请稍后再试。");
+        QTest::newRow("cannot open") << 14 << "unable to open database file"
+                                     << QStringLiteral("数据库操作没有完成：找不到文件，或没有权限打开它。");
+        QTest::newRow("other") << 1 << "no such table: x"
+                               << QStringLiteral("数据库操作没有完成：数据库语句执行出错（错误代码 1）。");
+        QTest::newRow("constraint") << 1299 << "NOT NULL constraint failed: x.y"
+                                    << QStringLiteral("数据库操作没有完成：数据不符合数据库的规则（错误代码 1299）。");
+        QTest::newRow("busy, by its text") << -1 << "database is locked"
+                                           << QStringLiteral("数据库操作没有完成：数据库文件正在被其他程序使用，请稍后再试。");
+        QTest::newRow("full, by its text") << -1 << "database or disk is full" << "数据库操作没有完成：磁盘空间不足。" + kept;
     }
     void sqliteFailuresInChinese()
     {
         QFETCH(int, code);
         QFETCH(QString, words);
-        QFETCH(QString, start);
+        QFETCH(QString, said);
         const SqlError e = code >= 0 ? sqliteError(code, words)
                                      : toSqlError(QSqlError(QStringLiteral("Unable to commit transaction"), words,
                                                             QSqlError::TransactionError));
-        QVERIFY2(e.message().startsWith(start), qPrintable(e.message()));
-        QVERIFY2(e.message().endsWith(QStringLiteral("\n（") + words + QStringLiteral("）")), qPrintable(e.message()));
+        QCOMPARE(e.message(), said);
         QVERIFY(!e.isUniqueViolation());
         QVERIFY(sqliteError(2067, QStringLiteral("UNIQUE constraint failed: x")).isUniqueViolation());
     }
-    // The system's errors of a file operation are told in Chinese by their cause; an
-    // error of no such cause keeps the system's words on a line of their own.
+    // The system's errors of a file operation are told in Chinese by their cause or in
+    // words of their own; any other by its number, never in the system's own words.
     void systemErrorsInChinese_data()
     {
         QTest::addColumn<int>("err");
@@ -433,8 +442,9 @@ private slots:
         QTest::newRow("read-only disk") << EROFS << true << QStringLiteral("磁盘是只读的，没有写入权限");
         QTest::newRow("not found") << ENOENT << false << QStringLiteral("找不到文件或文件夹");
         QTest::newRow("in use") << EBUSY << true << QStringLiteral("正在被其他程序使用");
-        QTest::newRow("other") << EMFILE << true
-                               << QStringLiteral("系统错误（错误号 %1）\n（%2）").arg(EMFILE).arg(QString::fromLocal8Bit(std::strerror(EMFILE)));
+        QTest::newRow("too many files") << EMFILE << true << QStringLiteral("同时打开的文件过多");
+        QTest::newRow("another disk") << EXDEV << true << QStringLiteral("不能在不同的磁盘之间移动文件");
+        QTest::newRow("other") << EDOM << true << QStringLiteral("系统错误（错误号 %1）").arg(EDOM);
     }
     void systemErrorsInChinese()
     {

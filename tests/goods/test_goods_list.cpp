@@ -252,7 +252,7 @@ private slots:
         env.prompts().answer(PromptAnswer::Yes);
         list.button(Delete)->trigger();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("不能删除")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QVERIFY(!env.prompts().wasShown(QStringLiteral("删除记录成功!")));
         QCOMPARE(column(list, 1), QStringList({"G1", "G2", "G3"}));
     }

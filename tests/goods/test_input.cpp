@@ -333,7 +333,7 @@ private slots:
         set(&w, "TxtInPrice", "9");
         ok(&w);
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("结帐明细不能修改")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QVERIFY(!env.prompts().wasShown(QStringLiteral("修改成功")));
         QCOMPARE(env.value("SELECT FGoodsName || FGoodsInprice FROM Qrx_YsyfGoods WHERE FGoodsCode = 'G1'").toString(),
                  QStringLiteral("铅笔150"));

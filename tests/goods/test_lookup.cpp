@@ -268,7 +268,7 @@ private slots:
         w.show();
         addEntry(w, "02", "箱");
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("单位表只读")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QVERIFY(!env.prompts().wasShown(spec.addFailed));
         QCOMPARE(w.state(), GoodsLookupWindow::State::Adding);
         QCOMPARE(w.grid()->GetRowCount(), 1);
@@ -281,7 +281,7 @@ private slots:
         env.prompts().answer(PromptAnswer::Yes);
         click(&d, "CmdDelete");
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("单位表不能删除")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QVERIFY(!env.prompts().wasShown(QStringLiteral("删除记录成功!")));
         QCOMPARE(d.grid()->GetRowCount(), 1);
         QCOMPARE(env.count(lookups::tableName(spec.kind)), 1);

@@ -355,19 +355,29 @@ private slots:
         QCOMPARE(list->grid()->GetDataRowCount(), before + written);
     }
 
-    // Numbers of text columns stored and listed as the sheet shows them: a code in the
-    // format 0000 as 0007, a phone number in 000-0000-0000 with its dashes.
+    // Numbers, dates and times of text columns stored and listed as the sheet shows
+    // them: a code in the format 0000 as 0007, a phone number in 000-0000-0000 with its
+    // dashes, 3.5 in 00.00 as 03.50, 0.5 in 0% as 50%, a date in yyyy/m/d as 2026/12/1,
+    // 0.1+0.2 in General as 0.3 (no refusal for its 17 digits), a whole number in General
+    // with all its digits; amounts by their values whatever their formats.
     void numbersAsTheSheetShowsThem()
     {
         TestEnv env;
         FrmCorp list(FrmCorp::Mode::Maintain);
         importThrough(env.prompts(), list, ImportKind::Corp, {file("padded-corp.xls")});
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("导入成功！"));
-        QCOMPARE(env.rows("SELECT FCorpCode, FCorpName, FCorpZhangHao, FCorpPhone, FCorpMailcode, FCorpQCJE FROM "
-                          "Qrx_YsyfCorp ORDER BY FID"),
-                 (QVector<QStringList>{{"0007", "甲", "123456789012345", "138-0013-8000", "020000", "1200"},
-                                       {"12345", "C042", "", "", "", "0"}}));
-        QCOMPARE(listRows(list).value(0).value(0), QStringLiteral("0007"));
+        QCOMPARE(env.rows("SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, "
+                          "FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark FROM Qrx_YsyfCorp "
+                          "ORDER BY FID"),
+                 (QVector<QStringList>{
+                     {"0007", "甲", "", "123456789012345", "", "1200", "0", "", "138-0013-8000", "", "020000", "7"},
+                     {"12345", "C042", "", "", "", "0", "0", "", "", "", "", ""},
+                     {"F3", "格式", "03.50", "50%", "2026/12/1", "123450", "1235", "7.00", "123456789012", "6:00 PM",
+                      "0.5", "0.3"}}));
+        QStringList listed;
+        for (const QStringList &row : listRows(list))
+            listed << row.value(0);
+        QVERIFY2(listed.contains(QStringLiteral("0007")), qPrintable(listed.join(u'|')));
     }
 
     // One window, several runs: a failed import leaves nothing and the next one works;
@@ -390,22 +400,38 @@ private slots:
                                        {"A001", "螺丝钉", "XYZ", "没有的类别", "温州", "盒", "12.50", "12.35", "备注'一"}}));
     }
 
-    // Each list exported by its export button, its heading row taken off, imported into
-    // an empty account set: the list shows the same rows.
+    // Each list exported by its export button and imported, as it is, into an empty
+    // account set: the heading row that the export wrote is no record, and the list shows
+    // the same rows. A first row that differs from those headings in one cell is a record
+    // like any other: an employee, or a partner or goods row refused for its amounts.
     void roundTrip_data()
     {
         QTest::addColumn<ImportKind>("kind");
-        QTest::newRow("partners") << ImportKind::Corp;
-        QTest::newRow("employees") << ImportKind::Employee;
-        QTest::newRow("goods") << ImportKind::Goods;
+        QTest::addColumn<int>("changed");    // the heading changed, from 0; -1: none
+        QTest::addColumn<QString>("message"); // the import's last message
+        const QString notAmount = QStringLiteral("不是金额，金额只能填写数字（不带千位分隔符和货币符号）。");
+        QTest::newRow("partners") << ImportKind::Corp << -1 << "导入成功！";
+        QTest::newRow("employees") << ImportKind::Employee << -1 << "导入成功！";
+        QTest::newRow("goods") << ImportKind::Goods << -1 << "导入成功！";
+        QTest::newRow("employees, one heading changed") << ImportKind::Employee << 4 << "导入成功！";
+        QTest::newRow("partners, one heading changed")
+            << ImportKind::Corp << 4
+            << "请检查导入数据中单位编号是否有重复或者单位编号和单位名称是否有空项，导入时不允许存在此种情况，请检查要导入的数据文件！"
+               "\n第1行F列（期初金额）“期初金额”" + notAmount;
+        QTest::newRow("goods, one heading changed")
+            << ImportKind::Goods << 0
+            << "请检查导入数据中商品编号是否有重复项，导入时不允许存在此种情况，请检查要导入的数据文件！"
+               "\n第1行G列（参考进价）“参考进价”" + notAmount;
     }
 
     void roundTrip()
     {
         QFETCH(ImportKind, kind);
+        QFETCH(int, changed);
+        QFETCH(QString, message);
         QTemporaryDir dir;
         const QString exported = dir.filePath(QStringLiteral("导出.xls"));
-        const QString data = dir.filePath(QStringLiteral("数据.xls"));
+        QString data = exported;
         QVector<QStringList> before;
         {
             TestEnv env;
@@ -450,14 +476,28 @@ private slots:
         QString error;
         std::optional<xls::Sheet> sheet = xls::readFirstSheet(exported, &error);
         QVERIFY2(sheet, qPrintable(error));
-        sheet->rows.removeFirst(); // the heading row
-        QVERIFY2(xls::writeWorkbook(data, *sheet, &error), qPrintable(error));
+        QStringList headings;
+        for (const xls::Cell &cell : sheet->rows.first())
+            headings << cell.text;
+        if (changed >= 0) {
+            // The heading without its spaces ("备注", "税号") or another word ("商品编号").
+            QString &heading = sheet->rows.first()[changed].text;
+            heading = heading.contains(u'\u3000') ? heading.remove(u'\u3000') : QStringLiteral("商品编号");
+            headings[changed] = heading;
+            data = dir.filePath(QStringLiteral("改了标题.xls"));
+            QVERIFY2(xls::writeWorkbook(data, *sheet, &error), qPrintable(error));
+        }
 
         TestEnv env;
         auto list = openList(kind);
         importThrough(env.prompts(), *list, kind, {data});
-        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("导入成功！"));
-        QCOMPARE(listRows(*list), before);
+        QCOMPARE(env.prompts().lastMessage(), message);
+        if (message != QStringLiteral("导入成功！"))
+            QCOMPARE(list->grid()->GetDataRowCount(), 0);
+        else if (changed < 0)
+            QCOMPARE(listRows(*list), before);
+        else
+            QVERIFY2(listRows(*list).contains(headings), qPrintable(headings.join(u'|')));
     }
 };
 QRX_TEST_CLASS(ImportWindowTest)

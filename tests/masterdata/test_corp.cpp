@@ -1521,7 +1521,7 @@ private slots:
         env.prompts().answer(PromptAnswer::Yes);
         list.button(Delete)->trigger();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库被锁定")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QVERIFY(!env.prompts().wasShown(QStringLiteral("删除记录成功!")));
         QCOMPARE(env.count("Qrx_YsyfCorp"), 1);
         QCOMPARE(env.count("Qrx_YsyfPay", "FCorpId='A1' AND FQc=1"), 1);

@@ -341,7 +341,7 @@ private slots:
             fill(w, QString(), QStringLiteral("王五"));
             ok(w);
             QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-            QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("结帐表被锁定")));
+            QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
             QCOMPARE(gridRow(list, 1).value(1), QStringLiteral("张三"));
         });
         QCOMPARE(env.value("SELECT FName FROM Qrx_YsyfEmployee WHERE FCode='001'").toString(), QStringLiteral("张三"));
@@ -438,7 +438,7 @@ private slots:
             fill(w, "001", "张三");
             ok(w);
             QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-            QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("磁盘已满")));
+            QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
             QVERIFY(!env.prompts().wasShown(QStringLiteral("公司员工中已存在此编号，请重新输入新的编号！")));
             QVERIFY(!env.prompts().wasShown(QStringLiteral("添加成功")));
             QCOMPARE(list.grid()->GetDataRowCount(), 0);
@@ -505,7 +505,7 @@ private slots:
         env.prompts().answer(PromptAnswer::Yes);
         list.button(Delete)->trigger();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库被锁定")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QVERIFY(!env.prompts().wasShown(QStringLiteral("删除记录成功!")));
         QCOMPARE(env.count("Qrx_YsyfEmployee"), 1);
         QCOMPARE(gridRow(list, 1).value(0), QStringLiteral("001"));

@@ -406,7 +406,7 @@ private slots:
         env.prompts().answer(PromptAnswer::Yes);
         list.button(Delete)->trigger();
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("磁盘已满")));
+        QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
         QCOMPARE(env.count("Qrx_YsyfLogin"), 2);
         QCOMPARE(list.grid()->GetText(1, 2), QStringLiteral("002"));
 
@@ -429,7 +429,7 @@ private slots:
         QCOMPARE(env.prompts().messages().size(), 2);
         for (const auto &shown : env.prompts().shown()) {
             QCOMPARE(shown.title, QStringLiteral("错误提示"));
-            QVERIFY(shown.text.contains(QStringLiteral("磁盘已满")));
+            QVERIFY(shown.text.contains(QStringLiteral("数据库操作没有完成")));
         }
         QCOMPARE(env.count("Qrx_YsyfLogin"), 2);
         QCOMPARE(env.value("SELECT FName FROM Qrx_YsyfLogin WHERE FCode='002'").toString(), QStringLiteral("张三"));

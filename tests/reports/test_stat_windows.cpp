@@ -497,7 +497,7 @@ private slots:
             env.db().exec(QStringLiteral("ALTER TABLE Qrx_YsyfPay RENAME TO Qrx_YsyfPayGone"));
             f->optNoPay->click();
             QCOMPARE(env.prompts().lastTitle(), QStringLiteral("错误提示"));
-            QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("Qrx_YsyfPay")));
+            QVERIFY(env.prompts().lastMessage().contains(QStringLiteral("数据库操作没有完成")));
             QCOMPARE(w->grid()->GetDataRowCount(), 0);
             QVERIFY(w->totalLabel(0)->text().isEmpty());
             env.db().exec(QStringLiteral("ALTER TABLE Qrx_YsyfPayGone RENAME TO Qrx_YsyfPay"));

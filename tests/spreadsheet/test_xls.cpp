@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "XlsCheck.h"
+#include "spreadsheet/NumberFormat.h"
 #include "spreadsheet/Xls.h"
 #include "core/Report.h"
 #include "widgets/SheetGrid.h"
@@ -21,6 +22,9 @@ namespace {
 
 xls::Cell text(const QString &t) { return xls::Cell{t, false, 0}; }
 xls::Cell number(double d, const QString &t = QString()) { return xls::Cell{t, true, d}; }
+
+// What a cell shows as the sheet shows it; "<none>" for nothing.
+QString shownOf(const xls::Cell &cell) { return xls::shownText(cell).value_or(QStringLiteral("<none>")); }
 
 // Compares a sheet read back by either reader with what was written.
 void compareWithFreexl(const xls::Sheet &written, const QString &path)
@@ -841,45 +845,55 @@ private slots:
         QVERIFY2(error.contains(message), qPrintable(error));
     }
 
-    // A number in a format of zeros and literal text reads as the sheet shows it, leading
-    // zeros and literal text included; other formats, texts, logical values, dates and
-    // numbers beyond the 15 digits a spreadsheet keeps show nothing of the kind.
-    void numbersShownWithLeadingZeros_data()
+    // A number, date or time reads with its number format, so that it shows as the sheet
+    // shows it: leading zeros and literal text, decimals, percent, dates, General; texts
+    // show nothing of the kind, logical values TRUE or FALSE, a fraction (a format not
+    // understood) nothing.
+    void numbersShownAsTheSheetShowsThem_data()
     {
         QTest::addColumn<int>("row"); // in zero-formats.xls (fixtures/make_fixtures.py)
-        QTest::addColumn<bool>("formatted"); // the cell keeps its format
-        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("shown"); // "<none>": no shown text
         const QVector<std::pair<const char *, const char *>> rows{
             {"0007", "7 in 0000"}, {"12345", "more digits than zeros"}, {"0008", "7.5 rounded"},
             {"-0007", "negative"}, {"0000", "-0.4 rounds to 0"}, {"1000", "999.5 carries"},
             {"07", "two zeros"}, {"C007", "quoted prefix"}, {"C007", "escaped prefix"},
             {"138-0013-8000", "phone format"}, {"020000", "padding blank after"}, {"编号0042号", "chinese text"},
-            {"", "a single zero"}, {"", "two decimals"}, {"", "grouped"}, {"", "two sections"},
-            {"", "colour"}, {"", "General"}, {"", "text format"}, {"", "10^15"},
-            {"123456789012345", "15 digits"}, {"03", "quoted zero and a zero"}, {"", "text in 0000"},
-            {"", "logical value"}, {"", "date"}};
-        for (int r = 0; r < rows.size(); ++r) {
-            // 10^15 keeps its format of zeros but, beyond 15 digits, shows nothing.
-            const bool formatted = !QByteArray(rows[r].first).isEmpty() || qstrcmp(rows[r].second, "10^15") == 0;
-            QTest::newRow(rows[r].second) << r << formatted << QString::fromUtf8(rows[r].first);
-        }
+            {"7", "a single zero"}, {"7.00", "two decimals"}, {"7", "grouped"}, {"0007", "two sections"},
+            {"0007", "colour"}, {"7", "General"}, {"7", "text format"}, {"1000000000000000", "10^15"},
+            {"123456789012345", "15 digits"}, {"03", "quoted zero and a zero"}, {"<none>", "text in 0000"},
+            {"TRUE", "logical value"}, {"2024-02-29", "date"}, {"03.50", "00.00"}, {"50%", "percent"},
+            {"2026/12/1", "yyyy/m/d"}, {"0.3", "0.1+0.2 in General"}, {"1,234,567.89", "#,##0.00"},
+            {"6:00 PM", "h:mm AM/PM"}, {"2026年12月1日 12:00", "chinese date and time"}, {"<none>", "fraction"},
+            {"1.23457E+11", "12 digits in General"}};
+        for (int r = 0; r < rows.size(); ++r)
+            QTest::newRow(rows[r].second) << r << QString::fromUtf8(rows[r].first);
     }
-    void numbersShownWithLeadingZeros()
+    void numbersShownAsTheSheetShowsThem()
     {
         QFETCH(int, row);
-        QFETCH(bool, formatted);
         QFETCH(QString, shown);
         QString error;
         const auto sheet = xls::readFirstSheet(path("zero-formats.xls"), &error);
         QVERIFY2(sheet, qPrintable(error));
         const xls::Cell &cell = sheet->rows.value(row).value(0);
-        QCOMPARE(!cell.zeroFormat.isEmpty(), formatted);
-        if (formatted)
-            QCOMPARE(cell.zeroFormat, sheet->rows[row][1].text);
-        QCOMPARE(xls::shownText(cell), shown);
-        // The text of the number stays its shortest decimal text.
+        // Numbers and dates carry the format the file gives them (column B).
+        QCOMPARE(cell.format, (cell.isNumber && !cell.isBoolean) || cell.isDate ? sheet->rows[row][1].text : QString());
+        QCOMPARE(shownOf(cell), shown);
+        // The text of a number stays its shortest decimal text.
         if (cell.isNumber && !cell.isBoolean)
             QCOMPARE(cell.text, xls::numberText(cell.number));
+    }
+
+    // A workbook that counts its days from 1904 shows its dates as the sheet does.
+    void datesOfThe1904System()
+    {
+        QString error;
+        const auto sheet = xls::readFirstSheet(path("dates-1904.xls"), &error);
+        QVERIFY2(sheet, qPrintable(error));
+        QCOMPARE(sheet->rows[0][0].text, QStringLiteral("2026-12-01"));
+        QCOMPARE(shownOf(sheet->rows[0][0]), QStringLiteral("2026/12/1"));
+        QCOMPARE(shownOf(sheet->rows[1][0]), QStringLiteral("1904-01-01"));
+        QCOMPARE(shownOf(sheet->rows[2][0]), QStringLiteral("1.5")); // a number stays a number
     }
 
     // The same in an Excel 5.0/95 file: its format texts are in the file's code page.
@@ -922,8 +936,8 @@ private slots:
         const auto sheet = xls::readFirstSheet(path("biff5-zeros.xls"), &error);
         QVERIFY2(sheet, qPrintable(error));
         QCOMPARE(sheet->rows[1][3].text, QStringLiteral("13800138000"));
-        QCOMPARE(xls::shownText(sheet->rows[1][3]), QStringLiteral("No.138-0013-8000"));
-        QCOMPARE(xls::shownText(sheet->rows[1][2]), QString()); // General
+        QCOMPARE(shownOf(sheet->rows[1][3]), QStringLiteral("No.138-0013-8000"));
+        QCOMPARE(sheet->rows[1][3].format, QStringLiteral("\"No.\"000-0000-0000"));
         QCOMPARE(sheet->rows[1][4].text, QStringLiteral("2024-02-29"));
     }
 
@@ -941,5 +955,131 @@ private slots:
     }
 };
 QRX_TEST_CLASS(XlsReaderTest)
+
+// Numbers as a spreadsheet shows them in a number format, format by format.
+class NumberFormatTest : public QObject {
+    Q_OBJECT
+private slots:
+    void shownAsTheSheetShowsThem_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("date1904");
+        QTest::addColumn<QString>("shown"); // "<none>": not shown here
+        auto row = [](const char *name, double value, const char *format, const char *shown, bool date1904 = false) {
+            QTest::newRow(name) << value << QString::fromUtf8(format) << date1904 << QString::fromUtf8(shown);
+        };
+        // Zeros, decimals, thousands, percent.
+        row("zeros and decimals", 3.5, "00.00", "03.50");
+        row("percent", 0.5, "0%", "50%");
+        row("percent with decimals", 0.12345, "0.00%", "12.35%");
+        row("thousands", 1234567.891, "#,##0.00", "1,234,567.89");
+        row("thousands, few digits", 5, "#,##0", "5");
+        row("thousands, zero", 0, "#,##0", "0");
+        row("thousands scaled", 1234567, "#,##0,", "1,235");
+        row("half away from zero", 2.675, "0.00", "2.68");
+        row("negative half", -2.5, "0", "-3");
+        row("15 digits kept, not the binary value", 1.005, "0.00", "1.01");
+        row("negative, one section", -1234.5, "#,##0.00", "-1,234.50");
+        row("negative section", -1234.5, "#,##0.00;(#,##0.00)", "(1,234.50)");
+        row("zero section", 0, "0.00;-0.00;\"零\"", "零");
+        row("empty zero section", 0, "0;-0;", "");
+        row("negative shown as zero", -0.004, "0.00", "0.00");
+        row("optional decimals", 3.5, "#.##", "3.5");
+        row("optional decimals, whole", 3, "#.##", "3.");
+        row("blank decimals", 3.5, "0.0?", "3.5 ");
+        row("no integer places", 3.5, ".00", "3.50");
+        row("below one, no integer places", 0.5, ".00", ".50");
+        row("more digits than places", 12345, "00", "12345");
+        // Literal text, paddings, colours, currency.
+        row("quoted", 7, "\"C\"000", "C007");
+        row("escaped", 7, "\\C000", "C007");
+        row("phone", 13800138000, "000-0000-0000", "138-0013-8000");
+        row("chinese text", 1234.5, "0.00\"元\"", "1234.50元");
+        row("padding", 20000, "000000_ ", "020000");
+        row("fill", 5, "* 0", "5");
+        row("colour", -7, "0;[Red]-0", "-7");
+        row("currency", 1234.5, "[$¥-804]#,##0.00", "¥1,234.50");
+        row("General in a section", 7, "\"No.\"General", "No.7");
+        row("text format", 7, "@", "7");
+        row("built-in currency, negative", -5, "\"¥\"#,##0.00;\"¥\"\\-#,##0.00", "¥-5.00");
+        row("built-in accounting", 1234.5, "_ * #,##0.00_ ;_ * \\-#,##0.00_ ;_ * \"-\"??_ ;_ @_ ", "1,234.50");
+        // Scientific notation.
+        row("scientific", 123456, "0.00E+00", "1.23E+05");
+        row("scientific, small", 0.000123, "0.00E+00", "1.23E-04");
+        row("scientific, carry", 9.999, "0.00E+00", "1.00E+01");
+        row("engineering", 12345, "##0.0E+0", "12.3E+3");
+        // General: at most 11 characters, scientific beyond.
+        row("General, 0.1+0.2", 0.1 + 0.2, "General", "0.3");
+        row("General, ten digits", 3.14159265358979, "General", "3.141592654");
+        row("General, 11 digits", 12345678901, "General", "12345678901");
+        row("General, 12 digits", 123456789012, "General", "1.23457E+11");
+        row("General, decimals that fit", 1234567.891, "General", "1234567.891");
+        row("General, below one", 0.1234567891234, "General", "0.123456789");
+        row("General, small that fits", 0.00001234, "General", "0.00001234");
+        row("General, tiny", 1e-10, "General", "1E-10");
+        row("General, 10^15", 1e15, "General", "1E+15");
+        row("General, negative", -0.5, "", "-0.5");
+        // Dates and times.
+        row("date", 46357, "yyyy/m/d", "2026/12/1");
+        row("date, padded", 46357, "yyyy-mm-dd", "2026-12-01");
+        row("date, two-digit year", 46357, "yy.m.d", "26.12.1");
+        row("chinese date", 46357, "yyyy\"年\"m\"月\"d\"日\"", "2026年12月1日");
+        row("month and day names", 46357, "mmmm dddd aaaa aaa mmm ddd", "十二月 星期二 星期二 二 12月 周二");
+        row("english names", 46357, "[$-409]mmmm dddd mmm ddd", "December Tuesday Dec Tue");
+        row("date and time", 46357.75, "yyyy-mm-dd hh:mm:ss", "2026-12-01 18:00:00");
+        row("minutes after hours", 0.5 + 5.0 / 1440, "h:mm", "12:05");
+        row("month before the year", 46357, "mm/yyyy", "12/2026");
+        row("minutes before seconds", 125.0 / 86400, "mm:ss", "02:05");
+        row("twelve hours", 0.75, "h:mm AM/PM", "6:00 PM");
+        row("twelve hours, midnight", 0, "h:mm a/p", "12:00 a");
+        row("chinese half days", 0.375, "上午/下午h\"时\"mm\"分\"", "上午9时00分");
+        row("fraction of seconds", 1.2345 / 86400, "mm:ss.00", "00:01.23");
+        row("rounded to the second", 0.999999999, "h:mm:ss", "0:00:00");
+        row("minutes not rounded up", (10 * 3600 + 29 * 60 + 40) / 86400.0, "h:mm", "10:29");
+        row("elapsed hours", 1.5, "[h]:mm:ss", "36:00:00");
+        row("elapsed minutes", 1.5, "[mm]", "2160");
+        row("built-in date", 46357, "yyyy/m/d h:mm", "2026/12/1 0:00");
+        row("29 February 1900", 60, "yyyy-mm-dd", "1900-02-29");
+        row("1 March 1900", 61, "yyyy-mm-dd", "1900-03-01");
+        row("day 0", 0, "yyyy-mm-dd", "1900-01-00");
+        row("1904 system", 0, "yyyy-mm-dd", "1904-01-01", true);
+        row("1904 system, a later date", 44895, "yyyy/m/d", "2026/12/1", true);
+        row("negative date", -1, "yyyy-mm-dd", "<none>");
+        row("after 9999", 3000000, "yyyy-mm-dd", "<none>");
+        // Not understood.
+        row("fraction", 0.5, "# ?/?", "<none>");
+        row("condition", 5, "[>100]0;0", "<none>");
+        row("chinese numerals", 5, "[DBNum1]0", "<none>");
+        row("unclosed quote", 5, "0\"元", "<none>");
+        QTest::newRow("longer than a spreadsheet allows") << 7.0 << QString(256, u'0') << false << "<none>";
+    }
+    void shownAsTheSheetShowsThem()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        QFETCH(bool, date1904);
+        QFETCH(QString, shown);
+        QCOMPARE(xls::formatNumber(value, format, date1904).value_or(QStringLiteral("<none>")), shown);
+    }
+
+    // The built-in formats that workbooks name by number alone.
+    void builtinFormats()
+    {
+        QCOMPARE(xls::builtinFormat(0), QStringLiteral("General"));
+        QCOMPARE(xls::builtinFormat(9), QStringLiteral("0%"));
+        QCOMPARE(xls::builtinFormat(14), QStringLiteral("yyyy/m/d"));
+        QCOMPARE(xls::builtinFormat(31), QStringLiteral("yyyy\"年\"m\"月\"d\"日\""));
+        QCOMPARE(xls::builtinFormat(49), QStringLiteral("@"));
+        QCOMPARE(xls::builtinFormat(164), QString());
+        // Every built-in format of a number reads (the fractions excepted).
+        for (int i = 0; i <= 49; ++i) {
+            const QString f = xls::builtinFormat(i);
+            if (!f.isEmpty() && i != 12 && i != 13)
+                QVERIFY2(xls::formatNumber(46357.25, f), qPrintable(f));
+        }
+    }
+};
+QRX_TEST_CLASS(NumberFormatTest)
 
 #include "test_xls.moc"

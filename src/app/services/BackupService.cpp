@@ -47,6 +47,7 @@ private:
 void checkRestorable(const QString &copy, const QString &chosen, const dbfile::CopyProgress &pagesProgress,
                      const dbfile::CopyProgress &booksProgress)
 {
+    constexpr int kMostProblems = 20; // counted of what SQLite's check finds
     // SQLite refuses a file shorter than the size its header records (a
     // truncated copy) as damaged when it opens it.
     std::unique_ptr<Database> db;
@@ -61,17 +62,19 @@ void checkRestorable(const QString &copy, const QString &chosen, const dbfile::C
     const auto stopped = [&damaged, &chosen](const SqlError &e) {
         if (causeOfSqlite(e.sqliteCode()) == FailureCause::Damaged)
             return SqlError(damaged + QStringLiteral("。"));
-        return SqlError(QStringLiteral("无法检查文件“%1”：%2").arg(native(chosen), describeSqliteFailure(e.sqliteCode(), {})));
+        return SqlError(QStringLiteral("无法检查文件“%1”：%2").arg(native(chosen), describeSqliteFailure(e.sqliteCode())));
     };
     QStringList problems;
     try {
-        problems = dbfile::integrityProblems(copy, 20, pagesProgress);
+        problems = dbfile::integrityProblems(copy, kMostProblems, pagesProgress);
     } catch (const SqlError &e) {
         throw stopped(e);
     }
-    // What SQLite found, in its own words, follows for support.
+    // How much SQLite's check found follows (its own words are English).
     if (!problems.isEmpty())
-        throw SqlError(damaged + QStringLiteral("。\n（SQLite 检查发现：%1）").arg(problems.mid(0, 3).join(QStringLiteral("；"))));
+        throw SqlError(damaged + QStringLiteral("。\n（数据库的完整性检查发现%1处问题）")
+                                     .arg(problems.size() < kMostProblems ? QString::number(problems.size())
+                                                                          : QStringLiteral("%1多").arg(kMostProblems)));
     QVariant settings;
     try {
         settings = db->scalar(QStringLiteral("SELECT count(*) FROM Qrx_YsyfSystem"));

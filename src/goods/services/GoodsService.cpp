@@ -31,6 +31,13 @@ std::optional<HiddenCharacterFault<GoodsRecord>> goodsHiddenCharacterFault(const
     return findHiddenCharacter(g, goodsTextGuards(), newGoods ? nullptr : &GoodsRecord::code);
 }
 
+QStringList goodsListHeadings()
+{
+    return {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("助记符"),
+            QStringLiteral("商品类别"), QStringLiteral("商品产地"), QStringLiteral("计量单位"),
+            QStringLiteral("参考进价"), QStringLiteral("参考销价"), QStringLiteral("商品备注")};
+}
+
 const QVector<GoodsFilter> &goodsFilters()
 {
     static const QVector<GoodsFilter> filters = {

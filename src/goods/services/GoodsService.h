@@ -30,6 +30,9 @@ const QVector<GuardedText<GoodsRecord>> &goodsTextGuards();
 // The first of them that breaks its rule, and the message naming its box; the code
 // only for a new record (an edit keeps the stored code).
 std::optional<HiddenCharacterFault<GoodsRecord>> goodsHiddenCharacterFault(const GoodsRecord &g, bool newGoods);
+// The headings of the goods list's columns, as the list shows and exports them
+// ("商品编码", "商品名称", ...), in the order of the import's columns.
+QStringList goodsListHeadings();
 
 // The goods list's columns that a filter can search, by the filter combo's entries.
 struct GoodsFilter {

@@ -7,6 +7,7 @@
 #include "goods/services/GoodsService.h"
 #include "masterdata/services/CorpService.h"
 #include "masterdata/services/EmployeeService.h"
+#include "spreadsheet/NumberFormat.h"
 
 #include <QHash>
 #include <cmath>
@@ -25,6 +26,7 @@ struct Layout {
     QString table;
     QString codeQuery; // the stored code equal to the given one, letter case ignored as keys compare
     QVector<LayoutColumn> columns;
+    QStringList (*exportHeadings)(); // the heading row that the list's export writes
     // By column: the rule of a text that the record's service guards (codes, names,
     // numbers) against control and invisible characters, as its entry window does.
     QVector<std::optional<TextKind>> kinds;
@@ -55,12 +57,13 @@ const Layout &layoutOf(ImportKind kind)
          {"单位地址", "FCorpAddress"},
          {"邮政编码", "FCorpMailcode"},
          {"备注", "FCorpRemark"},
-         {"经办人", "FCorpEmployeeName"}}}, corp::textGuards());
+         {"经办人", "FCorpEmployeeName"}},
+        corp::listHeadings}, corp::textGuards());
     static const Layout employee = guardedBy(Layout{
         QStringLiteral("Qrx_YsyfEmployee"),
         QStringLiteral("SELECT FCode FROM Qrx_YsyfEmployee WHERE FCode = ? COLLATE NOCASE"),
-        {{"员工编号", "FCode"}, {"员工姓名", "FName"}, {"联系电话", "FPhone"}, {"家庭地址", "FAddress"}, {"备注", "FRemark"}}},
-        employee::textGuards());
+        {{"员工编号", "FCode"}, {"员工姓名", "FName"}, {"联系电话", "FPhone"}, {"家庭地址", "FAddress"}, {"备注", "FRemark"}},
+        employee::listHeadings}, employee::textGuards());
     static const Layout goods = guardedBy(Layout{
         QStringLiteral("Qrx_YsyfGoods"),
         QStringLiteral("SELECT FGoodsCode FROM Qrx_YsyfGoods WHERE FGoodsCode = ? COLLATE NOCASE"),
@@ -72,7 +75,8 @@ const Layout &layoutOf(ImportKind kind)
          {"计量单位", "FGoodsUnit"},
          {"参考进价", "FGoodsInprice", true},
          {"参考销价", "FGoodsOutprice", true},
-         {"商品备注", "FGoodsRemark"}}}, goodsTextGuards());
+         {"商品备注", "FGoodsRemark"}},
+        goodsListHeadings}, goodsTextGuards());
     switch (kind) {
     case ImportKind::Corp: return corp;
     case ImportKind::Employee: return employee;
@@ -147,24 +151,12 @@ std::optional<Result> checkRequired(const Layout &layout, const QString &text, i
     return checkHidden(layout, text, row, column);
 }
 
-// Whether a number cell holds more than a spreadsheet keeps of what was typed: a
-// spreadsheet keeps 15 significant digits, so a number of 16 digits and more (a bank
-// account typed as a number) lost its last digits before the file was written.
+// Whether a number cell holds a whole number whose digits a spreadsheet did not keep: it
+// keeps 15 significant digits, so a number of 16 digits and more (a bank account typed
+// as a number) lost its last digits before the file was written.
 bool beyondSpreadsheetDigits(const xls::Cell &cell)
 {
-    if (!cell.isNumber || cell.isBoolean)
-        return false;
-    if (!(std::fabs(cell.number) < 1e15))
-        return true;
-    int digits = 0;
-    bool leading = true;
-    for (QChar c : xls::numberText(cell.number)) {
-        if (!c.isDigit() || (leading && c == u'0'))
-            continue;
-        leading = false;
-        ++digits;
-    }
-    return digits > 15;
+    return cell.isNumber && !cell.isBoolean && !(std::fabs(cell.number) < 1e15);
 }
 
 // The text a cell of a text column is written as; a number whose digits a spreadsheet
@@ -177,16 +169,32 @@ QString columnText(const Layout &layout, const xls::Cell &cell, int row, int col
                                   + QStringLiteral("是超过15位数字的数值（%1），电子表格只能保存数值的前15位数字，"
                                                    "导入后会与原来输入的不同。请在电子表格中把这一列设置为文本格式，"
                                                    "重新输入后再导入。")
-                                        .arg(shown(cellText(cell))))};
+                                        .arg(shown(xls::numberText(cell.number))))};
     return cellText(cell);
 }
 
-// The checking pass: code and name of every row, the code against the table and
-// against the rows above it. The first faulty row, or nothing.
-std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, const xls::Sheet &sheet)
+// Whether the sheet's first row is the heading row that the list's own export writes:
+// its cells in the layout's columns are texts, exactly those headings. Any other first
+// row is a record.
+bool startsWithExportHeading(const Layout &layout, const xls::Sheet &sheet)
+{
+    if (sheet.rows.isEmpty())
+        return false;
+    const QStringList headings = layout.exportHeadings();
+    for (int c = 0; c < headings.size(); ++c) {
+        const xls::Cell &cell = cellAt(sheet.rows.first(), c);
+        if (cell.isNumber || cell.isDate || cell.text != headings[c])
+            return false;
+    }
+    return true;
+}
+
+// The checking pass: code and name of every row from `first` (counted from 0), the code
+// against the table and against the rows above it. The first faulty row, or nothing.
+std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, const xls::Sheet &sheet, int first)
 {
     QHash<QString, int> seen; // code key -> first row
-    for (int i = 0; i < sheet.rows.size(); ++i) {
+    for (int i = first; i < sheet.rows.size(); ++i) {
         const QVector<xls::Cell> &row = sheet.rows[i];
         const int r = i + 1;
         const QString cell = columnText(layout, cellAt(row, 0), r, 0);
@@ -253,15 +261,15 @@ QString amountRefusal(const Layout &layout, const xls::Cell &cell, int row, int 
     return where + QStringLiteral("“%1”不是金额，金额只能填写数字（不带千位分隔符和货币符号）。").arg(shown(cell.text));
 }
 
-QVector<RowValues> takeIn(const Layout &layout, const xls::Sheet &sheet)
+QVector<RowValues> takeIn(const Layout &layout, const xls::Sheet &sheet, int first)
 {
     const int n = int(layout.columns.size());
     QVector<int> limits(n);
     for (int c = 0; c < n; ++c)
         limits[c] = schema::textLimit(layout.table, QString::fromLatin1(layout.columns[c].field));
     QVector<RowValues> out;
-    out.reserve(sheet.rows.size());
-    for (int i = 0; i < sheet.rows.size(); ++i) {
+    out.reserve(sheet.rows.size() - first);
+    for (int i = first; i < sheet.rows.size(); ++i) {
         const QVector<xls::Cell> &row = sheet.rows[i];
         const int r = i + 1;
         RowValues v;
@@ -358,15 +366,20 @@ QStringList columnTitles(ImportKind kind)
 
 QString cellText(const xls::Cell &cell)
 {
-    // A logical value as the spreadsheet shows it, not as the number it is kept as.
-    if (cell.isBoolean)
-        return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    if (cell.isNumber) {
-        // As the sheet shows it where its format pads it with zeros (0007), else as
-        // its shortest decimal text.
-        const QString padded = xls::shownText(cell);
-        return padded.isEmpty() ? xls::numberText(cell.number) : padded;
+    if (cell.isNumber && !cell.isBoolean) {
+        // A whole number in General keeps every digit the spreadsheet keeps, as its formula
+        // bar shows them (a narrow cell would show 123456789012 as 1.23457E+11); so does
+        // one in a format not understood. Any other number as the sheet shows it.
+        const bool whole = std::fabs(cell.number) < 1e15 && cell.number == std::trunc(cell.number);
+        if (!(whole && xls::isGeneralFormat(cell.format)))
+            if (const std::optional<QString> shown = xls::shownText(cell))
+                return *shown;
+        return whole ? xls::numberText(cell.number) : xls::generalText(cell.number);
     }
+    // Logical values, dates and times as the sheet shows them; a date in a format not
+    // understood as its ISO text.
+    if (const std::optional<QString> shown = xls::shownText(cell))
+        return *shown;
     // A blank cell is the empty text, not SQL NULL.
     return cell.text.isNull() ? QStringLiteral("") : cell.text;
 }
@@ -403,13 +416,15 @@ Result importSheet(Database &db, ImportKind kind, const xls::Sheet &sheet)
     Result result;
     try {
         Transaction tx(db);
-        if (std::optional<Result> refusal = checkCodesAndNames(db, layout, sheet))
+        // The program's own export, imported again: its heading row is no record.
+        const int first = startsWithExportHeading(layout, sheet) ? 1 : 0;
+        if (std::optional<Result> refusal = checkCodesAndNames(db, layout, sheet, first))
             return *refusal;
-        const QVector<RowValues> rows = takeIn(layout, sheet);
+        const QVector<RowValues> rows = takeIn(layout, sheet, first);
         // The writing: every row or none.
         writeRows(db, kind, rows);
         tx.commit();
-        result.written = int(sheet.rows.size());
+        result.written = int(rows.size());
     } catch (const SqlError &e) {
         result = Result();
         result.outcome = Outcome::Failed;

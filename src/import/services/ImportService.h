@@ -11,10 +11,11 @@ class Database;
 enum class ImportKind { Corp, Employee, Goods };
 
 // The spreadsheet import of partners, employees and goods from the first sheet of
-// an .xls file. The sheet has no heading row: every row from the first up to the
-// last one holding data is one record, its columns in the layout's order from
-// column A (partners A to M, employees A to E, goods A to I; further columns are
-// not read).
+// an .xls file. Every row from the first up to the last one holding data is one
+// record, its columns in the layout's order from column A (partners A to M, employees
+// A to E, goods A to I; further columns are not read); but a first row whose cells in
+// those columns are exactly the headings that the list's own export writes (the list's
+// column headings, corp::listHeadings ...) is that export's heading row and no record.
 //
 // A checking pass over all rows comes first and stops at the first row whose code
 // (column A) is empty or blank, holds a control character or an invisible one (a
@@ -32,14 +33,16 @@ enum class ImportKind { Corp, Employee, Goods };
 //
 // Cells: a text cell is taken exactly as it stands ("007" stays "007", blanks kept,
 // long texts whole), but for codes and names, which lose the blanks around them as
-// the entry windows' codes and names do (the checks above compare them so); a number
-// cell of a text column as the sheet shows it where its format pads it with zeros (7 in
-// the format "0000" as 0007, see xls::shownText), otherwise as its shortest decimal text
-// in fixed notation (13800138000, 12.5); a number of more than the 15 digits that a
+// the entry windows' codes and names do (the checks above compare them so); a number,
+// date or time cell of a text column as the sheet shows it in its number format (see
+// xls::shownText: 7 in "0000" as 0007, 3.5 in "00.00" as 03.50, 0.5 in "0%" as 50%, a
+// date in "yyyy/m/d" as 2026/12/1, 0.30000000000000004 in General as 0.3), but a whole
+// number in General keeps all its digits (13800138000, a 15-digit account number), as
+// does one in a format not understood; a whole number beyond the 15 digits that a
 // spreadsheet keeps (a bank account of 19 digits typed as a number, 10^15 and beyond)
 // refuses the import, naming row and column and advising the text format; a logical
-// cell as "TRUE" or "FALSE"; a date cell as its date text. Amount and price columns are
-// money: a number cell (or a text cell holding a decimal number) rounded
+// cell as "TRUE" or "FALSE". Amount and price columns are money: a number cell (or a
+// text cell holding a decimal number) read as its value whatever its format, rounded
 // half away from zero to cents, a blank cell or a cell of blanks 0. The mnemonic of
 // goods (column C) is written as it stands, an empty one empty.
 namespace sheetimport {
@@ -77,8 +80,7 @@ Result importFile(Database &db, ImportKind kind, const QString &path);
 // Imports a sheet already read.
 Result importSheet(Database &db, ImportKind kind, const xls::Sheet &sheet);
 
-// The text a cell of a text column is written as (a number of more than 15 digits,
-// which the import refuses, as its shortest decimal text).
+// The text a cell of a text column is written as.
 QString cellText(const xls::Cell &cell);
 // The amount a cell of an amount or price column is written as; nothing when the
 // cell holds something other than a number (a logical value or a date included).

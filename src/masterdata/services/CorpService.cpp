@@ -44,6 +44,14 @@ std::optional<HiddenCharacterFault<CorpData>> hiddenCharacterFault(const CorpDat
     return findHiddenCharacter(data, textGuards(), newPartner ? nullptr : &CorpData::code);
 }
 
+QStringList listHeadings()
+{
+    return {QStringLiteral("单位编号"), QStringLiteral("单位名称"), QStringLiteral("开户银行"), QStringLiteral("银行帐号"),
+            QStringLiteral("税　　号"), QStringLiteral("期初金额"), QStringLiteral("信用额度"), QStringLiteral("联系人"),
+            QStringLiteral("联系电话"), QStringLiteral("单位地址"), QStringLiteral("邮政编码"), QStringLiteral("备　　注"),
+            QStringLiteral("经办人")};
+}
+
 SaveResult addCorp(Database &db, const CorpData &data, const QDate &today)
 {
     Transaction tx(db);

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <optional>
 
@@ -61,6 +62,10 @@ enum class DeleteStatus {
     OpeningSettled,  // its opening-balance document is settled, even in part
     NotFound,
 };
+
+// The headings of the partner list's columns, as the list shows and exports them
+// ("单位编号", "单位名称", ... "税　　号", ...), in the order of the import's columns.
+QStringList listHeadings();
 
 // Inserts the partner and, for a non-zero opening balance, its opening-balance
 // document dated today, due today + 30 days. Throws SqlError on any other failure

@@ -32,6 +32,12 @@ std::optional<HiddenCharacterFault<Employee>> hiddenCharacterFault(const Employe
     return findHiddenCharacter(e, textGuards(), newEmployee ? nullptr : &Employee::code);
 }
 
+QStringList listHeadings()
+{
+    return {QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("联系电话"), QStringLiteral("家庭地址"),
+            QStringLiteral("备　　注")};
+}
+
 QVector<Employee> listEmployees(Database &db)
 {
     Rows q = db.exec(kSelect + QStringLiteral(" ORDER BY FID"));

@@ -26,6 +26,9 @@ const QVector<GuardedText<Employee>> &textGuards();
 // The first of them that breaks its rule, and the message naming its box; the code
 // only for a new employee (an edit keeps the stored code).
 std::optional<HiddenCharacterFault<Employee>> hiddenCharacterFault(const Employee &e, bool newEmployee);
+// The headings of the employee list's columns, as the list shows and exports them
+// ("员工编号", "员工姓名", "联系电话", "家庭地址", "备　　注"), in the order of the import's columns.
+QStringList listHeadings();
 
 // Every employee in the table's own order. Throws SqlError.
 QVector<Employee> listEmployees(Database &db);

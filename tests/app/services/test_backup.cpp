@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -553,8 +554,12 @@ private slots:
         } catch (const SqlError &e) {
             QVERIFY2(e.message().contains(QDir::toNativeSeparators(file).section('/', -1)), qPrintable(e.message()));
             QVERIFY2(!e.message().contains(".tmp"), qPrintable(e.message())); // never our copy of it
-            if (kind == "damaged" || kind == "index bit")
+            if (kind == "damaged" || kind == "index bit") {
                 QVERIFY2(e.message().contains(QStringLiteral("已损坏，不能用来恢复")), qPrintable(e.message()));
+                // Wholly Chinese after the file's name: SQLite's own (English) words are not shown.
+                QVERIFY2(!e.message().section(u'”', -1).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                         qPrintable(e.message()));
+            }
         }
         QCOMPARE(fileBytes(file), chosen);
         QVERIFY(!QFileInfo::exists(safetyPath()));

@@ -520,7 +520,7 @@ private slots:
         SaveResult r = saveDocument(env.db(), draft(DocKind::Receivable, "YS00000001",
                                                      {line("G1", "1", "5", "5.00"), line("G2", "1", "6", "6.00", "坏")}));
         QCOMPARE(r.status, SaveStatus::Failed);
-        QVERIFY(r.message.contains(QStringLiteral("磁盘已满")));
+        QVERIFY2(r.message.startsWith(QStringLiteral("数据库操作没有完成")), qPrintable(r.message));
         QCOMPARE(documents(env), 0);
         QCOMPARE(lines(env), 0);
         QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 0);

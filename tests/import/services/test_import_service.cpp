@@ -256,9 +256,10 @@ private slots:
         QVERIFY(!env.db().inTransaction());
     }
 
-    // A number of a text column is stored as the sheet shows it: with its leading zeros
-    // and literal text where its format pads it with zeros (0007, 138-0013-8000), as its
-    // digits otherwise (15 digits whole); an amount stays the number it is.
+    // A number of a text column is stored as the sheet shows it in its format: with its
+    // leading zeros and literal text (0007, 138-0013-8000), its decimals (03.50), as a
+    // percent (50%) or a date (2026/12/1), in General (0.3, whole numbers with all their
+    // digits); an amount stays the number it is.
     void numbersAsTheSheetShowsThem()
     {
         TestEnv env;
@@ -267,6 +268,8 @@ private slots:
         const QVector<QStringList> expected{
             {"0007", "甲", "", "123456789012345", "", "1200", "0", "", "138-0013-8000", "", "020000", "7", "<null>"},
             {"12345", "C042", "", "", "", "0", "0", "", "", "", "", "", "<null>"},
+            {"F3", "格式", "03.50", "50%", "2026/12/1", "123450", "1235", "7.00", "123456789012", "6:00 PM", "0.5", "0.3",
+             "<null>"},
         };
         QCOMPARE(env.rows("SELECT FCorpCode, FCorpName, FCorpBank, FCorpZhangHao, FCorpTax, FCorpQCJE, FCorpXYED, "
                           "FCorpContactor, FCorpPhone, FCorpAddress, FCorpMailcode, FCorpRemark, FCorpEmployeeName "
@@ -278,8 +281,9 @@ private slots:
         QCOMPARE(again.code, QStringLiteral("0007"));
     }
 
-    // Numbers whose digits a spreadsheet does not keep (more than 15 of them) are refused
-    // in a text column, naming row and column; numbers within them come in.
+    // Whole numbers whose digits a spreadsheet does not keep (more than 15 of them) are
+    // refused in a text column, naming row and column; other numbers come in as General
+    // shows them, whole numbers with all their digits.
     void numbersBeyondFifteenDigits_data()
     {
         QTest::addColumn<double>("value");
@@ -288,9 +292,10 @@ private slots:
         QTest::newRow("10^15") << 1e15 << "";
         QTest::newRow("-10^15") << -1e15 << "";
         QTest::newRow("19-digit account") << 6222021001123456789.0 << "";
-        QTest::newRow("17 significant digits") << 0.1 + 0.2 << "";
-        QTest::newRow("15 significant digits") << 0.123456789012345 << "0.123456789012345";
-        QTest::newRow("tiny") << 1e-20 << "0.00000000000000000001";
+        QTest::newRow("17 significant digits") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("15 significant digits") << 0.123456789012345 << "0.123456789";
+        QTest::newRow("tiny") << 1e-20 << "1E-20";
+        QTest::newRow("12 digits") << 123456789012.0 << "123456789012";
         QTest::newRow("phone") << 13800138000.0 << "13800138000";
     }
     void numbersBeyondFifteenDigits()
