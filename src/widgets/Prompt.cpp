@@ -14,6 +14,23 @@ PromptService *g_current = nullptr;
 // Qt's own file dialog, which speaks Chinese with the program: a desktop's native
 // one would speak the system's language.
 constexpr QFileDialog::Option kOwnDialog = QFileDialog::DontUseNativeDialog;
+
+// Runs Qt's own file dialog modally and gives the file or folder chosen, empty when
+// none was. The dialog goes once the program is back in its event loop, not when it
+// closes: going, it writes its settings (the folders it showed) and waits until the
+// disk has them, which the export or import the file was chosen for need not wait for.
+QString chooseFile(const QString &title, const QString &startPath, const QString &filter,
+                   QFileDialog::AcceptMode accept, QFileDialog::FileMode mode, QFileDialog::Options options = {})
+{
+    auto *dialog = new QFileDialog(QApplication::activeWindow(), title, startPath, filter);
+    dialog->setOptions(options | kOwnDialog);
+    dialog->setSupportedSchemes({QStringLiteral("file")});
+    dialog->setFileMode(mode);
+    dialog->setAcceptMode(accept);
+    const QString chosen = dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    dialog->deleteLater();
+    return chosen;
+}
 } // namespace
 
 PromptService &prompts()
@@ -106,8 +123,8 @@ PromptAnswer QtPromptService::message(const QString &title, const QString &text,
 
 std::optional<QString> QtPromptService::openFile(const QString &title, const QString &filter, const QString &startPath)
 {
-    const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, toQtFilter(filter),
-                                                   nullptr, kOwnDialog);
+    const QString f =
+        chooseFile(title, startPath, toQtFilter(filter), QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     if (f.isEmpty())
         return std::nullopt;
     return f;
@@ -115,8 +132,7 @@ std::optional<QString> QtPromptService::openFile(const QString &title, const QSt
 
 std::optional<QString> QtPromptService::saveFile(const QString &title, const QString &filter, const QString &startPath)
 {
-    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startPath, toQtFilter(filter),
-                                                   nullptr, kOwnDialog);
+    const QString f = chooseFile(title, startPath, toQtFilter(filter), QFileDialog::AcceptSave, QFileDialog::AnyFile);
     if (f.isEmpty())
         return std::nullopt;
     return f;
@@ -124,8 +140,8 @@ std::optional<QString> QtPromptService::saveFile(const QString &title, const QSt
 
 std::optional<QString> QtPromptService::openFolder(const QString &title, const QString &startPath)
 {
-    const QString f = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startPath,
-                                                        QFileDialog::ShowDirsOnly | kOwnDialog);
+    const QString f =
+        chooseFile(title, startPath, QString(), QFileDialog::AcceptOpen, QFileDialog::Directory, QFileDialog::ShowDirsOnly);
     if (f.isEmpty())
         return std::nullopt;
     return f;
