@@ -15,38 +15,54 @@
 // it); QRX_BENCH_DOCUMENTS sets the number of documents (300,000 by default).
 //
 // BM_FirstOpen/<window> opens each report window (aging, alerts, partner business
-// statistics, goods statistics) as the first one in a new process: a child process (this
-// program with --first-open) starts as the program starts (its heap, its settings, the
-// account set open, the main window shown and painted), then opens the window on the main
-// window until it has painted; the time of that is the figure (first_min_ms and
-// first_max_ms: the range over the iterations). Targets: within 300 ms at 300,000
-// documents and 1 s at 1,000,000, and within 1.5 times the window's bare SQL read through
-// SQLite's C interface in the same child (first_to_bare_direct; per iteration its lowest
-// and highest, first_to_bare_direct_min and _max). The statistics windows open on the
-// current year, which the set reaches; their bare SQL is that of their first screen on
-// the conditions they open with (the rows counted, the first screen in order, the totals).
+// statistics, goods statistics) as the first one in a new process, where the user meets
+// it: a child process (this program with --first-open) starts as the program starts (its
+// heap, its settings, the account set open, the main window shown on the window server
+// and settled, see common/WindowServer.h: Xvfb with the openbox window manager), then
+// clicks the window's item in the side bar; the figure is the time from the click until
+// the window's grid has been painted and the window server has its picture (one round
+// trip after the flush); first_min_ms and first_max_ms are its range over the iterations.
+// Targets: within 300 ms at 300,000 documents and 1 s at 1,000,000, and within 1.5 times
+// the window's bare SQL read through SQLite's C interface in the same child
+// (first_to_bare_direct; per iteration its lowest and highest, first_to_bare_direct_min
+// and _max). The statistics windows open on the current year, which the set reaches;
+// their bare SQL is that of their first screen on the conditions they open with (the
+// rows counted, the first screen in order, the totals). window_server is 1 when the
+// children showed their windows on the window server (0: offscreen, Xvfb or openbox
+// missing); load is the machine's load average as the run ended.
 //
 // Where a first open's time goes, in the same counters:
-//   built_ms          the window built before it is shown: its controls, its query, its
-//                     rows and the grid set on them (the row-number column included);
-//   paint_ms          from then until the window and its grid have painted (the first
-//                     paint of a new top-level window, its glyphs, icons and backing store);
+//   built_ms          the click until the window is about to show: its controls, its
+//                     query, its rows and the grid set on them;
+//   paint_ms          from then until the window server has the picture (the window
+//                     mapped by the window manager, its first paint, glyphs, icons and
+//                     backing store, the picture sent);
 //   idle_ms           after the first paint, the work the window leaves for idle time
 //                     (the alerts' rows beyond the first screen, the statistics' blocks),
 //                     until it has ended; the alerts' bare SQL reads the whole list, which
 //                     the window reads by then;
+//   after_cpu_ms      after the first paint, the processor time the process takes until
+//                     it is quiet (under 2 ms of a core in 100 ms), every thread counted,
+//                     and quiet_ms the time until then;
+//   kept_mb           the memory the process holds after the window is closed again, over
+//                     what it held before the click (resident);
 //   first_touches     the pages of memory the first open touched for the first time
 //                     (minor faults: on a virtual machine each costs about 10 us);
 //   service_first_ms  a second child: the window's service alone as the first thing after
 //                     the start (the query and the rows held, no window), and the pages it
 //                     touched first (service_first_touches);
 //   bare_first_ms     a third child: the bare SQL (C interface) as the first thing instead;
-//   warm_ms           the same child opening the window three more times (their mean,
-//                     what BM_AgingWindowOpen and BM_AlertsWindowOpen measure);
+//   warm_ms           the same child opening the window three more times from the side
+//                     bar (their mean);
 //   bare_ms           the aging's and the alerts' bare SQL through Qt's driver, and
 //                     first_to_bare the first open over it; first_to_bare_direct_cpu puts
 //                     the first open over the bare read in processor time, which the other
 //                     work of a shared machine disturbs less.
+//
+// BM_AlertsFilter/<filter> is a filter change of the alerts (a partner, 出货 with a
+// partner, 出货): the list made and every row read, as the window reads them (the first
+// screen at once, the rest while idle), beside the bare SQL of the same rows, in turn;
+// ratio and ratio_cpu (wall and processor time; target: 1.5 or less).
 // QRX_BENCH_KEEP_SET=1 keeps the account set (its folder is printed), so that a child can
 // be run by hand: bench_reports --first-open <window> <folder> [--bare-first|--service-first].
 //
@@ -58,6 +74,7 @@
 #include "StatBare.h"
 #include "app/FrmMain.h"
 #include "core/AppState.h"
+#include "core/DocKind.h"
 #include "core/Heap.h"
 #include "db/Database.h"
 #include "reports/FrmAlertYsyf.h"
@@ -72,10 +89,12 @@
 #include "db/SqliteRows.h"
 #include "widgets/ScriptedPrompts.h"
 #include "widgets/SheetGrid.h"
+#include "widgets/SideBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -83,16 +102,22 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using childmeasures::cpuMs;
 using childmeasures::firstTouches;
 using childmeasures::report;
+using childmeasures::residentMb;
 using childmeasures::startAsTheProgram;
 
 struct BenchSet {
@@ -333,6 +358,81 @@ void BM_DueAlertsOnePartner(benchmark::State &state)
 }
 BENCHMARK(BM_DueAlertsOnePartner)->Unit(benchmark::kMillisecond);
 
+// The alerts after a filter change: the list made and every row read (the first screen
+// at once, the rest while the program is idle), beside the bare SQL of the same rows
+// (every row read, through SQLite's C interface), in turn in each iteration; wall and
+// processor time (this thread) of both, and their ratios (target: 1.5 or less).
+// Filters: the partner with the most open documents (partner), the same with 出货
+// (receivable_partner), and 出货 alone (receivable).
+double threadCpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+void BM_AlertsFilter(benchmark::State &state, bool partner, bool receivable)
+{
+    BenchSet &s = set();
+    alerts::AlertFilter f;
+    QString conditions = QStringLiteral("FFinished = '0' AND FReturnDate <= ?");
+    QVariantList binds{today().toString(Qt::ISODate)};
+    if (receivable) {
+        f.kind = DocKind::Receivable;
+        conditions += QStringLiteral(" AND FType = ?");
+        binds << kindInfo(DocKind::Receivable).type;
+    }
+    if (partner) {
+        f.partnerText = s.partnerName;
+        conditions += QStringLiteral(" AND FCorpName = ? COLLATE NOCASE");
+        binds << s.partnerName;
+    }
+    const QString bare = QStringLiteral("SELECT FType, FCorpName, FPayDate, FPayId, FReturnDate, FRemark, FYsSum, "
+                                        "FYfSum FROM Qrx_YsyfPay WHERE rowid IN (SELECT rowid FROM Qrx_YsyfPay "
+                                        "WHERE %1) ORDER BY rowid")
+                             .arg(conditions);
+    double service = 0, serviceCpu = 0, bareMs = 0, bareCpu = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        double cpu = threadCpuMs();
+        {
+            const alerts::DueAlertList list = alerts::openDueAlerts(dataDb(), f, today());
+            while (list.readAhead()) {
+            }
+            for (int r = 0; r < list.count(); ++r)
+                benchmark::DoNotOptimize(&list.row(r));
+            rows = list.count();
+        }
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        service += ms;
+        serviceCpu += threadCpuMs() - cpu;
+        t.restart();
+        cpu = threadCpuMs();
+        {
+            SqliteRows q(dataDb(), bare, binds);
+            readAllDirect(q, 6, 2);
+        }
+        bareMs += double(t.nsecsElapsed()) / 1e6;
+        bareCpu += threadCpuMs() - cpu;
+    }
+    const double n = qMax<double>(1, double(state.iterations()));
+    state.counters["rows"] = rows;
+    state.counters["cpu_ms"] = serviceCpu / n;
+    state.counters["bare_ms"] = bareMs / n;
+    state.counters["bare_cpu_ms"] = bareCpu / n;
+    state.counters["ratio"] = bareMs > 0 ? service / bareMs : 0;
+    state.counters["ratio_cpu"] = bareCpu > 0 ? serviceCpu / bareCpu : 0;
+}
+BENCHMARK_CAPTURE(BM_AlertsFilter, partner, true, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_AlertsFilter, receivable_partner, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_AlertsFilter, receivable, false, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 // A window as the side bar opens it: built (its first query included), shown and
 // painted once.
 template <class Window>
@@ -434,56 +534,79 @@ BENCHMARK(BM_AlertsExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --- First opens in a new process ------------------------------------------------
 
-// Counts the paint events of a widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-// Wall and processor time of one step, milliseconds; for a window's open also the time
-// until it was built (before it is shown) and the pages it touched first.
+// Wall and processor time of one step, milliseconds, and the pages it touched first.
 struct Took {
-    double ms = -1, cpuMs = 0, builtMs = 0, touches = 0;
-    double idleMs = 0; // after the first paint, the work the window leaves for idle time
+    double ms = -1, cpuMs = 0, touches = 0;
 };
 
-// Opens a report window on owner as the side bar does (built, its first query included,
-// and shown), until the window and its grid have painted.
-template <class Window>
-Took openUntilPainted(QWidget *owner)
+// What one open from the side bar measured.
+struct Opened {
+    double ms = -1;       // the click until the grid's pixels were on the window server
+    double cpuMs = 0;     // the processor time of that (every thread of the process)
+    double builtMs = 0;   // the click until the window was built (its first query included)
+    double touches = 0;   // the pages touched first meanwhile
+    double idleMs = 0;    // after the first paint, the work the window leaves for idle time
+    double afterCpuMs = 0; // after the first paint, the processor time until the process was quiet
+    double quietMs = 0;   // after the first paint, the time until then
+};
+
+// The child's application object: it calls back once an event has been handled whose
+// handling painted the grid of the awaited window, that is once the grid has been
+// painted and the window's picture handed to the window server.
+class ChildApp : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    // shown: when the window is about to show (built); painted: once its grid has painted.
+    void awaitGridPaint(const QString &window, std::function<void()> shown, std::function<void()> painted)
+    {
+        m_window = window;
+        m_shown = std::move(shown);
+        m_then = std::move(painted);
+    }
+
+    bool notify(QObject *receiver, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && m_shown && receiver->isWidgetType()
+            && static_cast<QWidget *>(receiver)->isWindow() && receiver->objectName() == m_window)
+            std::exchange(m_shown, {})();
+        if (e->type() == QEvent::Paint && !m_window.isEmpty() && isAwaitedGrid(receiver))
+            m_painted = true;
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, e);
+        --m_depth;
+        if (m_depth == 0 && m_painted) {
+            m_painted = false;
+            m_window.clear();
+            std::exchange(m_then, {})();
+        }
+        return handled;
+    }
+
+private:
+    bool isAwaitedGrid(QObject *receiver) const
+    {
+        auto *w = qobject_cast<QWidget *>(receiver);
+        if (!w || w->window()->objectName() != m_window)
+            return false;
+        const auto *grid = w->window()->findChild<SheetGrid *>();
+        return grid && grid->view()->viewport() == w;
+    }
+
+    QString m_window;
+    std::function<void()> m_shown, m_then;
+    bool m_painted = false;
+    int m_depth = 0;
+};
+
+// True while a window has work for idle time left (timers of no delay: the alerts' rows
+// beyond the first screen, the statistics' blocks).
+bool idleWorkLeft(const QWidget *window)
 {
-    const double cpu = cpuMs(), touches = firstTouches();
-    QElapsedTimer t;
-    t.start();
-    Window w(owner);
-    const double built = double(t.nsecsElapsed()) / 1e6;
-    PaintCounter painted;
-    w.grid()->view()->viewport()->installEventFilter(&painted);
-    w.show();
-    for (int i = 0; i < 100 && painted.paints == 0; ++i)
-        QApplication::processEvents();
-    Took took{double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu, built, firstTouches() - touches};
-    w.grid()->view()->viewport()->removeEventFilter(&painted);
-    if (painted.paints == 0)
-        took.ms = -1;
-    // The rows and sums read while the program is idle (timers of no delay), to the end.
-    const auto idleWorkLeft = [&w] {
-        for (const QTimer *timer : w.template findChildren<QTimer *>())
-            if (timer->isActive() && timer->interval() == 0)
-                return true;
-        return false;
-    };
-    t.restart();
-    while (idleWorkLeft())
-        QApplication::processEvents();
-    took.idleMs = double(t.nsecsElapsed()) / 1e6;
-    return took;
+    for (const QTimer *timer : window->findChildren<QTimer *>())
+        if (timer->isActive() && timer->interval() == 0)
+            return true;
+    return false;
 }
 
 // Times f, milliseconds.
@@ -494,7 +617,7 @@ Took timed(F &&f)
     QElapsedTimer t;
     t.start();
     f();
-    return Took{double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu, 0, firstTouches() - touches};
+    return Took{double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu, firstTouches() - touches};
 }
 
 // The bare SQL of a window, every row read through Qt's driver (direct false) or SQLite's
@@ -531,21 +654,93 @@ void serviceGoods()
     benchmark::DoNotOptimize(r.get());
 }
 
-// A window of the first-open benchmark with its bare SQL and its service.
+// A window of the first-open benchmark: its item in the side bar's group 统计分析, its
+// bare SQL and its service.
 struct Opener {
     const char *name;
-    Took (*open)(QWidget *);
+    int item;
     Took (*bare)(bool direct);
     void (*service)();
     bool qtDriverBare; // its bare SQL is also read through Qt's driver
 };
 
 const Opener kOpeners[] = {
-    {"FrmAnalysis", openUntilPainted<FrmAnalysis>, bareAging, serviceAging, true},
-    {"FrmAlertYsyf", openUntilPainted<FrmAlertYsyf>, bareAlerts, serviceAlerts, true},
-    {"FrmStatNoPay", openUntilPainted<FrmStatNoPay>, bareNoPay, serviceNoPay, false},
-    {"FrmStatGoods", openUntilPainted<FrmStatGoods>, bareGoods, serviceGoods, false},
+    {"FrmAnalysis", 3, bareAging, serviceAging, true},
+    {"FrmAlertYsyf", 2, bareAlerts, serviceAlerts, true},
+    {"FrmStatNoPay", 0, bareNoPay, serviceNoPay, false},
+    {"FrmStatGoods", 1, bareGoods, serviceGoods, false},
 };
+
+// Opens a report window from the main window's side bar as the user's click does: from
+// the click until its grid has been painted and the window server has the picture (one
+// round trip after the flush); then, while it stays open, the work it leaves for idle
+// time, and the processor time the process takes until it is quiet (under 2 ms of a core
+// in 100 ms, or 10 s after the paint); then the window is closed.
+Opened openFromSideBar(ChildApp &app, FrmMain &main, const Opener &opener)
+{
+    constexpr qint64 kQuietSpanNs = 100'000'000, kQuietCpuMs = 2, kGiveUpNs = 10'000'000'000;
+    constexpr qint64 kNeverPaintedNs = 120'000'000'000;
+    Opened r;
+    QElapsedTimer t;
+    double cpu = 0, touches = 0;
+    qint64 paintedAt = -1;
+    double cpuAtPaint = 0;
+    bool idleEnded = false;
+    struct Sample {
+        qint64 ns;
+        double cpu;
+    };
+    std::vector<Sample> samples;
+    QTimer watch;
+    const auto close = [&] {
+        watch.stop();
+        if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            w->reject();
+    };
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const qint64 now = t.nsecsElapsed();
+        QWidget *w = QApplication::activeModalWidget();
+        if (paintedAt < 0) {
+            if (now > kNeverPaintedNs)
+                close();
+            return;
+        }
+        if (!idleEnded && (!w || !idleWorkLeft(w))) {
+            idleEnded = true;
+            r.idleMs = double(now - paintedAt) / 1e6;
+        }
+        samples.push_back(Sample{now, cpuMs()});
+        // The processor time over the last 100 ms, once the idle work has ended.
+        auto from = std::find_if(samples.begin(), samples.end(),
+                                 [&](const Sample &s) { return s.ns >= now - kQuietSpanNs; });
+        const bool spanWhole = from != samples.begin() && from != samples.end();
+        if (idleEnded && spanWhole && samples.back().cpu - (from - 1)->cpu < kQuietCpuMs) {
+            r.afterCpuMs = (from - 1)->cpu - cpuAtPaint;
+            r.quietMs = double((from - 1)->ns - paintedAt) / 1e6;
+            close();
+        } else if (now - paintedAt > kGiveUpNs) {
+            r.afterCpuMs = samples.back().cpu - cpuAtPaint;
+            r.quietMs = double(now - paintedAt) / 1e6;
+            close();
+        }
+    });
+    app.awaitGridPaint(QString::fromLatin1(opener.name), [&] { r.builtMs = double(t.nsecsElapsed()) / 1e6; }, [&] {
+        windowserver::roundTrip();
+        paintedAt = t.nsecsElapsed();
+        cpuAtPaint = cpuMs();
+        r.ms = double(paintedAt) / 1e6;
+        r.cpuMs = cpuAtPaint - cpu;
+        r.touches = firstTouches() - touches;
+    });
+    watch.start(10);
+    QToolButton *item = main.findChild<SideBar *>()->itemButton(1, opener.item);
+    cpu = cpuMs();
+    touches = firstTouches();
+    t.start();
+    item->click(); // returns once the window is closed
+    watch.stop();
+    return r;
+}
 
 // SQL with today bound where it has a placeholder, every row read.
 Took bareRead(const char *bareSql, int textColumns, int moneyColumns, bool bindsToday, bool direct)
@@ -580,14 +775,14 @@ Took bareGoods(bool)
 enum class First { Window, Bare, Service };
 
 // The child: the program's start on the data folder root (its settings, the account set
-// open with the administrator, the main window shown and painted), then the first open of
-// the window, three warm opens and the window's bare SQL. With First::Bare the bare SQL
-// (through SQLite's C interface) is the first thing read instead, with First::Service
-// the window's service; nothing else.
+// open with the administrator, the main window shown on the window server and settled),
+// then the first open of the window from the side bar, three warm opens and the window's
+// bare SQL. With First::Bare the bare SQL (through SQLite's C interface) is the first
+// thing read instead, with First::Service the window's service; nothing else.
 int firstOpenChild(int argc, char **argv, const QString &window, const QString &root, First first)
 {
     prepareHeap(); // as the program starts
-    QApplication app(argc, argv);
+    ChildApp app(argc, argv);
     ScriptedPrompts prompts; // a failure is recorded, not shown in a box that waits
     startAsTheProgram(root);
     const Opener *opener = nullptr;
@@ -598,8 +793,8 @@ int firstOpenChild(int argc, char **argv, const QString &window, const QString &
         return 2;
     FrmMain main;
     main.show();
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
+    windowserver::settle(&main);
+    report("window_server", windowserver::onWindowServer() ? 1 : 0);
 
     if (first == First::Bare) {
         report("bare_first_ms", opener->bare(true).ms);
@@ -608,15 +803,20 @@ int firstOpenChild(int argc, char **argv, const QString &window, const QString &
         report("service_first_ms", service.ms);
         report("service_first_touches", service.touches);
     } else {
-        const Took open = opener->open(&main);
+        const double before = residentMb();
+        const Opened open = openFromSideBar(app, main, *opener);
         report("first_ms", open.ms);
         report("first_cpu_ms", open.cpuMs);
         report("built_ms", open.builtMs);
         report("first_touches", open.touches);
         report("idle_ms", open.idleMs);
+        report("after_cpu_ms", open.afterCpuMs);
+        report("quiet_ms", open.quietMs);
+        // What the process keeps of the memory of a window that is closed again.
+        report("kept_mb", residentMb() - before);
         double warm = 0;
         for (int i = 0; i < 3; ++i)
-            warm += opener->open(&main).ms / 3;
+            warm += openFromSideBar(app, main, *opener).ms / 3;
         report("warm_ms", warm);
         if (opener->qtDriverBare)
             report("bare_ms", opener->bare(false).ms);
@@ -651,6 +851,7 @@ void firstOpen(benchmark::State &state, const char *window)
     double firstMin = 0, firstMax = 0, ratioMin = 0, ratioMax = 0;
     for (auto _ : state) {
         QHash<QString, double> at = runChild(window, First::Window);
+        at.insert(QStringLiteral("load"), childmeasures::loadAverage());
         const double first = at.value(QStringLiteral("first_ms"), -1);
         if (first < 0) {
             state.SkipWithError("the child did not end well or the window did not paint");
@@ -680,7 +881,12 @@ void firstOpen(benchmark::State &state, const char *window)
     state.counters["service_first_ms"] = mean("service_first_ms");
     state.counters["service_first_touches"] = mean("service_first_touches");
     state.counters["idle_ms"] = mean("idle_ms");
+    state.counters["after_cpu_ms"] = mean("after_cpu_ms");
+    state.counters["quiet_ms"] = mean("quiet_ms");
+    state.counters["kept_mb"] = mean("kept_mb");
     state.counters["warm_ms"] = mean("warm_ms");
+    state.counters["window_server"] = mean("window_server");
+    state.counters["load"] = mean("load");
     state.counters["messages"] = sum.value(QStringLiteral("messages"));
     const double bare = sum.value(QStringLiteral("bare_ms")), direct = sum.value(QStringLiteral("bare_direct_ms"));
     const double first = sum.value(QStringLiteral("first_ms"));

@@ -23,12 +23,12 @@
 // earlier benchmarks have already taken (see BM_ExportParts for the export as the
 // program meets it).
 //
-// BM_ExportParts/<which> is the export as the program meets it: in a new process, from
-// the window's export button to the file complete, beside the sqlite3 shell writing the
-// same rows as CSV (target: within 1.5 times the shell) and its parts (see there).
-// QRX_BENCH_KEEP_SET=1 keeps the account set (its folder is printed), so that a child can
-// be run by hand: bench_statistics --export-child <folder> documents|goods <begin> <end>
-// <file.xls> export|read|bare.
+// BM_ExportParts/<which> is the export as the user meets it: in a new process on the
+// window server, from Enter in the save dialog "另存为" to the file in place, beside the
+// sqlite3 shell writing the same rows as CSV (target: within 1.5 times the shell) and its
+// parts (see there). QRX_BENCH_KEEP_SET=1 keeps the account set (its folder is printed),
+// so that a child can be run by hand: bench_statistics --export-child <folder>
+// documents|goods <begin> <end> <file.xls> user|export|read|bare.
 //
 // The account set gets no ANALYZE: users' sets have the statistics that the program
 // leaves at closing (PRAGMA optimize: the tables its queries used, analysed with a
@@ -85,6 +85,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QWindow>
 #include <QTimer>
 #include <QComboBox>
 #include <QCheckBox>
@@ -103,7 +107,12 @@
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <sys/inotify.h>
+#include <thread>
 #include <type_traits>
 
 namespace {
@@ -526,26 +535,33 @@ void BM_ExportSheet(benchmark::State &state)
 
 // --- The export in its parts, in a new process ------------------------------------
 //
-// BM_ExportParts/<which>: the export of a statistics window as the program meets it, in
-// a new process: a month of partner documents (0, 往来单位业务统计) and ten days of goods
+// BM_ExportParts/<which>: the export of a statistics window as the user meets it, in a
+// new process: a month of partner documents (0, 往来单位业务统计) and ten days of goods
 // lines (1, 商品进出统计), up to the set's last document date. A child process (this
 // program with --export-child) starts as the program starts (its heap, its settings,
-// the account set open, the main window shown and painted), opens the window, moves its
-// dates to the range through its date boxes, lets its work while idle end, then presses
-// its export button with the file dialog answered: from the button to the file complete
-// (the message after it included) is the figure, export_ms. Beside it, in the same run:
-//   shell_ms     the sqlite3 shell, a new process too, writing the same rows and columns
-//                to a file as CSV (sqlite3 -csv),
-//   ratio_shell  export_ms over shell_ms (target: 1.5 or less), and its lowest and
-//                highest over the iterations (ratio_shell_min, ratio_shell_max),
-//   read_ms      a second child, up to the same point: the window's rows read in one pass
+// the account set open, the main window shown on the window server and settled, see
+// common/WindowServer.h), opens the window, moves its dates to the range through its
+// date boxes, lets its work while idle end, then presses its export button; the real
+// save dialog "另存为" opens, the file's path is typed into it once it is on the screen
+// and settled, and Enter pressed: from Enter until the file is in place under its name
+// (renamed, seen by inotify) is the figure, user_ms (user_cpu_ms its processor time); the
+// message after it is answered. Beside it, in the same run:
+//   shell_ms     the sqlite3 shell, a new process too, right after, writing the same rows
+//                and columns to a file as CSV (sqlite3 -csv),
+//   ratio_shell  user_ms over shell_ms (target: 1.5 or less), and its lowest and highest
+//                over the iterations (ratio_shell_min, ratio_shell_max),
+//   export_ms    a second child: the export button with the dialog answered at once (no
+//                dialog shown), until the message after the export: the program's export
+//                call, and export_ratio_shell it over shell_ms,
+//   read_ms      a third child, up to the same point: the window's rows read in one pass
 //                as the export reads them, every exported cell taken, no sheet written,
-//   bare_ms      a third child, up to the same point: the bare ordered read of the same
+//   bare_ms      a fourth child, up to the same point: the bare ordered read of the same
 //                query, every column read as text,
-//   warm_ms      the same export once more in the first child: what the export costs in
+//   warm_ms      the same export once more in the second child: what the export costs in
 //                a process that has made a sheet before (its memory reused), as an export
 //                timed inside a long-running benchmark process would measure it,
-//   touches      the pages the first export touched for the first time.
+//   touches      the pages the export call touched for the first time,
+//   load         the machine's load average as the iteration ran.
 
 // The last document date of the set and the days days up to it.
 std::pair<QDate, QDate> lastDays(Database &db, int days)
@@ -643,39 +659,147 @@ void showOnRange(W &w, const QDate &begin, const QDate &end)
     settle(w.grid());
 }
 
+// The moment a file appears under its name in its folder (renamed into place, or closed
+// after writing there), noted by a thread of its own that waits on inotify, with the
+// process's processor time then.
+class FileArrival {
+public:
+    explicit FileArrival(const QString &file)
+        : m_name(QFileInfo(file).fileName().toLocal8Bit()), m_fd(inotify_init1(IN_CLOEXEC))
+    {
+        if (m_fd < 0)
+            return;
+        const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+        if (inotify_add_watch(m_fd, folder.constData(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
+            return;
+        m_thread = std::thread([this] {
+            alignas(inotify_event) char buffer[4096];
+            for (;;) {
+                const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    return;
+                for (ssize_t at = 0; at < n;) {
+                    const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
+                    if (e->len > 0 && m_name == e->name) {
+                        m_cpuMs = cpuMs();
+                        m_at = std::chrono::steady_clock::now();
+                        m_arrived = true;
+                        return;
+                    }
+                    at += ssize_t(sizeof(inotify_event) + e->len);
+                }
+            }
+        });
+    }
+    ~FileArrival()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // ends the read
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool arrived() const { return m_arrived; }
+    std::chrono::steady_clock::time_point at() const { return m_at; }
+    double cpuAt() const { return m_cpuMs; }
+
+private:
+    QByteArray m_name;
+    int m_fd;
+    std::thread m_thread;
+    std::atomic<bool> m_arrived{false};
+    std::chrono::steady_clock::time_point m_at;
+    double m_cpuMs = 0;
+};
+
+// The export as the user meets it, on the real dialogs: the export button, Qt's save
+// dialog "另存为" with the file's path typed into it once it is on the screen and settled,
+// Enter in it, then the message after the export, answered. Reports user_ms, from Enter
+// to the file in place (renamed), and user_cpu_ms, the processor time of that.
+template <class W>
+void exportAsTheUser(W &w, const QString &file)
+{
+    QFile::remove(file);
+    FileArrival arrival(file);
+    QAction *exportButton = w.template findChild<QAction *>(QStringLiteral("Button3"));
+    std::chrono::steady_clock::time_point enter;
+    double cpuAtEnter = 0;
+    QString message;
+    QElapsedTimer dialogShown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+                return;
+            if (!dialogShown.isValid()) {
+                dialogShown.start();
+                name->setText(file);
+                return;
+            }
+            // Settled on the screen, as a dialog is by the time the user has typed a name.
+            if (dialogShown.elapsed() < 300)
+                return;
+            windowserver::roundTrip();
+            cpuAtEnter = cpuMs();
+            enter = std::chrono::steady_clock::now();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(name, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(name, &release);
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            message = box->text();
+            box->accept();
+        }
+    });
+    watch.start(10);
+    exportButton->trigger(); // returns once the message after the export is answered
+    watch.stop();
+    report("user_exported", message == QStringLiteral("报表导出成功！") && arrival.arrived() ? 1 : 0);
+    report("user_ms", double(std::chrono::duration_cast<std::chrono::microseconds>(arrival.at() - enter).count()) / 1e3);
+    report("user_cpu_ms", arrival.cpuAt() - cpuAtEnter);
+}
+
 // The child of BM_ExportParts: the program's start on the data folder root, the window
-// on begin..end with its idle work ended, then one part: "export" (the export button
-// with the file dialog answered by file, then once more), "read" (the window's rows read
-// as the export reads them) or "bare" (the bare ordered read of its query).
+// on begin..end with its idle work ended, then one part: "user" (the export as the user
+// meets it, exportAsTheUser), "export" (the export button with the file dialog answered by
+// file, then once more), "read" (the window's rows read as the export reads them) or
+// "bare" (the bare ordered read of its query).
 template <class W>
 int exportChild(int argc, char **argv, const QString &root, const QDate &begin, const QDate &end, const QString &file,
                 const QString &part)
 {
     prepareHeap(); // as the program starts
     QApplication app(argc, argv);
-    ScriptedPrompts prompts;
+    // The user's part answers the real dialogs.
+    std::optional<ScriptedPrompts> scripted;
+    if (part != QLatin1String("user"))
+        scripted.emplace();
     startAsTheProgram(root);
     FrmMain main;
     main.show();
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
+    windowserver::settle(&main);
     W w(&main);
     showOnRange(w, begin, end);
+    windowserver::settle(&w);
     report("rows", w.grid()->GetDataRowCount());
+    report("window_server", windowserver::onWindowServer() ? 1 : 0);
     const double cpu = cpuMs(), touches = firstTouches();
     QElapsedTimer t;
     t.start();
-    if (part == QLatin1String("export")) {
+    if (part == QLatin1String("user")) {
+        exportAsTheUser(w, file);
+    } else if (part == QLatin1String("export")) {
         QAction *exportButton = w.template findChild<QAction *>(QStringLiteral("Button3"));
         if (!exportButton)
             return 2;
-        prompts.file(file);
+        scripted->file(file);
         exportButton->trigger();
         report("export_ms", double(t.nsecsElapsed()) / 1e6);
         report("export_cpu_ms", cpuMs() - cpu);
         report("touches", firstTouches() - touches);
-        report("exported", prompts.lastMessage() == QStringLiteral("报表导出成功！") ? 1 : 0);
-        prompts.file(file);
+        report("exported", scripted->lastMessage() == QStringLiteral("报表导出成功！") ? 1 : 0);
+        scripted->file(file);
         t.restart();
         exportButton->trigger();
         report("warm_ms", double(t.nsecsElapsed()) / 1e6);
@@ -725,33 +849,38 @@ void exportParts(benchmark::State &state, bool goods)
     QHash<QString, double> sum;
     double ratioMin = 0, ratioMax = 0;
     for (auto _ : state) {
-        QHash<QString, double> at = runExportChild(goods, begin, end, file, "export");
-        if (at.value(QStringLiteral("exported")) != 1) {
+        QHash<QString, double> at = runExportChild(goods, begin, end, file, "user");
+        if (at.value(QStringLiteral("user_exported")) != 1) {
             state.SkipWithError("the child did not end well or the export failed");
             break;
         }
-        at.insert(QStringLiteral("read_ms"), runExportChild(goods, begin, end, file, "read").value(QStringLiteral("read_ms")));
-        at.insert(QStringLiteral("bare_ms"), runExportChild(goods, begin, end, file, "bare").value(QStringLiteral("bare_ms")));
+        // The shell right after, in the same minutes.
         const auto [shell, shellRows] = shellCsv(db, shellSql, binds);
         at.insert(QStringLiteral("shell_ms"), shell);
         at.insert(QStringLiteral("shell_rows"), shellRows);
-        const double exportMs = at.value(QStringLiteral("export_ms"));
-        state.SetIterationTime(exportMs / 1000);
-        const double ratio = shell > 0 ? exportMs / shell : 0;
+        at.insert(QStringLiteral("load"), childmeasures::loadAverage());
+        const QHash<QString, double> call = runExportChild(goods, begin, end, file, "export");
+        for (auto it = call.cbegin(); it != call.cend(); ++it)
+            at.insert(it.key(), it.value());
+        at.insert(QStringLiteral("read_ms"), runExportChild(goods, begin, end, file, "read").value(QStringLiteral("read_ms")));
+        at.insert(QStringLiteral("bare_ms"), runExportChild(goods, begin, end, file, "bare").value(QStringLiteral("bare_ms")));
+        const double userMs = at.value(QStringLiteral("user_ms"));
+        state.SetIterationTime(userMs / 1000);
+        const double ratio = shell > 0 ? userMs / shell : 0;
         ratioMin = ratioMin == 0 ? ratio : qMin(ratioMin, ratio);
         ratioMax = qMax(ratioMax, ratio);
         for (auto it = at.cbegin(); it != at.cend(); ++it)
             sum[it.key()] += it.value();
     }
     const double n = qMax<double>(1, double(state.iterations()));
-    for (const char *key : {"export_ms", "export_cpu_ms", "warm_ms", "read_ms", "bare_ms", "shell_ms", "touches", "rows",
-                            "shell_rows"})
+    for (const char *key : {"user_ms", "user_cpu_ms", "export_ms", "export_cpu_ms", "warm_ms", "read_ms", "bare_ms",
+                            "shell_ms", "touches", "rows", "shell_rows", "window_server", "load"})
         state.counters[key] = sum.value(QString::fromLatin1(key)) / n;
-    state.counters["ratio_shell"] = sum.value(QStringLiteral("shell_ms")) > 0
-                                        ? sum.value(QStringLiteral("export_ms")) / sum.value(QStringLiteral("shell_ms"))
-                                        : 0;
+    const double shellSum = sum.value(QStringLiteral("shell_ms"));
+    state.counters["ratio_shell"] = shellSum > 0 ? sum.value(QStringLiteral("user_ms")) / shellSum : 0;
     state.counters["ratio_shell_min"] = ratioMin;
     state.counters["ratio_shell_max"] = ratioMax;
+    state.counters["export_ratio_shell"] = shellSum > 0 ? sum.value(QStringLiteral("export_ms")) / shellSum : 0;
     state.SetLabel(goods ? "goods lines, ten days" : "documents, a month");
 }
 

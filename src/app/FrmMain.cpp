@@ -6,6 +6,7 @@
 #include "business/FrmBusiness.h"
 #include "chrome/Caption.h"
 #include "core/AppState.h"
+#include "core/Heap.h"
 #include "db/FailureCause.h"
 #include "goods/FrmGoods.h"
 #include "masterdata/FrmCorp.h"
@@ -208,6 +209,8 @@ void FrmMain::itemClicked(int group, int item)
         // " " (0.0) does nothing.
         break;
     }
+    // The window is closed again: what it read and built goes back to the system.
+    releaseFreedMemory();
 }
 
 QString FrmMain::homePage()

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <sys/mman.h>
 
@@ -15,6 +16,21 @@ constexpr std::size_t kLargestFromHeap = std::size_t(32) << 20;
 // and exports of a large account set (a million documents). Beyond them the heap grows
 // in plain pages.
 constexpr int kFirstSteps = 3;
+// Heaps for threads besides the main one (the C library's default is eight per core).
+constexpr int kMostArenas = 4;
+
+bool g_prepared = false; // the settings below are in force
+
+// True when the user has set the C library's own settings of the heap.
+bool userSetsHeap()
+{
+    if (const char *tunables = std::getenv("GLIBC_TUNABLES"); tunables && std::strstr(tunables, "glibc.malloc."))
+        return true;
+    for (const char *name : {"MALLOC_ARENA_MAX", "MALLOC_TRIM_THRESHOLD_", "MALLOC_MMAP_THRESHOLD_", "MALLOC_TOP_PAD_"})
+        if (std::getenv(name))
+            return true;
+    return false;
+}
 
 // Marks [from, to) for huge pages, cut inwards to whole huge pages.
 void adviseHuge(std::uintptr_t from, std::uintptr_t to)
@@ -24,16 +40,12 @@ void adviseHuge(std::uintptr_t from, std::uintptr_t to)
     if (to > from)
         madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE); // without huge pages: plain pages
 }
-} // namespace
 
-void prepareHeap()
+// The heap's first steps taken at once and marked for huge pages; freed again, they are
+// where the next blocks come from. Nothing of them is touched here: a page costs only
+// when it is first used.
+void takeFirstSteps()
 {
-    mallopt(M_MMAP_THRESHOLD, int(kLargestFromHeap));
-    // Freed memory stays with the process, up to this much at the top of the heap.
-    mallopt(M_TRIM_THRESHOLD, int(std::size_t(1) << 30));
-    // The heap's first steps taken at once and marked for huge pages; freed again, they
-    // are where the next blocks come from. Nothing of them is touched here: a page costs
-    // only when it is first used.
     const std::size_t step = kLargestFromHeap - (std::size_t(1) << 20);
     std::array<void *, kFirstSteps> blocks{};
     for (void *&b : blocks)
@@ -57,4 +69,24 @@ void prepareHeap()
         adviseHuge(from, to);
     for (void *b : blocks)
         std::free(b);
+}
+} // namespace
+
+void prepareHeap()
+{
+    if (userSetsHeap())
+        return;
+    mallopt(M_MMAP_THRESHOLD, int(kLargestFromHeap));
+    // Freed memory stays with the process, up to this much at the top of the heap.
+    mallopt(M_TRIM_THRESHOLD, kHeapKeptMb << 20);
+    mallopt(M_ARENA_MAX, kMostArenas);
+    g_prepared = true;
+    takeFirstSteps();
+}
+
+void releaseFreedMemory()
+{
+    malloc_trim(0);
+    if (g_prepared)
+        takeFirstSteps();
 }

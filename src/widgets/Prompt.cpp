@@ -61,21 +61,27 @@ public:
 };
 
 // Qt's own file dialog, which speaks Chinese with the program (a desktop's native one
-// would speak the system's language), its list too; the chosen path, or nothing.
+// would speak the system's language), its list too; the chosen path, or nothing. The
+// dialog goes once the program is back in its event loop, not when it closes: going, it
+// writes its settings (the folders it showed) and waits until the disk has them, which
+// the export or import the file was chosen for need not wait for.
 std::optional<QString> runFileDialog(const QString &title, const QString &startPath, const QString &filter,
                                      QFileDialog::AcceptMode accept, QFileDialog::FileMode mode,
                                      QFileDialog::Options options = {})
 {
-    ChineseFileTypes types; // outlives the dialog, whose list asks it on a thread of its own
-    QFileDialog dialog(QApplication::activeWindow(), title, startPath, filter);
-    dialog.setOptions(options | QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(accept);
-    dialog.setFileMode(mode);
-    dialog.setIconProvider(&types);
-    dialog.setProxyModel(new ChineseFileColumns(&dialog));
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QString chosen = dialog.selectedFiles().value(0);
+    auto *dialog = new QFileDialog(QApplication::activeWindow(), title, startPath, filter);
+    // One for the program's life: the list asks it on a thread of its own, also while a
+    // dialog closed earlier is still on its way out.
+    static auto *const types = new ChineseFileTypes;
+    dialog->setOptions(options | QFileDialog::DontUseNativeDialog);
+    dialog->setSupportedSchemes({QStringLiteral("file")});
+    dialog->setAcceptMode(accept);
+    dialog->setFileMode(mode);
+    dialog->setIconProvider(types);
+    dialog->setProxyModel(new ChineseFileColumns(dialog));
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QString chosen = accepted ? dialog->selectedFiles().value(0) : QString();
+    dialog->deleteLater();
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;

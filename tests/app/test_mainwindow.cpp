@@ -5,9 +5,25 @@
 #include "app/FrmMain.h"
 #include "widgets/SideBar.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// The memory the process holds (resident), megabytes.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -104,6 +120,40 @@ private slots:
         QCOMPARE(appState().printSource, 0);
         QCOMPARE(appState().corpName, QStringLiteral("新公司's 100%"));
         QVERIFY(appState().isConnectNet);
+    }
+
+    // What a window opened from the side bar freed goes back to the system when it is
+    // closed: the rows it read do not stay with the program.
+    void closedWindowGivesItsMemoryBack()
+    {
+        TestEnv env;
+        FrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main, kPatienceMs));
+        const double before = residentMb();
+        double held = 0;
+        char *last = nullptr;
+        onModal<QDialog>([&](QDialog *window) {
+            // As a report's rows take it: 64 MB in blocks that come from the heap, written,
+            // then freed while the window is open; the block taken last, kept, keeps them
+            // inside the heap, where freeing leaves them with the program.
+            std::vector<char *> blocks;
+            for (int i = 0; i <= 1024; ++i) {
+                blocks.push_back(static_cast<char *>(std::malloc(64 << 10)));
+                std::memset(blocks.back(), 1, 64 << 10);
+            }
+            last = blocks.back();
+            blocks.pop_back();
+            for (char *b : blocks)
+                std::free(b);
+            held = residentMb() - before;
+            window->reject();
+        });
+        main.sideBar()->itemButton(4, 2)->click(); // 关于本软件
+        const double kept = residentMb() - before;
+        std::free(last);
+        QVERIFY2(held > 56, qPrintable(QString::number(held)));
+        QVERIFY2(kept < 16, qPrintable(QString::number(kept)));
     }
 
     void blankItemDoesNothing()

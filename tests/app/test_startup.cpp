@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTreeView>
 #include <QToolButton>
@@ -1066,6 +1067,35 @@ private slots:
         QVERIFY2(all.contains(QStringLiteral("取消")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("保存")), qPrintable(all));
         QVERIFY2(!all.contains(QStringLiteral("Cancel")), qPrintable(all));
+    }
+    // A file dialog writes its settings (the folders it showed), synced to the disk, as
+    // it goes: the file chosen is handed back first, so that the export or import it
+    // was chosen for does not wait for the disk; the settings follow once the program
+    // is back in its event loop.
+    void fileDialogSettingsWaitForTheEventLoop()
+    {
+        const auto onDisk = [] {
+            QFile conf(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName());
+            return conf.open(QIODevice::ReadOnly) ? conf.readAll() : QByteArray();
+        };
+        {
+            QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+            settings.setValue(QStringLiteral("FileDialog/qtVersion"), QStringLiteral("mark-of-the-test"));
+        }
+        QVERIFY(onDisk().contains("mark-of-the-test"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("导出.xls"));
+        onModal<QFileDialog>([&](QFileDialog *dialog) {
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setText(file);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QtPromptService real;
+        QCOMPARE(real.saveFile(QStringLiteral("另存为"), QStringLiteral("电子表格(*.xls)|*.xls"), QString()),
+                 std::optional<QString>(file));
+        QVERIFY(onDisk().contains("mark-of-the-test"));
+        processPendingEvents();
+        QVERIFY(!onDisk().contains("mark-of-the-test"));
     }
     // On a machine set to another language the calendar, the standard buttons, numbers
     // and dates are Chinese all the same.

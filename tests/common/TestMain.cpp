@@ -11,6 +11,8 @@ using TestApplication = QCoreApplication;
 #include <QApplication>
 using TestApplication = QApplication;
 #endif
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -33,6 +35,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                       : qgetenv("QT_QPA_PLATFORM"));
     TestApplication app(argc, argv);
+    // Settings that Qt keeps for the user (the file dialogs' folders) go to a folder of this
+    // run's own: never the user's, never another test run's beside it.
+    QTemporaryDir userSettings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
     // Chinese as in the program, whatever the machine's locale.
     useChineseLanguage();
 #ifndef QRX_TEST_ENGINE

@@ -2,11 +2,9 @@
 #include "db/Database.h"
 #include "reports/services/Interner.h"
 #include "core/NameOrder.h"
-#include "db/ReadInParts.h"
 #include "db/SqliteRows.h"
 
 #include <algorithm>
-#include <numeric>
 #include <limits>
 #include <memory>
 #include <array>
@@ -468,137 +466,27 @@ struct ReadDocuments {
             d.cents = q.money(receivable[size_t(d.type)] ? 5 : 6).cents();
         }
     }
-
-    // Adds the documents that another part read, its texts into these tables.
-    void append(const ReadDocuments &part)
-    {
-        const auto indexes = [](Interner &to, const Interner &from) {
-            std::vector<int> map(size_t(from.size()));
-            for (int i = 0; i < from.size(); ++i)
-                map[size_t(i)] = to.intern(from.bytes(i));
-            return map;
-        };
-        const std::vector<int> code = indexes(codes, part.codes), name = indexes(names, part.names),
-                               type = indexes(types, part.types), date = indexes(dates, part.dates);
-        const int payIdsAt = int(payIds.size());
-        payIds.append(part.payIds);
-        for (AgingDocuments::Doc d : part.docs) {
-            d.code = code[size_t(d.code)];
-            d.name = name[size_t(d.name)];
-            d.type = type[size_t(d.type)];
-            d.date = date[size_t(d.date)];
-            d.payIdAt += payIdsAt;
-            docs.push_back(d);
-        }
-    }
 };
 
-// Where a read of the open documents is cut into parts. The open documents come from
-// the index on (FFinished, FReturnDate), in order of their due dates: each part is a
-// range of due dates of about as many documents as the others, and reads only its own
-// stretch of the index.
-struct DueDateParts {
-    // Part k + 1 begins at bounds[k], the bytes of a stored due date (bound as they are,
-    // so that they compare as stored); the first part takes NULL as well.
-    QList<QByteArray> bounds;
-    std::vector<qint64> sizes; // about how many documents each part reads
-
-    // The condition of part k on FReturnDate with its values.
-    QString condition(int k, QVariantList &binds) const
-    {
-        const int last = int(bounds.size());
-        if (last == 0)
-            return QString();
-        if (k == 0) {
-            binds << bounds[0];
-            return QStringLiteral(" AND (FReturnDate IS NULL OR FReturnDate < ?)");
-        }
-        binds << bounds[k - 1];
-        if (k == last)
-            return QStringLiteral(" AND FReturnDate >= ?");
-        binds << bounds[k];
-        return QStringLiteral(" AND FReturnDate >= ? AND FReturnDate < ?");
-    }
-};
-
-// Up to `most` parts of at least `perPart` open documents each. The due dates are
-// stepped through once in index order and every 64th kept: a part begins at a kept
-// date, later than where the part before it began, so that the parts' conditions take
-// every document once. A value that is not text never bounds a part: NULLs and numbers
-// come before every text (in the first part), blobs after (in the last).
-DueDateParts dueDateParts(Database &db, int most, qint64 perPart)
-{
-    constexpr qint64 kEvery = 64;
-    QList<QByteArray> kept;
-    QList<qint64> keptAt;
-    qint64 n = 0;
-    SqliteRows q(db, QStringLiteral("SELECT FReturnDate FROM Qrx_YsyfPay WHERE FFinished = '0' ORDER BY FReturnDate"));
-    for (; q.next(); ++n) {
-        if (n % kEvery == 0 && q.stored(0) == SqliteRows::Stored::Text) {
-            kept.append(q.utf8(0).toByteArray());
-            keptAt.append(n);
-        }
-    }
-    DueDateParts out;
-    const qint64 parts = qBound<qint64>(1, n / qMax<qint64>(1, perPart), qint64(most));
-    qint64 from = 0;
-    for (qint64 k = 1; k < parts; ++k) {
-        // The first kept date at or after the k-th share of the documents.
-        const qint64 at = n * k / parts;
-        const auto it = std::lower_bound(keptAt.cbegin(), keptAt.cend(), at);
-        if (it == keptAt.cend())
-            break;
-        const qsizetype i = it - keptAt.cbegin();
-        // Later in the index, a date is never before one kept earlier (both compare
-        // byte by byte, as SQLite compares them): only an equal one is passed over.
-        if (!out.bounds.isEmpty() && !(out.bounds.constLast() < kept[i]))
-            continue;
-        out.bounds.append(kept[i]);
-        out.sizes.push_back(keptAt[i] - from);
-        from = keptAt[i];
-    }
-    out.sizes.push_back(n - from);
-    return out;
-}
-
-// The open documents of the partner box, in the order read. A large read is done in
-// parts at once (ReadInParts), each part the documents of a range of due dates.
-ReadDocuments readOpen(Database &db, const QString &partnerText, qint64 documentsPerPart)
+// The open documents of the partner box, in the order read: one read through the set's
+// own connection.
+ReadDocuments readOpen(Database &db, const QString &partnerText)
 {
     const bool all = isAllPartners(partnerText);
     const QString select = all ? kSelectOpen : kSelectOpen + QStringLiteral(" AND FCorpName = ? COLLATE NOCASE");
     const QVariantList binds = all ? QVariantList() : QVariantList{partnerText.trimmed()};
-    ReadInParts reading(db);
-    const DueDateParts cut = reading.mostParts() > 1 ? dueDateParts(db, reading.mostParts(), documentsPerPart)
-                                                     : DueDateParts{};
-    const int parts = int(cut.bounds.size()) + 1;
-    std::vector<ReadDocuments> read(static_cast<size_t>(parts));
-    if (parts == 1) {
-        read[0].reserve(qBound<qint64>(0, db.scalar(QStringLiteral("SELECT max(rowid) FROM Qrx_YsyfPay")).toLongLong(),
-                                       qint64(1) << 24));
-    } else {
-        // Each part's room taken here, from the heap the program prepared (core/Heap),
-        // the first part's for every document, as the others are added to it.
-        for (int k = 0; k < parts; ++k)
-            read[size_t(k)].reserve(k == 0 ? std::accumulate(cut.sizes.begin(), cut.sizes.end(), qint64(0))
-                                           : cut.sizes[size_t(k)]);
-    }
-    reading.run(parts, [&](int k, sqlite3 *connection) {
-        QVariantList values = binds;
-        const QString condition = cut.condition(k, values);
-        SqliteRows q(connection, select + condition, values);
-        read[size_t(k)].read(q);
-    });
-    for (int k = 1; k < parts; ++k)
-        read[0].append(read[size_t(k)]);
-    return std::move(read[0]);
+    ReadDocuments read;
+    read.reserve(qBound<qint64>(0, db.scalar(QStringLiteral("SELECT max(rowid) FROM Qrx_YsyfPay")).toLongLong(),
+                                qint64(1) << 24));
+    SqliteRows q(db, select, binds);
+    read.read(q);
+    return read;
 }
 
 // The open documents of the partner box in report order, as AgingDocuments holds them.
-std::shared_ptr<const AgingDocuments> readOpenDocuments(Database &db, const QString &partnerText,
-                                                        qint64 documentsPerPart = kDocumentsPerPart)
+std::shared_ptr<const AgingDocuments> readOpenDocuments(Database &db, const QString &partnerText)
 {
-    ReadDocuments documents = readOpen(db, partnerText, documentsPerPart);
+    ReadDocuments documents = readOpen(db, partnerText);
     Interner &names = documents.names, &dates = documents.dates;
     std::vector<AgingDocuments::Doc> &read = documents.docs;
     const std::string &payIds = documents.payIds;
@@ -664,9 +552,9 @@ std::shared_ptr<const AgingDocuments> readOpenDocuments(Database &db, const QStr
 
 } // namespace
 
-QVector<OpenDocument> queryOpenDocuments(Database &db, const QString &partnerText, qint64 documentsPerPart)
+QVector<OpenDocument> queryOpenDocuments(Database &db, const QString &partnerText)
 {
-    const std::shared_ptr<const AgingDocuments> m = readOpenDocuments(db, partnerText, documentsPerPart);
+    const std::shared_ptr<const AgingDocuments> m = readOpenDocuments(db, partnerText);
     QVector<OpenDocument> out;
     out.reserve(qsizetype(m->docs.size()));
     for (const AgingDocuments::Doc &d : m->docs) {

@@ -70,12 +70,7 @@ inline bool isAllPartners(const QString &partnerText) { return partnerText.isEmp
 // partners named by partnerText, ordered by partner name in Chinese order (pinyin,
 // letter case ignored; names that differ only in case each keep their documents
 // together), then by document number. Throws SqlError.
-//
-// Many open documents are read in parts at once (db/ReadInParts.h), each part about
-// documentsPerPart of them or more; the order and the documents are the same.
-inline constexpr qint64 kDocumentsPerPart = 20000;
-QVector<OpenDocument> queryOpenDocuments(Database &db, const QString &partnerText,
-                                         qint64 documentsPerPart = kDocumentsPerPart);
+QVector<OpenDocument> queryOpenDocuments(Database &db, const QString &partnerText);
 
 // The two heading rows and the ten columns of the report.
 ReportLayout agingLayout();

@@ -2,6 +2,7 @@
 #include "db/Database.h"
 
 #include "reports/services/Interner.h"
+#include "reports/services/StatSource.h"
 #include "db/SqliteRows.h"
 
 #include <QHash>
@@ -99,8 +100,12 @@ const QString kChangedSinceListed = QStringLiteral("到期的单据在列表列�
 struct DueAlertList::Reading {
     Database *db = nullptr;
     // The rows of the due documents whose rowids lie between two bound values, in the
-    // table's order, through the table itself (its rowids are a range).
+    // table's order, through the table itself (its rowids are a range): for a block of
+    // rowids close together (all partners). A block spread over the table (one
+    // partner's documents) is read by its rowids, one look-up each, instead of every
+    // row between its first and its last.
     QString blockSql;
+    QString columns, conditions; // of the read by rowids
     QVariantList conditionBinds;
     // Names, dates and remarks repeat over many rows: each distinct text is converted
     // (and each date formatted) once and shared by the rows.
@@ -136,10 +141,12 @@ DueAlertList openDueAlerts(Database &db, const AlertFilter &filter, const QDate 
     list.m_payIds.reserve(list.m_rowids.size() * 12);
     auto reading = std::make_unique<DueAlertList::Reading>();
     reading->db = &db;
-    reading->blockSql =
+    reading->columns =
         QStringLiteral("SELECT rowid, FType, FCorpName, FPayDate, FYsSum, FYfSum, FPayId, FReturnDate, FRemark "
-                       "FROM Qrx_YsyfPay NOT INDEXED WHERE rowid BETWEEN ? AND ? AND ")
-        + conditions + QStringLiteral(" ORDER BY rowid");
+                       "FROM Qrx_YsyfPay NOT INDEXED WHERE ");
+    reading->conditions = conditions;
+    reading->blockSql = reading->columns + QStringLiteral("rowid BETWEEN ? AND ? AND ") + conditions
+                        + QStringLiteral(" ORDER BY rowid");
     reading->conditionBinds = binds;
     reading->blocksLeft = (list.m_rowids.size() + kBlockRows - 1) / kBlockRows;
     reading->blockRead.assign(reading->blocksLeft, false);
@@ -167,9 +174,24 @@ void DueAlertList::readBlock(size_t block) const
     Reading &r = *m_reading;
     const size_t begin = block * kBlockRows, end = qMin(m_rowids.size(), begin + kBlockRows);
     try {
-        QVariantList binds{m_rowids[begin], m_rowids[end - 1]};
+        // Stepping over the rows between two listed ones costs a few times less than a
+        // look-up: a block whose rows take up less than a quarter of its rowids' range is
+        // read by look-ups.
+        const qint64 span = m_rowids[end - 1] - m_rowids[begin] + 1;
+        QVariantList binds;
+        QString sql;
+        if (span > 4 * qint64(end - begin)) {
+            binds.reserve(qsizetype(end - begin) + r.conditionBinds.size());
+            for (size_t i = begin; i < end; ++i)
+                binds << m_rowids[i];
+            sql = r.columns + QStringLiteral("rowid IN (%1) AND ").arg(stats::placeholders(int(end - begin)))
+                  + r.conditions + QStringLiteral(" ORDER BY rowid");
+        } else {
+            binds = {m_rowids[begin], m_rowids[end - 1]};
+            sql = r.blockSql;
+        }
         binds += r.conditionBinds;
-        SqliteRows q(*r.db, r.blockSql, binds);
+        SqliteRows q(*r.db, sql, binds);
         auto shownDate = [&](QByteArrayView utf8) {
             const int i = r.dates.intern(utf8);
             if (i == m_dates.size())

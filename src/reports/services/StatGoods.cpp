@@ -1,6 +1,7 @@
 #include "reports/services/StatGoods.h"
 #include "db/Database.h"
 #include "db/Money.h"
+#include "db/ReadInParts.h"
 #include "db/SqliteRows.h"
 
 #include <algorithm>
@@ -28,12 +29,18 @@ BoundSql rangeStart(const Filter &f)
 // withStart false leaves the start of the date range out (for WindowedSource). The
 // settled state and the kind are kept out of the choice of index (unary +), so that
 // the documents come in date order from an index of the date, partner or handler.
-Conditions documentConditions(const Filter &f, bool withStart = true)
+// A valid before ends the range before that day instead of at its end (a stretch of
+// the range: a stored date with more after the day, such as a time, stays in the
+// stretch of its day).
+Conditions documentConditions(const Filter &f, bool withStart = true, const QDate &before = QDate())
 {
     Conditions w;
     if (withStart)
         w.add(rangeStart(f).text, rangeStart(f).binds);
-    w.add(QStringLiteral("f.FPayDate <= ?"), {iso(f.end)});
+    if (before.isValid())
+        w.add(QStringLiteral("f.FPayDate < ?"), {iso(before)});
+    else
+        w.add(QStringLiteral("f.FPayDate <= ?"), {iso(f.end)});
     if (!f.corpCode.isEmpty())
         w.add(QStringLiteral("f.FCorpId = ?"), {f.corpCode});
     if (f.settled != Settled::All)
@@ -241,10 +248,34 @@ BoundSql detailKeys(const Filter &filter)
 
 } // namespace
 
-BoundSql detailCount(const Filter &filter)
+BoundSql detailCount(const Filter &filter, const QDate &before)
 {
-    return bound(QStringLiteral("SELECT f.FPayDate, count(*) FROM ") + kDetailFrom, documentConditions(filter),
-                 QStringLiteral(" GROUP BY f.FPayDate ORDER BY f.FPayDate"));
+    return bound(QStringLiteral("SELECT f.FPayDate, count(*) FROM ") + kDetailFrom,
+                 documentConditions(filter, true, before), QStringLiteral(" GROUP BY f.FPayDate ORDER BY f.FPayDate"));
+}
+
+QVector<stats::KeyCount> detailRowsPerDate(Database &db, const Filter &filter, int daysPerPart)
+{
+    // A stretch of dates per part, of daysPerPart days or more; a partner's or a
+    // handler's rows are counted through their own index in one part.
+    ReadInParts reading(db);
+    const qint64 days = qMax<qint64>(1, filter.begin.daysTo(filter.end) + 1);
+    const bool wide = filter.corpCode.isEmpty() && filter.employeeCode.trimmed().isEmpty();
+    const int parts = wide ? int(qBound(qint64(1), days / qMax(1, daysPerPart), qint64(reading.mostParts()))) : 1;
+    std::vector<QVector<stats::KeyCount>> counted(static_cast<size_t>(parts));
+    reading.run(parts, [&](int k, sqlite3 *connection) {
+        Filter part = filter;
+        part.begin = filter.begin.addDays(days * k / parts);
+        const QDate before = k + 1 < parts ? filter.begin.addDays(days * (k + 1) / parts) : QDate();
+        const BoundSql sql = detailCount(part, before);
+        SqliteRows q(connection, sql.text, sql.binds);
+        while (q.next())
+            counted[size_t(k)].append(stats::KeyCount{q.value(0), q.integer(1)});
+    });
+    QVector<stats::KeyCount> all;
+    for (const QVector<stats::KeyCount> &part : counted)
+        all += part;
+    return all;
 }
 
 BoundSql summaryLines(const Filter &filter)
@@ -260,7 +291,7 @@ QString quantityText(const QString &stored)
     return Decimal::leading(stored).plain();
 }
 
-std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int blockRows)
+std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int blockRows, int daysPerPart)
 {
     if (filter.summary)
         return summaryRows(db, filter);
@@ -274,7 +305,7 @@ std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int bloc
     // The same order as an index gives it: a document's number is unique, and its
     // lines come in FID order from IX_PayItem_Pay.
     spec.order = {QStringLiteral("f.FPayDate"), QStringLiteral("f.FPayId"), QStringLiteral("f.FID"), QStringLiteral("a.FID")};
-    spec.counts = detailCount(filter);
+    spec.knownCounts = detailRowsPerDate(db, filter, daysPerPart);
     spec.makeRow = [](const SqliteRows &q, stats::ColumnTexts &t, ReportRow &r) {
         r.cells.resize(DetailColumnCount);
         ReportCell *c = r.cells.data();

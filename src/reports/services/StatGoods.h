@@ -67,8 +67,16 @@ ReportLayout summaryLayout();
 // the key columns that WindowedSource reads; without withRangeStart the start of
 // the date range is left to WindowedSource.
 stats::BoundSql detailSelect(const Filter &filter, bool withRangeStart = true);
-// The number of those rows per document date: rows date, number, in date order.
-stats::BoundSql detailCount(const Filter &filter);
+// The number of those rows per document date: rows date, number, in date order. A
+// valid before ends the date range before that day instead of at the filter's end.
+stats::BoundSql detailCount(const Filter &filter, const QDate &before = QDate());
+// The same counted: each document's lines are found through the index of lines, one
+// look-up per document, which over a wide range of dates is most of the window's first
+// open. So a wide range (all partners and handlers) is counted in parts at once
+// (db/ReadInParts.h), each part a stretch of daysPerPart days or more on a connection of
+// its own; the counts are the same as one read's. Throws SqlError.
+inline constexpr int kDaysPerPart = 28;
+QVector<stats::KeyCount> detailRowsPerDate(Database &db, const Filter &filter, int daysPerPart = kDaysPerPart);
 
 // The lines that the summary sums: goods code, name, category, origin, unit,
 // quantity and line amount of every line of the filtered documents (no partner or
@@ -81,9 +89,9 @@ stats::BoundSql summaryLines(const Filter &filter);
 // --- Services ------------------------------------------------------------------
 
 // The rows for the filter; detail rows are read a screen at a time (the source
-// keeps db). Throws SqlError.
+// keeps db), counted as detailRowsPerDate counts them. Throws SqlError.
 std::unique_ptr<ReportSource> query(Database &db, const Filter &filter,
-                                    int blockRows = stats::BlockSource::kBlockRows);
+                                    int blockRows = stats::BlockSource::kBlockRows, int daysPerPart = kDaysPerPart);
 
 // The numeric value of a quantity as the grid shows it: the decimal number at the
 // start of the text, plain ("12.5kg" gives "12.5", "abc" gives "0").

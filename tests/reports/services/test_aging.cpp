@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QTest>
-#include <limits>
 
 using namespace reportfx;
 
@@ -66,7 +65,7 @@ void fillBooks()
 }
 
 // 640 documents of seven partners (namesakes and names that differ only in case among
-// them), every 50th settled, in index order of their due dates (FReturnDate):
+// them), every 50th settled, with due dates (FReturnDate) of every kind:
 // - YS00000001-020: no due date (NULL), first in the index;
 // - YS00000021-220: one a day from 2024-01-01;
 // - YS00000221-420: "2025-03-01" followed by the byte C0, which is no UTF-8;
@@ -115,9 +114,6 @@ QStringList linesOf(const QVector<aging::OpenDocument> &documents)
         lines << QStringList{d.corpCode, d.corpName, d.type, d.payId, d.payDateText, d.amount.plain()}.join(u'|');
     return lines;
 }
-
-// The read of the open documents in one part, on the set's own connection.
-constexpr qint64 kOnePart = std::numeric_limits<qint64>::max();
 
 } // namespace
 
@@ -322,32 +318,14 @@ private slots:
         QCOMPARE(report.rows[1].cells[aging::ColCorpName - 1].align, ReportAlign::Right);
     }
 
-    // Many open documents are read in parts at once, each a range of due dates (as many
-    // parts as the machine has cores, up to four): the same documents in the same order
-    // as one read, for all partners and for one, whatever the due dates hold.
-    void readInPartsAsOneRead()
+    // The documents are read on the set's own connection: a read inside a transaction of
+    // that connection, or after the file at its path was replaced, holds what that
+    // connection sees.
+    void readOnlyWhatTheSetsConnectionSees()
     {
         TestEnv env;
         fillManyDueDates();
-        const int open = env.count(QStringLiteral("Qrx_YsyfPay"), QStringLiteral("FFinished = '0'"));
-        QCOMPARE(open, 640 - 12);
-        for (const QString &partner : {QString(), QStringLiteral("abc商行"), QStringLiteral("广州宏达")}) {
-            const QStringList whole = linesOf(aging::queryOpenDocuments(env.db(), partner, kOnePart));
-            const QStringList parts = linesOf(aging::queryOpenDocuments(env.db(), partner, 1));
-            QCOMPARE(parts, whole);
-            if (partner.isEmpty())
-                QCOMPARE(whole.size(), open);
-        }
-    }
-
-    // The parts read through connections of their own: a read inside a transaction of
-    // the set's own connection, or after the file at its path was replaced, is read on
-    // that connection alone, and so holds what that connection sees.
-    void readInPartsOnlyWhatTheSetsConnectionSees()
-    {
-        TestEnv env;
-        fillManyDueDates();
-        const QStringList before = linesOf(aging::queryOpenDocuments(env.db(), QString(), kOnePart));
+        const QStringList before = linesOf(aging::queryOpenDocuments(env.db(), QString()));
         {
             Transaction tx(env.db());
             Doc d;
@@ -356,7 +334,7 @@ private slots:
             d.date = kCutOff;
             d.amount = "1";
             addDoc(d);
-            const QStringList inside = linesOf(aging::queryOpenDocuments(env.db(), QString(), 1));
+            const QStringList inside = linesOf(aging::queryOpenDocuments(env.db(), QString()));
             QCOMPARE(inside.size(), before.size() + 1);
             QVERIFY(inside.join(u'\n').contains(QStringLiteral("YS00009999")));
         } // rolled back
@@ -369,24 +347,20 @@ private slots:
             auto other = Database::openExisting(path, Database::Kind::AccountSet);
             other->exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FFinished = '1'"));
         }
-        QCOMPARE(linesOf(aging::queryOpenDocuments(env.db(), QString(), 1)), before);
+        QCOMPARE(linesOf(aging::queryOpenDocuments(env.db(), QString())), before);
     }
 
-    // A part that fails fails the whole read, after every part has ended: a damaged
-    // page among the last due dates (a part on a thread of its own) is an error, never
-    // a shorter list.
-    void aPartThatFailsFailsTheRead()
+    // A damaged page among the open documents is an error, never a shorter list.
+    void aDamagedPageFailsTheRead()
     {
         TestEnv env;
         fillManyDueDates();
         QVERIFY(damagePageHolding(env.db().path(), "doc-remark-520") > 1);
-        for (const qint64 perPart : {qint64(1), kOnePart}) {
-            try {
-                aging::queryOpenDocuments(env.db(), QString(), perPart);
-                QFAIL("a damaged page was read without an error");
-            } catch (const SqlError &e) {
-                QVERIFY2(e.message().contains(QStringLiteral("数据库文件已损坏")), qPrintable(e.message()));
-            }
+        try {
+            aging::queryOpenDocuments(env.db(), QString());
+            QFAIL("a damaged page was read without an error");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("数据库文件已损坏")), qPrintable(e.message()));
         }
     }
 };

@@ -6,9 +6,11 @@
 #include "core/Books.h"
 #include "TestUtil.h"
 #include "report_fixture.h"
+#include "db/SqliteRows.h"
 #include "reports/services/DueAlerts.h"
 
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace reportfx;
 
@@ -28,6 +30,31 @@ const QDate kToday(2024, 3, 5);
 // - YS00000001: an opening-balance document of one of two partners named 广州宏达;
 // - YS00000014: an amount of 0.00, partner name with an apostrophe;
 // - YF00000005: the other 广州宏达.
+// The steps of SQLite's machine that the statements of a connection take which read the
+// alerts' rows (those that name FRemark), while it lives.
+class RowReadSteps {
+public:
+    explicit RowReadSteps(Database &db) : m_db(sqliteConnection(db))
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_PROFILE, &RowReadSteps::profile, this);
+    }
+    ~RowReadSteps() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    RowReadSteps(const RowReadSteps &) = delete;
+    RowReadSteps &operator=(const RowReadSteps &) = delete;
+    qint64 steps() const { return m_steps; }
+
+private:
+    static int profile(unsigned, void *self, void *statement, void *)
+    {
+        auto *stmt = static_cast<sqlite3_stmt *>(statement);
+        if (QByteArrayView(sqlite3_sql(stmt)).contains("FRemark"))
+            static_cast<RowReadSteps *>(self)->m_steps += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);
+        return 0;
+    }
+    sqlite3 *m_db;
+    qint64 m_steps = 0;
+};
+
 void fillBooks()
 {
     addCorp("C01", "东方贸易");
@@ -234,6 +261,31 @@ private slots:
             const auto advance = [](const QString &t) { return double(t.size()); };
             QCOMPARE(blocks.widestSentence(advance), whole.widestSentence(advance));
         }
+    }
+
+    // A partner whose due documents lie far apart in the table (one in twenty) has its
+    // own rows read, not every document between its first and its last.
+    void aSpreadPartnerIsReadByItsOwnRows()
+    {
+        TestEnv env;
+        addCorp("C01", "东方贸易");
+        addCorp("C02", "北京华远");
+        {
+            Transaction tx(env.db());
+            for (int i = 1; i <= 12000; ++i)
+                addDoc({QStringLiteral("YS%1").arg(i, 8, 10, QChar(u'0')), "出货", i % 20 == 0 ? "C02" : "C01",
+                        {2024, 1, 1}, {2024, 2, 1}, "1"});
+            tx.commit();
+        }
+        alerts::AlertFilter f;
+        f.partnerText = QStringLiteral("北京华远");
+        const RowReadSteps steps(env.db());
+        const alerts::DueAlertList list = alerts::queryDueAlerts(env.db(), f, kToday);
+        QCOMPARE(list.count(), 600);
+        QCOMPARE(list.row(0).cells[alerts::ColPayId - 1].text, QStringLiteral("YS00000020"));
+        QCOMPARE(list.row(599).cells[alerts::ColPayId - 1].text, QStringLiteral("YS00012000"));
+        // Stepping over the 11,400 other documents takes ten steps and more each.
+        QVERIFY2(steps.steps() < 60 * 600, qPrintable(QString::number(steps.steps())));
     }
 
     // Rows not yet read when the documents changed are not read: the list says so

@@ -1,11 +1,13 @@
 // The goods in/out statistics: goods lines and sums per goods for each filter,
 // mode and settled state, compared with reference files.
+#include "Damage.h"
 #include "Golden.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "reports/services/StatGoods.h"
 #include "test_stat_fixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace statgoods;
@@ -20,6 +22,27 @@ Filter year2024()
     f.begin = QDate(2024, 1, 1);
     f.end = QDate(2024, 12, 31);
     return f;
+}
+
+// A receivable of 甲公司 with lines goods lines, its remark the marker of its page.
+void addDocument(Database &db, const QString &number, const QString &date, int lines, const QString &remark = {})
+{
+    db.exec(QStringLiteral("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, FRemark) "
+                           "VALUES (?, ?, '出货', 'C01', '甲公司', 100, ?)"),
+            {number, date, remark});
+    for (int l = 0; l < lines; ++l)
+        db.exec(QStringLiteral("INSERT INTO Qrx_YsyfPayItem (FPayId, FGoodsId, FGoodsCount, FYsSum) "
+                               "VALUES (?, 'SP001', '1', 100)"),
+                {number});
+}
+
+// Counts per date as text, "date=rows".
+QStringList countsText(const QVector<stats::KeyCount> &counts)
+{
+    QStringList text;
+    for (const stats::KeyCount &c : counts)
+        text << c.value.toString() + u'=' + QString::number(c.rows);
+    return text;
 }
 
 } // namespace
@@ -69,6 +92,49 @@ private slots:
         const auto rows = query(env.db(), filter, 2);
         QRX_COMPARE_GOLDEN(QStringLiteral("stat_goods_") + QString::fromLatin1(QTest::currentDataTag()),
                            golden::reportRows(*rows));
+    }
+
+    // A wide range is counted in parts at once, each a stretch of dates on a connection
+    // of its own: the counts are those of one count for stretches of any length, a date
+    // stored with a time after the day counted in the stretch of its day; a document of
+    // the set's own open transaction is counted; a damaged page among the last dates is
+    // an error, never a shorter count.
+    void countedInPartsAsInOne()
+    {
+        TestEnv env;
+        statfixture::fill(env.db());
+        {
+            Transaction tx(env.db());
+            for (int i = 1; i <= 600; ++i)
+                addDocument(env.db(), QStringLiteral("YS1%1").arg(i, 7, 10, QLatin1Char('0')),
+                            QDate(2024, 1, 1).addDays(i * 365 / 601).toString(Qt::ISODate)
+                                + (i % 50 == 0 ? QStringLiteral(" 10:00") : QString()),
+                            1 + i % 3, QStringLiteral("doc-remark-%1").arg(i));
+            tx.commit();
+        }
+        const Filter f = year2024();
+        const QStringList one = countsText(detailRowsPerDate(env.db(), f, 1000));
+        QVERIFY(one.contains(QStringLiteral("2024-01-31 10:00=3")));
+        for (int days : {1, 7, 28, 91})
+            QCOMPARE(countsText(detailRowsPerDate(env.db(), f, days)), one);
+        {
+            Transaction tx(env.db());
+            addDocument(env.db(), QStringLiteral("YS20000001"), QStringLiteral("2024-12-29"), 2);
+            QStringList more = one;
+            const qsizetype at = more.indexOf(QRegularExpression(QStringLiteral("2024-12-29=\\d+")));
+            QVERIFY(at >= 0);
+            more[at] = QStringLiteral("2024-12-29=%1").arg(more[at].section(u'=', 1).toInt() + 2);
+            QCOMPARE(countsText(detailRowsPerDate(env.db(), f, 1)), more);
+        } // rolled back
+        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-560") > 1);
+        for (int days : {1, 1000}) {
+            try {
+                detailRowsPerDate(env.db(), f, days);
+                QFAIL("a damaged page was read without an error");
+            } catch (const SqlError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("数据库文件已损坏")), qPrintable(e.message()));
+            }
+        }
     }
 
     void quantity_data()
