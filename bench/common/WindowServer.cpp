@@ -151,10 +151,6 @@ void roundTrip()
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-} // namespace windowserver
-
-namespace windowserver {
-
 void settle(QWidget *window)
 {
     QElapsedTimer t;

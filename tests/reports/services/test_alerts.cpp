@@ -20,16 +20,6 @@ namespace {
 
 const QDate kToday(2024, 3, 5);
 
-// Documents due on 2024-03-05, written out of number order (the list keeps the
-// table's own order):
-// - YS00000012: the receivable of the sentence example, due a month ago;
-// - YF00000003: a payable of 5.00 due today;
-// - YS00000013: due tomorrow, not listed;
-// - YS00000011: settled in full long ago, never listed;
-// - YF00000004: partly settled, listed with its full amount;
-// - YS00000001: an opening-balance document of one of two partners named 广州宏达;
-// - YS00000014: an amount of 0.00, partner name with an apostrophe;
-// - YF00000005: the other 广州宏达.
 // The steps of SQLite's machine that the statements of a connection take which read the
 // alerts' rows (those that name FRemark), while it lives.
 class RowReadSteps {
@@ -55,6 +45,16 @@ private:
     qint64 m_steps = 0;
 };
 
+// Documents due on 2024-03-05, written out of number order (the list keeps the
+// table's own order):
+// - YS00000012: the receivable of the sentence example, due a month ago;
+// - YF00000003: a payable of 5.00 due today;
+// - YS00000013: due tomorrow, not listed;
+// - YS00000011: settled in full long ago, never listed;
+// - YF00000004: partly settled, listed with its full amount;
+// - YS00000001: an opening-balance document of one of two partners named 广州宏达;
+// - YS00000014: an amount of 0.00, partner name with an apostrophe;
+// - YF00000005: the other 广州宏达.
 void fillBooks()
 {
     addCorp("C01", "东方贸易");
