@@ -780,10 +780,6 @@ std::optional<Money> cellMoney(const Cell &cell)
     return Money::parse(cell.text);
 }
 
-namespace {
-
-// The sheet at index (from 0) of the workbook at path, checked and read as
-// readFirstSheet reads the first; *sheetCount set to the sheets the workbook lists.
 std::optional<Sheet> readSheet(const QString &path, int index, int *sheetCount, QString *error)
 {
     auto fail = [&](const QString &why) -> std::optional<Sheet> {
@@ -915,8 +911,6 @@ std::optional<Sheet> readSheet(const QString &path, int index, int *sheetCount, 
     }
     return sheet;
 }
-
-} // namespace
 
 std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
 {

@@ -8,7 +8,7 @@
 #include <optional>
 
 // Writing of BIFF8 .xls workbooks (rows beyond a sheet's 65,536 go onto further sheets);
-// reading of the first sheet of BIFF8 and BIFF5 workbooks.
+// reading of the sheets of BIFF8 and BIFF5 workbooks.
 namespace xls {
 
 struct Cell {
@@ -101,6 +101,11 @@ QByteArray workbookStream(const Sheet &sheet, QString *error = nullptr);
 // columns or 4,194,304 cells gives nothing, with *error set to a Chinese
 // description that ends with the path.
 std::optional<Sheet> readFirstSheet(const QString &path, QString *error = nullptr);
+
+// The sheet at index (from 0) of the workbook at path, checked and read as
+// readFirstSheet reads the first; *sheetCount, where given, set to the sheets the
+// workbook lists.
+std::optional<Sheet> readSheet(const QString &path, int index, int *sheetCount = nullptr, QString *error = nullptr);
 
 // Every sheet of an .xls workbook in order, each read and checked as readFirstSheet
 // reads the first one (the file's size limit included); nothing when any of them cannot

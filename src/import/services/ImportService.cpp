@@ -92,20 +92,32 @@ const xls::Cell &cellAt(const QVector<xls::Cell> &row, int column)
     return column < row.size() ? row[column] : blank;
 }
 
-// Where a cell is, as the messages name it: "第3行F列（期初金额）" (row from 1, column from 0).
-QString place(const Layout &layout, int row, int column)
+// A row of the file: its number in its sheet (from 1), and the sheet's name where it is
+// not the first sheet (a further sheet of the list's own export).
+struct RowAt {
+    int row = 0;
+    QString sheet;
+};
+
+// A row as the messages name it: "第3行", or "工作表“Sheet 2”第3行".
+QString rowWords(const RowAt &at)
 {
-    return QStringLiteral("第%1行%2列（%3）")
-        .arg(row)
-        .arg(QChar(u'A' + column))
-        .arg(QString::fromUtf8(layout.columns[column].title));
+    const QString inSheet = at.sheet.isEmpty() ? QString() : QStringLiteral("工作表“%1”").arg(at.sheet);
+    return inSheet + QStringLiteral("第%1行").arg(at.row);
 }
 
-Result refused(Outcome outcome, int row, int column, const QString &cause)
+// Where a cell is, as the messages name it: "第3行F列（期初金额）" (column from 0).
+QString place(const Layout &layout, const RowAt &at, int column)
+{
+    return rowWords(at) + QStringLiteral("%1列（%2）").arg(QChar(u'A' + column)).arg(QString::fromUtf8(layout.columns[column].title));
+}
+
+Result refused(Outcome outcome, const RowAt &at, int column, const QString &cause)
 {
     Result r;
     r.outcome = outcome;
-    r.row = row;
+    r.row = at.row;
+    r.sheet = at.sheet;
     r.column = column + 1;
     r.cause = cause;
     return r;
@@ -132,7 +144,7 @@ QString shown(const QString &text) { return text.size() > 20 ? text.left(20) + Q
 // The refusal of a text that holds a control character or an invisible one its column
 // does not allow (core/HiddenCharacters.h); nothing when it passes or its column is not
 // guarded.
-std::optional<Result> checkHidden(const Layout &layout, const QString &text, int row, int column)
+std::optional<Result> checkHidden(const Layout &layout, const QString &text, const RowAt &row, int column)
 {
     if (!layout.kinds[column])
         return std::nullopt;
@@ -144,7 +156,7 @@ std::optional<Result> checkHidden(const Layout &layout, const QString &text, int
 
 // The refusal of a code or name (column 0 or 1) that is blank or holds a control or
 // an invisible character; nothing when it passes. `empty` is the outcome of a blank one.
-std::optional<Result> checkRequired(const Layout &layout, const QString &text, int row, int column, Outcome empty)
+std::optional<Result> checkRequired(const Layout &layout, const QString &text, const RowAt &row, int column, Outcome empty)
 {
     if (text.trimmed().isEmpty())
         return refused(empty, row, column, place(layout, row, column) + QStringLiteral("只有空格等空白字符。"));
@@ -161,7 +173,7 @@ bool beyondSpreadsheetDigits(const xls::Cell &cell)
 
 // The text a cell of a text column is written as; a number whose digits a spreadsheet
 // did not keep is refused.
-QString columnText(const Layout &layout, const xls::Cell &cell, int row, int column)
+QString columnText(const Layout &layout, const xls::Cell &cell, const RowAt &row, int column)
 {
     if (beyondSpreadsheetDigits(cell))
         throw Refusal{refused(Outcome::BadCell, row, column,
@@ -189,14 +201,31 @@ bool startsWithExportHeading(const Layout &layout, const xls::Sheet &sheet)
     return true;
 }
 
-// The checking pass: code and name of every row from `first` (counted from 0), the code
-// against the table and against the rows above it. The first faulty row, or nothing.
-std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, const xls::Sheet &sheet, int first)
+// The rows to take in, from one sheet or from the sheets of the list's own export.
+struct SheetRows {
+    QVector<const QVector<xls::Cell> *> cells;
+    QVector<RowAt> at;
+
+    // The rows of sheet from its row `first` (counted from 0); named by sheet's name when
+    // it is not the first sheet.
+    void add(const xls::Sheet &sheet, int first, bool firstSheet)
+    {
+        for (int i = first; i < sheet.rows.size(); ++i) {
+            cells << &sheet.rows[i];
+            at << RowAt{i + 1, firstSheet ? QString() : sheet.name};
+        }
+    }
+    qsizetype size() const { return cells.size(); }
+};
+
+// The checking pass: code and name of every row, the code against the table and against
+// the rows above it. The first faulty row, or nothing.
+std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, const SheetRows &rows)
 {
-    QHash<QString, int> seen; // code key -> first row
-    for (int i = first; i < sheet.rows.size(); ++i) {
-        const QVector<xls::Cell> &row = sheet.rows[i];
-        const int r = i + 1;
+    QHash<QString, qsizetype> seen; // code key -> first row
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVector<xls::Cell> &row = *rows.cells[i];
+        const RowAt &r = rows.at[i];
         const QString cell = columnText(layout, cellAt(row, 0), r, 0);
         if (cell.isEmpty())
             return refused(Outcome::EmptyCode, r, 0, QString());
@@ -208,7 +237,8 @@ std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, con
         if (stored.isValid()) {
             Result found;
             found.outcome = Outcome::ExistingCode;
-            found.row = r;
+            found.row = r.row;
+            found.sheet = r.sheet;
             found.code = textOf(stored);
             return found;
         }
@@ -216,16 +246,16 @@ std::optional<Result> checkCodesAndNames(Database &db, const Layout &layout, con
         if (first != seen.cend()) {
             Result twice;
             twice.outcome = Outcome::CodeTwice;
-            twice.row = r;
-            twice.firstRow = *first;
+            twice.row = r.row;
+            twice.sheet = r.sheet;
+            twice.firstRow = rows.at[*first].row;
             twice.code = code;
-            twice.cause = QStringLiteral("第%1行和第%2行的%3相同：%4。")
-                              .arg(*first)
-                              .arg(r)
-                              .arg(QString::fromUtf8(layout.columns[0].title), shown(code));
+            twice.cause = QStringLiteral("%1和%2的%3相同：%4。")
+                              .arg(rowWords(rows.at[*first]), rowWords(r), QString::fromUtf8(layout.columns[0].title),
+                                   shown(code));
             return twice;
         }
-        seen.insert(keyOf(code), r);
+        seen.insert(keyOf(code), i);
         const QString name = columnText(layout, cellAt(row, 1), r, 1);
         if (name.isEmpty())
             return refused(Outcome::EmptyName, r, 1, QString());
@@ -246,7 +276,7 @@ struct RowValues {
     QVector<Money> amounts;
 };
 
-QString amountRefusal(const Layout &layout, const xls::Cell &cell, int row, int column)
+QString amountRefusal(const Layout &layout, const xls::Cell &cell, const RowAt &row, int column)
 {
     const QString where = place(layout, row, column);
     if (cell.isBoolean)
@@ -261,17 +291,17 @@ QString amountRefusal(const Layout &layout, const xls::Cell &cell, int row, int 
     return where + QStringLiteral("“%1”不是金额，金额只能填写数字（不带千位分隔符和货币符号）。").arg(shown(cell.text));
 }
 
-QVector<RowValues> takeIn(const Layout &layout, const xls::Sheet &sheet, int first)
+QVector<RowValues> takeIn(const Layout &layout, const SheetRows &rows)
 {
     const int n = int(layout.columns.size());
     QVector<int> limits(n);
     for (int c = 0; c < n; ++c)
         limits[c] = schema::textLimit(layout.table, QString::fromLatin1(layout.columns[c].field));
     QVector<RowValues> out;
-    out.reserve(sheet.rows.size() - first);
-    for (int i = first; i < sheet.rows.size(); ++i) {
-        const QVector<xls::Cell> &row = sheet.rows[i];
-        const int r = i + 1;
+    out.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVector<xls::Cell> &row = *rows.cells[i];
+        const RowAt &r = rows.at[i];
         RowValues v;
         v.amounts.resize(n);
         for (int c = 0; c < n; ++c) {
@@ -397,34 +427,64 @@ std::optional<Money> cellAmount(const xls::Cell &cell)
 
 Result importFile(Database &db, ImportKind kind, const QString &path)
 {
-    QString error;
-    const std::optional<xls::Sheet> sheet = xls::readFirstSheet(path, &error);
-    if (!sheet) {
+    const auto unreadable = [&path](const QString &error) {
         Result r;
         r.outcome = Outcome::Unreadable;
         // The reader names the file at the end; the user has just chosen it.
         const QString ofPath = QStringLiteral("：") + path;
         r.cause = error.endsWith(ofPath) ? error.chopped(ofPath.size()) : error;
         return r;
+    };
+    QString error;
+    int sheetCount = 1;
+    QVector<xls::Sheet> sheets;
+    std::optional<xls::Sheet> sheet = xls::readSheet(path, 0, &sheetCount, &error);
+    if (!sheet)
+        return unreadable(error);
+    // The list's own export goes on from a full sheet onto the next, headed by the
+    // heading row again: such sheets are read too, one after another. Any other further
+    // sheet is not the list's and is not read.
+    const Layout &layout = layoutOf(kind);
+    const auto goesOn = [&layout](const xls::Sheet &s) {
+        return s.rows.size() == xls::kSheetRows && startsWithExportHeading(layout, s);
+    };
+    for (int i = 1; goesOn(*sheet) && i < sheetCount; ++i) {
+        sheets << std::move(*sheet);
+        sheet = xls::readSheet(path, i, nullptr, &error);
+        if (!sheet)
+            return unreadable(error);
+        if (!startsWithExportHeading(layout, *sheet)) {
+            sheet.reset();
+            break;
+        }
     }
-    return importSheet(db, kind, *sheet);
+    if (sheet)
+        sheets << std::move(*sheet);
+    return importSheets(db, kind, sheets);
 }
 
 Result importSheet(Database &db, ImportKind kind, const xls::Sheet &sheet)
+{
+    return importSheets(db, kind, {sheet});
+}
+
+Result importSheets(Database &db, ImportKind kind, const QVector<xls::Sheet> &sheets)
 {
     const Layout &layout = layoutOf(kind);
     Result result;
     try {
         Transaction tx(db);
-        // The program's own export, imported again: its heading row is no record.
-        const int first = startsWithExportHeading(layout, sheet) ? 1 : 0;
-        if (std::optional<Result> refusal = checkCodesAndNames(db, layout, sheet, first))
+        // The program's own export, imported again: its heading rows are no records.
+        SheetRows rows;
+        for (qsizetype k = 0; k < sheets.size(); ++k)
+            rows.add(sheets[k], startsWithExportHeading(layout, sheets[k]) ? 1 : 0, k == 0);
+        if (std::optional<Result> refusal = checkCodesAndNames(db, layout, rows))
             return *refusal;
-        const QVector<RowValues> rows = takeIn(layout, sheet, first);
+        const QVector<RowValues> values = takeIn(layout, rows);
         // The writing: every row or none.
-        writeRows(db, kind, rows);
+        writeRows(db, kind, values);
         tx.commit();
-        result.written = int(rows.size());
+        result.written = int(values.size());
     } catch (const SqlError &e) {
         result = Result();
         result.outcome = Outcome::Failed;

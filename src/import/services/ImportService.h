@@ -66,6 +66,7 @@ enum class Outcome {
 struct Result {
     Outcome outcome = Outcome::Imported;
     int row = 0;        // sheet row (from 1) of a refused row
+    QString sheet;      // the name of its sheet where it is not the first sheet
     int firstRow = 0;   // CodeTwice: the row where the code stood first
     int column = 0;     // BadCell and blank codes and names: the sheet column (A = 1)
     QString code;       // ExistingCode: the code as the table holds it; CodeTwice: the code
@@ -75,10 +76,15 @@ struct Result {
     QString cause;
 };
 
-// Imports the first sheet of the .xls file at path into the account set db.
+// Imports the first sheet of the .xls file at path into the account set db; when it
+// is the list's own export gone on onto further sheets (a full sheet whose first row is
+// the list's headings, followed by sheets that start so), those sheets too.
 Result importFile(Database &db, ImportKind kind, const QString &path);
 // Imports a sheet already read.
 Result importSheet(Database &db, ImportKind kind, const xls::Sheet &sheet);
+// Imports the rows of sheets already read, one after another, in one go (every row or
+// none); each sheet's first row is skipped where it is the list's headings.
+Result importSheets(Database &db, ImportKind kind, const QVector<xls::Sheet> &sheets);
 
 // The text a cell of a text column is written as.
 QString cellText(const xls::Cell &cell);

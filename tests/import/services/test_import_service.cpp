@@ -4,6 +4,8 @@
 #include "TestUtil.h"
 #include "import/services/ImportService.h"
 #include "masterdata/services/CorpService.h"
+#include "masterdata/services/EmployeeService.h"
+#include "spreadsheet/Xls.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -365,6 +367,53 @@ private slots:
             QCOMPARE(again.code, kind == ImportKind::Corp ? QStringLiteral("007")
                                  : kind == ImportKind::Employee ? QStringLiteral("001") : QStringLiteral("A001"));
             QCOMPARE(env.count(tableOf(kind)), 3);
+        }
+    }
+
+    // The employee list's own export of more rows than a sheet holds goes on onto a
+    // second sheet headed again: imported, every row of both sheets comes in, or none,
+    // and a refusal names the sheet of its row.
+    void ownExportOverTwoSheets()
+    {
+        constexpr int kRows = xls::kSheetRows + 64; // beyond the first sheet's 65,535 records
+        const auto writeExport = [this](const QString &name, const std::function<QString(int)> &nameOf) {
+            xls::SheetWriter writer(QStringLiteral("Sheet 1"), 1);
+            const QStringList headings = employee::listHeadings();
+            writer.nextRow(int(headings.size()));
+            for (int c = 0; c < headings.size(); ++c)
+                writer.text(c, headings[c]);
+            for (int i = 1; i <= kRows; ++i) {
+                writer.nextRow(2);
+                writer.text(0, QStringLiteral("E%1").arg(i, 6, 10, QChar(u'0')));
+                writer.text(1, nameOf(i));
+            }
+            QString error;
+            const bool written = writer.write(file(name), &error);
+            return written ? QString() : error;
+        };
+        QCOMPARE(writeExport(QStringLiteral("two-sheets.xls"), [](int i) { return QStringLiteral("员工%1").arg(i); }), QString());
+        // Row 40 of the second sheet (after its heading) is record 65,535 + 39.
+        QCOMPARE(writeExport(QStringLiteral("two-sheets-blank.xls"),
+                             [](int i) { return i == xls::kSheetRows - 1 + 39 ? QString() : QStringLiteral("员工"); }),
+                 QString());
+        {
+            TestEnv env;
+            const sheetimport::Result r = sheetimport::importFile(env.db(), ImportKind::Employee, file("two-sheets.xls"));
+            QCOMPARE(r.outcome, Outcome::Imported);
+            QCOMPARE(r.written, kRows);
+            QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM Qrx_YsyfEmployee")).toInt(), kRows);
+            QCOMPARE(env.db().scalar(QStringLiteral("SELECT FName FROM Qrx_YsyfEmployee WHERE FCode = ?"),
+                                     {QStringLiteral("E%1").arg(kRows, 6, 10, QChar(u'0'))}).toString(),
+                     QStringLiteral("员工%1").arg(kRows));
+        }
+        {
+            TestEnv env;
+            const sheetimport::Result r =
+                sheetimport::importFile(env.db(), ImportKind::Employee, file("two-sheets-blank.xls"));
+            QCOMPARE(r.outcome, Outcome::EmptyName);
+            QCOMPARE(r.row, 40);
+            QCOMPARE(r.sheet, QStringLiteral("Sheet 2"));
+            QCOMPARE(env.count(QStringLiteral("Qrx_YsyfEmployee")), 0);
         }
     }
 
