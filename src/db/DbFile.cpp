@@ -674,7 +674,7 @@ QStringList integrityProblems(const QString &path, int maxProblems, const CopyPr
     int rc = sqlite3_open_v2(encoded(path).constData(), &h.db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK)
         throw SqlError(what + QStringLiteral("：") + describeSqlite(rc, h.db), false, rc);
-    CheckProgress state{progress};
+    CheckProgress state{progress, 0, 0, 0, nullptr};
     if (progress) {
         sqlite3_stmt *count = nullptr;
         qint64 pages = 1;
