@@ -538,7 +538,7 @@ private slots:
         child<QLineEdit>(&w, "txtCode")->setText(QStringLiteral("YS00000001\u200B"));
         w.save();
         QCOMPARE(env.prompts().lastMessage(), "单据号码中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal);
-        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QStringLiteral("txtCode"));
+        QCOMPARE(focusName(), QStringLiteral("txtCode"));
         QCOMPARE(env.count("Qrx_YsyfPay"), 1);
 
         // A failure half-way: the error under "错误提示", nothing stored, the window open.

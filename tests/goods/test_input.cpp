@@ -194,7 +194,7 @@ private slots:
             return;
         }
         QCOMPARE(env.prompts().messages(), QStringList{message});
-        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), box);
+        QCOMPARE(focusName(), box);
         QCOMPARE(env.count("Qrx_YsyfGoods"), 0);
     }
 

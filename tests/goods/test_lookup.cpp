@@ -131,7 +131,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
         addEntry(w, "01", "箱");
         const QVector<QStringList> stored{{"01", "箱"}};
-        auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        const auto focused = focusName;
 
         click(&w, "CmdAdd");
         type(&w, "TxtCode", QStringLiteral("01\u200B"));

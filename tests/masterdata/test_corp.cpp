@@ -639,7 +639,7 @@ private slots:
         ok(w);
         QCOMPARE(env.prompts().messages(), QStringList{message});
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
-        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+        QCOMPARE(focusName(), focus);
         QCOMPARE(env.count("Qrx_YsyfCorp"), 0);
         QCOMPARE(env.count("Qrx_YsyfPay"), 0);
     }
@@ -825,7 +825,7 @@ private slots:
         }
         QCOMPARE(env.prompts().messages(), QStringList{message});
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
-        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), box);
+        QCOMPARE(focusName(), box);
         QCOMPARE(env.rows("SELECT FCorpCode, FCorpName FROM Qrx_YsyfCorp"), (QVector<QStringList>{{"ZZ7", "甲"}}));
     }
 

@@ -234,7 +234,7 @@ private slots:
                 return;
             }
             QCOMPARE(env.prompts().messages(), QStringList{message});
-            QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), box);
+            QCOMPARE(focusName(), box);
         });
         if (message.isEmpty())
             QCOMPARE(env.value("SELECT " + column + " FROM Qrx_YsyfEmployee WHERE FCode='E1'").toString(), text);
