@@ -259,15 +259,14 @@ QVector<stats::KeyCount> detailRowsPerDate(Database &db, const Filter &filter, i
     // A stretch of dates per part, of daysPerPart days or more; a partner's or a
     // handler's rows are counted through their own index in one part.
     ReadInParts reading(db);
-    const qint64 days = qMax<qint64>(1, filter.begin.daysTo(filter.end) + 1);
     const bool wide = filter.corpCode.isEmpty() && filter.employeeCode.trimmed().isEmpty();
-    const int parts = wide ? int(qBound(qint64(1), days / qMax(1, daysPerPart), qint64(reading.mostParts()))) : 1;
+    const stats::DateStretches stretches(filter.begin, filter.end, daysPerPart, wide ? reading.mostParts() : 1);
+    const int parts = stretches.count();
     std::vector<QVector<stats::KeyCount>> counted(static_cast<size_t>(parts));
     reading.run(parts, [&](int k, sqlite3 *connection) {
         Filter part = filter;
-        part.begin = filter.begin.addDays(days * k / parts);
-        const QDate before = k + 1 < parts ? filter.begin.addDays(days * (k + 1) / parts) : QDate();
-        const BoundSql sql = detailCount(part, before);
+        part.begin = stretches.begin(k);
+        const BoundSql sql = detailCount(part, stretches.before(k));
         SqliteRows q(connection, sql.text, sql.binds);
         while (q.next())
             counted[size_t(k)].append(stats::KeyCount{q.value(0), q.integer(1)});

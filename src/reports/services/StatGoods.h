@@ -75,7 +75,7 @@ stats::BoundSql detailCount(const Filter &filter, const QDate &before = QDate())
 // open. So a wide range (all partners and handlers) is counted in parts at once
 // (db/ReadInParts.h), each part a stretch of daysPerPart days or more on a connection of
 // its own; the counts are the same as one read's. Throws SqlError.
-inline constexpr int kDaysPerPart = 28;
+inline constexpr int kDaysPerPart = stats::kDaysPerPart;
 QVector<stats::KeyCount> detailRowsPerDate(Database &db, const Filter &filter, int daysPerPart = kDaysPerPart);
 
 // The lines that the summary sums: goods code, name, category, origin, unit,

@@ -2,6 +2,7 @@
 #include "core/Books.h"
 #include "core/NameOrder.h"
 #include "db/Database.h"
+#include "db/ReadInParts.h"
 #include "db/SqliteRows.h"
 
 #include <QHash>
@@ -57,18 +58,24 @@ BoundSql rangeStart(const Filter &f)
 
 // The WHERE clause of documents: the date range, the settled state, and with
 // detailFilters the partner, kind, handler and due clauses too. withStart false
-// leaves the start of the date range out.
+// leaves the start of the date range out. A valid before ends the range before that
+// day instead of at its end (a stretch of the range: a stored date with more after the
+// day, such as a time, stays in the stretch of its day).
 //
 // The settled state, the kind and the payment term are kept out of the choice of
 // index (unary +): read through IX_Pay_Return (FFinished, FReturnDate) the documents
 // come in no date order, and every block of rows would sort the whole result. The
 // date range, the partner and the handler choose indexes that give date order.
-Conditions documentConditions(const Filter &f, bool detailFilters, bool withType, bool withStart = true)
+Conditions documentConditions(const Filter &f, bool detailFilters, bool withType, bool withStart = true,
+                              const QDate &before = QDate())
 {
     Conditions w;
     if (withStart)
         w.add(rangeStart(f).text, rangeStart(f).binds);
-    w.add(QStringLiteral("a.FPayDate <= ?"), {iso(f.end)});
+    if (before.isValid())
+        w.add(QStringLiteral("a.FPayDate < ?"), {iso(before)});
+    else
+        w.add(QStringLiteral("a.FPayDate <= ?"), {iso(f.end)});
     if (detailFilters && !f.corpCode.isEmpty())
         w.add(QStringLiteral("a.FCorpId = ?"), {f.corpCode});
     if (f.settled != Settled::All)
@@ -557,10 +564,10 @@ BoundSql summarySelect(const Filter &filter, bool exact)
                  QStringLiteral(" GROUP BY c.FCorpCode, c.FCorpName ORDER BY c.FCorpCode, c.FCorpName"));
 }
 
-BoundSql totalsSelect(const Filter &filter, bool exact)
+BoundSql totalsSelect(const Filter &filter, bool exact, const QDate &before)
 {
     const bool detail = filter.mode == Mode::Detail;
-    const Conditions w = documentConditions(filter, false, detail);
+    const Conditions w = documentConditions(filter, false, detail, true, before);
     if (!detail)
         return bound(QStringLiteral("SELECT %1 FROM %2").arg(sumsSql(exact), kDocuments), w);
     const Conditions listed = listedOnlyConditions(filter);
@@ -610,39 +617,85 @@ bool inexactSums(const Reader &q, int first, bool exact)
     return false;
 }
 
-// The totals' pass; nothing when a sum came out inexact.
-std::optional<Scan> scanWith(Database &db, const Filter &filter, bool exact)
+// A row of the totals' pass: the four sums of one document date (of the whole range
+// outside detail mode), the documents of that date that are listed, and the lowest and
+// the highest of each of their four amounts (none where no document is listed).
+struct PassRow {
+    QVariant date;
+    Money sums[4];
+    qint64 listed = 0;
+    std::optional<Money> bounds[8];
+};
+
+// The rows of the totals' pass over the dates of filter that come before before (all of
+// them when it is invalid); nothing when a sum came out inexact.
+std::optional<std::vector<PassRow>> passRows(sqlite3 *connection, const Filter &filter, bool exact,
+                                             const QDate &before)
 {
-    const BoundSql sql = totalsSelect(filter, exact);
-    SqliteRows q(db, sql.text, sql.binds);
-    Scan s;
-    // Detail mode sums per date (one row per date); the sums are added up exactly.
+    const BoundSql sql = totalsSelect(filter, exact, before);
+    SqliteRows q(connection, sql.text, sql.binds);
     const int base = filter.mode == Mode::Detail ? 1 : 0;
+    std::vector<PassRow> rows;
     while (q.next()) {
         if (inexactSums(q, base, exact))
             return std::nullopt;
-        s.totals.ys += q.money(base);
-        s.totals.yf += q.money(base + 1);
-        s.totals.finished += q.money(base + 2);
-        s.totals.balance += q.money(base + 3);
+        PassRow r;
+        for (int i = 0; i < 4; ++i)
+            r.sums[i] = q.money(base + i);
         if (base) {
-            const qint64 listed = q.integer(base + 4);
-            s.listed += listed;
-            if (listed > 0)
-                s.perDate.append(stats::KeyCount{q.value(0), listed});
-            for (int c = base + 5; c < base + 13; ++c)
-                if (!q.isNull(c))
-                    s.ranges[(c - base - 5) / 2].add(q.money(c));
+            r.date = q.value(0);
+            r.listed = q.integer(base + 4);
+            for (int i = 0; i < 8; ++i)
+                if (!q.isNull(base + 5 + i))
+                    r.bounds[i] = q.money(base + 5 + i);
+        }
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The totals' pass; nothing when a sum came out inexact. Detail mode sums per date, and
+// over a wide range of dates reads stretches of daysPerPart days or more at once, each
+// on a connection of its own (db/ReadInParts.h). The rows of the stretches are taken in
+// date order and added up exactly, as those of one read.
+std::optional<Scan> scanWith(Database &db, const Filter &filter, bool exact, int daysPerPart)
+{
+    ReadInParts reading(db);
+    // money_cents, through which the exact sums read the amounts, is the database's own
+    // connection's: they are read in one part.
+    const bool inParts = filter.mode == Mode::Detail && !exact;
+    const stats::DateStretches stretches(filter.begin, filter.end, daysPerPart, inParts ? reading.mostParts() : 1);
+    std::vector<std::optional<std::vector<PassRow>>> read(static_cast<size_t>(stretches.count()));
+    reading.run(stretches.count(), [&](int k, sqlite3 *connection) {
+        Filter part = filter;
+        part.begin = stretches.begin(k);
+        read[size_t(k)] = passRows(connection, part, exact, stretches.before(k));
+    });
+    Scan s;
+    for (const std::optional<std::vector<PassRow>> &rows : read) {
+        if (!rows)
+            return std::nullopt;
+        for (const PassRow &r : *rows) {
+            s.totals.ys += r.sums[0];
+            s.totals.yf += r.sums[1];
+            s.totals.finished += r.sums[2];
+            s.totals.balance += r.sums[3];
+            s.listed += r.listed;
+            if (r.listed > 0)
+                s.perDate.append(stats::KeyCount{r.date, r.listed});
+            for (int i = 0; i < 8; ++i)
+                if (r.bounds[i])
+                    s.ranges[i / 2].add(*r.bounds[i]);
         }
     }
     return s;
 }
 
-Scan scan(Database &db, const Filter &filter)
+Scan scan(Database &db, const Filter &filter, int daysPerPart = stats::kDaysPerPart)
 {
-    if (std::optional<Scan> s = scanWith(db, filter, false))
+    if (std::optional<Scan> s = scanWith(db, filter, false, daysPerPart))
         return std::move(*s);
-    return *scanWith(db, filter, true);
+    return *scanWith(db, filter, true, daysPerPart);
 }
 
 // The summary rows; nothing when a sum came out inexact.
@@ -746,11 +799,11 @@ std::unique_ptr<ReportSource> detailRows(Database &db, const Filter &filter, con
 
 } // namespace
 
-std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int blockRows)
+std::unique_ptr<ReportSource> query(Database &db, const Filter &filter, int blockRows, int daysPerPart)
 {
     if (filter.mode != Mode::Detail)
         return summaryRows(db, filter);
-    return detailRows(db, filter, scan(db, filter), blockRows);
+    return detailRows(db, filter, scan(db, filter, daysPerPart), blockRows);
 }
 
 Totals totals(Database &db, const Filter &filter)
@@ -758,7 +811,7 @@ Totals totals(Database &db, const Filter &filter)
     return scan(db, filter).totals;
 }
 
-Result run(Database &db, const Filter &filter, int blockRows)
+Result run(Database &db, const Filter &filter, int blockRows, int daysPerPart)
 {
     Result r;
     if (filter.mode != Mode::Detail) {
@@ -766,7 +819,7 @@ Result run(Database &db, const Filter &filter, int blockRows)
         r.totals = totals(db, filter);
         return r;
     }
-    const Scan s = scan(db, filter);
+    const Scan s = scan(db, filter, daysPerPart);
     r.totals = s.totals;
     r.rows = detailRows(db, filter, s, blockRows);
     return r;

@@ -135,15 +135,20 @@ stats::BoundSql summarySelect(const Filter &filter, bool exact = false);
 // and a column counts the listed documents (those that pass the partner, handler and
 // due filters too), followed by the lowest and the highest FYsSum, FYfSum, FFinishSum
 // and balance of the listed documents: one pass serves the totals, the row counts and
-// the widths of the money columns.
-stats::BoundSql totalsSelect(const Filter &filter, bool exact = false);
+// the widths of the money columns. A valid before ends the date range before that day
+// (a stretch of it, for a read in parts).
+stats::BoundSql totalsSelect(const Filter &filter, bool exact = false, const QDate &before = QDate());
 
 // --- Services ------------------------------------------------------------------
 
 // The rows for the filter. Detail rows are read a screen at a time (the source
-// keeps db); summaries are read whole. Throws SqlError.
+// keeps db); summaries are read whole. The totals' pass of detail mode over a wide range
+// of dates reads stretches of daysPerPart days or more at once, each on a connection of
+// its own (db/ReadInParts.h); its totals, counts and ranges are those of one read.
+// Throws SqlError.
 std::unique_ptr<ReportSource> query(Database &db, const Filter &filter,
-                                    int blockRows = stats::BlockSource::kBlockRows);
+                                    int blockRows = stats::BlockSource::kBlockRows,
+                                    int daysPerPart = stats::kDaysPerPart);
 
 // The four totals of the frame "查询结果合计"; 0.00 each over no document. Throws SqlError.
 Totals totals(Database &db, const Filter &filter);
@@ -153,7 +158,8 @@ struct Result {
     std::unique_ptr<ReportSource> rows;
     Totals totals;
 };
-Result run(Database &db, const Filter &filter, int blockRows = stats::BlockSource::kBlockRows);
+Result run(Database &db, const Filter &filter, int blockRows = stats::BlockSource::kBlockRows,
+           int daysPerPart = stats::kDaysPerPart);
 
 // The partner filter list: "<全部>" (empty code) first, then every partner ordered
 // by name. The handler filter list likewise, codes and names trimmed.

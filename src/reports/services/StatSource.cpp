@@ -16,6 +16,12 @@ void Conditions::add(const QString &condition, const QVariantList &values)
     m_binds += values;
 }
 
+DateStretches::DateStretches(const QDate &begin, const QDate &end, int daysPerPart, int most)
+    : m_begin(begin), m_days(qMax<qint64>(1, begin.daysTo(end) + 1))
+{
+    m_count = int(qBound(qint64(1), m_days / qMax(1, daysPerPart), qint64(qMax(1, most))));
+}
+
 QString placeholders(int n)
 {
     QString s;

@@ -2,6 +2,7 @@
 #include "core/Report.h"
 #include "db/Database.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -43,6 +44,26 @@ private:
 
 // "?, ?, ?" for n placeholders.
 QString placeholders(int n);
+
+// The dates begin..end cut into stretches of daysPerPart days or more, no more than
+// most, for a read in parts (db/ReadInParts.h). A stretch begins on its first day and
+// ends before the first day of the next (the last one at end): a stored date with more
+// after the day, such as a time, stays in the stretch of its day. kDaysPerPart is the
+// reports' shortest stretch.
+inline constexpr int kDaysPerPart = 28;
+class DateStretches {
+public:
+    DateStretches(const QDate &begin, const QDate &end, int daysPerPart, int most);
+    int count() const { return m_count; }
+    QDate begin(int k) const { return m_begin.addDays(m_days * k / m_count); }
+    // The first day after stretch k; invalid for the last one.
+    QDate before(int k) const { return k + 1 < m_count ? begin(k + 1) : QDate(); }
+
+private:
+    QDate m_begin;
+    qint64 m_days = 1;
+    int m_count = 1;
+};
 
 // A date kept as ISO text: a Date cell, the stored text where it is no date,
 // an empty cell for NULL.

@@ -1,6 +1,7 @@
 // The partner business statistics: detail and summary rows and the four totals for
 // each filter, mode and settled state, compared with reference files.
 #include "BooksCheck.h"
+#include "Damage.h"
 #include "Generator.h"
 #include "Golden.h"
 #include "TestMain.h"
@@ -28,6 +29,46 @@ Filter year2024()
 QStringList totalsLine(const Totals &t)
 {
     return {QStringLiteral("查询结果合计"), t.ys.format(), t.yf.format(), t.finished.format(), t.balance.format()};
+}
+
+// Documents of 2024 beside the fixture's, every day or two: some with settlement lines
+// (two rows or three), some dated with a time, among them on the last day before each
+// end of a stretch of the year cut in two, three or four; amounts of every width.
+void addYearOfDocuments(Database &db)
+{
+    Transaction tx(db);
+    const QStringList timed = {QStringLiteral("2024-03-31 23:00"), QStringLiteral("2024-05-01 23:00"),
+                               QStringLiteral("2024-07-01 23:00"), QStringLiteral("2024-08-31 23:00"),
+                               QStringLiteral("2024-09-30 23:00"), QStringLiteral("2024-12-31 10:00")};
+    for (int i = 1; i <= 600; ++i) {
+        const QString number = QStringLiteral("YS2%1").arg(i, 7, 10, QLatin1Char('0'));
+        const QString date = i % 100 == 0 ? timed.value(i / 100 - 1)
+                                          : QDate(2024, 1, 1).addDays(i * 365 / 601).toString(Qt::ISODate)
+                                                + (i % 50 == 0 ? QStringLiteral(" 10:00") : QString());
+        db.exec(QStringLiteral("INSERT INTO Qrx_YsyfPay (FPayId, FPayDate, FType, FCorpId, FCorpName, FYsSum, FYfSum, "
+                               "FFinishSum, FEmployeeId, FReturnDate, FFinished, FRemark) "
+                               "VALUES (?, ?, ?, 'C02', '乙商行', ?, ?, ?, 'E2', ?, ?, ?)"),
+                {number, date, i % 3 ? QStringLiteral("出货") : QStringLiteral("进货"), i % 3 ? i * 1013 : 0,
+                 i % 3 ? 0 : i * 7, i % 4 * 100, QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate),
+                 QString::number(i % 2), QStringLiteral("doc-remark-%1").arg(i)});
+        for (int l = 0; l < i % 7 / 4 * (1 + i % 2); ++l)
+            db.exec(QStringLiteral("INSERT INTO Qrx_YsyfJzItem (FJzId, FJzType, FJzMode, FJzDanJuHao, FJzPayId, "
+                                   "FJzYsSum, FJzYfSum) VALUES ('JZ9', '出货', '现金', ?, ?, 0, 100)"),
+                    {QString::number(l), number});
+    }
+    tx.commit();
+}
+
+// What a detail read shows: its rows, the widest amounts its columns make room for, its
+// totals.
+QVector<QStringList> shown(const Result &r)
+{
+    QVector<QStringList> lines = golden::reportRows(*r.rows);
+    QStringList widest;
+    for (int c : {ColYsSum, ColYfSum, ColFinishSum, ColBalance})
+        widest << r.rows->layout().columns[c].widestNumber;
+    lines << widest << totalsLine(r.totals);
+    return lines;
 }
 
 } // namespace
@@ -239,6 +280,64 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SqlError, totals(env.db(), f));
         f.mode = Mode::ByHandler;
         QVERIFY_THROWS_EXCEPTION(SqlError, query(env.db(), f));
+    }
+
+    void readInPartsAsInOne_data()
+    {
+        QTest::addColumn<Filter>("filter");
+        QTest::newRow("all") << year2024();
+        Filter f = year2024();
+        f.settled = Settled::Open;
+        f.due = QDate(2024, 9, 1);
+        QTest::newRow("open_due") << f;
+        f = year2024();
+        f.type = QStringLiteral("进货");
+        f.corpCode = QStringLiteral("C02");
+        QTest::newRow("payables_partner") << f;
+    }
+
+    // A wide range's totals are read in parts at once, each a stretch of dates on a
+    // connection of its own: the rows, their counts per date, the widest amounts and the
+    // totals are those of one read for stretches of any length, a date stored with a time
+    // after the day in the stretch of its day, amounts that another program stored as
+    // REALs summed exactly; a document of the set's own open transaction is counted; a
+    // damaged page among the last dates is an error, never a shorter list.
+    void readInPartsAsInOne()
+    {
+        QFETCH(Filter, filter);
+        TestEnv env;
+        statfixture::fill(env.db());
+        addYearOfDocuments(env.db());
+        QVector<QStringList> one;
+        const auto compareParts = [&] {
+            one = shown(run(env.db(), filter, 3, 1000));
+            QVERIFY(one.size() > 100);
+            for (int days : {1, 28, 122})
+                QCOMPARE(shown(run(env.db(), filter, 3, days)), one);
+        };
+        compareParts();
+        if (QTest::currentTestFailed())
+            return;
+        {
+            Transaction tx(env.db());
+            env.db().exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FYfSum = FYfSum + 1 WHERE FPayId = 'YS20000240'"));
+            QVERIFY(shown(run(env.db(), filter, 3, 1)) != one);
+        } // rolled back
+        // Amounts of a day in the middle that add up to a cent more when summed as REALs.
+        env.db().exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FPayDate = '2024-06-15', FYsSum = 0.4, FYfSum = 0.4, "
+                                     "FFinishSum = 0.4 WHERE FPayId IN ('YS20000274', 'YS20000275', 'YS20000276')"));
+        compareParts();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(damagePageHolding(env.db().path(), "doc-remark-598") > 1);
+        for (int days : {1, 1000}) {
+            try {
+                run(env.db(), filter, 3, days);
+                QFAIL("a damaged page was read without an error");
+            } catch (const SqlError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("数据库文件已损坏")), qPrintable(e.message()));
+            }
+        }
     }
 
     void filterLists()
