@@ -1,6 +1,6 @@
 // Opening and filtering the goods list with 20,000 goods.
 #include "Generator.h"
-#include "SilentPrompts.h"
+#include "widgets/ScriptedPrompts.h"
 #include "goods/FrmGoods.h"
 
 #include <QApplication>
@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     sizes.goods = kGoods;
     const gen::TemporarySet set(sizes);
     // A list window must not stop on a message box.
-    const SilentPrompts silent;
+    ScriptedPrompts prompts; // a box is answered at once, a file dialog cancelled
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

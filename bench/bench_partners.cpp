@@ -3,7 +3,7 @@
 // ledger's partner box "单位名称" with Enter right after, as a fast typist does (the
 // keys all on their way before the list has opened), until the ledger shows the partner.
 #include "Generator.h"
-#include "SilentPrompts.h"
+#include "widgets/ScriptedPrompts.h"
 #include "business/FrmBusiness.h"
 #include "masterdata/FrmCorp.h"
 
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // A window must not stop on a message box.
-    const SilentPrompts silent;
+    ScriptedPrompts prompts; // a box is answered at once, a file dialog cancelled
     {
         // kPartners partners and a few documents.
         gen::Sizes sizes;

@@ -2,7 +2,7 @@
 // 20,000-goods list on pages, painting one page, and opening the print preview;
 // and a grid opening a report of 300,000 rows.
 #include "Generator.h"
-#include "SilentPrompts.h"
+#include "widgets/ScriptedPrompts.h"
 #include "core/AppState.h"
 #include "core/Report.h"
 #include "goods/FrmGoods.h"
@@ -52,7 +52,7 @@ private:
         s.goods = kGoods;
         return s;
     }
-    gen::TemporarySet m_set; // first made, last gone
+    gen::TemporarySet m_set; // open before the windows are made, closed after the destructor resets them
 };
 
 PrintFixture *fixture = nullptr;
@@ -147,7 +147,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // No window may stop on a message box.
-    const SilentPrompts silent;
+    ScriptedPrompts prompts; // a box is answered at once, a file dialog cancelled
     {
         PrintFixture f;
         fixture = &f;
