@@ -170,6 +170,9 @@ private slots:
                                                  << "计量单位中有不可见字符（U+2060）" + kInvisibleInNameRefusal;
         QTest::newRow("name with an emoji sequence")
             << "TxtGoodsName" << "FGoodsName" << QString::fromUtf8("厨师\U0001F468\u200D\U0001F373") << "";
+        // its mnemonic turns the sign after the joiner into "0" and keeps the joiner
+        QTest::newRow("name with a gendered emoji")
+            << "TxtGoodsName" << "FGoodsName" << QString::fromUtf8("跑步\U0001F3C3\u200D\u2640\uFE0F") << "";
     }
     void hiddenCharacters()
     {

@@ -1,4 +1,5 @@
 #include "goods/services/GoodsService.h"
+#include "goods/services/PinyinInitial.h"
 #include "core/Books.h"
 #include "db/Database.h"
 
@@ -28,7 +29,13 @@ const QVector<GuardedText<GoodsRecord>> &goodsTextGuards()
 
 std::optional<HiddenCharacterFault<GoodsRecord>> goodsHiddenCharacterFault(const GoodsRecord &g, bool newGoods)
 {
-    return findHiddenCharacter(g, goodsTextGuards(), newGoods ? nullptr : &GoodsRecord::code);
+    if (g.mnemonic.isEmpty() || g.mnemonic != goodsMnemonic(g.name).trimmed())
+        return findHiddenCharacter(g, goodsTextGuards(), newGoods ? nullptr : &GoodsRecord::code);
+    // The mnemonic built from the name answers to the name's own check: a joiner the name
+    // needs stays in it where its neighbour became a letter or "0" (跑步🏃‍♀️ gives PB🏃‍0️).
+    GoodsRecord named = g;
+    named.mnemonic.clear();
+    return findHiddenCharacter(named, goodsTextGuards(), newGoods ? nullptr : &GoodsRecord::code);
 }
 
 QStringList goodsListHeadings()

@@ -28,7 +28,8 @@ struct GoodsRecord {
 // built from).
 const QVector<GuardedText<GoodsRecord>> &goodsTextGuards();
 // The first of them that breaks its rule, and the message naming its box; the code
-// only for a new record (an edit keeps the stored code).
+// only for a new record (an edit keeps the stored code), the mnemonic only when it is
+// not the one built from the name (that one holds only what the name may hold).
 std::optional<HiddenCharacterFault<GoodsRecord>> goodsHiddenCharacterFault(const GoodsRecord &g, bool newGoods);
 // The headings of the goods list's columns, as the list shows and exports them
 // ("商品编码", "商品名称", ...), in the order of the import's columns.
