@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QTableView>
 
 namespace {
@@ -110,14 +109,9 @@ QString FrmCorp::filterText() const { return m_conditionText->text().trimmed(); 
 
 void FrmCorp::listReloaded()
 {
-    // The whole list: no filter text.
-    if (m_conditionText) {
-        const QSignalBlocker quiet(m_conditionText);
-        m_conditionText->clear();
-    }
-    if (m_noMatch)
-        m_noMatch->hide();
-    m_rowsText.clear();
+    // The whole list, under the filter text as it stands.
+    m_noMatch->hide();
+    m_rowsSeen = false;
 }
 
 void FrmCorp::runFilter()
@@ -142,11 +136,11 @@ void FrmCorp::runFilter()
         return rows;
     };
     // The list opened by typing shows no rows for a text that matches nothing; its own
-    // filter shows the whole list again (its filter box emptied with it) and says so.
+    // filter shows the whole list again and says so.
     const FilterResult result = m_openedByTyping ? filterRows(query, true) : applyFilter(query, kNoMatch);
     if (result == FilterResult::Failed || (result == FilterResult::NoMatch && !m_openedByTyping))
         return;
-    m_rowsText = text;
+    m_rowsSeen = false;
     m_noMatch->setVisible(result == FilterResult::NoMatch);
     // The partner whose code is the text is the row chosen.
     for (int r = 1; r <= grid()->GetDataRowCount(); ++r) {
@@ -194,7 +188,7 @@ bool FrmCorp::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == grid()->view()->viewport()) {
         if (event->type() == QEvent::Paint)
-            m_seenText = m_rowsText;
+            m_rowsSeen = true;
         else if (event->type() == QEvent::Resize)
             m_noMatch->setGeometry(grid()->view()->viewport()->rect());
     }
@@ -206,13 +200,13 @@ void FrmCorp::pickRow(int row)
     // The list says that nothing matches the text: nothing to pick.
     if (!m_noMatch->isHidden())
         return;
-    // From the rows shown for the text (a row without data says "请选择数据！").
-    const QString text = filterText();
-    if ((m_seenText == text && m_rowsText == text) || row < 1 || row > grid()->GetDataRowCount()) {
+    // From the rows on screen (a row without data says "请选择数据！").
+    if (m_rowsSeen || row < 1 || row > grid()->GetDataRowCount()) {
         ListWindow::pickRow(row);
         return;
     }
     // Typed ahead of the rows: only the partner whose code is the text.
+    const QString text = filterText();
     std::optional<corp::CorpData> exact;
     if (text.isEmpty() || !showingErrors([&] { exact = corp::loadCorp(dataDb(), text); }))
         return;

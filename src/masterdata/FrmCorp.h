@@ -67,8 +67,7 @@ private:
     QPointer<PickTyping> m_typing;
     bool m_openedByTyping = false;    // the list took keys typed into a partner box
     bool m_columnFollowsText = false; // typed on from a partner box, no column chosen
-    QString m_rowsText;               // the filter text whose rows the grid holds
-    std::optional<QString> m_seenText; // the filter text whose rows the grid has shown
+    bool m_rowsSeen = false;          // the grid has painted the rows it holds
 };
 
 // The partner list in maintain mode, modal, owned by owner.

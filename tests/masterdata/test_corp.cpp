@@ -1079,12 +1079,11 @@ private slots:
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("没有可导出的往来单位信息！"));
         QCOMPARE(env.prompts().messages().size(), 6);
         QVERIFY(!list.picked());
-        // Any change of the filter text finds nothing in an empty table; the whole list
-        // (none) comes back under an empty filter box.
+        // Any change of the filter text finds nothing in an empty table.
         child<QLineEdit>(&list, "TxtConditions")->setText("x");
         QCOMPARE(env.prompts().lastMessage(), QStringLiteral("没有找到符合过滤条件的往来单位！"));
-        QCOMPARE(child<QLineEdit>(&list, "TxtConditions")->text(), QString());
-        QCOMPARE(env.prompts().messages().size(), 7);
+        child<QLineEdit>(&list, "TxtConditions")->clear();
+        QCOMPARE(env.prompts().messages().size(), 8);
     }
 
     void addThroughTheList_data()
@@ -1346,11 +1345,11 @@ private slots:
         QCOMPARE(list.grid()->GetDataRowCount(), 9);
         text->setText("%公司");
         QCOMPARE(column(list, 1), (QStringList{"X_1"}));
-        // No match: the whole list again under an empty filter box, with a message.
+        // No match: the whole list again with a message; the text stays.
         text->setText("不存在");
         QCOMPARE(env.prompts().messages(), QStringList{"没有找到符合过滤条件的往来单位！"});
         QCOMPARE(list.grid()->GetDataRowCount(), 62);
-        QCOMPARE(text->text(), QString());
+        QCOMPARE(text->text(), QStringLiteral("不存在"));
         // Cleared: the whole list.
         conditions->setCurrentIndex(0);
         text->setText("C06");
@@ -1358,13 +1357,13 @@ private slots:
         text->clear();
         QCOMPARE(list.grid()->GetDataRowCount(), 62);
         QCOMPARE(env.prompts().messages().size(), 1);
-        // Whatever reads the whole list again (here a delete) empties the filter box with it.
+        // Whatever reads the whole list again (here a delete) keeps the filter text.
         text->setText("C06");
         env.prompts().answer(PromptAnswer::Yes);
         list.button(Delete)->trigger();
         QCOMPARE(env.count("Qrx_YsyfCorp"), 61);
         QCOMPARE(list.grid()->GetDataRowCount(), 61);
-        QCOMPARE(text->text(), QString());
+        QCOMPARE(text->text(), QStringLiteral("C06"));
     }
 
     // The partner whose code is the filter text is the row chosen, also where other
@@ -1428,6 +1427,17 @@ private slots:
             QTest::keyClick(list->grid()->view(), Qt::Key_Return);
         });
         QCOMPARE(r ? r->code : QString(), QStringLiteral("C002"));
+        // After a filter that finds nothing, the whole list on screen under the text typed:
+        // Enter in the filter box picks the row shown chosen.
+        r = pickWith([](FrmCorp *list) {
+            auto *text = child<QLineEdit>(list, "TxtConditions");
+            text->setText("不存在");
+            QCOMPARE(list->grid()->GetDataRowCount(), 4);
+            list->grid()->FocusCell(1, 3);
+            processPendingEvents(); // painted
+            QTest::keyClick(text, Qt::Key_Return);
+        });
+        QCOMPARE(r ? r->code : QString(), QStringLiteral("C003"));
         // Without a data row: the message, and the list stays open until closed.
         bool stayed = false;
         r = pickWith([&](FrmCorp *list) {
