@@ -407,6 +407,8 @@ private slots:
                                         << QStringLiteral("数据库操作没有完成：文件已损坏或不是数据库文件。请用备份恢复帐套。");
         QTest::newRow("busy") << 5 << "database is locked"
                               << QStringLiteral("数据库操作没有完成：数据库文件正在被其他程序使用，请稍后再试。");
+        QTest::newRow("locked") << 6 << "database table is locked"
+                                << QStringLiteral("数据库操作没有完成：数据库文件正在被其他程序使用，请稍后再试。");
         QTest::newRow("cannot open") << 14 << "unable to open database file"
                                      << QStringLiteral("数据库操作没有完成：找不到文件，或没有权限打开它。");
         QTest::newRow("other") << 1 << "no such table: x"
