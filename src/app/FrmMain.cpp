@@ -209,7 +209,8 @@ void FrmMain::itemClicked(int group, int item)
         // " " (0.0) does nothing.
         break;
     }
-    // The window is closed again: what it read and built goes back to the system.
+    // The item's window, if it opened one, is closed again: what it read and built goes
+    // back to the system.
     releaseFreedMemory();
 }
 

@@ -22,5 +22,6 @@ inline constexpr int kHeapKeptMb = 128;
 
 // Gives the memory that the heap holds free back to the system (every free page), and
 // takes the heap's first steps again as prepareHeap() does (only reserved: nothing of
-// them is resident until it is used). Called when a window that read many rows closes.
+// them is resident until it is used). Called after each side-bar item has run (its
+// window, if it opened one, closed again).
 void releaseFreedMemory();

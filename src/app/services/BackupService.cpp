@@ -66,14 +66,15 @@ void checkRestorable(const QString &copy, const QString &chosen, const dbfile::C
     };
     QStringList problems;
     try {
-        problems = dbfile::integrityProblems(copy, kMostProblems, pagesProgress);
+        // One more than is counted: "20多" only where there are more than 20.
+        problems = dbfile::integrityProblems(copy, kMostProblems + 1, pagesProgress);
     } catch (const SqlError &e) {
         throw stopped(e);
     }
     // How much SQLite's check found follows (its own words are English).
     if (!problems.isEmpty())
         throw SqlError(damaged + QStringLiteral("。\n（数据库的完整性检查发现%1处问题）")
-                                     .arg(problems.size() < kMostProblems ? QString::number(problems.size())
+                                     .arg(problems.size() <= kMostProblems ? QString::number(problems.size())
                                                                           : QStringLiteral("%1多").arg(kMostProblems)));
     QVariant settings;
     try {
