@@ -34,11 +34,11 @@ namespace {
 const QDate kToday = QDate::currentDate();
 
 // 大额公司 comes first in the list; each partner has one document due. With the
-// look-alikes, codes that hold C04 or that it holds, their names before 恒达五金's.
+// look-alikes, codes that hold C04 or that it holds, their names before 恒达HD五金's.
 void addPartners(bool lookalikes = false)
 {
     dataDb().exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E1', '张三')"));
-    QStringList partners = {"C03", "大额公司", "C01", "华东商贸", "C02", "南方材料", "C04", "恒达五金"};
+    QStringList partners = {"C03", "大额公司", "C01", "华东商贸", "C02", "南方材料", "C04", "恒达HD五金"};
     if (lookalikes)
         partners << QStringList{"C4", "东方商行", "C040", "安达五金", "C0401", "北方建材"};
     for (int i = 0; i < partners.size(); i += 2) {
@@ -206,7 +206,9 @@ private slots:
             QTest::newRow(QByteArray(w).append("C01").constData())
                 << ledger << "C" << "0" << "" << "1" << false << "按单位编号过滤" << "C01" << "华东商贸";
             QTest::newRow(QByteArray(w).append("C04 typed on into the list").constData())
-                << ledger << "C" << "0" << "4" << "" << false << "按单位编号过滤" << "C04" << "恒达五金";
+                << ledger << "C" << "0" << "4" << "" << false << "按单位编号过滤" << "C04" << "恒达HD五金";
+            QTest::newRow(QByteArray(w).append("hd").constData())
+                << ledger << "h" << "d" << "" << "" << false << "按单位名称过滤" << "C04" << "恒达HD五金";
             QTest::newRow(QByteArray(w).append("输入法 南方").constData())
                 << ledger << "南方" << "" << "" << "" << true << "按单位名称过滤" << "C02" << "南方材料";
         }
@@ -258,6 +260,9 @@ private slots:
             QVERIFY(list->isVisible());
             QVERIFY(!list->picked());
             listed = true;
+            // Enter once the rows have shown.
+            QVERIFY(QTest::qWaitForWindowActive(list, kPatienceMs));
+            processPendingEvents();
             QTest::keyClick(filter, Qt::Key_Return);
             QVERIFY(!list->isVisible());
         });
@@ -320,7 +325,7 @@ private slots:
         for (const bool ledger : {true, false}) {
             const QByteArray w = ledger ? "办理业务 " : "到期提醒 ";
             QTest::newRow((w + "no such code").constData()) << ledger << "C9999\r" << "" << true << "";
-            QTest::newRow((w + "no code or name").constData()) << ledger << "hd\r" << "" << true << "";
+            QTest::newRow((w + "no code or name").constData()) << ledger << "xq\r" << "" << true << "";
             QTest::newRow((w + "prefix of codes").constData()) << ledger << "C0\r" << "" << false << "C040";
             QTest::newRow((w + "whole code").constData()) << ledger << "C04\r" << "C04" << false << "";
             QTest::newRow((w + "whole code, lower case").constData()) << ledger << "c0401\r" << "C0401" << false << "";
@@ -378,6 +383,7 @@ private slots:
             QVERIFY(env.prompts().messages().isEmpty());
 
             // Enter once the rows have shown.
+            QVERIFY(QTest::qWaitForWindowActive(list, kPatienceMs));
             QVERIFY(QTest::qWaitForWindowExposed(list, kPatienceMs));
             processPendingEvents();
             QTest::keyClick(filter, Qt::Key_Return);
