@@ -276,8 +276,7 @@ void ImportWindow::runImport()
         return;
 
     auto rowMessage = [](const sheetimport::Result &r, const QString &tail) {
-        const QString inSheet = r.sheet.isEmpty() ? QString() : QStringLiteral("工作表“%1”").arg(r.sheet);
-        return QStringLiteral("软件检测到导入数据") + inSheet + QStringLiteral("第") + QString::number(r.row) + tail;
+        return QStringLiteral("软件检测到导入数据") + sheetimport::rowWords(r) + tail;
     };
     auto plain = [](const QString &text) {
         prompts().message(PromptService::kInfoTitle, text, PromptIcon::None, PromptButtons::Ok);
@@ -298,15 +297,15 @@ void ImportWindow::runImport()
         return;
     case sheetimport::Outcome::EmptyCode:
         plain(withCause(
-            rowMessage(r, QStringLiteral("行的%1编号为空，导入时不允许%1编号为空，请修改导入数据后再重新导入！").arg(w))));
+            rowMessage(r, QStringLiteral("的%1编号为空，导入时不允许%1编号为空，请修改导入数据后再重新导入！").arg(w))));
         return;
     case sheetimport::Outcome::ExistingCode:
-        plain(rowMessage(r, QStringLiteral("行的%1编号").arg(w)) + r.code
+        plain(rowMessage(r, QStringLiteral("的%1编号").arg(w)) + r.code
               + QStringLiteral("与软件中已有的数据中的%1编号相同，导入时不允许存在此种情况，请修改导入数据后再重新导入！").arg(w));
         return;
     case sheetimport::Outcome::EmptyName:
         plain(withCause(
-            rowMessage(r, QStringLiteral("行的%1名称为空，导入时不允许%1名称为空，请修改导入数据后再重新导入！").arg(w))));
+            rowMessage(r, QStringLiteral("的%1名称为空，导入时不允许%1名称为空，请修改导入数据后再重新导入！").arg(w))));
         return;
     case sheetimport::Outcome::CodeTwice:
     case sheetimport::Outcome::BadCell:

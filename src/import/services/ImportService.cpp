@@ -425,6 +425,11 @@ std::optional<Money> cellAmount(const xls::Cell &cell)
     return Money::parse(cell.text);
 }
 
+QString rowWords(const Result &r)
+{
+    return rowWords(RowAt{r.row, r.sheet});
+}
+
 Result importFile(Database &db, ImportKind kind, const QString &path)
 {
     const auto unreadable = [&path](const QString &error) {

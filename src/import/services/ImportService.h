@@ -86,6 +86,9 @@ Result importSheet(Database &db, ImportKind kind, const xls::Sheet &sheet);
 // none); each sheet's first row is skipped where it is the list's headings.
 Result importSheets(Database &db, ImportKind kind, const QVector<xls::Sheet> &sheets);
 
+// The refused row of a result as the messages name it: "第3行", or "工作表“Sheet 2”第3行".
+QString rowWords(const Result &r);
+
 // The text a cell of a text column is written as.
 QString cellText(const xls::Cell &cell);
 // The amount a cell of an amount or price column is written as; nothing when the
