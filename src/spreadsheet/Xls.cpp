@@ -917,17 +917,4 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error)
     return readSheet(path, 0, nullptr, error);
 }
 
-std::optional<QVector<Sheet>> readAllSheets(const QString &path, QString *error)
-{
-    QVector<Sheet> sheets;
-    int count = 1;
-    for (int i = 0; i < count; ++i) {
-        std::optional<Sheet> sheet = readSheet(path, i, &count, error);
-        if (!sheet)
-            return std::nullopt;
-        sheets.append(std::move(*sheet));
-    }
-    return sheets;
-}
-
 } // namespace xls

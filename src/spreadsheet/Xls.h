@@ -107,11 +107,6 @@ std::optional<Sheet> readFirstSheet(const QString &path, QString *error = nullpt
 // workbook lists.
 std::optional<Sheet> readSheet(const QString &path, int index, int *sheetCount = nullptr, QString *error = nullptr);
 
-// Every sheet of an .xls workbook in order, each read and checked as readFirstSheet
-// reads the first one (the file's size limit included); nothing when any of them cannot
-// be read, with *error set.
-std::optional<QVector<Sheet>> readAllSheets(const QString &path, QString *error = nullptr);
-
 // The shortest decimal text in fixed notation that reads back as d; empty for
 // infinities and NaN.
 QString numberText(double d);

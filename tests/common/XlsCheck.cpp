@@ -136,3 +136,16 @@ QStringList numberedSheetNames(int count)
         names << QStringLiteral("Sheet %1").arg(i);
     return names;
 }
+
+std::optional<QVector<xls::Sheet>> readAllSheets(const QString &path, QString *error)
+{
+    QVector<xls::Sheet> sheets;
+    int count = 1;
+    for (int i = 0; i < count; ++i) {
+        std::optional<xls::Sheet> sheet = xls::readSheet(path, i, &count, error);
+        if (!sheet)
+            return std::nullopt;
+        sheets.append(std::move(*sheet));
+    }
+    return sheets;
+}

@@ -29,6 +29,11 @@ std::optional<QVector<Sheet>> readSheets(const QString &path, QString *error);
 
 } // namespace xlrd
 
+// Every sheet of an .xls workbook in order, each read and checked with the program's own
+// reader as it reads the first one (the file's size limit included); nothing when any of
+// them cannot be read, with *error set.
+std::optional<QVector<xls::Sheet>> readAllSheets(const QString &path, QString *error = nullptr);
+
 // A sheet as texts: its name and its rows, every cell as text (a number as its shortest
 // decimal text, xls::numberText; a blank cell empty), empty cells at a row's end left out.
 struct SheetTexts {

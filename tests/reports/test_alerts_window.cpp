@@ -382,7 +382,7 @@ private slots:
                                                        QStringLiteral("2024-03-05")));
         const QVector<QStringList> headings{{QStringLiteral("到期提醒"), QStringLiteral("提醒内容（双击可查看双击行的原始单据）")}};
         QString error;
-        const auto ours = xls::readAllSheets(file, &error);
+        const auto ours = readAllSheets(file, &error);
         QVERIFY2(ours, qPrintable(error));
         QString mismatch = exportMismatch(sheetTexts(*ours), numberedSheetNames(3), headings, data);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));

@@ -623,7 +623,7 @@ private slots:
         for (int r = 0; r < source->rowCount(); ++r)
             data << QStringList{QStringLiteral("R%1").arg(r), xls::numberText(double(r - 70000) / 100.0)};
         const QVector<QStringList> headings = {{QStringLiteral("单据"), QStringLiteral("金额")}, {QStringLiteral("编号")}};
-        const auto ours = xls::readAllSheets(file, &error);
+        const auto ours = readAllSheets(file, &error);
         QVERIFY2(ours, qPrintable(error));
         const QString mismatch = exportMismatch(sheetTexts(*ours), numberedSheetNames(3), headings, data);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));

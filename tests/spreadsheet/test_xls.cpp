@@ -276,7 +276,7 @@ private slots:
         const QString file = path(QStringLiteral("sheets.xls"));
         QString error;
         QVERIFY2(xls::writeWorkbook(file, s, &error), qPrintable(error));
-        const auto ours = xls::readAllSheets(file, &error);
+        const auto ours = readAllSheets(file, &error);
         QVERIFY2(ours, qPrintable(error));
         QString mismatch = exportMismatch(sheetTexts(*ours), names, headings, data);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
@@ -308,7 +308,7 @@ private slots:
         const QString file = path(QStringLiteral("grid-sheets.xls"));
         QString error;
         QVERIFY2(grid.ExportToSheetFile(file, QStringLiteral("Sheet 1"), &error), qPrintable(error));
-        const auto ours = xls::readAllSheets(file, &error);
+        const auto ours = readAllSheets(file, &error);
         QVERIFY2(ours, qPrintable(error));
         QVERIFY((*ours)[1].rows[1][1].isNumber);
         const QString mismatch = exportMismatch(sheetTexts(*ours), numberedSheetNames(2),
