@@ -398,7 +398,7 @@ QString cellText(const xls::Cell &cell)
 {
     if (cell.isNumber && !cell.isBoolean) {
         // A whole number in General keeps every digit the spreadsheet keeps, as its formula
-        // bar shows them (a narrow cell would show 123456789012 as 1.23457E+11); so does
+        // bar shows them (General in the cell shows 123456789012 as 1.23457E+11); so does
         // one in a format not understood. Any other number as the sheet shows it.
         const bool whole = std::fabs(cell.number) < 1e15 && cell.number == std::trunc(cell.number);
         if (!(whole && xls::isGeneralFormat(cell.format)))
