@@ -10,6 +10,7 @@
 #include "widgets/HandlerCombo.h"
 #include "widgets/TypedLength.h"
 #include "widgets/Prompt.h"
+#include "core/HiddenCharacters.h"
 #include "widgets/SheetGrid.h"
 #include "widgets/Theme.h"
 #include "widgets/Toolbar.h"
@@ -492,6 +493,14 @@ void FrmJzDetail::SaveSettlement()
     h.employeeId = m_cboEmployeeName->code();
     h.employeeName = m_cboEmployeeName->currentText();
     h.remark = m_txtJZRemark->text().trimmed();
+    // A number holding a character that shows nothing is refused, as the document window
+    // refuses one: said, with the focus in the number.
+    if (const QString hidden = hiddenCharacterCheck(QStringLiteral("结帐单号"), h.number, TextKind::Code);
+        !hidden.isEmpty()) {
+        prompts().info(hidden);
+        m_txtCode->setFocus();
+        return;
+    }
     try {
         saveSettlement(dataDb(), h, m_pending.lines());
     } catch (const SqlError &e) {

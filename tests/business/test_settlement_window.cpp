@@ -1,3 +1,4 @@
+#include "HiddenCharacterTexts.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "test_settlement_fixture.h"
@@ -580,8 +581,9 @@ private slots:
         QCOMPARE(corpYs("C01"), yuan("100"));
     }
 
-    // A failed save (here a number already stored) keeps nothing, reports the cause
-    // under 错误提示 and leaves the window open with its pending list for another try.
+    // A failed save (a number already stored) keeps nothing, reports the cause under
+    // 错误提示 and leaves the window open with its pending list for another try; a number
+    // holding a character that shows nothing is refused before, with the focus in it.
     void failedSaveKeepsTheWindowOpen()
     {
         TestEnv env;
@@ -595,6 +597,16 @@ private slots:
         settleInFull(w, p, "YF00000001");
         auto *names = child<QComboBox>(&w, "cboEmployeeName");
         names->setCurrentIndex(names->findText("李四"));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
+        child<QLineEdit>(&w, "txtCode")->setText(QStringLiteral("JZ00000002\u200B"));
+        p.answer(PromptAnswer::Yes);
+        press(w, "ToolBarSave");
+        QCOMPARE(p.lastTitle(), QStringLiteral("Qrx软件提示"));
+        QCOMPARE(p.lastMessage(), "结帐单号中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal);
+        QCOMPARE(focusName(), QStringLiteral("txtCode"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(env.count("Qrx_YsyfJz"), 1);
+
         child<QLineEdit>(&w, "txtCode")->setText("JZ00000001");
         p.answer(PromptAnswer::Yes);
         press(w, "ToolBarSave");
