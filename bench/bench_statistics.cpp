@@ -699,6 +699,14 @@ public:
             m_thread.join();
     }
     bool arrived() const { return m_arrived; }
+    // Waits until the file has arrived (its thread may not have seen it yet), or up to
+    // timeoutMs; whether it arrived.
+    bool waitArrived(int timeoutMs) const
+    {
+        for (int waited = 0; !m_arrived && waited < timeoutMs; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return m_arrived;
+    }
     std::chrono::steady_clock::time_point at() const { return m_at; }
     double cpuAt() const { return m_cpuMs; }
 
@@ -755,7 +763,11 @@ void exportAsTheUser(W &w, const QString &file)
     watch.start(10);
     exportButton->trigger(); // returns once the message after the export is answered
     watch.stop();
-    report("user_exported", message == QStringLiteral("报表导出成功！") && arrival.arrived() ? 1 : 0);
+    // The time and processor time are those of the file's arrival, read once it is noted.
+    const bool arrived = arrival.waitArrived(5000);
+    report("user_exported", message == QStringLiteral("报表导出成功！") && arrived ? 1 : 0);
+    if (!arrived)
+        return;
     report("user_ms", double(std::chrono::duration_cast<std::chrono::microseconds>(arrival.at() - enter).count()) / 1e3);
     report("user_cpu_ms", arrival.cpuAt() - cpuAtEnter);
 }
