@@ -99,6 +99,13 @@ Server::Server()
     m_wm->start(openbox, {QStringLiteral("--sm-disable")});
     while (m_wm->state() != QProcess::NotRunning && !windowManagerUp(display) && t.elapsed() < kStartMs)
         QThread::msleep(20);
+    // An Xvfb gone by now lost the display to another one started at the same moment:
+    // the picture would be that one's.
+    if (m_xvfb->state() == QProcess::NotRunning) {
+        std::fprintf(stderr, "Xvfb did not keep %s: the children paint offscreen\n", qPrintable(display));
+        stop();
+        return;
+    }
     if (m_wm->state() == QProcess::NotRunning || !windowManagerUp(display)) {
         std::fprintf(stderr, "openbox did not start: the children paint offscreen\n");
         stop();

@@ -24,8 +24,6 @@ public:
     Server &operator=(const Server &) = delete;
 
     bool running() const { return !m_display.isEmpty(); }
-    // ":N", or empty when the children paint offscreen.
-    QString display() const { return m_display; }
     // The environment of a child: its windows on the server (or offscreen), and a
     // configuration folder of its own (Qt's file dialog writes its settings there).
     QProcessEnvironment childEnvironment() const;
