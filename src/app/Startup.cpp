@@ -12,6 +12,7 @@
 #include "chrome/Caption.h"
 #include "widgets/Prompt.h"
 #include "widgets/Theme.h"
+#include "widgets/TypeAhead.h"
 
 #include <QApplication>
 #include <QDir>
@@ -203,6 +204,8 @@ void configureApplication()
     // show the focus.
     setSkinEnabled(true);
     theme::installStyle();
+    // Keys typed while a window opens reach it.
+    installTypeAhead();
 }
 
 int runApplication(int argc, char **argv)

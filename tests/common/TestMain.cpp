@@ -7,6 +7,8 @@
 using TestApplication = QCoreApplication;
 #else
 #include "chrome/Caption.h"
+#include "widgets/Theme.h"
+#include "widgets/TypeAhead.h"
 
 #include <QApplication>
 using TestApplication = QApplication;
@@ -46,6 +48,7 @@ int main(int argc, char **argv)
     // Window tests see the windows as the program shows them: skinned, in its style.
     setSkinEnabled(true);
     theme::installStyle();
+    installTypeAhead();
 #endif
     QStringList args = app.arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("--child")) {
