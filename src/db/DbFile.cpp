@@ -391,7 +391,9 @@ QString readFailure(const QString &path)
         else if (!(st.st_mode & S_IRUSR))
             why += QStringLiteral("：这个文件的权限设置不允许读取（连它的主人也不能读取）");
     } else if (const QString folder = folderNotEntered(path); !folder.isEmpty()) {
-        why += QStringLiteral("：它所在的文件夹“%1”的权限设置不允许您进入").arg(QDir::toNativeSeparators(folder));
+        why += (folder == QFileInfo(path).absolutePath() ? QStringLiteral("：它所在的文件夹“%1”的权限设置不允许您进入")
+                                                          : QStringLiteral("：它所在路径上的文件夹“%1”的权限设置不允许您进入"))
+                   .arg(QDir::toNativeSeparators(folder));
     }
     return why;
 }

@@ -445,16 +445,7 @@ private slots:
         s.setOnlineTest([] { return false; });
         s.openSystemDatabase();
         appState().currentDbPath = setPath;
-        QString message;
-        {
-            FileRightsHold rights;
-            QVERIFY2(rights.holds(), "root's capabilities to pass file rights could not be dropped");
-            try {
-                s.openAccountSet();
-            } catch (const SqlError &e) {
-                message = e.message();
-            }
-        }
+        const QString message = failureAsTheRightsSay([&] { s.openAccountSet(); });
         ::chmod(folder.constData(), 0700);
         ::chmod(file.constData(), 0600);
         QVERIFY2(message.startsWith(QStringLiteral("无法读取数据库文件“%1”：没有读取权限").arg(setPath)), qPrintable(message));

@@ -1,4 +1,7 @@
 #pragma once
+#include "db/SqlError.h"
+
+#include <QString>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -34,3 +37,20 @@ private:
     __user_cap_data_struct m_saved[2] = {};
     bool m_dropped = false;
 };
+
+// The message of the SqlError that action throws while files are read as their rights
+// say (empty when it throws none); a root that cannot leave its capabilities gets a
+// message that says so, which no test expects.
+template <class Action>
+QString failureAsTheRightsSay(Action action)
+{
+    FileRightsHold rights;
+    if (!rights.holds())
+        return QStringLiteral("root's capabilities to pass file rights could not be dropped");
+    try {
+        action();
+    } catch (const SqlError &e) {
+        return e.message();
+    }
+    return QString();
+}

@@ -563,16 +563,7 @@ private slots:
             QCOMPARE(::chmod(folder.constData(), 0600), 0);
         else
             QCOMPARE(::chmod(path.constData(), kind == "other" ? 0600 : 0200), 0);
-        QString message;
-        {
-            FileRightsHold rights;
-            QVERIFY2(rights.holds(), "root's capabilities to pass file rights could not be dropped");
-            try {
-                backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
-            } catch (const SqlError &e) {
-                message = e.message();
-            }
-        }
+        const QString message = failureAsTheRightsSay([&] { backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)); });
         ::chmod(folder.constData(), 0700);
         QVERIFY2(message.startsWith(QStringLiteral("无法读取备份文件“%1”：没有读取权限").arg(file)), qPrintable(message));
         QVERIFY2(message.contains(cause), qPrintable(message));
@@ -647,16 +638,7 @@ private slots:
         const QString file = prepare(env);
         writeFile(file + suffix, QByteArray());
         QCOMPARE(::chmod(QFile::encodeName(file + suffix).constData(), 0), 0);
-        QString message;
-        {
-            FileRightsHold rights;
-            QVERIFY2(rights.holds(), "root's capabilities to pass file rights could not be dropped");
-            try {
-                backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
-            } catch (const SqlError &e) {
-                message = e.message();
-            }
-        }
+        const QString message = failureAsTheRightsSay([&] { backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)); });
         QVERIFY2(message.contains(QStringLiteral("旁边有未完成的日志文件")), qPrintable(message));
         checkBooks({"E1", "E2"});
         QVERIFY(!QFileInfo::exists(safetyPath()));
@@ -865,6 +847,11 @@ private slots:
         QTest::newRow("goods price at the cap read beyond it")
             << QList<Flip>{{"Qrx_YsyfPayItem", QByteArray("\x00\x03\x8D\x7E\xA4\xC6\x80\x00", 8), 0, 0x01}}
             << "单据YS00000004的商品明细中有单价或金额超出了±10,000,000,000,000.00";
+        // 甲 (E7 94 B2) read as 申 (E7 94 B3): the partner's documents and its settlement
+        // still carry its name.
+        QTest::newRow("partner name 甲公司 read as 申公司")
+            << QList<Flip>{{"Qrx_YsyfCorp", QByteArray("C1甲公司"), 4, 0x01}}
+            << "单据YF00000001的单位名称“甲公司”与往来单位C1的名称“申公司”不符";
         QTest::newRow("partner name no longer UTF-8")
             << QList<Flip>{{"Qrx_YsyfCorp", QByteArray("C1甲公司"), 2, 0x40}} << "往来单位C1中有一段文字不是有效的 UTF-8 编码";
         // In the record's header the serial types of FYsSum and FYfSum stand side by side:
