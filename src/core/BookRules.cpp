@@ -666,9 +666,10 @@ private:
                 if (!someLinesMakeUp(ownLines, amount))
                     return name + QStringLiteral("的金额%1与其商品明细的金额之和%2不符")
                                       .arg(Money::fromCents(qint64(amount)).format(), sum->format());
-                m_uneven << QStringLiteral("%1（单据金额%2，商品明细之和%3）")
-                                .arg(name.mid(s.rule->label.size()), Money::fromCents(qint64(amount)).format(),
-                                     sum->format());
+                const QString number = name.mid(s.rule->label.size());
+                m_uneven << QStringLiteral("%1（单据金额%2，商品明细之和%3%4）")
+                                .arg(number, Money::fromCents(qint64(amount)).format(), sum->format(),
+                                     touchedBySettlement(m_db, number) ? QStringLiteral("，已结帐") : QString());
             }
         }
         return QString();

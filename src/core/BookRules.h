@@ -56,7 +56,8 @@ struct BookCheck {
     // 不是“出货”或“进货”"); empty when every rule holds.
     QString broken;
     // The documents, in the table's order, whose goods lines add up to another sum than
-    // their amount the way earlier builds saved some, each with both sums
+    // their amount the way earlier builds saved some, each with both sums and, when a
+    // settlement touched it (it can no longer be edited), "已结帐"
     // ("YS00000109（单据金额0.00，商品明细之和12.50）"); gathered while no rule is broken.
     QStringList unevenDocuments;
 };

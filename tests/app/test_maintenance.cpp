@@ -232,8 +232,8 @@ private slots:
         QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
         QVERIFY2(messages[1].startsWith(QStringLiteral("恢复的帐套中有3张单据的金额与其商品明细的金额之和不符")), qPrintable(messages[1]));
         for (const QString &named : {QStringLiteral("YS00000001（单据金额0.00，商品明细之和12.50）"),
-                                     QStringLiteral("YS00000002（单据金额3.00，商品明细之和7.00）"),
-                                     QStringLiteral("YF00000001（单据金额8.00，商品明细之和14.25）")})
+                                     QStringLiteral("YS00000002（单据金额3.00，商品明细之和7.00，已结帐）"),
+                                     QStringLiteral("YF00000001（单据金额8.00，商品明细之和14.25，已结帐）")})
             QVERIFY2(messages[1].contains(named), qPrintable(messages[1]));
         QVERIFY(!w.isVisible());
         QCOMPARE(dataDb().scalar("SELECT FYsSum FROM Qrx_YsyfPay WHERE FPayId = 'YS00000001'").toLongLong(), 0);

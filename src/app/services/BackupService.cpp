@@ -226,7 +226,7 @@ QString unevenDocumentsMessage(const QStringList &unevenDocuments)
 {
     if (unevenDocuments.isEmpty())
         return QString();
-    return QStringLiteral("恢复的帐套中有%1张单据的金额与其商品明细的金额之和不符（早先版本保存单据时，没有把以全角空格或不换行空格开头的明细金额计入单据金额）：\n%2\n请逐一打开这些单据，核对后重新保存。")
+    return QStringLiteral("恢复的帐套中有%1张单据的金额与其商品明细的金额之和不符（早先版本保存单据时，没有把以全角空格或不换行空格开头的明细金额计入单据金额）：\n%2\n请逐一打开这些单据，核对后重新保存；已结帐的单据不能再修改，请核对它的金额与结帐。")
         .arg(unevenDocuments.size())
         .arg(unevenDocuments.join(QStringLiteral("、")));
 }

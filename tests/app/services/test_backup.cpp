@@ -1092,8 +1092,8 @@ private slots:
         QTest::newRow("b6228fc, amounts after a wide blank")
             << QStringLiteral("tests/app/fixtures/backup-b6228fc.mdb")
             << QStringList{QStringLiteral("YS00000001（单据金额0.00，商品明细之和12.50）"),
-                           QStringLiteral("YS00000002（单据金额3.00，商品明细之和7.00）"),
-                           QStringLiteral("YF00000001（单据金额8.00，商品明细之和14.25）")};
+                           QStringLiteral("YS00000002（单据金额3.00，商品明细之和7.00，已结帐）"),
+                           QStringLiteral("YF00000001（单据金额8.00，商品明细之和14.25，已结帐）")};
     }
     void backupsOfEarlierBuildsRestore()
     {
