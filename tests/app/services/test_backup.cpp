@@ -1075,13 +1075,15 @@ private slots:
     // no clean-up yet); a remark ending in half a surrogate pair is stored as its three
     // bytes in all of them. They restore.
     //
-    // b6228fc stored a goods line's amount typed after a full-width or no-break blank
-    // ("\u300012.50") as the line's amount and left it out of the document's amount
-    // (YS00000001: a line of 12.50, amount 0.00; YS00000002: lines 3.00 and 4.00, amount
-    // 3.00, partly settled; YF00000001: lines 8.00 and 6.25, amount 8.00, settled; an
-    // amount alone typed so, YS00000003, is 0.00). Such documents are restored as they
-    // are and listed, every one; so are they after the books were opened by this build
-    // and backed up again.
+    // 0196a39 and b6228fc stored a goods line's amount typed after a full-width or
+    // no-break blank ("\u300012.50") as the line's amount and left it out of the
+    // document's amount (b6228fc: YS00000001, a line of 12.50, amount 0.00; YS00000002,
+    // lines 3.00 and 4.00, amount 3.00, partly settled; YF00000001, lines 8.00 and 6.25,
+    // amount 8.00, settled; an amount alone typed so, YS00000003, is 0.00. 0196a39:
+    // YS00000001, a line of 19.80, amount 0.00; YS00000002, lines 3.00 and 2.50, amount
+    // 3.00, settled; an amount alone typed so). Such documents are restored as they are
+    // and listed, every one; so are they after the books were opened by this build and
+    // backed up again.
     void backupsOfEarlierBuildsRestore_data()
     {
         QTest::addColumn<QString>("fixture");
@@ -1089,6 +1091,10 @@ private slots:
         for (const char *build : {"a741dbd", "3027a69", "203e63b", "1ca594b"})
             QTest::newRow(build) << QStringLiteral("tests/app/fixtures/backup-%1.mdb").arg(QLatin1String(build))
                                  << QStringList();
+        QTest::newRow("0196a39, amounts after a wide blank")
+            << QStringLiteral("tests/app/fixtures/backup-0196a39.mdb")
+            << QStringList{QStringLiteral("YS00000001（单据金额0.00，商品明细之和19.80）"),
+                           QStringLiteral("YS00000002（单据金额3.00，商品明细之和5.50，已结帐）")};
         QTest::newRow("b6228fc, amounts after a wide blank")
             << QStringLiteral("tests/app/fixtures/backup-b6228fc.mdb")
             << QStringList{QStringLiteral("YS00000001（单据金额0.00，商品明细之和12.50）"),
