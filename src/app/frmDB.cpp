@@ -159,11 +159,11 @@ void frmDB::restore()
     m_progress->setValue(0);
     paintPendingEvents();
     QString failure;
-    QString safetyCopy;
+    backup::Restored restored;
     try {
         // The check of the chosen file takes seconds on large books: the bar moves
         // all through it.
-        safetyCopy = backup::restoreOpenSet(file, [this](int percent) {
+        restored = backup::restoreOpenSet(file, [this](int percent) {
             m_progress->setValue(percent);
             paintPendingEvents();
         });
@@ -180,7 +180,11 @@ void frmDB::restore()
         prompts().error(QStringLiteral("恢复出错\n") + failure);
         return;
     }
-    prompts().info(QStringLiteral("数据恢复完成！\n恢复前的帐套保存在“%1”。").arg(QDir::toNativeSeparators(safetyCopy)));
+    prompts().info(QStringLiteral("数据恢复完成！\n恢复前的帐套保存在“%1”。").arg(QDir::toNativeSeparators(restored.safetyCopy)));
+    // Documents whose lines do not add up to their amount, as earlier builds saved
+    // some: every one named, to be opened and saved again.
+    if (const QString uneven = backup::unevenDocumentsMessage(restored.unevenDocuments); !uneven.isEmpty())
+        prompts().info(uneven);
     accept();
 }
 

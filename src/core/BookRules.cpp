@@ -6,7 +6,9 @@
 #include "db/Database.h"
 #include "db/SqliteRows.h"
 
+#include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
@@ -28,6 +30,8 @@ struct TableRule {
     // number, a settlement mode from its buttons), by their names in a message: no
     // save ever writes a control character into them.
     QList<QPair<QString, QString>> formed = {};
+    // The dates that saves write, by their names in a message: days of the calendar.
+    QList<QPair<QString, QString>> dates = {};
 };
 
 const std::vector<TableRule> &tableRules()
@@ -44,13 +48,16 @@ const std::vector<TableRule> &tableRules()
          {QStringLiteral("FYsSum"), QStringLiteral("FYfSum"), QStringLiteral("FFinishSum")}, false,
          {{QStringLiteral("FPayDate"), QStringLiteral("单据日期")},
           {QStringLiteral("FReturnDate"), QStringLiteral("收付款期限")},
-          {QStringLiteral("FShowItem"), QStringLiteral("录入方式标志")}}},
+          {QStringLiteral("FShowItem"), QStringLiteral("录入方式标志")}},
+         {{QStringLiteral("FPayDate"), QStringLiteral("单据日期")},
+          {QStringLiteral("FReturnDate"), QStringLiteral("收付款期限")}}},
         {QStringLiteral("Qrx_YsyfJzItem"), QStringLiteral("结帐单"), QStringLiteral("FJzId"), QStringLiteral("的明细"),
          {QStringLiteral("FJzYsSum"), QStringLiteral("FJzYfSum")}, false,
          {{QStringLiteral("FJzMode"), QStringLiteral("结算方式")}}},
         {QStringLiteral("Qrx_YsyfJz"), QStringLiteral("结帐单"), QStringLiteral("FJzId"), QString(),
          {QStringLiteral("FJzYsSum"), QStringLiteral("FJzYfSum")}, false,
-         {{QStringLiteral("FJzDate"), QStringLiteral("结帐日期")}, {QStringLiteral("FJzMode"), QStringLiteral("结算方式")}}},
+         {{QStringLiteral("FJzDate"), QStringLiteral("结帐日期")}, {QStringLiteral("FJzMode"), QStringLiteral("结算方式")}},
+         {{QStringLiteral("FJzDate"), QStringLiteral("结帐日期")}}},
         {QStringLiteral("Qrx_YsyfCorp"), QStringLiteral("往来单位"), QStringLiteral("FCorpCode"), QString(),
          {QStringLiteral("FCorpQCJE"), QStringLiteral("FCorpXYED"), QStringLiteral("FCorpYssum"),
           QStringLiteral("FCorpYfsum")}},
@@ -101,6 +108,57 @@ quint64 codeHash(QByteArrayView text)
         h = (h ^ quint64(uchar(c))) * 1099511628211ULL;
     }
     return h;
+}
+
+// A 64-bit hash of a text as it is stored (FNV-1a), for names: two texts of one hash
+// would only hide a difference that SQLite's own comparison confirms anyway.
+quint64 textHash(QByteArrayView text)
+{
+    quint64 h = 14695981039346656037ULL;
+    for (const char ch : text)
+        h = (h ^ quint64(uchar(ch))) * 1099511628211ULL;
+    return h;
+}
+
+// True when text is a day of the calendar written "YYYY-MM-DD", as every save writes a
+// date.
+bool isStoredDate(QByteArrayView text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i == 4 || i == 7) {
+            ++part;
+            continue;
+        }
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        parts[part] = parts[part] * 10 + (text[i] - '0');
+    }
+    return QDate::isValid(parts[0], parts[1], parts[2]);
+}
+
+// True when amount is what some of the lines add up to (none of them: 0; all of them).
+// A document of so many lines that their sums cannot all be listed is given the
+// benefit of the doubt.
+bool someLinesMakeUp(const std::vector<__int128> &lines, __int128 amount)
+{
+    constexpr size_t kMostSums = size_t(1) << 20;
+    std::vector<__int128> sums{0};
+    for (const __int128 line : lines) {
+        if (line == 0)
+            continue;
+        const size_t n = sums.size();
+        for (size_t i = 0; i < n; ++i)
+            sums.push_back(sums[i] + line);
+        std::sort(sums.begin(), sums.end());
+        sums.erase(std::unique(sums.begin(), sums.end()), sums.end());
+        if (sums.size() > kMostSums)
+            return true;
+    }
+    return std::binary_search(sums.begin(), sums.end(), amount);
 }
 
 // The columns of table in the file (names as SQLite keeps them, declared types); only
@@ -156,10 +214,11 @@ struct TableScan {
     QStringList columns; // handed to the row test, followed by the row number
     std::vector<int> texts, money;
     std::vector<std::pair<int, QString>> formed; // TableRule::formed by position
+    std::vector<std::pair<int, QString>> dates;  // TableRule::dates by position
     int key = -1;
     enum class Kind { Other, GoodsLines, Documents, SettlementLines, Settlements, Partners } kind = Kind::Other;
-    int type = -1, finished = -1, ys = -1, yf = -1, finishSum = -1, corp = -1, showItem = -1, paid = -1,
-        received = -1;
+    int type = -1, finished = -1, ys = -1, yf = -1, finishSum = -1, corp = -1, corpName = -1, showItem = -1,
+        paid = -1, received = -1;
     int rowid() const { return int(columns.size()); }
 
     int column(const char *name) const { return int(columns.indexOf(QLatin1String(name))); }
@@ -242,9 +301,16 @@ public:
             if (p.scan.kind == TableScan::Kind::Partners && m_totalsDiffer)
                 if (QString broken = runningTotals(); !broken.isEmpty())
                     return broken;
+            if (p.scan.kind == TableScan::Kind::Partners)
+                if (QString broken = partnerNames(); !broken.isEmpty())
+                    return broken;
         }
         return QString();
     }
+
+    // The documents whose goods lines add up to another sum than their amount, as
+    // earlier builds saved some (documentLines).
+    const QStringList &unevenDocuments() const { return m_uneven; }
 
 private:
     TableScan scanOf(const TableRule &rule)
@@ -264,6 +330,9 @@ private:
             for (const auto &[column, label] : rule.formed)
                 if (isText && name == column)
                     s.formed.emplace_back(at, label);
+            for (const auto &[column, label] : rule.dates)
+                if (isText && name == column)
+                    s.dates.emplace_back(at, label);
         }
         const QString &t = rule.table;
         using Kind = TableScan::Kind;
@@ -285,18 +354,23 @@ private:
             s.yf = s.column("FYfSum");
             s.finishSum = s.column("FFinishSum");
             s.corp = s.column("FCorpId");
+            s.corpName = s.column("FCorpName");
             s.showItem = s.column("FShowItem");
             break;
-        case Kind::SettlementLines:
-            s.type = s.column("FJzType");
-            [[fallthrough]];
         case Kind::Settlements:
+            s.corp = s.column("FJzCorpId");
+            s.corpName = s.column("FJzCorpName");
+            [[fallthrough]];
+        case Kind::SettlementLines:
+            if (s.kind == Kind::SettlementLines)
+                s.type = s.column("FJzType");
             s.paid = s.column("FJzYsSum");
             s.received = s.column("FJzYfSum");
             break;
         case Kind::Partners:
             s.ys = s.column("FCorpYssum");
             s.yf = s.column("FCorpYfsum");
+            s.corpName = s.column("FCorpName");
             break;
         case Kind::Other:
             break;
@@ -350,6 +424,9 @@ private:
             if (const std::optional<char32_t> control = firstControlCharacter(a.utf8(c)))
                 return fail(QStringLiteral("的%1中有控制字符%2，这里不会存入控制字符")
                                 .arg(label, hiddenCharacterName(*control)));
+        for (const auto &[c, label] : s.dates)
+            if (a.stored(c) != SqliteRows::Stored::Text || !isStoredDate(a.utf8(c)))
+                return fail(QStringLiteral("的%1“%2”不是有效的日期").arg(label, shown(a, c)));
         for (const int c : s.money) {
             if (a.stored(c) != SqliteRows::Stored::Integer)
                 return fail(QStringLiteral("中有金额不是以分计的整数"));
@@ -388,6 +465,7 @@ private:
             return true;
         }
         case Kind::Settlements: {
+            noteName(m_settlementNames, s, a);
             const __int128 net = __int128(a.integer(s.received)) - a.integer(s.paid);
             const quint64 number = codeHash(a.utf8(s.key));
             // A settlement without lines would have nothing to settle; the runs of
@@ -401,6 +479,8 @@ private:
             return true;
         }
         case Kind::Partners: {
+            if (s.corpName >= 0)
+                m_partnerNames.insert(codeHash(a.utf8(s.key)), textHash(a.utf8(s.corpName)));
             const Owed owed = m_owed.value(codeHash(a.utf8(s.key)));
             if (a.integer(s.ys) != owed.ys || a.integer(s.yf) != owed.yf)
                 m_totalsDiffer = true;
@@ -411,8 +491,67 @@ private:
         return true;
     }
 
+    // Notes the partner code and name of a document or settlement (hashes).
+    static void noteName(QSet<QPair<quint64, quint64>> &names, const TableScan &s, const SqlArguments &a)
+    {
+        if (s.corp >= 0 && s.corpName >= 0 && a.stored(s.corp) == SqliteRows::Stored::Text)
+            names.insert({codeHash(a.utf8(s.corp)), textHash(a.utf8(s.corpName))});
+    }
+
+    // True when a partner's name differs from one that its documents or settlements carry
+    // (by the hashes noted).
+    bool namesMayDiffer(const QSet<QPair<quint64, quint64>> &names) const
+    {
+        for (const auto &[code, name] : names) {
+            const auto partner = m_partnerNames.constFind(code);
+            if (partner != m_partnerNames.cend() && *partner != name)
+                return true;
+        }
+        return false;
+    }
+
+    // The first document, then settlement, whose partner name is not its partner's own,
+    // by SQLite's comparison (blanks around a name aside). A settlement counts only
+    // while a document it settled is left: with none, its partner may have been deleted
+    // after a clean-up and its code given to a new partner.
+    QString partnerNames()
+    {
+        struct Kind {
+            bool check;
+            QString sql;
+            QString label;
+        };
+        const Kind kinds[] = {
+            {namesMayDiffer(m_documentNames),
+             QStringLiteral("SELECT p.FPayId, p.FCorpName, c.FCorpCode, c.FCorpName FROM Qrx_YsyfPay p "
+                            "JOIN Qrx_YsyfCorp c ON c.FCorpCode = p.FCorpId WHERE p.FCorpName IS NOT c.FCorpName "
+                            "ORDER BY p.rowid"),
+             QStringLiteral("单据")},
+            {namesMayDiffer(m_settlementNames),
+             QStringLiteral("SELECT j.FJzId, j.FJzCorpName, c.FCorpCode, c.FCorpName FROM Qrx_YsyfJz j "
+                            "JOIN Qrx_YsyfCorp c ON c.FCorpCode = j.FJzCorpId WHERE j.FJzCorpName IS NOT c.FCorpName "
+                            "AND EXISTS (SELECT 1 FROM Qrx_YsyfJzItem i JOIN Qrx_YsyfPay p ON p.FPayId = i.FJzPayId "
+                            "WHERE i.FJzId = j.FJzId) ORDER BY j.rowid"),
+             QStringLiteral("结帐单")},
+        };
+        for (const Kind &k : kinds) {
+            if (!k.check)
+                continue;
+            SqliteRows q(m_db, k.sql);
+            while (q.next()) {
+                if (q.text(1).trimmed() == q.text(3).trimmed())
+                    continue;
+                const auto named = [&q](int i) { return q.isNull(i) ? QStringLiteral("（空）") : QStringLiteral("“%1”").arg(q.text(i)); };
+                return QStringLiteral("%1%2的单位名称%3与往来单位%4的名称%5不符")
+                    .arg(k.label, q.text(0), named(1), q.text(2), named(3));
+            }
+        }
+        return QString();
+    }
+
     bool testDocument(const TableScan &s, const SqlArguments &a)
     {
+        noteName(m_documentNames, s, a);
         const QByteArrayView f = a.utf8(s.finished);
         const bool null = a.stored(s.finished) == SqliteRows::Stored::Null;
         const bool open = !null && f == QByteArrayView("0");
@@ -493,13 +632,17 @@ private:
             bool receivable = false, goodsLines = false;
             __int128 amount = 0, own = 0, other = 0;
             qint64 lines = 0;
+            std::vector<__int128> ownLines;
             while (q.next()) {
                 receivable = sameBytes(q.utf8(0), m_receivable);
                 amount = receivable ? q.integer(1) : q.integer(2);
                 goodsLines = q.stored(3) == SqliteRows::Stored::Text && q.utf8(3) == QByteArrayView("1");
-                own += receivable ? q.integer(4) : q.integer(5);
+                const qint64 line = receivable ? q.integer(4) : q.integer(5);
+                own += line;
                 other += receivable ? q.integer(5) : q.integer(4);
                 lines += q.integer(6);
+                if (q.integer(6) != 0)
+                    ownLines.push_back(line);
             }
             const QString name = record(s, row);
             if (!goodsLines) {
@@ -518,8 +661,15 @@ private:
                 const std::optional<Money> sum = moneyOfSum(own);
                 if (!sum)
                     return name + QStringLiteral("的商品明细的金额之和超出了金额的范围");
-                return name + QStringLiteral("的金额%1与其商品明细的金额之和%2不符")
-                                  .arg(Money::fromCents(qint64(amount)).format(), sum->format());
+                // Earlier builds stored a line amount typed after a full-width or
+                // no-break blank, and left it out of the document's amount.
+                if (!someLinesMakeUp(ownLines, amount))
+                    return name + QStringLiteral("的金额%1与其商品明细的金额之和%2不符")
+                                      .arg(Money::fromCents(qint64(amount)).format(), sum->format());
+                const QString number = name.mid(s.rule->label.size());
+                m_uneven << QStringLiteral("%1（单据金额%2，商品明细之和%3%4）")
+                                .arg(number, Money::fromCents(qint64(amount)).format(), sum->format(),
+                                     touchedBySettlement(m_db, number) ? QStringLiteral("，已结帐") : QString());
             }
         }
         return QString();
@@ -583,14 +733,29 @@ private:
     std::vector<Run> m_settled;      // the runs of settlement lines, in the table's order
     size_t m_nextRun = 0;            // the run the next settlement should have
     bool m_totalsDiffer = false;     // a partner's totals differ from m_owed
+    // Partner codes and names (hashes) of the documents and the settlements, and each
+    // partner's own name by its code.
+    QSet<QPair<quint64, quint64>> m_documentNames, m_settlementNames;
+    QHash<quint64, quint64> m_partnerNames;
+    QStringList m_uneven; // unevenDocuments
     bool m_settlementsDiffer = false;
 };
 
 } // namespace
 
+BookCheck checkBooks(Database &db, const CheckProgress &progress)
+{
+    Checker checker(db, progress);
+    BookCheck result;
+    result.broken = checker.run();
+    if (result.broken.isEmpty())
+        result.unevenDocuments = checker.unevenDocuments();
+    return result;
+}
+
 QString firstBrokenRule(Database &db, const CheckProgress &progress)
 {
-    return Checker(db, progress).run();
+    return checkBooks(db, progress).broken;
 }
 
 } // namespace books

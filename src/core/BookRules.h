@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Database;
@@ -22,8 +23,18 @@ class Database;
 //     goods line lie within the amount cap, which the entry windows never let past;
 //   - a document holds its amount in its kind's column alone (FYsSum of "出货",
 //     FYfSum of "进货"), the other is 0;
-//   - a document entered with goods lines (FShowItem "1") has lines whose amounts, in
-//     its kind's column, add up to its amount; any other document has no lines;
+//   - a document entered with goods lines (FShowItem "1") has lines in its kind's
+//     column alone, and its amount is what some of them add up to (all of them, as
+//     every save of this build stores it; earlier builds left out of a document's
+//     amount a line amount typed after a full-width or no-break blank, which such a
+//     document keeps: it is no damage, and is listed apart, BookCheck::unevenDocuments);
+//     any other document has no lines;
+//   - every date a save writes (a document's date and payment term, a settlement's
+//     date) is a day of the calendar, "YYYY-MM-DD";
+//   - a document's partner name is its partner's own (a new document is saved only so,
+//     a rename rewrites both); so is a settlement's, unless none of the documents it
+//     settled is left (a clean-up took them, the partner was deleted and its code given
+//     to a new partner since);
 //   - a document settled in full has nothing left: its balance (documentBalance) is 0;
 //   - a settlement's receipts less payments equal those of its lines (a clean-up
 //     deletes a settlement with its lines);
@@ -39,11 +50,24 @@ namespace books {
 // range of some 30,000 rows. An exception thrown by it ends the check.
 using CheckProgress = std::function<void(qint64 done, qint64 total)>;
 
-// The first rule that the account set open in db breaks, in Chinese, naming the
-// record ("单据YF00000012的类型“进账”不是“出货”或“进货”"); empty when every rule
-// holds. Reads only; the rows are checked inside SQLite (addRowTest), the
-// first one found wanting is read to name what it breaks. Throws SqlError when the set
-// cannot be read.
+// What a check of the books found.
+struct BookCheck {
+    // The first rule broken, in Chinese, naming the record ("单据YF00000012的类型“进账”
+    // 不是“出货”或“进货”"); empty when every rule holds.
+    QString broken;
+    // The documents, in the table's order, whose goods lines add up to another sum than
+    // their amount the way earlier builds saved some, each with both sums and, when a
+    // settlement touched it (it can no longer be edited), "已结帐"
+    // ("YS00000109（单据金额0.00，商品明细之和12.50）"); gathered while no rule is broken.
+    QStringList unevenDocuments;
+};
+
+// Checks the account set open in db. Reads only; the rows are checked inside SQLite
+// (addRowTest), the first one found wanting is read to name what it breaks. Throws
+// SqlError when the set cannot be read.
+BookCheck checkBooks(Database &db, const CheckProgress &progress = {});
+
+// checkBooks(db, progress).broken.
 QString firstBrokenRule(Database &db, const CheckProgress &progress = {});
 
 } // namespace books

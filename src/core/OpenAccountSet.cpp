@@ -1,5 +1,6 @@
 #include "core/OpenAccountSet.h"
 #include "core/AppState.h"
+#include "db/DbFile.h"
 #include "db/Schema.h"
 
 #include <QDir>
@@ -38,11 +39,6 @@ bool processHoldsFile(const QString &path)
     return held;
 }
 
-bool hasJournal(const QString &path)
-{
-    return QFile::exists(path + QStringLiteral("-journal")) || QFile::exists(path + QStringLiteral("-wal"));
-}
-
 void closeDataConnection()
 {
     AppState &s = appState();
@@ -54,7 +50,9 @@ void closeDataConnection()
     QString problem;
     if (processHoldsFile(path))
         problem = QStringLiteral("帐套文件“%1”仍被程序中的其它连接打开，不能替换。").arg(QDir::toNativeSeparators(path));
-    else if (hasJournal(path))
+    // Only a journal that SQLite would play back means a change under way: an empty
+    // one, or a write-ahead log of its header alone, changes nothing.
+    else if (dbfile::hasLiveJournal(path))
         problem = QStringLiteral("帐套文件“%1”旁边有未完成的日志文件，它可能正被其它程序使用，不能替换。")
                       .arg(QDir::toNativeSeparators(path));
     if (problem.isEmpty())

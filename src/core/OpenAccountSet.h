@@ -9,7 +9,8 @@
 namespace openset {
 
 // Closes the data connection and removes it. Afterwards checks that no handle
-// of this process is left on the file and that no journal lies beside it;
+// of this process is left on the file and that no journal that SQLite would
+// play back (dbfile::hasLiveJournal) lies beside it;
 // otherwise the connection is opened again and SqlError is thrown.
 void closeDataConnection();
 
@@ -22,9 +23,5 @@ void reopenDataConnection();
 // True when this process holds a file descriptor on the file at path (the same
 // file, under whatever name).
 bool processHoldsFile(const QString &path);
-
-// True when a rollback journal or write-ahead log of the database at path
-// exists beside it.
-bool hasJournal(const QString &path);
 
 } // namespace openset

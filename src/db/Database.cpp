@@ -150,8 +150,17 @@ std::unique_ptr<Database> Database::openExisting(const QString &path, Kind kind)
     // A temporary file of ours (a copy being checked) is named as the file it becomes.
     const QString shown = QDir::toNativeSeparators(dbfile::userFile(path));
     const QFileInfo info(path);
+    // A file that cannot be read says so, and why: it is neither missing (in a folder
+    // that may not be entered) nor invalid (another user's file).
+    const auto unreadable = [&shown, &path] {
+        return SqlError(QStringLiteral("无法读取数据库文件“%1”：%2。").arg(shown, dbfile::readFailure(path)));
+    };
+    if (dbfile::accessRefused(path))
+        throw unreadable();
     if (!info.exists() || !info.isFile())
         throw SqlError(QStringLiteral("找不到数据库文件“%1”。").arg(shown));
+    if (!dbfile::readFailure(path).isEmpty())
+        throw unreadable();
     if (!dbfile::hasSqliteHeader(path))
         throw SqlError(QStringLiteral("文件“%1”不是有效的%2数据库文件。")
                            .arg(shown,

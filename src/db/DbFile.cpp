@@ -354,6 +354,25 @@ QString userName(uid_t uid)
     return QStringLiteral("（用户号%1）").arg(uid);
 }
 
+// The first folder on the way to path that may not be entered (its search right is
+// refused), or nothing.
+QString folderNotEntered(const QString &path)
+{
+    // Each folder is entered to reach the next part of the path: the first part that
+    // cannot be reached for want of a right lies in the folder that may not be entered.
+    QString folder;
+    struct stat st {};
+    for (const QString &part : QFileInfo(path).absoluteFilePath().split(u'/', Qt::SkipEmptyParts)) {
+        const QString next = folder + u'/' + part;
+        if (::stat(encoded(next).constData(), &st) != 0)
+            return errno == EACCES || errno == EPERM ? (folder.isEmpty() ? QStringLiteral("/") : folder) : QString();
+        folder = next;
+    }
+    return QString();
+}
+
+bool refused(int err) { return err == EACCES || err == EPERM; }
+
 } // namespace
 
 QString readFailure(const QString &path)
@@ -364,13 +383,31 @@ QString readFailure(const QString &path)
         return QString();
     QString why = describeErrno(err, Access::Read);
     struct stat st {};
-    if ((err == EACCES || err == EPERM) && ::stat(encoded(path).constData(), &st) == 0) {
+    if (!refused(err))
+        return why;
+    if (::stat(encoded(path).constData(), &st) == 0) {
         if (st.st_uid != ::geteuid())
             why += QStringLiteral("：这个文件属于另一个用户%1，它的权限设置不允许您读取").arg(userName(st.st_uid));
         else if (!(st.st_mode & S_IRUSR))
             why += QStringLiteral("：这个文件的权限设置不允许读取（连它的主人也不能读取）");
+    } else if (const QString folder = folderNotEntered(path); !folder.isEmpty()) {
+        why += (folder == QFileInfo(path).absolutePath() ? QStringLiteral("：它所在的文件夹“%1”的权限设置不允许您进入")
+                                                          : QStringLiteral("：它所在路径上的文件夹“%1”的权限设置不允许您进入"))
+                   .arg(QDir::toNativeSeparators(folder));
     }
     return why;
+}
+
+bool accessRefused(const QString &path)
+{
+    struct stat st {};
+    if (::stat(encoded(path).constData(), &st) != 0)
+        return refused(errno);
+    if (!S_ISREG(st.st_mode))
+        return false;
+    char first[1];
+    int err = 0;
+    return readStart(path, first, sizeof first, &err) < 0 && refused(err);
 }
 
 bool hasLiveJournal(const QString &path)

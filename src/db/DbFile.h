@@ -72,8 +72,14 @@ bool hasSqliteHeader(const QString &path);
 
 // Why the file at path cannot be read, in words (describeErrno); empty when it opens
 // and its first bytes are read. A refused access says why: the file is another
-// user's, or its rights do not let its owner read it.
+// user's, its rights do not let its owner read it, or a folder on the way to it may
+// not be entered (named).
 QString readFailure(const QString &path);
+
+// True when the file at path is there but may not be read for want of a right: its own,
+// or a folder's on the way to it that may not be entered (where it cannot even be seen
+// whether the file is there); not a missing file, nor a folder.
+bool accessRefused(const QString &path);
 
 // True when a journal beside the database at path holds changes that SQLite would
 // roll back (or, from a write-ahead log, apply) when it opens the database, so that

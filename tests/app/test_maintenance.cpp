@@ -209,6 +209,36 @@ private slots:
         QCOMPARE(employeesIn(safetyCopy()), (QStringList{"E1", "E2"}));
     }
 
+    // A backup by an earlier build with documents whose goods lines do not add up to
+    // their amount (a line amount typed after a full-width blank left out of it) is
+    // restored, and one message after the restore's names every such document.
+    void restoreListsDocumentsWhoseLinesDoNotAddUp()
+    {
+        TestEnv env;
+        prepare(env);
+        const QString file = appState().paths.backupFolder() + "/old.mdb";
+        QVERIFY(QFile::copy(sourcePath("tests/app/fixtures/backup-b6228fc.mdb"), file));
+        frmDB w;
+        w.show();
+        onModal<FrmFindBackFile>([&](FrmFindBackFile *f) {
+            f->chooseFile("old.mdb");
+            button(f, "Command1")->click();
+        });
+        button(&w, "cmdCover")->click();
+
+        const QStringList messages = env.prompts().messages();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[0], QStringLiteral("数据恢复完成！\n恢复前的帐套保存在“%1”。").arg(native(safetyCopy())));
+        QCOMPARE(env.prompts().lastTitle(), QStringLiteral("Qrx软件提示"));
+        QVERIFY2(messages[1].startsWith(QStringLiteral("恢复的帐套中有3张单据的金额与其商品明细的金额之和不符")), qPrintable(messages[1]));
+        for (const QString &named : {QStringLiteral("YS00000001（单据金额0.00，商品明细之和12.50）"),
+                                     QStringLiteral("YS00000002（单据金额3.00，商品明细之和7.00，已结帐）"),
+                                     QStringLiteral("YF00000001（单据金额8.00，商品明细之和14.25，已结帐）")})
+            QVERIFY2(messages[1].contains(named), qPrintable(messages[1]));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(dataDb().scalar("SELECT FYsSum FROM Qrx_YsyfPay WHERE FPayId = 'YS00000001'").toLongLong(), 0);
+    }
+
     // The window's progress bar moves all through a restore, the seconds of the check
     // of the chosen file on large books (10 to 80 of 100) included, and goes with it.
     void progressBarThroughTheCheck()

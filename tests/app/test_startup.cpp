@@ -1,4 +1,5 @@
 #include "AppTestUtil.h"
+#include "FileRights.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "app/FrmCreatDB.h"
@@ -409,6 +410,49 @@ private slots:
         QCOMPARE(appState().showItem, QString());
         QCOMPARE(appState().softVer, QString());
         QVERIFY(prompts.messages().isEmpty());
+    }
+
+    // A listed set that the user may not read (another user's, one whose rights keep
+    // even its owner out, one in a folder the user may not enter) is told as a file that
+    // cannot be read, and why, never as a file that is no account set or is missing.
+    void unreadableSetToldWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("mode 0200") << "0200" << "这个文件的权限设置不允许读取";
+        QTest::newRow("another user's file") << "other" << "这个文件属于另一个用户";
+        QTest::newRow("in a folder the user may not enter") << "folder" << "的权限设置不允许您进入";
+    }
+    void unreadableSetToldWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        if (kind == "other" && ::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QTemporaryDir dir;
+        firstRunFolder(dir.path());
+        const QString setPath = dir.path() + QStringLiteral("/QrxData/Qrxdata.mdb");
+        const QByteArray file = QFile::encodeName(setPath);
+        const QByteArray folder = QFile::encodeName(dir.path() + QStringLiteral("/QrxData"));
+        if (kind == "other")
+            QCOMPARE(::chown(file.constData(), 65534, 65534), 0);
+        if (kind == "folder")
+            QCOMPARE(::chmod(folder.constData(), 0600), 0);
+        else
+            QCOMPARE(::chmod(file.constData(), kind == "other" ? 0600 : 0200), 0);
+        ScriptedPrompts prompts;
+        Startup s(dir.path());
+        s.setOnlineTest([] { return false; });
+        s.openSystemDatabase();
+        appState().currentDbPath = setPath;
+        const QString message = failureAsTheRightsSay([&] { s.openAccountSet(); });
+        ::chmod(folder.constData(), 0700);
+        ::chmod(file.constData(), 0600);
+        QVERIFY2(message.startsWith(QStringLiteral("无法读取数据库文件“%1”：没有读取权限").arg(setPath)), qPrintable(message));
+        QVERIFY2(message.contains(cause), qPrintable(message));
+        if (kind == "folder")
+            QVERIFY2(message.contains(QStringLiteral("它所在的文件夹“%1/QrxData”").arg(dir.path())), qPrintable(message));
+        QVERIFY(!appState().dataDb);
     }
 
     // A set that refuses the note whether the machine is online for another reason

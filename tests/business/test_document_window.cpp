@@ -6,6 +6,7 @@
 #include "business/FrmBusiness.h"
 #include "business/FrmJzDetail.h"
 #include "business/DocumentEntryWindow.h"
+#include "core/BookRules.h"
 #include "GridTyping.h"
 #include "test_ledger_fixture.h"
 #include "widgets/SheetGrid.h"
@@ -253,6 +254,48 @@ private slots:
         QCOMPARE(env.value("SELECT FYsSum FROM Qrx_YsyfPayItem").toLongLong(), 950);
         QCOMPARE(w.totalsGrid()->GetText(W::ColAmount, 1), QStringLiteral("9.50"));
         QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 950);
+    }
+    // An amount typed after a full-width or a no-break blank, in a goods line or in the
+    // amount box, is stored as the number it is: the document's amount is what its lines
+    // add up to, and the books keep their rules.
+    void amountAfterAWideBlank_data()
+    {
+        QTest::addColumn<bool>("withLines");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("line, full-width blank") << true << QStringLiteral("\u300012.50");
+        QTest::newRow("line, no-break space") << true << QStringLiteral("\u00a012.50");
+        QTest::newRow("amount box, full-width blank") << false << QStringLiteral("\u300012.50");
+        QTest::newRow("amount box, no-break space") << false << QStringLiteral("\u00a012.50");
+    }
+    void amountAfterAWideBlank()
+    {
+        QFETCH(bool, withLines);
+        QFETCH(QString, typed);
+        TestEnv env;
+        seed();
+        env.db().exec("UPDATE Qrx_YsyfSystem SET FShowItem=?", {withLines ? 1 : 0});
+        W w(newParams());
+        FakePicker picker;
+        w.setGoodsPicker(picker.fn());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
+        if (withLines) {
+            pickInto(w, picker, 1, goods("G01", "螺丝"));
+            fx::typeCell(w.lineGrid(), W::ColQuantity, 1, "5");
+            fx::typeCell(w.lineGrid(), W::ColPrice, 1, "2.5");
+            fx::typeCell(w.lineGrid(), W::ColAmount, 1, typed);
+        } else {
+            child<QLineEdit>(&w, "TxtSun")->setText(typed);
+        }
+        w.save();
+        QCOMPARE(env.prompts().lastMessage(), QStringLiteral("保存成功，请点击新增应收增加新的单据！"));
+        QCOMPARE(env.value("SELECT FYsSum FROM Qrx_YsyfPay").toLongLong(), 1250);
+        if (withLines)
+            QCOMPARE(env.value("SELECT sum(FYsSum) FROM Qrx_YsyfPayItem").toLongLong(), 1250);
+        QCOMPARE(fx::corpValue("C01", "FCorpYssum"), 1250);
+        const books::BookCheck check = books::checkBooks(env.db());
+        QCOMPARE(check.broken, QString());
+        QCOMPARE(check.unevenDocuments, QStringList());
     }
     void openPriceEditorCountsInCreditCheckAndSave()
     {

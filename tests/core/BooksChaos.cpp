@@ -24,6 +24,11 @@ void BooksChaos::setUp()
 
 QString BooksChaos::randomCorp() { return kCorps[m_rng.bounded(int(kCorps.size()))]; }
 
+QString BooksChaos::nameOf(const QString &corp)
+{
+    return m_db.scalar(QStringLiteral("SELECT FCorpName FROM Qrx_YsyfCorp WHERE FCorpCode = ?"), {corp}).toString();
+}
+
 Money BooksChaos::randomAmount()
 {
     // Mostly positive, now and then a return (negative) or zero.
@@ -59,7 +64,7 @@ books::Document BooksChaos::randomDocument(DocKind kind, const QString &number, 
     d.payDate = QDate(2024, 1, 1).addDays(m_rng.bounded(300));
     d.returnDate = d.payDate.addDays(30);
     d.corpCode = corp;
-    d.corpName = QStringLiteral("单位") + corp;
+    d.corpName = nameOf(corp);
     d.employeeCode = QStringLiteral("E01");
     d.employeeName = QStringLiteral("张三");
     d.remark = QStringLiteral("it's 50%");
@@ -130,7 +135,7 @@ QString BooksChaos::deleteDocument()
 QString BooksChaos::setOpening()
 {
     const QString corp = randomCorp();
-    const books::OpeningBalance ob{corp, QStringLiteral("单位") + corp, QStringLiteral("E01"), QStringLiteral("张三"),
+    const books::OpeningBalance ob{corp, nameOf(corp), QStringLiteral("E01"), QStringLiteral("张三"),
                                    m_rng.bounded(4) == 0 ? Money() : randomAmount(), QDate(2024, 1, 1)};
     const bool settled = books::openingSettled(m_db, corp);
     const books::Result r = books::setOpeningBalance(m_db, ob);
@@ -162,7 +167,7 @@ QString BooksChaos::settle()
     h.date = QDate(2024, 6, 1);
     h.mode = QStringLiteral("电汇");
     h.corpCode = corp;
-    h.corpName = QStringLiteral("单位") + corp;
+    h.corpName = nameOf(corp);
     h.employeeId = QStringLiteral("E02");
     h.employeeName = QStringLiteral("李四");
     books::settle(m_db, h, lines);
@@ -173,9 +178,15 @@ QString BooksChaos::settle()
 QString BooksChaos::rename()
 {
     const QString suffix = QString::number(m_rng.bounded(1000));
-    if (m_rng.bounded(2) == 0)
-        books::renamePartner(m_db, randomCorp(), QStringLiteral("单位") + suffix);
-    else
+    if (m_rng.bounded(2) == 0) {
+        // As the partner window saves a new name: the partner's own, then its copies.
+        const QString corp = randomCorp();
+        Transaction tx(m_db);
+        m_db.exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpName = ? WHERE FCorpCode = ?"),
+                  {QStringLiteral("单位") + suffix, corp});
+        books::renamePartner(m_db, corp, QStringLiteral("单位") + suffix);
+        tx.commit();
+    } else
         books::renameEmployee(m_db, QStringLiteral("E01"), QStringLiteral("张三") + suffix);
     ++renames;
     return QStringLiteral("rename to ") + suffix;

@@ -28,6 +28,7 @@ public:
 
 private:
     QString randomCorp();
+    QString nameOf(const QString &corp); // the partner's name as it stands
     books::Document randomDocument(DocKind kind, const QString &number, const QString &corp, bool withLines);
     Money randomAmount();
     Money randomPart(Money limit);

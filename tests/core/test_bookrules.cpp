@@ -109,8 +109,8 @@ private slots:
         QTest::newRow("receivable's amount in the payable column")
             << "UPDATE Qrx_YsyfPay SET FYfSum = -250 WHERE FPayId = 'YS00000002'"
             << "单据YS00000002是出货单据，应付金额一栏却存有-2.50（只能是0）";
-        QTest::newRow("goods line a cent off") << "UPDATE Qrx_YsyfPayItem SET FYsSum = FYsSum - 1 WHERE FGoodsId = 'SP1'"
-                                               << "单据YS00000003的金额0.00与其商品明细的金额之和-0.01不符";
+        QTest::newRow("amount a cent off its goods lines") << "UPDATE Qrx_YsyfPay SET FYsSum = 1 WHERE FPayId = 'YS00000003'"
+                                                           << "单据YS00000003的金额0.01与其商品明细的金额之和0.00不符";
         QTest::newRow("goods line amount in the other column")
             << "UPDATE Qrx_YsyfPayItem SET FYfSum = 5 WHERE FGoodsId = 'SP2'"
             << "单据YS00000003是出货单据，它的商品明细却在应付金额一栏存有0.05";
@@ -159,6 +159,47 @@ private slots:
         env.db().exec(change);
         const QString broken = books::firstBrokenRule(env.db());
         QVERIFY2(broken.startsWith(named), qPrintable(broken));
+    }
+
+    // Goods lines that add up to another sum than their document's amount. Where the
+    // amount is what some of the lines add up to, as earlier builds left out of it a line
+    // amount typed after a full-width or no-break blank, the document is listed and the
+    // books pass; any other sum is damage.
+    void linesThatDoNotAddUp_data()
+    {
+        QTest::addColumn<QList<int>>("lines");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("the only line left out") << QList<int>{1250} << 0 << "listed: 0.00 12.50";
+        QTest::newRow("one line of two left out") << QList<int>{300, 400} << 300 << "listed: 3.00 7.00";
+        QTest::newRow("a return line left out") << QList<int>{1000, -200} << 1000 << "listed: 10.00 8.00";
+        QTest::newRow("two lines of three left out") << QList<int>{100, 200, 400} << 200 << "listed: 2.00 7.00";
+        QTest::newRow("a cent off") << QList<int>{1250} << 1249 << "damage: 12.49 12.50";
+        QTest::newRow("more than all the lines") << QList<int>{300, 400} << 800 << "damage: 8.00 7.00";
+        QTest::newRow("no sum of some lines") << QList<int>{100, 200, 400} << 250 << "damage: 2.50 7.00";
+    }
+    void linesThatDoNotAddUp()
+    {
+        QFETCH(QList<int>, lines);
+        QFETCH(int, amount);
+        QFETCH(QString, found);
+        TestEnv env;
+        writeBooks(env.db());
+        books::Document d = amountDocument(DocKind::Receivable, "YS00000009", amount, QDate(2025, 2, 5));
+        d.withLines = true;
+        for (const int cents : lines)
+            d.lines.append({"SP1", "货一", "", "", "个", "1", Money::fromCents(cents), Money::fromCents(cents), ""});
+        QCOMPARE(books::createDocument(env.db(), d), books::Result::Done);
+        const QStringList sums = found.section(u':', 1).trimmed().split(u' ');
+        const books::BookCheck check = books::checkBooks(env.db());
+        if (found.startsWith(QLatin1String("listed"))) {
+            QCOMPARE(check.broken, QString());
+            QCOMPARE(check.unevenDocuments,
+                     QStringList{QStringLiteral("YS00000009（单据金额%1，商品明细之和%2）").arg(sums[0], sums[1])});
+        } else {
+            QCOMPARE(check.broken, QStringLiteral("单据YS00000009的金额%1与其商品明细的金额之和%2不符").arg(sums[0], sums[1]));
+            QCOMPARE(check.unevenDocuments, QStringList());
+        }
     }
 
     // Random books, sound and then with one partner's totals or one open document off:

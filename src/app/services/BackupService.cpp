@@ -44,8 +44,10 @@ private:
 // and record, every index against its table: a damaged index would find no
 // document by its number and let a second one take it), and books that keep their
 // own rules (a flipped bit inside a record passes SQLite's check).
-void checkRestorable(const QString &copy, const QString &chosen, const dbfile::CopyProgress &pagesProgress,
-                     const dbfile::CopyProgress &booksProgress)
+// Returns the documents whose lines add up to another sum than their amount, as
+// earlier builds saved some (books::BookCheck::unevenDocuments).
+QStringList checkRestorable(const QString &copy, const QString &chosen, const dbfile::CopyProgress &pagesProgress,
+                            const dbfile::CopyProgress &booksProgress)
 {
     constexpr int kMostProblems = 20; // counted of what SQLite's check finds
     // SQLite refuses a file shorter than the size its header records (a
@@ -86,15 +88,16 @@ void checkRestorable(const QString &copy, const QString &chosen, const dbfile::C
         throw SqlError(QStringLiteral("文件“%1”中没有帐套的系统设置记录，不能用来恢复。").arg(native(chosen)));
     // The books' own rules, which a bit flipped inside a record can break unseen by
     // SQLite; the first one broken is named.
-    QString broken;
+    books::BookCheck found;
     try {
-        broken = books::firstBrokenRule(*db, booksProgress);
+        found = books::checkBooks(*db, booksProgress);
     } catch (const SqlError &e) {
         throw stopped(e);
     }
-    if (!broken.isEmpty())
-        throw SqlError(damaged + QStringLiteral("。\n（帐目检查发现：%1）").arg(broken));
+    if (!found.broken.isEmpty())
+        throw SqlError(damaged + QStringLiteral("。\n（帐目检查发现：%1）").arg(found.broken));
     db->close();
+    return found.unevenDocuments;
 }
 
 // The day's next free name for a safety copy: "qrxsysBack" + YYYYMMDD + ".mdb" for
@@ -219,7 +222,16 @@ void backupOpenSet(const QString &target, const Progress &progress)
     report(100);
 }
 
-QString restoreOpenSet(const QString &backupFile, const Progress &progress, const QDate &today)
+QString unevenDocumentsMessage(const QStringList &unevenDocuments)
+{
+    if (unevenDocuments.isEmpty())
+        return QString();
+    return QStringLiteral("恢复的帐套中有%1张单据的金额与其商品明细的金额之和不符（早先版本保存单据时，没有把以全角空格或不换行空格开头的明细金额计入单据金额）：\n%2\n请逐一打开这些单据，核对后重新保存；已结帐的单据不能再修改，请核对它的金额与结帐。")
+        .arg(unevenDocuments.size())
+        .arg(unevenDocuments.join(QStringLiteral("、")));
+}
+
+Restored restoreOpenSet(const QString &backupFile, const Progress &progress, const QDate &today)
 {
     AppState &s = appState();
     dataDb(); // a set must be open
@@ -229,6 +241,13 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     // Refusals: nothing is touched yet.
     if (chosen.isEmpty())
         throw SqlError(QStringLiteral("没有选择要恢复的备份文件。"));
+    // A file that cannot be read says so, and why: it is no sign of a missing file (in
+    // a folder the user may not enter) nor of a file that is no account set.
+    const auto unreadable = [&chosen](const QString &why) {
+        return SqlError(QStringLiteral("无法读取备份文件“%1”：%2。不能用它来恢复。").arg(native(chosen), why));
+    };
+    if (dbfile::accessRefused(chosen))
+        throw unreadable(dbfile::readFailure(chosen));
     if (!QFileInfo(chosen).isFile())
         throw SqlError(QStringLiteral("找不到备份文件“%1”。").arg(native(chosen)));
     if (dbfile::sameFile(chosen, current))
@@ -238,10 +257,8 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     if (dataDb().isReadOnly() || dbfile::databaseWriteProtected(current))
         throw SqlError(QStringLiteral("帐套文件“%1”（或它所在的文件夹）是写保护的，帐套是只读打开的，不能恢复。")
                            .arg(native(current)));
-    // A file that cannot be read says so, and why: it is no sign of a file that is no
-    // account set.
     if (const QString why = dbfile::readFailure(chosen); !why.isEmpty())
-        throw SqlError(QStringLiteral("无法读取备份文件“%1”：%2。不能用它来恢复。").arg(native(chosen), why));
+        throw unreadable(why);
     if (!dbfile::hasSqliteHeader(chosen))
         throw SqlError(QStringLiteral("文件“%1”不是帐套数据库文件，不能用来恢复。").arg(native(chosen)));
     // Only a journal that SQLite would play back means a file caught in the middle of
@@ -257,11 +274,12 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     // own: at every moment the books as they were (the set's file, later also the
     // safety copy) and the chosen backup each exist whole under their own names.
     QString tmp = dbfile::createTempBeside(current);
+    Restored restored;
     try {
         // The check takes most of the time: SQLite's some 20 times a copy, the books'
         // rules about a tenth of that.
         dbfile::copyBytes(chosen, tmp, report.range(0, 10));
-        checkRestorable(tmp, chosen, report.range(10, 74), report.range(74, 80));
+        restored.unevenDocuments = checkRestorable(tmp, chosen, report.range(10, 74), report.range(74, 80));
         failpoint::hit("restore.checked");
     } catch (...) {
         dbfile::removeTemp(tmp);
@@ -270,6 +288,7 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
     report(80);
 
     const QString safety = nextSafetyCopy(s.paths, today);
+    restored.safetyCopy = safety;
     bool closed = false;
     bool replaced = false;
     QString safetyTmp;
@@ -324,7 +343,7 @@ QString restoreOpenSet(const QString &backupFile, const Progress &progress, cons
                        + QStringLiteral("\n原帐套的数据保存在“%1”中。").arg(native(safety)));
     }
     report(100);
-    return safety;
+    return restored;
 }
 
 } // namespace backup

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Backup and restore of the open account set (appState()).
@@ -48,16 +49,31 @@ QString backupFileName(const QString &typed);
 // then unchanged.
 void backupOpenSet(const QString &target, const Progress &progress = {});
 
-// Restores the open account set from backupFile and returns the path of the
-// safety copy that holds the set as it was. Refuses, with the books untouched,
-// the open set's own file, a file that cannot be read (saying why), a file beside
+// What a restore did.
+struct Restored {
+    QString safetyCopy;          // the file that holds the set as it was
+    // Documents of the restored books whose goods lines add up to another sum than
+    // their amount, as earlier builds saved some (books::BookCheck::unevenDocuments).
+    QStringList unevenDocuments;
+};
+
+// Restores the open account set from backupFile. Refuses, with the books untouched,
+// the open set's own file, a file that cannot be read (saying why: a file or folder
+// the user may not read or enter is no missing file), a file beside
 // which lies a journal that SQLite would play back (it may be in the middle of a
 // change), any file that is not a complete, sound account set (a
-// file whose books break one of their rules is refused as damaged, the rule named),
-// and a set the user write-protected (opened read-only).
+// file whose books break one of their rules is refused as damaged, the rule named;
+// documents whose lines add up to another sum than their amount as earlier builds
+// saved them are no damage: they are restored as they are and listed), and a set the
+// user write-protected (opened read-only).
 // Throws SqlError; the original books are then open as before (should even
 // putting them back fail, the message names the safety copy).
-QString restoreOpenSet(const QString &backupFile, const Progress &progress = {},
-                       const QDate &today = QDate::currentDate());
+Restored restoreOpenSet(const QString &backupFile, const Progress &progress = {},
+                        const QDate &today = QDate::currentDate());
+
+// What the user is told after a restore of books with such documents (Restored::
+// unevenDocuments), every one named so that each can be opened and saved again; empty
+// when there are none.
+QString unevenDocumentsMessage(const QStringList &unevenDocuments);
 
 } // namespace backup

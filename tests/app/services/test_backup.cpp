@@ -1,6 +1,7 @@
 #include "../../core/BooksChaos.h"
 #include "BooksFixture.h"
 #include "Damage.h"
+#include "FileRights.h"
 #include "Generator.h"
 #include "TestMain.h"
 #include "TestUtil.h"
@@ -23,9 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -217,38 +216,6 @@ private:
     Database &m_db;
 };
 
-// While it lives, the calling thread reads files as their rights say, root too: the
-// capabilities that let root past the rights (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH)
-// leave its effective set, and come back after. Another user has none to leave.
-class FileRightsHold {
-public:
-    FileRightsHold()
-    {
-        if (::geteuid() != 0)
-            return;
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        if (::syscall(SYS_capget, &header, m_saved) != 0)
-            return;
-        __user_cap_data_struct without[2] = {m_saved[0], m_saved[1]};
-        without[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_dropped = ::syscall(SYS_capset, &header, without) == 0;
-    }
-    ~FileRightsHold()
-    {
-        if (!m_dropped)
-            return;
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        ::syscall(SYS_capset, &header, m_saved);
-    }
-    FileRightsHold(const FileRightsHold &) = delete;
-    FileRightsHold &operator=(const FileRightsHold &) = delete;
-    bool holds() const { return ::geteuid() != 0 || m_dropped; }
-
-private:
-    __user_cap_data_struct m_saved[2] = {};
-    bool m_dropped = false;
-};
-
 xls::Cell textCell(const QString &text) { return xls::Cell{text}; }
 xls::Cell numberCell(double n)
 {
@@ -425,7 +392,7 @@ private slots:
         const QString file = prepare(env);
         appState().isConnectNet = true; // found by start-up; the backup says 0
         QList<int> steps;
-        const QString safety = backup::restoreOpenSet(" " + file + " ", [&](int p) { steps << p; }, QDate(2026, 1, 2));
+        const QString safety = backup::restoreOpenSet(" " + file + " ", [&](int p) { steps << p; }, QDate(2026, 1, 2)).safetyCopy;
 
         QCOMPARE(safety, env.root() + "/qrxsysBack20260102.mdb");
         checkBooks({"E1"});
@@ -445,15 +412,15 @@ private slots:
 
         // Later restores the same day keep every earlier safety copy and add one each.
         dataDb().exec("DELETE FROM Qrx_YsyfEmployee");
-        QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)), env.root() + "/qrxsysBack20260102-2.mdb");
+        QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)).safetyCopy, env.root() + "/qrxsysBack20260102-2.mdb");
         addEmployee(env.db(), "E3");
-        QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)), env.root() + "/qrxsysBack20260102-3.mdb");
+        QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)).safetyCopy, env.root() + "/qrxsysBack20260102-3.mdb");
         QCOMPARE(employeesIn(safety), QStringList({"E1", "E2"}));
         QCOMPARE(employeesIn(env.root() + "/qrxsysBack20260102-2.mdb"), QStringList{});
         QCOMPARE(employeesIn(env.root() + "/qrxsysBack20260102-3.mdb"), QStringList({"E1", "E3"}));
         checkBooks({"E1"});
         // The next day starts again without a number.
-        QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 3)), env.root() + "/qrxsysBack20260103.mdb");
+        QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 3)).safetyCopy, env.root() + "/qrxsysBack20260103.mdb");
     }
 
     // The full check of the chosen file (from 10 to 80 of 100) reports all the time
@@ -480,7 +447,7 @@ private slots:
         const QString file = prepare(env);
         QVERIFY(QFile::copy(file, safetyPath()));
         const QByteArray chosen = fileBytes(safetyPath());
-        QCOMPARE(backup::restoreOpenSet(safetyPath(), {}, QDate(2026, 1, 2)),
+        QCOMPARE(backup::restoreOpenSet(safetyPath(), {}, QDate(2026, 1, 2)).safetyCopy,
                  appState().paths.restoreSafetyCopy("20260102", 2));
         checkBooks({"E1"});
         QCOMPARE(fileBytes(safetyPath()), chosen);
@@ -577,6 +544,7 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::newRow("mode 0200") << "0200" << "这个文件的权限设置不允许读取";
         QTest::newRow("another user's file") << "other" << "这个文件属于另一个用户";
+        QTest::newRow("in a folder the user may not enter") << "folder" << "的权限设置不允许您进入";
     }
     void unreadableBackupRefusedWithItsCause()
     {
@@ -588,21 +556,19 @@ private slots:
         const QString file = prepare(env);
         const QByteArray chosen = fileBytes(file);
         const QByteArray path = QFile::encodeName(file);
+        const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
         if (kind == "other")
             QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
-        QCOMPARE(::chmod(path.constData(), kind == "other" ? 0600 : 0200), 0);
-        QString message;
-        {
-            FileRightsHold rights;
-            QVERIFY2(rights.holds(), "root's capabilities to pass file rights could not be dropped");
-            try {
-                backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
-            } catch (const SqlError &e) {
-                message = e.message();
-            }
-        }
+        if (kind == "folder")
+            QCOMPARE(::chmod(folder.constData(), 0600), 0);
+        else
+            QCOMPARE(::chmod(path.constData(), kind == "other" ? 0600 : 0200), 0);
+        const QString message = failureAsTheRightsSay([&] { backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)); });
+        ::chmod(folder.constData(), 0700);
         QVERIFY2(message.startsWith(QStringLiteral("无法读取备份文件“%1”：没有读取权限").arg(file)), qPrintable(message));
         QVERIFY2(message.contains(cause), qPrintable(message));
+        if (kind == "folder")
+            QVERIFY2(message.contains(QStringLiteral("它所在的文件夹“%1”").arg(QFileInfo(file).absolutePath())), qPrintable(message));
         QVERIFY2(!message.contains(QStringLiteral("不是帐套数据库文件")), qPrintable(message));
         QVERIFY(!QFileInfo::exists(safetyPath()));
         checkBooks({"E1", "E2"});
@@ -623,6 +589,8 @@ private slots:
         QTest::newRow("journal whose header was wiped") << "-journal" << QByteArray(512, '\0') << true;
         QTest::newRow("journal without a header") << "-journal" << QByteArray("not a journal") << true;
         QTest::newRow("empty write-ahead log") << "-wal" << QByteArray() << true;
+        QTest::newRow("write-ahead log of its header alone")
+            << "-wal" << QByteArray("\x37\x7f\x06\x82", 4) + QByteArray(28, '\0') << true;
         QTest::newRow("journal with its header") << "-journal" << header + QByteArray(504, '\0') << false;
         QTest::newRow("write-ahead log with a frame")
             << "-wal" << QByteArray("\x37\x7f\x06\x82", 4) + QByteArray(4096 + 52, '\0') << false;
@@ -653,6 +621,94 @@ private slots:
         }
         QCOMPARE(fileBytes(file), chosen);
         QCOMPARE(fileBytes(file + suffix), journal);
+    }
+
+    // A journal beside the backup that cannot be read may hold a change under way, even
+    // an empty one: the backup is refused.
+    void unreadableJournalBesideTheBackup_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("journal") << "-journal";
+        QTest::newRow("write-ahead log") << "-wal";
+    }
+    void unreadableJournalBesideTheBackup()
+    {
+        QFETCH(QString, suffix);
+        TestEnv env;
+        const QString file = prepare(env);
+        writeFile(file + suffix, QByteArray());
+        QCOMPARE(::chmod(QFile::encodeName(file + suffix).constData(), 0), 0);
+        const QString message = failureAsTheRightsSay([&] { backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)); });
+        QVERIFY2(message.contains(QStringLiteral("旁边有未完成的日志文件")), qPrintable(message));
+        checkBooks({"E1", "E2"});
+        QVERIFY(!QFileInfo::exists(safetyPath()));
+    }
+
+    // Beside the open set, a journal that SQLite would not play back (an empty one, a
+    // write-ahead log of its header alone) is no change under way: the set is replaced.
+    void idleJournalBesideTheSet_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("journal");
+        QTest::newRow("empty journal") << "-journal" << QByteArray();
+        QTest::newRow("write-ahead log of its header alone")
+            << "-wal" << QByteArray("\x37\x7f\x06\x82", 4) + QByteArray(28, '\0');
+    }
+    void idleJournalBesideTheSet()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, journal);
+        TestEnv env;
+        const QString file = prepare(env);
+        writeFile(appState().currentDbPath + suffix, journal);
+        try {
+            backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+        } catch (const SqlError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        checkBooks({"E1"});
+        QCOMPARE(employeesIn(safetyPath()), QStringList({"E1", "E2"}));
+    }
+
+    // How much SQLite's check found is told: the exact count up to 20, "20多" beyond.
+    void problemsCounted_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("3") << 3 << "（数据库的完整性检查发现3处问题）";
+        QTest::newRow("20") << 20 << "（数据库的完整性检查发现20处问题）";
+        QTest::newRow("21") << 21 << "（数据库的完整性检查发现20多处问题）";
+    }
+    void problemsCounted()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, told);
+        TestEnv env;
+        const QString file = prepare(env);
+        // Another program leaves an index that misses every row of its table: one
+        // problem a row.
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("CREATE TABLE x (a TEXT)"));
+            QVERIFY(q.exec("CREATE INDEX ix ON x (a)"));
+            for (int i = 0; i < rows; ++i)
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO x VALUES ('k%1')").arg(i)));
+            QVERIFY(q.exec("PRAGMA writable_schema = ON"));
+            QVERIFY(q.exec("UPDATE sqlite_master SET sql = 'CREATE INDEX ix ON x (upper(a))' WHERE name = 'ix'"));
+            q.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        try {
+            backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+            QFAIL("restored");
+        } catch (const SqlError &e) {
+            QCOMPARE(e.message(), QStringLiteral("文件“%1”已损坏，不能用来恢复。\n").arg(file) + told);
+        }
+        checkBooks({"E1", "E2"});
     }
 
     // A partner's open documents owe the largest amount there is, added in the order of
@@ -791,6 +847,11 @@ private slots:
         QTest::newRow("goods price at the cap read beyond it")
             << QList<Flip>{{"Qrx_YsyfPayItem", QByteArray("\x00\x03\x8D\x7E\xA4\xC6\x80\x00", 8), 0, 0x01}}
             << "单据YS00000004的商品明细中有单价或金额超出了±10,000,000,000,000.00";
+        // 甲 (E7 94 B2) read as 申 (E7 94 B3): the partner's documents and its settlement
+        // still carry its name.
+        QTest::newRow("partner name 甲公司 read as 申公司")
+            << QList<Flip>{{"Qrx_YsyfCorp", QByteArray("C1甲公司"), 4, 0x01}}
+            << "单据YF00000001的单位名称“甲公司”与往来单位C1的名称“申公司”不符";
         QTest::newRow("partner name no longer UTF-8")
             << QList<Flip>{{"Qrx_YsyfCorp", QByteArray("C1甲公司"), 2, 0x40}} << "往来单位C1中有一段文字不是有效的 UTF-8 编码";
         // In the record's header the serial types of FYsSum and FYfSum stand side by side:
@@ -836,6 +897,83 @@ private slots:
         QCOMPARE(fileBytes(appState().currentDbPath), books);
         QVERIFY(!QFileInfo::exists(safetyPath()));
         checkBooks({"E01", "E2"});
+    }
+
+    // A backup that another program changed into what no save writes (a partner name
+    // that its documents or settlements no longer share, a date that is no day, a
+    // control character in a date): refused as damaged, what is wrong named.
+    void refusesWhatNoSaveWrites_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("partner's own name") << "UPDATE Qrx_YsyfCorp SET FCorpName = '甲公斯' WHERE FCorpCode = 'C1'"
+                                            << "单据YF00000001的单位名称“甲公司”与往来单位C1的名称“甲公斯”不符";
+        QTest::newRow("a document's partner name")
+            << "UPDATE Qrx_YsyfPay SET FCorpName = '乙公司' WHERE FPayId = 'YS00000003'"
+            << "单据YS00000003的单位名称“乙公司”与往来单位C1的名称“甲公司”不符";
+        QTest::newRow("a settlement's partner name") << "UPDATE Qrx_YsyfJz SET FJzCorpName = '甲公斯'"
+                                                     << "结帐单JZ00000001的单位名称“甲公斯”与往来单位C1的名称“甲公司”不符";
+        QTest::newRow("document date 2025-02-30")
+            << "UPDATE Qrx_YsyfPay SET FPayDate = '2025-02-30' WHERE FPayId = 'YS00000003'"
+            << "单据YS00000003的单据日期“2025-02-30”不是有效的日期";
+        QTest::newRow("payment term 2025-04-31")
+            << "UPDATE Qrx_YsyfPay SET FReturnDate = '2025-04-31' WHERE FPayId = 'YS00000003'"
+            << "单据YS00000003的收付款期限“2025-04-31”不是有效的日期";
+        QTest::newRow("no payment term") << "UPDATE Qrx_YsyfPay SET FReturnDate = NULL WHERE FPayId = 'YS00000003'"
+                                         << "单据YS00000003的收付款期限“（空）”不是有效的日期";
+        QTest::newRow("settlement date 2025-02-29") << "UPDATE Qrx_YsyfJz SET FJzDate = '2025-02-29'"
+                                                    << "结帐单JZ00000001的结帐日期“2025-02-29”不是有效的日期";
+        QTest::newRow("settlement date with a DEL") << "UPDATE Qrx_YsyfJz SET FJzDate = '2025-03-0' || char(127)"
+                                                    << "结帐单JZ00000001的结帐日期中有控制字符U+007F，这里不会存入控制字符";
+    }
+    void refusesWhatNoSaveWrites()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, named);
+        TestEnv env;
+        writeFlipBooks(env.db());
+        const QString file = backup::prepareBackupFolder() + "/b.mdb";
+        backup::backupOpenSet(file);
+        addEmployee(env.db(), "E2");
+        Database::openExisting(file, Database::Kind::AccountSet)->exec(change);
+        const QByteArray books = fileBytes(appState().currentDbPath);
+        try {
+            backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
+            QFAIL("restored");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().endsWith(QStringLiteral("已损坏，不能用来恢复。\n（帐目检查发现：") + named + QStringLiteral("）")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(fileBytes(appState().currentDbPath), books);
+        QVERIFY(!QFileInfo::exists(safetyPath()));
+        checkBooks({"E01", "E2"});
+    }
+
+    // What saves write stays restorable: the settlements of a partner that was deleted
+    // after a clean-up took its documents, its code then given to a new partner of
+    // another name, keep the old name.
+    void settlementsOfADeletedPartnerRestore()
+    {
+        TestEnv env;
+        Database &db = env.db();
+        db.exec("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E01', '张三')");
+        Work w(db);
+        QCOMPARE(corp::addCorp(db, w.partner("C1", "甲公司", 0), QDate(2025, 1, 5)).status, corp::SaveStatus::Saved);
+        const QString a = w.document(DocKind::Receivable, "C1", QDate(2025, 1, 10), {}, "30.00");
+        QVERIFY(!a.isEmpty());
+        w.settle("C1", QDate(2025, 3, 1), {{a, 0}});
+        QCOMPARE(books::cleanUp(db, QDate(2025, 2, 1)).documents, 1);
+        QCOMPARE(corp::deleteCorp(db, "C1"), corp::DeleteStatus::Deleted);
+        QCOMPARE(corp::addCorp(db, w.partner("C1", "乙公司", 0), QDate(2025, 4, 1)).status, corp::SaveStatus::Saved);
+        QVERIFY(!w.document(DocKind::Receivable, "C1", QDate(2025, 4, 2), {}, "5.00").isEmpty());
+        QCOMPARE(env.value("SELECT FJzCorpName FROM Qrx_YsyfJz").toString(), QStringLiteral("甲公司"));
+        const QString file = backup::prepareBackupFolder() + "/b.mdb";
+        backup::backupOpenSet(file);
+        try {
+            QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)).unevenDocuments, QStringList());
+        } catch (const SqlError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
     }
 
     // Every kind of work through the services (opening balances entered, imported and
@@ -936,25 +1074,63 @@ private slots:
     // through the same kinds of work (a741dbd, the first with backups, had no import and
     // no clean-up yet); a remark ending in half a surrogate pair is stored as its three
     // bytes in all of them. They restore.
+    //
+    // 0196a39 and b6228fc stored a goods line's amount typed after a full-width or
+    // no-break blank ("\u300012.50") as the line's amount and left it out of the
+    // document's amount (b6228fc: YS00000001, a line of 12.50, amount 0.00; YS00000002,
+    // lines 3.00 and 4.00, amount 3.00, partly settled; YF00000001, lines 8.00 and 6.25,
+    // amount 8.00, settled; an amount alone typed so, YS00000003, is 0.00. 0196a39:
+    // YS00000001, a line of 19.80, amount 0.00; YS00000002, lines 3.00 and 2.50, amount
+    // 3.00, settled; an amount alone typed so). Such documents are restored as they are
+    // and listed, every one; so are they after the books were opened by this build and
+    // backed up again.
     void backupsOfEarlierBuildsRestore_data()
     {
         QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("uneven");
         for (const char *build : {"a741dbd", "3027a69", "203e63b", "1ca594b"})
-            QTest::newRow(build) << QStringLiteral("tests/app/fixtures/backup-%1.mdb").arg(QLatin1String(build));
+            QTest::newRow(build) << QStringLiteral("tests/app/fixtures/backup-%1.mdb").arg(QLatin1String(build))
+                                 << QStringList();
+        QTest::newRow("0196a39, amounts after a wide blank")
+            << QStringLiteral("tests/app/fixtures/backup-0196a39.mdb")
+            << QStringList{QStringLiteral("YS00000001（单据金额0.00，商品明细之和19.80）"),
+                           QStringLiteral("YS00000002（单据金额3.00，商品明细之和5.50，已结帐）")};
+        QTest::newRow("b6228fc, amounts after a wide blank")
+            << QStringLiteral("tests/app/fixtures/backup-b6228fc.mdb")
+            << QStringList{QStringLiteral("YS00000001（单据金额0.00，商品明细之和12.50）"),
+                           QStringLiteral("YS00000002（单据金额3.00，商品明细之和7.00，已结帐）"),
+                           QStringLiteral("YF00000001（单据金额8.00，商品明细之和14.25，已结帐）")};
     }
     void backupsOfEarlierBuildsRestore()
     {
         QFETCH(QString, fixture);
+        QFETCH(QStringList, uneven);
         TestEnv env;
         const QString file = env.root() + "/old.mdb";
         QVERIFY(QFile::copy(sourcePath(fixture), file));
         const QString totals = "SELECT group_concat(FCorpCode || FCorpQCJE || FCorpYssum || FCorpYfsum, ',') "
                                "FROM (SELECT * FROM Qrx_YsyfCorp ORDER BY FID)";
+        const QString documents = "SELECT group_concat(FPayId || FFinished || FYsSum || FYfSum || FFinishSum, ',') "
+                                  "FROM (SELECT * FROM Qrx_YsyfPay ORDER BY FID)";
         const QString expected = readOnce(file, totals).toString();
+        const QString expectedDocuments = readOnce(file, documents).toString();
         QVERIFY(readOnce(file, "SELECT count(*) FROM Qrx_YsyfJz").toInt() > 0);
-        backup::restoreOpenSet(file, {}, QDate(2026, 1, 2));
-        QCOMPARE(env.value(totals).toString(), expected);
-        QCOMPARE(books::firstBrokenRule(dataDb()), QString());
+        try {
+            QCOMPARE(backup::restoreOpenSet(file, {}, QDate(2026, 1, 2)).unevenDocuments, uneven);
+            QCOMPARE(env.value(totals).toString(), expected);
+            QCOMPARE(env.value(documents).toString(), expectedDocuments);
+            QCOMPARE(books::firstBrokenRule(dataDb()), QString());
+            // Opened by this build, the books are backed up again: that backup restores too.
+            const QString again = backup::prepareBackupFolder() + "/again.mdb";
+            backup::backupOpenSet(again);
+            QCOMPARE(backup::restoreOpenSet(again, {}, QDate(2026, 1, 2)).unevenDocuments, uneven);
+            QCOMPARE(env.value(documents).toString(), expectedDocuments);
+        } catch (const SqlError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(backup::unevenDocumentsMessage(uneven).isEmpty(), uneven.isEmpty());
+        for (const QString &u : uneven)
+            QVERIFY(backup::unevenDocumentsMessage(uneven).contains(u));
     }
 
     // Another connection of the program on the set: the file is not replaced
