@@ -397,14 +397,14 @@ QStringList columnTitles(ImportKind kind)
 QString cellText(const xls::Cell &cell)
 {
     if (cell.isNumber && !cell.isBoolean) {
-        // A whole number in General keeps every digit the spreadsheet keeps, as its formula
-        // bar shows them (General in the cell shows 123456789012 as 1.23457E+11); so does
-        // one in a format not understood. Any other number as the sheet shows it.
-        const bool whole = std::fabs(cell.number) < 1e15 && cell.number == std::trunc(cell.number);
-        if (!(whole && xls::isGeneralFormat(cell.format)))
+        // A number in General is taken as the spreadsheet's formula bar shows it, the
+        // digits the user typed (General in a narrow cell shows 123456789012 as
+        // 1.23457E+11 and 1234567.891234 as 1234567.891); so is one in a format not
+        // understood. Any other number as the sheet shows it in its format.
+        if (!xls::isGeneralFormat(cell.format))
             if (const std::optional<QString> shown = xls::shownText(cell))
                 return *shown;
-        return whole ? xls::numberText(cell.number) : xls::generalText(cell.number);
+        return xls::formulaBarText(cell.number);
     }
     // Logical values, dates and times as the sheet shows them; a date in a format not
     // understood as its ISO text.

@@ -36,10 +36,11 @@ enum class ImportKind { Corp, Employee, Goods };
 // the entry windows' codes and names do (the checks above compare them so); a number,
 // date or time cell of a text column as the sheet shows it in its number format (see
 // xls::shownText: 7 in "0000" as 0007, 3.5 in "00.00" as 03.50, 0.5 in "0%" as 50%, a
-// date in "yyyy/m/d" as 2026/12/1, 0.30000000000000004 in General as 0.3), but a whole
-// number in General keeps all its digits (13800138000, a 15-digit account number), as
-// does one in a format not understood; a whole number beyond the 15 digits that a
-// spreadsheet keeps (a bank account of 19 digits typed as a number, 10^15 and beyond)
+// date in "yyyy/m/d" as 2026/12/1), but a number in General (or in a format not
+// understood) as the spreadsheet's formula bar shows it, the digits the user typed
+// (xls::formulaBarText: 13800138000, 1234567.891234, 0.3 for 0.1+0.2, where a narrow
+// cell may show 1.23457E+11); a whole number beyond the 15 digits that a spreadsheet
+// keeps (a bank account of 19 digits typed as a number, 10^15 and beyond)
 // refuses the import, naming row and column and advising the text format; a logical
 // cell as "TRUE" or "FALSE". Amount and price columns are money: a number cell (or a
 // text cell holding a decimal number) read as its value whatever its format, rounded

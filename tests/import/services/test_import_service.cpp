@@ -284,8 +284,8 @@ private slots:
     }
 
     // Whole numbers whose digits a spreadsheet does not keep (more than 15 of them) are
-    // refused in a text column, naming row and column; other numbers come in as General
-    // shows them, whole numbers with all their digits.
+    // refused in a text column, naming row and column; other numbers come in as the
+    // formula bar shows them, with all the digits typed.
     void numbersBeyondFifteenDigits_data()
     {
         QTest::addColumn<double>("value");
@@ -295,7 +295,7 @@ private slots:
         QTest::newRow("-10^15") << -1e15 << "";
         QTest::newRow("19-digit account") << 6222021001123456789.0 << "";
         QTest::newRow("17 significant digits") << 0.1 + 0.2 << "0.3";
-        QTest::newRow("15 significant digits") << 0.123456789012345 << "0.123456789";
+        QTest::newRow("15 significant digits") << 0.123456789012345 << "0.123456789012345";
         QTest::newRow("tiny") << 1e-20 << "1E-20";
         QTest::newRow("12 digits") << 123456789012.0 << "123456789012";
         QTest::newRow("phone") << 13800138000.0 << "13800138000";
