@@ -30,6 +30,9 @@ struct Layout {
     // By column: the rule of a text that the record's service guards (codes, names,
     // numbers) against control and invisible characters, as its entry window does.
     QVector<std::optional<TextKind>> kinds;
+    // The goods mnemonic's column, which follows the goods rule (goodsMnemonicAllowed)
+    // with the row's name; -1 for the other layouts.
+    int mnemonicColumn = -1;
 };
 
 template <class Record>
@@ -64,7 +67,8 @@ const Layout &layoutOf(ImportKind kind)
         QStringLiteral("SELECT FCode FROM Qrx_YsyfEmployee WHERE FCode = ? COLLATE NOCASE"),
         {{"员工编号", "FCode"}, {"员工姓名", "FName"}, {"联系电话", "FPhone"}, {"家庭地址", "FAddress"}, {"备注", "FRemark"}},
         employee::listHeadings}, employee::textGuards());
-    static const Layout goods = guardedBy(Layout{
+    static const Layout goods = [] {
+        Layout l = guardedBy(Layout{
         QStringLiteral("Qrx_YsyfGoods"),
         QStringLiteral("SELECT FGoodsCode FROM Qrx_YsyfGoods WHERE FGoodsCode = ? COLLATE NOCASE"),
         {{"商品编号", "FGoodsCode"},
@@ -77,6 +81,9 @@ const Layout &layoutOf(ImportKind kind)
          {"参考销价", "FGoodsOutprice", true},
          {"商品备注", "FGoodsRemark"}},
         goodsListHeadings}, goodsTextGuards());
+        l.mnemonicColumn = 2;
+        return l;
+    }();
     switch (kind) {
     case ImportKind::Corp: return corp;
     case ImportKind::Employee: return employee;
@@ -316,8 +323,10 @@ QVector<RowValues> takeIn(const Layout &layout, const SheetRows &rows)
             }
             const QString text = c < kTrimmedColumns ? columnText(layout, cell, r, c).trimmed()
                                                      : columnText(layout, cell, r, c);
-            if (std::optional<Result> bad = checkHidden(layout, text, r, c))
-                throw Refusal{*bad};
+            const bool allowedMnemonic = c == layout.mnemonicColumn && goodsMnemonicAllowed(v.texts[1], text);
+            if (!allowedMnemonic)
+                if (std::optional<Result> bad = checkHidden(layout, text, r, c))
+                    throw Refusal{*bad};
             if (text.contains(QChar(0)))
                 throw Refusal{refused(Outcome::BadCell, r, c,
                                       place(layout, r, c) + QStringLiteral("中有空字符NUL，请删除后再导入。"))};

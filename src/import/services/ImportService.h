@@ -28,7 +28,8 @@ enum class ImportKind { Corp, Employee, Goods };
 // a goods category ...: the services' textGuards) holding a character its rule does
 // not allow, an amount or price that is no number or lies beyond the program's cap
 // (core/AmountCap.h) refuses the import, naming row and column, with the entry
-// windows' words.
+// windows' words. The goods mnemonic follows the entry window's rule
+// (goodsMnemonicAllowed): what a name may hold, or the mnemonic built from the row's name.
 // Only then is every row written, in one transaction: all of it or nothing.
 //
 // Cells: a text cell is taken exactly as it stands ("007" stays "007", blanks kept,
