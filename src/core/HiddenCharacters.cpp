@@ -135,19 +135,32 @@ bool isControlCharacter(char32_t c)
            || category == QChar::Separator_Paragraph;
 }
 
-std::optional<char32_t> firstHiddenCharacter(QStringView text, TextKind kind)
+std::optional<qsizetype> firstHiddenCharacterAt(QStringView text, TextKind kind)
 {
     // A lone half of a surrogate pair reads as U+FFFD, which shows.
     const QList<uint> characters = text.toUcs4();
+    qsizetype at = 0; // where characters[i] starts in text
     for (qsizetype i = 0; i < characters.size(); ++i) {
         const char32_t c = characters[i];
-        if (!isHidden(c))
+        const qsizetype units = c > 0xFFFF ? 2 : 1;
+        if (!isHidden(c) || (kind == TextKind::Name && !isControlCharacter(c) && allowedInName(characters, i))) {
+            at += units;
             continue;
-        if (kind == TextKind::Name && !isControlCharacter(c) && allowedInName(characters, i))
-            continue;
-        return c;
+        }
+        return at;
     }
     return std::nullopt;
+}
+
+std::optional<char32_t> firstHiddenCharacter(QStringView text, TextKind kind)
+{
+    const std::optional<qsizetype> at = firstHiddenCharacterAt(text, kind);
+    if (!at)
+        return std::nullopt;
+    const QChar c = text[*at];
+    if (c.isHighSurrogate() && *at + 1 < text.size() && text[*at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[*at + 1]);
+    return c.unicode();
 }
 
 QString hiddenCharacterName(char32_t c)

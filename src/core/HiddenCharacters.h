@@ -28,6 +28,9 @@ enum class TextKind {
 // basic plane as one), or nothing.
 std::optional<char32_t> firstHiddenCharacter(QStringView text, TextKind kind = TextKind::Code);
 
+// Where that character starts in text (UTF-16 units from 0), or nothing.
+std::optional<qsizetype> firstHiddenCharacterAt(QStringView text, TextKind kind = TextKind::Code);
+
 // Whether it breaks the text (a control character, a line or paragraph separator) rather
 // than showing nothing.
 bool isControlCharacter(char32_t c);

@@ -307,6 +307,9 @@ void ImportWindow::runImport()
         plain(withCause(
             rowMessage(r, QStringLiteral("的%1名称为空，导入时不允许%1名称为空，请修改导入数据后再重新导入！").arg(w))));
         return;
+    case sheetimport::Outcome::HiddenSheet:
+        prompts().info(r.cause);
+        return;
     case sheetimport::Outcome::CodeTwice:
     case sheetimport::Outcome::BadCell:
     case sheetimport::Outcome::Failed:
@@ -319,5 +322,7 @@ void ImportWindow::runImport()
     // The list behind repaints; it reloads its rows when this window closes.
     if (m_list)
         m_list->update();
-    plain(QStringLiteral("导入成功！"));
+    // Rows from more than one sheet, or a sheet left out: which, and how many rows each.
+    const QString sheets = sheetimport::sheetLines(r);
+    plain(sheets.isEmpty() ? QStringLiteral("导入成功！") : QStringLiteral("导入成功！") + kLineBreak + sheets);
 }

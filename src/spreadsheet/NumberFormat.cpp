@@ -789,6 +789,18 @@ QString generalText(double value)
     return value < 0 ? u'-' + body : body;
 }
 
+QString formulaBarText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    const Digits d = digitsOf(value);
+    if (d.isZero())
+        return QStringLiteral("0");
+    const int magnitude = d.intLen - 1;
+    const QString body = magnitude >= -9 && magnitude < 15 ? plainText(d) : scientificText(d, 15);
+    return value < 0 ? u'-' + body : body;
+}
+
 bool isGeneralFormat(const QString &format)
 {
     const QString f = format.trimmed();

@@ -26,6 +26,13 @@ namespace xls {
 // Empty for infinities and NaN.
 QString generalText(double value);
 
+// The text of a number as a spreadsheet's formula bar shows it: the digits the user typed,
+// to the 15 significant digits a spreadsheet keeps, trailing zeros dropped, in plain
+// notation (1234567.891234, 0.000123456789, 123456789012.5, 0.3 for 0.1+0.2, -0.5); in
+// scientific notation, as the formula bar shows them too, only numbers below 1E-09 and
+// from 1E+15 on (1E-20, 1.5E-10, 1E+20). Empty for infinities and NaN.
+QString formulaBarText(double value);
+
 // Whether a format shows a number as General does: empty, "General", or the text
 // format "@".
 bool isGeneralFormat(const QString &format);

@@ -835,6 +835,7 @@ std::optional<Sheet> readSheet(const QString &path, int index, int *sheetCount, 
         return fail(describeFreexl(rc));
 
     Sheet sheet;
+    sheet.hidden = checked->hidden;
     const char *name = nullptr;
     if (freexl_get_worksheet_name(handle, 0, &name) == FREEXL_OK && name)
         sheet.name = QString::fromUtf8(name);

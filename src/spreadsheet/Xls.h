@@ -35,6 +35,8 @@ struct Sheet {
     // Written: the first rows that head the sheet (the column headings), repeated at
     // the top of every further sheet.
     int headingRows = 0;
+    // Read: the workbook hides the sheet (a user does not see it among the sheet tabs).
+    bool hidden = false;
 };
 
 // A sheet holds 65,536 rows.

@@ -139,7 +139,7 @@ public:
         if (split() && globals() && sheet()) {
             if (std::optional<QByteArray> stream = build())
                 return CheckedWorkbook{std::move(*stream), std::move(m_texts), std::move(m_booleans),
-                                       std::move(m_formatted), std::move(m_formats), m_date1904, m_sheetCount};
+                                       std::move(m_formatted), std::move(m_formats), m_date1904, m_sheetCount, m_hidden};
         }
         if (error)
             *error = m_error;
@@ -155,6 +155,7 @@ private:
     QByteArrayView m_in;
     int m_wanted = 0;     // the sheet read (from 0)
     int m_sheetCount = 0; // the sheets the workbook lists
+    bool m_hidden = false; // the sheet read is hidden
     QString m_error;
     QVector<Record> m_records;
     bool m_biff8 = true;
@@ -302,6 +303,7 @@ private:
                     return damaged(QStringLiteral("工作表名称"));
                 if (sheets++ == m_wanted) {
                     m_sheetPos = u32(b, 0);
+                    m_hidden = (quint8(b[4]) & 0x03) != 0; // 1 hidden, 2 very hidden
                     m_sheetIndex = int(m_keptGlobals.size());
                     m_keptGlobals.append(r);
                 }

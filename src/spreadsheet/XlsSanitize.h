@@ -57,6 +57,7 @@ struct CheckedWorkbook {
     // Dates count their days from 1 January 1904 (the Macintosh date system).
     bool date1904 = false;
     int sheetCount = 0; // the sheets the workbook lists
+    bool hidden = false; // the sheet is hidden (or "very hidden") in the workbook
 };
 
 // The checked workbook of one sheet of the file (sheet counts from 0: the first sheet

@@ -28,6 +28,8 @@ private slots:
         const QString harakat = QString::fromUtf8("\u0628\u0650\u200C\u0628");     // ba with kasra, ZWNJ, ba
         const QString halfForm = QString::fromUtf8("\u0915\u094D\u200D\u0937");    // क्‍ष: half ka
         const QString noConjunct = QString::fromUtf8("\u0915\u094D\u200C\u0937");  // क्‌ष: virama shown
+        const QString bengaliHalf = QString::fromUtf8("\u0995\u09CD\u200D\u09B7"); // Bengali ka, virama, joiner, ssa
+        const QString bengaliFull = QString::fromUtf8("\u0995\u09CD\u200C\u09B7"); // the same with a non-joiner
 
         // Codes and numbers: no invisible character at all.
         row("code: plain", "ZZ7", code, none);
@@ -62,6 +64,9 @@ private slots:
         row("name: non-joiner after a vowel sign", harakat, name, none);
         row("name: joiner in Devanagari", halfForm, name, none);
         row("name: non-joiner in Devanagari", noConjunct, name, none);
+        row("name: joiner in Bengali", bengaliHalf, name, none);
+        row("name: non-joiner in Bengali", bengaliFull, name, none);
+        row("name: joiner from Bengali to Latin", QStringLiteral("\u0995\u09CD\u200DA"), name, 0x200D);
         row("name: joiner at the start", QStringLiteral("\u200D老王"), name, 0x200D);
         row("name: joiner at the end", QStringLiteral("老王\u200D"), name, 0x200D);
         row("name: emoji and a joiner at the end", QString::fromUtf8("👨\u200D"), name, 0x200D);
@@ -78,6 +83,7 @@ private slots:
         row("name: right-to-left embedding", QStringLiteral("\u202B甲"), name, 0x202B);
         row("name: right-to-left mark", QStringLiteral("甲\u200F"), name, 0x200F);
         row("name: variation selector first", QStringLiteral("\uFE0F甲"), name, 0xFE0F);
+        row("name: two variation selectors", QString::fromUtf8("爱心\u2764\uFE0F\uFE0F"), name, 0xFE0F);
         row("name: variation selector after a zero-width space", QStringLiteral("ZZ7\u200B\uFE0F"), name, 0x200B);
         row("name: Hangul filler", QStringLiteral("甲\u3164"), name, 0x3164);
         row("name: line feed", QStringLiteral("甲\n乙"), name, 0x0A);

@@ -170,9 +170,17 @@ private slots:
                                                  << "计量单位中有不可见字符（U+2060）" + kInvisibleInNameRefusal;
         QTest::newRow("name with an emoji sequence")
             << "TxtGoodsName" << "FGoodsName" << QString::fromUtf8("厨师\U0001F468\u200D\U0001F373") << "";
-        // its mnemonic turns the sign after the joiner into "0" and keeps the joiner
+        // its mnemonic turns the sign after the joiner into "0" and leaves out the joiner
+        // and the emoji look beside it
         QTest::newRow("name with a gendered emoji")
             << "TxtGoodsName" << "FGoodsName" << QString::fromUtf8("跑步\U0001F3C3\u200D\u2640\uFE0F") << "";
+        QTest::newRow("name in Bengali with a joiner after the virama")
+            << "TxtGoodsName" << "FGoodsName" << QStringLiteral("\u0995\u09CD\u200D\u09B7") << "";
+        QTest::newRow("name in Bengali with a non-joiner after the virama")
+            << "TxtGoodsName" << "FGoodsName" << QStringLiteral("\u0995\u09CD\u200C\u09B7") << "";
+        QTest::newRow("name with two emoji looks in a row")
+            << "TxtGoodsName" << "FGoodsName" << QStringLiteral("爱心\u2764\uFE0F\uFE0F")
+            << "商品名称中有不可见字符（U+FE0F）" + kInvisibleInNameRefusal;
     }
     void hiddenCharacters()
     {
@@ -199,6 +207,41 @@ private slots:
         QCOMPARE(env.prompts().messages(), QStringList{message});
         QCOMPARE(focusName(), box);
         QCOMPARE(env.count("Qrx_YsyfGoods"), 0);
+    }
+
+    // The mnemonic of a name with a gendered emoji holds no joiner or emoji look beside
+    // the sign turned into "0"; goods stored with the mnemonic earlier versions built
+    // (with them) are modified and saved as they are, as the import takes them in.
+    void mnemonicOfAGenderedEmoji()
+    {
+        TestEnv env;
+        FrmGoodsInput w;
+        w.clearFields();
+        w.setAddMode(true);
+        set(&w, "TxtGoodsNoID", "G1");
+        set(&w, "TxtGoodsName", QString::fromUtf8("跑步\U0001F3C3\u200D\u2640\uFE0F"));
+        set(&w, "CmbGoodsUnit", "双");
+        QCOMPARE(get(&w, "TxtGoodsCode"), QString::fromUtf8("PB\U0001F3C30"));
+        ok(&w);
+        QCOMPARE(env.value("SELECT FGoodsZJF FROM Qrx_YsyfGoods WHERE FGoodsCode = 'G1'").toString(),
+                 QString::fromUtf8("PB\U0001F3C30"));
+        const QString earlier = QString::fromUtf8("CP\U0001F3C3\u200D0\uFE0F");
+        const QString name = QString::fromUtf8("晨跑\U0001F3C3\u200D\u2642\uFE0F");
+        env.db().exec("INSERT INTO Qrx_YsyfGoods (FGoodsCode, FGoodsName, FGoodsZJF, FGoodsUnit) VALUES ('G2', ?, ?, '双')",
+                      {name, earlier});
+        w.setFields({"G2", name, earlier, "", "", "双", "", "", ""});
+        w.setAddMode(false);
+        set(&w, "TxtRemark", "改");
+        ok(&w);
+        // the same joiner in a mnemonic not built from the name is refused
+        w.setFields({"G2", "晨跑", earlier, "", "", "双", "", "", "又改"});
+        ok(&w);
+        QCOMPARE(env.prompts().messages(),
+                 (QStringList{"添加成功", "修改成功",
+                              "拼音简码中有不可见字符（零宽连接符U+200D）" + kInvisibleInNameRefusal}));
+        QCOMPARE(env.value("SELECT FGoodsName || FGoodsZJF || FGoodsRemark FROM Qrx_YsyfGoods WHERE FGoodsCode = 'G2'")
+                     .toString(),
+                 name + earlier + "改");
     }
 
     void addStoresCentsAndAsksAboutNamesakes()

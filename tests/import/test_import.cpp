@@ -5,6 +5,8 @@
 #include "chrome/Caption.h"
 #include "core/AppState.h"
 #include "goods/FrmGoods.h"
+#include "goods/FrmGoodsInput.h"
+#include "goods/services/PinyinInitial.h"
 #include "goods/services/GoodsService.h"
 #include "import/ImportWindow.h"
 #include "masterdata/FrmCorp.h"
@@ -14,6 +16,7 @@
 #include "spreadsheet/Xls.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +103,8 @@ private slots:
         QTest::addColumn<QVector<QStringList>>("shownRows");
         QTest::addColumn<QString>("storedSql");
         QTest::addColumn<QVector<QStringList>>("storedRows");
+        // The message of the import: the partners' file has a second sheet of another kind.
+        QTest::addColumn<QString>("done");
         QTest::newRow("partners")
             << ImportKind::Corp << "往来单位信息导入"
             << "单位编号 单位名称 开户银行 银行帐号 税号 期初金额 信用额度 联系人 联系电话 单位地址 邮政编码  备注 经办人"
@@ -114,7 +119,8 @@ private slots:
                "Qrx_YsyfCorp ORDER BY FID"
             << QVector<QStringList>{{"007", "华东'公司", "1235", "0", "13800138000", "020000", " abc "},
                                     {"1", "123", "0", "500000", "0755-12345678", "518000", ""},
-                                    {"a01", "乙公司", "-250", "1250", "", "", ""}};
+                                    {"a01", "乙公司", "-250", "1250", "", "", ""}}
+            << "导入成功！\n已导入工作表“Sheet1”：3行\n未导入工作表“第二页”（1行）：它的第一行不是列表的标题行。";
         QTest::newRow("employees")
             << ImportKind::Employee << "公司员工信息导入" << "员工编号 员工姓名 联系电话 家庭地址\u3000备\u3000注"
             << "重要说明：导入之前请将要导入的电子表格按上面的顺序排列，并且软件中员工编号是唯一的，所以导入数据中员工编号不允许有重复的，员工编号和员工姓名不能为空，其它的项目允许导入时为空！右例为示意图："
@@ -125,7 +131,8 @@ private slots:
             << "SELECT FCode, FName, FPhone, FAddress, FRemark FROM Qrx_YsyfEmployee ORDER BY FID"
             << QVector<QStringList>{{"001", "张三", "13800138000", "北京市海淀区", "备注'甲"},
                                     {"02", "O'Neil", "", "", ""},
-                                    {"3", "12.5", "0755-1234", " 空格 ", ""}};
+                                    {"3", "12.5", "0755-1234", " 空格 ", ""}}
+            << "导入成功！";
         QTest::newRow("goods")
             << ImportKind::Goods << "商品信息导入"
             << "商品编号 商品名称 助记符 商品类别 商品产地 计量单位 参考进价 参考销价 商品备注"
@@ -138,7 +145,8 @@ private slots:
                "FGoodsOutprice, FGoodsRemark FROM Qrx_YsyfGoods ORDER BY FGoodsID"
             << QVector<QStringList>{{"A001", "螺丝钉", "XYZ", "没有的类别", "温州", "盒", "1250", "1235", "备注'一"},
                                     {"0002", "螺母", "", "", "", "", "0", "0", ""},
-                                    {"3", "垫片", "", "五金", "宁波", "个", "268", "800", ""}};
+                                    {"3", "垫片", "", "五金", "宁波", "个", "268", "800", ""}}
+            << "导入成功！";
     }
 
     // The window's texts, the import of the kind's sheet, the messages in their order,
@@ -154,6 +162,7 @@ private slots:
         QFETCH(QVector<QStringList>, shownRows);
         QFETCH(QString, storedSql);
         QFETCH(QVector<QStringList>, storedRows);
+        QFETCH(QString, done);
         TestEnv env;
         auto list = openList(kind);
         QCOMPARE(list->grid()->GetDataRowCount(), 0);
@@ -189,7 +198,7 @@ private slots:
         QCOMPARE(shown[0].icon, PromptIcon::Information);
         QCOMPARE(shown[1].kind, ScriptedPrompts::Shown::OpenFile);
         QCOMPARE(shown[1].text, QStringLiteral("电子表格(*.xls)|*.xls"));
-        QCOMPARE(shown[2].text, QStringLiteral("导入成功！"));
+        QCOMPARE(shown[2].text, done);
         QCOMPARE(shown[2].title, QStringLiteral("Qrx软件提示"));
         QCOMPARE(shown[2].icon, PromptIcon::None);
         // The list reloaded itself when the import window closed: it shows the file's
@@ -398,6 +407,89 @@ private slots:
                  (QVector<QStringList>{{"0002", "螺母", "", "", "", "", "", "", ""},
                                        {"3", "垫片", "", "五金", "宁波", "个", "2.68", "8.00", ""},
                                        {"A001", "螺丝钉", "XYZ", "没有的类别", "温州", "盒", "12.50", "12.35", "备注'一"}}));
+    }
+
+    // The goods list's own export after a user's edits, through the goods list: the
+    // success message says which sheets came in with how many rows each, and which sheet
+    // was left out; a hidden sheet of the list refuses the import, naming it, and nothing
+    // is written.
+    void furtherSheetsAreSaid()
+    {
+        TestEnv env;
+        FrmGoods list(FrmGoods::Mode::Maintain);
+        importThrough(env.prompts(), list, ImportKind::Goods,
+                      {file("goods-hidden-sheet.xls"), file("goods-sheets.xls")});
+        const auto &shown = env.prompts().shown();
+        QCOMPARE(shown.size(), 6); // notice, dialog, message; twice
+        QCOMPARE(shown[2].text,
+                 QStringLiteral("工作表“Sheet 2”是隐藏的工作表，它以列表的标题行开头，导入时会读入它的2行数据，"
+                                "但在电子表格中看不到它。请在电子表格中取消隐藏这个工作表（要导入它的数据）或删除它"
+                                "（不导入），保存后再导入。"));
+        QCOMPARE(shown[2].icon, PromptIcon::Information);
+        QCOMPARE(shown[5].text, QStringLiteral("导入成功！\n已导入工作表“Sheet 1”：2行\n已导入工作表“Sheet 2”：1行\n"
+                                               "未导入工作表“说明”（1行）：它的第一行不是列表的标题行。"));
+        QCOMPARE(shown[5].icon, PromptIcon::None);
+        QCOMPARE(listRows(list), (QVector<QStringList>{{"G1", "螺丝钉", "", "", "", "", "", "", ""},
+                                                       {"G2", "螺母", "", "", "", "", "", "", ""},
+                                                       {"G3", "垫片", "", "", "", "", "", "", ""}}));
+    }
+
+    // Goods named with a gendered emoji, exported by the goods list and imported again:
+    // the mnemonic that the entry window builds (the sign after the joiner turned into
+    // "0", with no joiner or emoji look left beside it) and the one earlier versions
+    // stored (with them) both come back in as they were; a mnemonic holding such a joiner
+    // that is not built from its row's name is refused, as the entry window refuses it.
+    void genderedEmojiMnemonicsComeBackIn()
+    {
+        const QString runner = QString::fromUtf8("跑步\U0001F3C3\u200D\u2640\uFE0F");
+        const QString earlier = QString::fromUtf8("晨跑\U0001F3C3\u200D\u2642\uFE0F");
+        QTemporaryDir dir;
+        const QString exported = dir.filePath(QStringLiteral("导出.xls"));
+        QVector<QStringList> before;
+        {
+            TestEnv env;
+            FrmGoodsInput entry;
+            entry.clearFields();
+            entry.setAddMode(true);
+            child<QLineEdit>(&entry, "TxtGoodsNoID")->setText(QStringLiteral("E1"));
+            child<QLineEdit>(&entry, "TxtGoodsName")->setText(runner);
+            QCOMPARE(child<QLineEdit>(&entry, "TxtGoodsCode")->text(), QString::fromUtf8("PB\U0001F3C30"));
+            child<QComboBox>(&entry, "CmbGoodsUnit")->setEditText(QStringLiteral("双"));
+            child<QPushButton>(&entry, "CmdOk")->click();
+            QCOMPARE(env.prompts().lastMessage(), QStringLiteral("添加成功"));
+            // as the program built and stored it before
+            insertGoods(env.db(), GoodsRecord{QStringLiteral("E2"), earlier, goodsInitials(earlier)});
+            QCOMPARE(env.value("SELECT FGoodsZJF FROM Qrx_YsyfGoods WHERE FGoodsCode = 'E2'").toString(),
+                     QString::fromUtf8("CP\U0001F3C3\u200D0\uFE0F"));
+            FrmGoods list(FrmGoods::Mode::Maintain);
+            before = listRows(list);
+            QCOMPARE(before.size(), 2);
+            env.prompts().file(exported);
+            list.button(exportButton(ImportKind::Goods))->trigger();
+            QCOMPARE(env.prompts().lastMessage(), QStringLiteral("数据导出成功！"));
+        }
+        {
+            TestEnv env;
+            FrmGoods list(FrmGoods::Mode::Maintain);
+            importThrough(env.prompts(), list, ImportKind::Goods, {exported});
+            QCOMPARE(env.prompts().lastMessage(), QStringLiteral("导入成功！"));
+            QCOMPARE(listRows(list), before);
+        }
+        const QString stray = dir.filePath(QStringLiteral("别的助记符.xls"));
+        QString error;
+        QVERIFY2(xls::writeWorkbook(stray,
+                                    xls::Sheet{QStringLiteral("Sheet1"),
+                                               {{xls::Cell{QStringLiteral("E3")}, xls::Cell{runner},
+                                                 xls::Cell{QString::fromUtf8("X\U0001F3C3\u200D0")}}}},
+                                    &error),
+                 qPrintable(error));
+        TestEnv env;
+        FrmGoods list(FrmGoods::Mode::Maintain);
+        importThrough(env.prompts(), list, ImportKind::Goods, {stray});
+        QCOMPARE(env.prompts().lastMessage(),
+                 importSpec(ImportKind::Goods).catchAll + "\n第1行C列（助记符）中有不可见字符（零宽连接符U+200D）"
+                     + kInvisibleInNameRefusal);
+        QCOMPARE(env.count("Qrx_YsyfGoods"), 0);
     }
 
     // Each list exported by its export button and imported, as it is, into an empty

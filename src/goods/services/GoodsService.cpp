@@ -27,15 +27,19 @@ const QVector<GuardedText<GoodsRecord>> &goodsTextGuards()
     return guards;
 }
 
+bool goodsMnemonicAllowed(const QString &name, const QString &mnemonic)
+{
+    return !firstHiddenCharacter(mnemonic, TextKind::Name) || mnemonic == goodsInitials(name).trimmed();
+}
+
 std::optional<HiddenCharacterFault<GoodsRecord>> goodsHiddenCharacterFault(const GoodsRecord &g, bool newGoods)
 {
-    if (g.mnemonic.isEmpty() || g.mnemonic != goodsMnemonic(g.name).trimmed())
-        return findHiddenCharacter(g, goodsTextGuards(), newGoods ? nullptr : &GoodsRecord::code);
-    // The mnemonic built from the name answers to the name's own check: a joiner the name
-    // needs stays in it where its neighbour became a letter or "0" (跑步🏃‍♀️ gives PB🏃‍0️).
-    GoodsRecord named = g;
-    named.mnemonic.clear();
-    return findHiddenCharacter(named, goodsTextGuards(), newGoods ? nullptr : &GoodsRecord::code);
+    // The mnemonic answers to its own rule; where it breaks it, the name's rule names the
+    // character.
+    GoodsRecord checked = g;
+    if (goodsMnemonicAllowed(g.name, g.mnemonic))
+        checked.mnemonic.clear();
+    return findHiddenCharacter(checked, goodsTextGuards(), newGoods ? nullptr : &GoodsRecord::code);
 }
 
 QStringList goodsListHeadings()

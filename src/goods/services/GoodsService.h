@@ -28,9 +28,15 @@ struct GoodsRecord {
 // built from).
 const QVector<GuardedText<GoodsRecord>> &goodsTextGuards();
 // The first of them that breaks its rule, and the message naming its box; the code
-// only for a new record (an edit keeps the stored code), the mnemonic only when it is
-// not the one built from the name (that one holds only what the name may hold).
+// only for a new record (an edit keeps the stored code), the mnemonic by
+// goodsMnemonicAllowed.
 std::optional<HiddenCharacterFault<GoodsRecord>> goodsHiddenCharacterFault(const GoodsRecord &g, bool newGoods);
+// The one rule of a goods mnemonic, in the entry window and the import alike: it holds
+// only what a name may hold (as every mnemonic built now does, goodsMnemonic), or it is
+// the mnemonic that earlier versions built from that name and stored, with a joiner or
+// variation selector left beside a sign turned into "0" (goodsInitials: 跑步🏃‍♀️ gave
+// PB🏃‍0️); such goods were saved and exported so, and come back in as they are.
+bool goodsMnemonicAllowed(const QString &name, const QString &mnemonic);
 // The headings of the goods list's columns, as the list shows and exports them
 // ("商品编码", "商品名称", ...), in the order of the import's columns.
 QStringList goodsListHeadings();

@@ -1,4 +1,7 @@
 #include "goods/services/PinyinInitial.h"
+#include "core/HiddenCharacters.h"
+
+#include <QVector>
 
 #include <iconv.h>
 
@@ -80,12 +83,70 @@ QString PinyinInitial(QChar c)
     return QString(QChar(kBoundaries[i].letter));
 }
 
-QString goodsMnemonic(const QString &name)
+QString goodsInitials(const QString &name)
 {
     QString out;
     out.reserve(name.size());
     for (QChar c : name)
         out += PinyinInitial(c);
+    return out;
+}
+
+namespace {
+
+// A character of a name that only shapes its neighbours: a joiner or non-joiner, a
+// variation selector (which chooses the look of the character before it).
+bool shapesNeighbours(char32_t c)
+{
+    return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF)
+           || (c >= 0x180B && c <= 0x180D) || c == 0x180F;
+}
+
+} // namespace
+
+QString goodsMnemonic(const QString &name)
+{
+    // Character by character (a surrogate pair is one, and comes through as it is): its
+    // initial, and whether that is the character itself.
+    struct Part {
+        QString text;
+        char32_t character;
+        bool same;
+    };
+    QVector<Part> parts;
+    parts.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            parts.append({name.mid(i, 2), QChar::surrogateToUcs4(c, name.at(i + 1)), true});
+            ++i;
+            continue;
+        }
+        const QString initial = PinyinInitial(c);
+        parts.append({initial, c.unicode(), initial == QString(c)});
+    }
+    // A joiner or variation selector stays only between characters that stayed as they
+    // were: next to a letter or "0" that a character turned into it would shape nothing
+    // (跑步🏃‍♀️: the sign after the joiner becomes "0", and the joiner and the emoji
+    // look after it go).
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        const Part &p = parts[k];
+        if (shapesNeighbours(p.character)) {
+            const bool before = k > 0 && parts[k - 1].same;
+            const bool after = p.character != 0x200C && p.character != 0x200D ? true
+                                                                               : k + 1 < parts.size() && parts[k + 1].same;
+            if (!before || !after)
+                continue;
+        }
+        out += p.text;
+    }
+    // The mnemonic holds no character that a name could not hold where it stands.
+    while (const std::optional<qsizetype> at = firstHiddenCharacterAt(out, TextKind::Name)) {
+        const bool pair = out.at(*at).isHighSurrogate() && *at + 1 < out.size() && out.at(*at + 1).isLowSurrogate();
+        out.remove(*at, pair ? 2 : 1);
+    }
     return out;
 }
 

@@ -14,8 +14,16 @@ int gbkSignedCode(QChar c);
 // single-byte characters come back unchanged, Latin letters upper-cased.
 QString PinyinInitial(QChar c);
 
-// The goods mnemonic (FGoodsZJF): PinyinInitial of each character of the name, joined in order.
+// The goods mnemonic (FGoodsZJF): PinyinInitial of each character of the name, joined in
+// order; but a joiner (U+200D, U+200C) or a variation selector whose neighbour became
+// another character ("0" or a letter) is left out, as is any character a name could not
+// hold where it stands: 跑步🏃‍♀️ gives PB🏃0, 厨师👨‍🍳 CS👨‍🍳. So the mnemonic holds no
+// invisible character that does not shape the characters beside it.
 QString goodsMnemonic(const QString &name);
+// PinyinInitial of each UTF-16 unit of the name, joined in order, joiners and variation
+// selectors kept wherever they stand: the mnemonic as the program built it before it
+// left those out (跑步🏃‍♀️ gave PB🏃‍0️), which stored goods may still hold.
+QString goodsInitials(const QString &name);
 
 // The boundary characters and their GB2312 codes, in code order.
 struct PinyinBoundary {

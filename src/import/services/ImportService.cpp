@@ -30,6 +30,9 @@ struct Layout {
     // By column: the rule of a text that the record's service guards (codes, names,
     // numbers) against control and invisible characters, as its entry window does.
     QVector<std::optional<TextKind>> kinds;
+    // The goods mnemonic's column, which follows the goods rule (goodsMnemonicAllowed)
+    // with the row's name; -1 for the other layouts.
+    int mnemonicColumn = -1;
 };
 
 template <class Record>
@@ -64,7 +67,8 @@ const Layout &layoutOf(ImportKind kind)
         QStringLiteral("SELECT FCode FROM Qrx_YsyfEmployee WHERE FCode = ? COLLATE NOCASE"),
         {{"员工编号", "FCode"}, {"员工姓名", "FName"}, {"联系电话", "FPhone"}, {"家庭地址", "FAddress"}, {"备注", "FRemark"}},
         employee::listHeadings}, employee::textGuards());
-    static const Layout goods = guardedBy(Layout{
+    static const Layout goods = [] {
+        Layout l = guardedBy(Layout{
         QStringLiteral("Qrx_YsyfGoods"),
         QStringLiteral("SELECT FGoodsCode FROM Qrx_YsyfGoods WHERE FGoodsCode = ? COLLATE NOCASE"),
         {{"商品编号", "FGoodsCode"},
@@ -77,6 +81,9 @@ const Layout &layoutOf(ImportKind kind)
          {"参考销价", "FGoodsOutprice", true},
          {"商品备注", "FGoodsRemark"}},
         goodsListHeadings}, goodsTextGuards());
+        l.mnemonicColumn = 2;
+        return l;
+    }();
     switch (kind) {
     case ImportKind::Corp: return corp;
     case ImportKind::Employee: return employee;
@@ -316,8 +323,10 @@ QVector<RowValues> takeIn(const Layout &layout, const SheetRows &rows)
             }
             const QString text = c < kTrimmedColumns ? columnText(layout, cell, r, c).trimmed()
                                                      : columnText(layout, cell, r, c);
-            if (std::optional<Result> bad = checkHidden(layout, text, r, c))
-                throw Refusal{*bad};
+            const bool allowedMnemonic = c == layout.mnemonicColumn && goodsMnemonicAllowed(v.texts[1], text);
+            if (!allowedMnemonic)
+                if (std::optional<Result> bad = checkHidden(layout, text, r, c))
+                    throw Refusal{*bad};
             if (text.contains(QChar(0)))
                 throw Refusal{refused(Outcome::BadCell, r, c,
                                       place(layout, r, c) + QStringLiteral("中有空字符NUL，请删除后再导入。"))};
@@ -397,14 +406,14 @@ QStringList columnTitles(ImportKind kind)
 QString cellText(const xls::Cell &cell)
 {
     if (cell.isNumber && !cell.isBoolean) {
-        // A whole number in General keeps every digit the spreadsheet keeps, as its formula
-        // bar shows them (General in the cell shows 123456789012 as 1.23457E+11); so does
-        // one in a format not understood. Any other number as the sheet shows it.
-        const bool whole = std::fabs(cell.number) < 1e15 && cell.number == std::trunc(cell.number);
-        if (!(whole && xls::isGeneralFormat(cell.format)))
+        // A number in General is taken as the spreadsheet's formula bar shows it, the
+        // digits the user typed (General in a narrow cell shows 123456789012 as
+        // 1.23457E+11 and 1234567.891234 as 1234567.891); so is one in a format not
+        // understood. Any other number as the sheet shows it in its format.
+        if (!xls::isGeneralFormat(cell.format))
             if (const std::optional<QString> shown = xls::shownText(cell))
                 return *shown;
-        return whole ? xls::numberText(cell.number) : xls::generalText(cell.number);
+        return xls::formulaBarText(cell.number);
     }
     // Logical values, dates and times as the sheet shows them; a date in a format not
     // understood as its ISO text.
@@ -430,6 +439,20 @@ QString rowWords(const Result &r)
     return rowWords(RowAt{r.row, r.sheet});
 }
 
+QString sheetLines(const Result &r)
+{
+    if (r.sheets.size() < 2 && r.leftOut.isEmpty())
+        return QString();
+    QStringList lines;
+    for (const SheetRowCount &s : r.sheets)
+        lines << QStringLiteral("已导入工作表“%1”：%2行").arg(s.sheet).arg(s.rows);
+    for (const SheetRowCount &s : r.leftOut)
+        lines << QStringLiteral("未导入工作表“%1”（%2行）：%3").arg(s.sheet).arg(s.rows)
+                     .arg(s.hidden ? QStringLiteral("它是隐藏的工作表，而且第一行不是列表的标题行。")
+                                   : QStringLiteral("它的第一行不是列表的标题行。"));
+    return lines.join(u'\n');
+}
+
 Result importFile(Database &db, ImportKind kind, const QString &path)
 {
     const auto unreadable = [&path](const QString &error) {
@@ -440,32 +463,51 @@ Result importFile(Database &db, ImportKind kind, const QString &path)
         r.cause = error.endsWith(ofPath) ? error.chopped(ofPath.size()) : error;
         return r;
     };
+    // A sheet the user does not see that would come in: the user shows it (to take it
+    // in) or deletes it (to leave it out) first; nothing comes in unseen.
+    const auto hiddenSheet = [](const xls::Sheet &s, bool first) {
+        Result r;
+        r.outcome = Outcome::HiddenSheet;
+        r.sheet = s.name;
+        r.cause = QStringLiteral("工作表“%1”是隐藏的工作表，%2，导入时会读入它的%3行数据，但在电子表格中看不到它。"
+                                 "请在电子表格中取消隐藏这个工作表（要导入它的数据）或删除它（不导入），保存后再导入。")
+                      .arg(s.name,
+                           first ? QStringLiteral("它是第一个工作表") : QStringLiteral("它以列表的标题行开头"))
+                      .arg(s.rows.size() - (first ? 0 : 1));
+        return r;
+    };
     QString error;
     int sheetCount = 1;
-    QVector<xls::Sheet> sheets;
-    std::optional<xls::Sheet> sheet = xls::readSheet(path, 0, &sheetCount, &error);
-    if (!sheet)
+    std::optional<xls::Sheet> first = xls::readSheet(path, 0, &sheetCount, &error);
+    if (!first)
         return unreadable(error);
-    // The list's own export goes on from a full sheet onto the next, headed by the
-    // heading row again: such sheets are read too, one after another. Any other further
-    // sheet is not the list's and is not read.
+    if (first->hidden && !first->rows.isEmpty())
+        return hiddenSheet(*first, true);
+    // The list's own export goes on onto further sheets, each headed by the heading row
+    // again: every further sheet that starts so comes in, whatever the length of the
+    // sheets before it (a row deleted from a full sheet leaves it short). Any other
+    // further sheet with data is left out, and the result says so.
     const Layout &layout = layoutOf(kind);
-    const auto goesOn = [&layout](const xls::Sheet &s) {
-        return s.rows.size() == xls::kSheetRows && startsWithExportHeading(layout, s);
-    };
-    for (int i = 1; goesOn(*sheet) && i < sheetCount; ++i) {
-        sheets << std::move(*sheet);
-        sheet = xls::readSheet(path, i, nullptr, &error);
+    QVector<xls::Sheet> sheets{std::move(*first)};
+    QVector<SheetRowCount> leftOut;
+    for (int i = 1; i < sheetCount; ++i) {
+        std::optional<xls::Sheet> sheet = xls::readSheet(path, i, nullptr, &error);
         if (!sheet)
             return unreadable(error);
+        if (sheet->rows.isEmpty())
+            continue;
         if (!startsWithExportHeading(layout, *sheet)) {
-            sheet.reset();
-            break;
+            leftOut << SheetRowCount{sheet->name, int(sheet->rows.size()), sheet->hidden};
+            continue;
         }
-    }
-    if (sheet)
+        if (sheet->hidden)
+            return hiddenSheet(*sheet, false);
         sheets << std::move(*sheet);
-    return importSheets(db, kind, sheets);
+    }
+    Result r = importSheets(db, kind, sheets);
+    if (r.outcome == Outcome::Imported)
+        r.leftOut = leftOut;
+    return r;
 }
 
 Result importSheet(Database &db, ImportKind kind, const xls::Sheet &sheet)
@@ -481,8 +523,12 @@ Result importSheets(Database &db, ImportKind kind, const QVector<xls::Sheet> &sh
         Transaction tx(db);
         // The program's own export, imported again: its heading rows are no records.
         SheetRows rows;
-        for (qsizetype k = 0; k < sheets.size(); ++k)
-            rows.add(sheets[k], startsWithExportHeading(layout, sheets[k]) ? 1 : 0, k == 0);
+        QVector<SheetRowCount> counts;
+        for (qsizetype k = 0; k < sheets.size(); ++k) {
+            const int first = startsWithExportHeading(layout, sheets[k]) ? 1 : 0;
+            rows.add(sheets[k], first, k == 0);
+            counts << SheetRowCount{sheets[k].name, int(sheets[k].rows.size()) - first};
+        }
         if (std::optional<Result> refusal = checkCodesAndNames(db, layout, rows))
             return *refusal;
         const QVector<RowValues> values = takeIn(layout, rows);
@@ -490,6 +536,7 @@ Result importSheets(Database &db, ImportKind kind, const QVector<xls::Sheet> &sh
         writeRows(db, kind, values);
         tx.commit();
         result.written = int(values.size());
+        result.sheets = counts;
     } catch (const SqlError &e) {
         result = Result();
         result.outcome = Outcome::Failed;

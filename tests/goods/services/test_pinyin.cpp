@@ -86,6 +86,16 @@ private slots:
         QTest::newRow("empty") << "" << "";
         // a character outside the basic plane is two units, each kept as it is
         QTest::newRow("surrogate pair") << QString::fromUtf8("茶😀") << QString::fromUtf8("C😀");
+        // a joiner or emoji look stays only between characters that stay as they are
+        QTest::newRow("emoji sequence") << QString::fromUtf8("厨师\U0001F468\u200D\U0001F373")
+                                        << QString::fromUtf8("CS\U0001F468\u200D\U0001F373");
+        QTest::newRow("gendered emoji") << QString::fromUtf8("跑步\U0001F3C3\u200D\u2640\uFE0F")
+                                        << QString::fromUtf8("PB\U0001F3C30");
+        QTest::newRow("emoji look after a sign turned into 0") << QString::fromUtf8("女\u2640\uFE0F")
+                                                              << QStringLiteral("N0");
+        QTest::newRow("Bengali with a joiner") << QStringLiteral("\u0995\u09CD\u200D\u09B7")
+                                               << QStringLiteral("\u0995\u09CD\u200D\u09B7");
+        QTest::newRow("joiner between Chinese characters") << QStringLiteral("老\u200D王") << QStringLiteral("LW");
     }
     void mnemonic()
     {

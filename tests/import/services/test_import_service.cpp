@@ -284,8 +284,8 @@ private slots:
     }
 
     // Whole numbers whose digits a spreadsheet does not keep (more than 15 of them) are
-    // refused in a text column, naming row and column; other numbers come in as General
-    // shows them, whole numbers with all their digits.
+    // refused in a text column, naming row and column; other numbers come in as the
+    // formula bar shows them, with all the digits typed.
     void numbersBeyondFifteenDigits_data()
     {
         QTest::addColumn<double>("value");
@@ -295,7 +295,7 @@ private slots:
         QTest::newRow("-10^15") << -1e15 << "";
         QTest::newRow("19-digit account") << 6222021001123456789.0 << "";
         QTest::newRow("17 significant digits") << 0.1 + 0.2 << "0.3";
-        QTest::newRow("15 significant digits") << 0.123456789012345 << "0.123456789";
+        QTest::newRow("15 significant digits") << 0.123456789012345 << "0.123456789012345";
         QTest::newRow("tiny") << 1e-20 << "1E-20";
         QTest::newRow("12 digits") << 123456789012.0 << "123456789012";
         QTest::newRow("phone") << 13800138000.0 << "13800138000";
@@ -415,6 +415,76 @@ private slots:
             QCOMPARE(r.sheet, QStringLiteral("Sheet 2"));
             QCOMPARE(env.count(QStringLiteral("Qrx_YsyfEmployee")), 0);
         }
+    }
+
+    // Further sheets of the goods list's own export, small as they come after a user's
+    // edits: every sheet that starts with the list's headings comes in, whatever the
+    // length of the sheets before it; a sheet of anything else with data is left out and
+    // said, an empty one passed over; a hidden sheet that would come in refuses the
+    // import, naming it (a hidden one that would not is left out and said); a refusal
+    // on a further sheet names it. All rows or none.
+    void furtherSheets_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QString>("lines"); // sheetLines
+        QTest::addColumn<QString>("sheet"); // the sheet a refusal names
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("a short first sheet, a second one, notes, an empty sheet")
+            << "goods-sheets.xls" << Outcome::Imported << 3
+            << "已导入工作表“Sheet 1”：2行\n已导入工作表“Sheet 2”：1行\n"
+               "未导入工作表“说明”（1行）：它的第一行不是列表的标题行。"
+            << "" << "";
+        QTest::newRow("a hidden sheet of the list")
+            << "goods-hidden-sheet.xls" << Outcome::HiddenSheet << 0 << "" << "Sheet 2"
+            << "工作表“Sheet 2”是隐藏的工作表，它以列表的标题行开头，导入时会读入它的2行数据，但在电子表格中看不到它。"
+               "请在电子表格中取消隐藏这个工作表（要导入它的数据）或删除它（不导入），保存后再导入。";
+        QTest::newRow("a hidden first sheet")
+            << "goods-hidden-first.xls" << Outcome::HiddenSheet << 0 << "" << "旧"
+            << "工作表“旧”是隐藏的工作表，它是第一个工作表，导入时会读入它的1行数据，但在电子表格中看不到它。"
+               "请在电子表格中取消隐藏这个工作表（要导入它的数据）或删除它（不导入），保存后再导入。";
+        QTest::newRow("a hidden sheet of notes")
+            << "goods-hidden-notes.xls" << Outcome::Imported << 1
+            << "已导入工作表“Sheet 1”：1行\n未导入工作表“备用”（3行）：它是隐藏的工作表，而且第一行不是列表的标题行。" << "" << "";
+        QTest::newRow("a code of the first sheet again on the second")
+            << "goods-sheets-twice.xls" << Outcome::CodeTwice << 0 << "" << "Sheet 2"
+            << "第2行和工作表“Sheet 2”第3行的商品编号相同：g1。";
+        QTest::newRow("a further sheet that cannot be read")
+            << "goods-formula-sheet.xls" << Outcome::Unreadable << 0 << "" << ""
+            << "第2个工作表的第2行B列是公式，请在Excel中把公式转换成数值（复制后“选择性粘贴”为数值）再试";
+    }
+    void furtherSheets()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(Outcome, outcome);
+        QFETCH(int, written);
+        QFETCH(QString, lines);
+        QFETCH(QString, sheet);
+        QFETCH(QString, cause);
+        TestEnv env;
+        const sheetimport::Result r = sheetimport::importFile(env.db(), ImportKind::Goods, file(fixture));
+        QCOMPARE(r.outcome, outcome);
+        QCOMPARE(r.written, written);
+        QCOMPARE(env.count(QStringLiteral("Qrx_YsyfGoods")), written);
+        QCOMPARE(sheetimport::sheetLines(r), lines);
+        QCOMPARE(r.sheet, sheet);
+        QCOMPARE(r.cause, cause);
+    }
+
+    // A number in General in a text column is stored with the digits typed, as the
+    // spreadsheet's formula bar shows them (15 significant digits, no exponent where
+    // the number has none), not cut to what a narrow cell shows in General.
+    void generalNumbersAsTyped()
+    {
+        TestEnv env;
+        const sheetimport::Result r = sheetimport::importFile(env.db(), ImportKind::Corp, file("general-numbers-corp.xls"));
+        QCOMPARE(r.outcome, Outcome::Imported);
+        QCOMPARE(env.rows("SELECT FCorpBank, FCorpZhangHao, FCorpTax, FCorpContactor, FCorpPhone, FCorpAddress, "
+                          "FCorpRemark, FCorpEmployeeName FROM Qrx_YsyfCorp ORDER BY FID"),
+                 (QVector<QStringList>{{"3.14159265358979", "1234567.891234", "0.000123456789", "0.000000001234",
+                                        "123456789012.5", "-0.5", "1E-20", "1.5E-10"},
+                                       {"0.3", "123456789012345", "1234567.89123457", "", "", "", "", "<null>"}}));
     }
 
     // Codes and names lose the blanks around them, as the entry windows' do, and the
