@@ -32,8 +32,8 @@ void showNoPrinter()
 }
 
 // Qt's preview opens at two thirds of the screen, where the last buttons of its toolbar
-// hide behind the toolbar's overflow button: it opens as wide as the whole toolbar needs,
-// with smaller icons where the screen is narrower than that.
+// hide behind the toolbar's overflow button: it opens as wide as the whole toolbar needs
+// (with smaller icons where the screen is narrower than that), as high as Qt opens it.
 void showWholeToolbar(QPrintPreviewDialog &preview)
 {
     auto *bar = preview.findChild<QToolBar *>();
@@ -45,8 +45,9 @@ void showWholeToolbar(QPrintPreviewDialog &preview)
     const auto needed = [&] { return bar->sizeHint().width() + margins.left() + margins.right(); };
     while (needed() > room && bar->iconSize().width() > kSmallestIcon)
         bar->setIconSize(bar->iconSize() - QSize(4, 4));
-    if (preview.width() < needed())
-        preview.resize(qMin(needed(), room), preview.height());
+    // Qt opens it at two thirds of the screen, both ways; a size given here replaces that.
+    const QSize available = screen->availableGeometry().size();
+    preview.resize(qMax(available.width() * 2 / 3, qMin(needed(), room)), available.height() * 2 / 3);
 }
 
 void showPreview(QWidget *owner, const VoucherSheet &sheet)

@@ -1,5 +1,6 @@
-// The voucher's print preview on a 1024 x 768 screen: it opens whole on the screen with
-// every button of its toolbar shown, none of them behind the toolbar's overflow button.
+// The voucher's print preview on a 1024 x 768 screen: it opens whole on the screen, as
+// high as Qt opens it, with every button of its toolbar shown, none of them behind the
+// toolbar's overflow button.
 // The offscreen screen's size is set when a process starts, so the test runs in a child
 // process of this executable.
 #include "ScreenChild.h"
@@ -62,7 +63,8 @@ private slots:
         setPrinterProbe(nullptr);
         QVERIFY(opened);
         QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("hidden: ") + hidden.join(QStringLiteral(", "))));
-        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1 x %2 at %3,%4")
+        // as high as Qt opens it (two thirds of the screen), with room for the page
+        QVERIFY2(screen.contains(frame) && frame.height() >= screen.height() * 2 / 3, qPrintable(QStringLiteral("%1 x %2 at %3,%4")
                                                         .arg(frame.width())
                                                         .arg(frame.height())
                                                         .arg(frame.left())
