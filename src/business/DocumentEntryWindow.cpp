@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
 
@@ -294,7 +295,8 @@ void DocumentEntryWindow::buildUi()
     m_lines->SetColumnLocked(ColCode, true);
     m_lines->SetSurroundColor(kGrey);
     m_lines->SetShadeColor(kGrey);
-    m_lines->SetScrollBars(false, true);
+    // Across where a column has grown to its widest number; the totals row follows.
+    m_lines->SetScrollBars(true, true);
     m_lines->view()->installEventFilter(this);
     m_lines->FocusCell(ColName, 1);
     connect(m_lines, &SheetGrid::cellEdited, this, [this](int col, int row) {
@@ -306,6 +308,13 @@ void DocumentEntryWindow::buildUi()
             [this](int logical, int, int newSize) {
                 m_totals->SetColumnWidth(logical + 1, newSize);
             });
+    // Scrolled by the pixel, both, so that the totals stand under their columns at any
+    // scroll position (by the column, the last one is put against the right edge of each
+    // grid, and the totals row is the narrower).
+    m_lines->view()->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_totals->view()->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(m_lines->view()->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { m_totals->view()->horizontalScrollBar()->setValue(value); });
 
     m_totals->SetColumnCount(kLineColumns);
     m_totals->SetRowCount(1);
@@ -497,6 +506,7 @@ void DocumentEntryWindow::setUpSpread(bool totalsLabelInHeader)
         m_totals->SetRowHeaderText(1, QStringLiteral("合计"));
     else
         m_totals->SetText(ColName, 1, QStringLiteral("合计"));
+    widenNumberColumns();
 }
 
 void DocumentEntryWindow::loadStoredLines(const QString &number)
@@ -541,6 +551,19 @@ void DocumentEntryWindow::recalcTotals()
     m_totalAmount = amount;
     m_totals->SetText(ColQuantity, 1, quantity.plain());
     m_totals->SetText(ColAmount, 1, amount.format());
+    widenNumberColumns();
+}
+
+void DocumentEntryWindow::widenNumberColumns()
+{
+    // A column of the lines and its totals cell share one width: the wider of the two
+    // needs (a total may be wider than every line).
+    for (int c : {ColQuantity, ColPrice, ColAmount}) {
+        m_lines->WidenNumberColumn(c); // the totals row follows (sectionResized)
+        m_totals->WidenNumberColumn(c);
+        if (m_totals->view()->columnWidth(c - 1) > m_lines->view()->columnWidth(c - 1))
+            m_lines->SetColumnWidth(c, m_totals->view()->columnWidth(c - 1));
+    }
 }
 
 void DocumentEntryWindow::moveOnFrom(int row, int col)

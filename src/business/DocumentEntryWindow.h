@@ -94,6 +94,9 @@ private:
     void proposeNumber();
     void setUpSpread(bool totalsLabelInHeader);
     void loadStoredLines(const QString &number);
+    // Widens the quantity, price and amount columns to the widest number of the lines
+    // and of the totals row (never narrower).
+    void widenNumberColumns();
     void applyEntryMode();
     void onShowItemClicked();
     void checkAmountBox();

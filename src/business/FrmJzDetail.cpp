@@ -63,6 +63,13 @@ void setUpGrid(SheetGrid *grid, const QStringList &ownHeaders)
     grid->SetLockEnforced(true);
 }
 
+// Columns 4 to 6 of either grid, the amounts, as wide as their widest amount needs.
+void widenAmountColumns(SheetGrid *grid)
+{
+    for (int c = 4; c <= 6; ++c)
+        grid->WidenNumberColumn(c);
+}
+
 QLabel *caption(const QString &text, QWidget *parent)
 {
     return new QLabel(text, parent);
@@ -276,6 +283,7 @@ void FrmJzDetail::LoadOpenDocuments()
         rows.append({d.payId, d.payDate, d.type, d.ysSum.format(), d.yfSum.format(), d.balance().format(),
                      d.returnDate, d.employeeName, d.remark});
     m_main->SetRows(std::move(rows));
+    widenAmountColumns(m_main);
     if (!m_docs.empty())
         m_main->FocusCell(1, 1);
 }
@@ -299,6 +307,7 @@ void FrmJzDetail::showPendingList()
     const int current = m_item->GetCurrentRow();
     m_item->SetRows(std::move(rows));
     m_item->SetRowCount(qMax(1, m_pending.size()));
+    widenAmountColumns(m_item);
     if (current > 0 && m_pending.size() > 0)
         m_item->FocusCell(1, qMin(current, m_pending.size()));
 }

@@ -7,11 +7,18 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <QToolBar>
 
 namespace {
+
+constexpr int kFrameRoom = 16;   // the window frame the system draws around the preview
+constexpr int kSmallestIcon = 16;
 
 bool (*g_printerProbe)() = nullptr;
 VoucherSheet g_lastPreviewed;
@@ -22,6 +29,25 @@ void showNoPrinter()
 {
     prompts().message(QStringLiteral("提示"), QStringLiteral("您的计算机没有安装打印机，请安装打印机后再进行此操作！"),
                       PromptIcon::Warning, PromptButtons::Ok);
+}
+
+// Qt's preview opens at two thirds of the screen, where the last buttons of its toolbar
+// hide behind the toolbar's overflow button: it opens as wide as the whole toolbar needs
+// (with smaller icons where the screen is narrower than that), as high as Qt opens it.
+void showWholeToolbar(QPrintPreviewDialog &preview)
+{
+    auto *bar = preview.findChild<QToolBar *>();
+    if (!bar)
+        return;
+    const QScreen *screen = preview.screen() ? preview.screen() : QGuiApplication::primaryScreen();
+    const int room = screen->availableGeometry().width() - kFrameRoom;
+    const QMargins margins = preview.layout() ? preview.layout()->contentsMargins() : QMargins();
+    const auto needed = [&] { return bar->sizeHint().width() + margins.left() + margins.right(); };
+    while (needed() > room && bar->iconSize().width() > kSmallestIcon)
+        bar->setIconSize(bar->iconSize() - QSize(4, 4));
+    // Qt opens it at two thirds of the screen, both ways; a size given here replaces that.
+    const QSize available = screen->availableGeometry().size();
+    preview.resize(qMax(available.width() * 2 / 3, qMin(needed(), room)), available.height() * 2 / 3);
 }
 
 void showPreview(QWidget *owner, const VoucherSheet &sheet)
@@ -35,6 +61,7 @@ void showPreview(QWidget *owner, const VoucherSheet &sheet)
     preview.setWindowTitle(sheet.previewTitle);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&sheet](QPrinter *p) { paintVoucher(p, sheet); });
+    showWholeToolbar(preview);
     preview.exec();
 }
 

@@ -51,10 +51,52 @@ void fitMargins(double length, double &a, double &b)
     }
 }
 
+// Whether a text needs shaping to print as the screen shows it: letters that join or
+// take another form beside their neighbours (Arabic, Persian, the Indic scripts, ...),
+// joiners, combining marks, variation selectors and emoji sequences. Chinese, Latin and
+// the like print the same unshaped; shaped, the CJK fonts give some of their glyphs
+// (digits after a letter) no text in a PDF, which could then not be searched or copied.
+bool needsShaping(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return true; // emoji and the other characters beyond the basic plane
+        switch (c.category()) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format: return true; // joiners, marks, variation selectors
+        default: break;
+        }
+        switch (c.script()) {
+        case QChar::Script_Common:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Bopomofo:
+        case QChar::Script_Hangul: break;
+        default: return true;
+        }
+    }
+    return false;
+}
+
+// The font a text is measured and drawn in: shaped where the text needs it.
+QFont fontFor(QFont font, const QString &text)
+{
+    const auto strategy = font.styleStrategy();
+    font.setStyleStrategy(needsShaping(text) ? QFont::StyleStrategy(strategy & ~QFont::PreferNoShaping)
+                                             : QFont::StyleStrategy(strategy | QFont::PreferNoShaping));
+    return font;
+}
+
 // The room a text takes in a font.
 double textWidth(const QFont &font, const QString &text)
 {
-    return text.isEmpty() ? 0.0 : QFontMetricsF(font).horizontalAdvance(text);
+    return text.isEmpty() ? 0.0 : QFontMetricsF(fontFor(font, text)).horizontalAdvance(text);
 }
 
 // The font, made smaller until the text takes no more than width.
@@ -114,9 +156,6 @@ QFont printFont(const QString &name, double points, bool bold)
     f.setPixelSize(qMax(1, qRound(points * kTwipsPerPoint)));
     f.setBold(bold);
     f.setKerning(false);
-    // Shaped text loses the text of some glyphs in a PDF (digits after a letter in
-    // the CJK fonts); unshaped text keeps every character searchable and copyable.
-    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -152,7 +191,6 @@ PrintJob::PrintJob(std::shared_ptr<const PrintData> data, const PageHeader &head
     m_cellFont.setFamilies(families);
     m_cellFont.setPixelSize(qMax(1, qRound(points * kTwipsPerPoint)));
     m_cellFont.setKerning(false);
-    m_cellFont.setStyleStrategy(QFont::PreferNoShaping);
     m_rows = qMax(0, m_data->rowCount(m_options.dataOnly));
     const int digits = qMax(2, int(QString::number(qMax(1, m_rows)).size()));
     auto rowHeaderWidth = [&](const QFont &f) {
@@ -286,15 +324,15 @@ void PrintJob::paintHeader(QPainter &p, int page) const
                 continue;
             double width = 0;
             for (const HeaderRun &run : runs)
-                width += QFontMetricsF(printFont(run.fontName, run.fontSize, run.bold)).horizontalAdvance(runText(run, context));
+                width += textWidth(printFont(run.fontName, run.fontSize, run.bold), runText(run, context));
             double x = m_content.left();
             if (part == HeaderLine::Centre)
                 x = m_content.center().x() - width / 2;
             else if (part == HeaderLine::Right)
                 x = m_content.right() - width;
             for (const HeaderRun &run : runs) {
-                const QFont f = printFont(run.fontName, run.fontSize, run.bold);
                 const QString text = runText(run, context);
+                const QFont f = fontFor(printFont(run.fontName, run.fontSize, run.bold), text);
                 p.setFont(f);
                 p.drawText(QPointF(x, y + lm.ascent), text);
                 x += QFontMetricsF(f).horizontalAdvance(text);
@@ -313,7 +351,6 @@ void PrintJob::paintTable(QPainter &p, int page) const
     QPen borderPen(Qt::black, qMax(20.0, onePixel));
     QFont bold = m_cellFont;
     bold.setBold(true);
-    const QFontMetricsF cellMetrics(m_cellFont), boldMetrics(bold);
 
     const double x0 = m_content.left();
     const double y0 = m_content.top() + m_headerHeight;
@@ -365,11 +402,11 @@ void PrintJob::paintTable(QPainter &p, int page) const
         // its room takes half the inset on either side.
         const double pad = kPad * m_scale;
         QRectF room = r.adjusted(pad, 0, -pad, 0);
-        const QFontMetricsF &fm = strong ? boldMetrics : cellMetrics;
+        QFont font = fontFor(strong ? bold : m_cellFont, t);
+        const QFontMetricsF fm(font);
         double advance = fm.horizontalAdvance(t);
         if (advance > room.width())
             room = r.adjusted(pad / 2, 0, -pad / 2, 0);
-        QFont font = strong ? bold : m_cellFont;
         QString shown = t;
         if (!number && advance > room.width()) {
             shown = fm.elidedText(t, Qt::ElideRight, room.width());

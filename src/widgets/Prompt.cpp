@@ -5,11 +5,13 @@
 #include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace {
 QtPromptService g_real;
@@ -60,6 +62,19 @@ public:
     }
 };
 
+// The list's columns made as wide as what they show each time a folder has been read (the
+// list reads it on a thread of its own): Qt sizes them for English texts ("10/29/81
+// 02:02PM"), too narrow for the Chinese dates, sizes and kinds.
+void fitColumnsOnceRead(QFileDialog *dialog)
+{
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *files = dialog->findChild<QFileSystemModel *>();
+    if (!view || !files)
+        return;
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, view,
+                     [view] { view->header()->resizeSections(QHeaderView::ResizeToContents); });
+}
+
 // Qt's own file dialog, which speaks Chinese with the program (a desktop's native one
 // would speak the system's language), its list too; the chosen path, or nothing. The
 // dialog goes once the program is back in its event loop, not when it closes: going, it
@@ -79,6 +94,7 @@ std::optional<QString> runFileDialog(const QString &title, const QString &startP
     dialog->setFileMode(mode);
     dialog->setIconProvider(types);
     dialog->setProxyModel(new ChineseFileColumns(dialog));
+    fitColumnsOnceRead(dialog);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const QString chosen = accepted ? dialog->selectedFiles().value(0) : QString();
     dialog->deleteLater();

@@ -2,18 +2,15 @@
 // amount form it stands centred; grown to the goods lines it moves up and stays whole
 // on the screen. The offscreen screen's size is set when a process starts, so the test
 // runs in a child process of this executable with a 1280 x 800 screen.
+#include "ScreenChild.h"
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "business/DocumentEntryWindow.h"
 #include "test_ledger_fixture.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -60,21 +57,8 @@ class DocumentScreenTest : public QObject {
 private slots:
     void grownWindowStaysWholeOnAnEightHundredPixelScreen()
     {
-        QTemporaryDir dir;
-        QFile config(dir.filePath(QStringLiteral("screen.json")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(R"({"screens":[{"name":"test","x":0,"y":0,"width":1280,"height":800,)"
-                     R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-        config.close();
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QLatin1String(kChild)});
-        QVERIFY(child.waitForFinished(kPatienceMs));
-        const QString output = QString::fromUtf8(child.readAll());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        const QString failure = screenchild::failureOnScreen(kChild, QSize(1280, 800));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };
 

@@ -15,6 +15,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 Q_DECLARE_METATYPE(PrintRange)
@@ -314,26 +315,24 @@ private slots:
 QRX_TEST_CLASS(PaginationTest)
 
 // A number is printed whole in a cell too narrow for it, a text shortened with "…".
-class CellTextTest : public QObject {
-    Q_OBJECT
-private slots:
-    void numbersWholeTextsShortened_data()
+// Two guards keep a number whole: the column widens to the widest number it knows of,
+// and a number it does not know of prints in a smaller font. Each has a test of its own.
+namespace {
+
+// A name too long for its column, the lowest amount and a bold amount, each in a column
+// of 600 twips, painted; with widestKnown the report notes its columns' widest numbers.
+struct NarrowReport {
+    QString name = QStringLiteral("上海浦东新区国际贸易有限公司");
+    QStringList numbers{QStringLiteral("-92,233,720,368,547,758.08"), QStringLiteral("-123,456,789.12")};
+    QVector<printtest::PaintedText> painted;
+    int normalSize = 0; // the cells' font size, as the headings print
+    explicit NarrowReport(bool widestKnown)
     {
-        QTest::addColumn<bool>("widestKnown");
-        // The printout makes the column as wide as the widest number it knows of.
-        QTest::newRow("widest number known: the column widens") << true;
-        // A number it does not know of is printed in a smaller font.
-        QTest::newRow("widest number unknown: a smaller font") << false;
-    }
-    void numbersWholeTextsShortened()
-    {
-        QFETCH(bool, widestKnown);
-        const Money lowest = Money::fromCents(std::numeric_limits<qint64>::min());
         auto report = std::make_shared<ReportTable>();
         report->layoutData.columns = {{4}, {4}, {4}};
         report->layoutData.headingRows = {{{"名称"}, {"金额"}, {"合计"}}};
         ReportRow row;
-        row.cells << ReportCell::ofText(QStringLiteral("上海浦东新区国际贸易有限公司")) << ReportCell::ofMoney(lowest)
+        row.cells << ReportCell::ofText(name) << ReportCell::ofMoney(Money::fromCents(std::numeric_limits<qint64>::min()))
                   << ReportCell::ofMoney(Money::fromCents(-12345678912));
         row.cells[2].bold = true;
         report->rows << row;
@@ -341,19 +340,53 @@ private slots:
             report->widenNumberColumns();
         const PrintJob job(reportPrintData(report, {600, 600, 600}), PageHeader(), paper(12000, 16000, 1000),
                            PrintOptions());
-        const QVector<printtest::PaintedText> painted = printtest::paintedTexts(job);
-        const QString cut = printtest::firstCutText(painted);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut));
-        QVERIFY(printtest::paintedWhole(painted, QStringLiteral("-92,233,720,368,547,758.08")));
-        QVERIFY(printtest::paintedWhole(painted, QStringLiteral("-123,456,789.12")));
-        QVERIFY(!printtest::paintedWhole(painted, row.cells[0].text));
-        QVERIFY(printtest::paintedWholeOrShortened(painted, row.cells[0].text));
-        const int normalSize = std::find_if(painted.cbegin(), painted.cend(), [](const printtest::PaintedText &t) {
-                                   return t.text == QStringLiteral("名称");
-                               })->fontSize;
+        painted = printtest::paintedTexts(job);
         for (const printtest::PaintedText &t : painted)
-            if (t.text.startsWith(u'-'))
-                QVERIFY2(widestKnown ? t.fontSize == normalSize : t.fontSize < normalSize, qPrintable(t.text));
+            if (t.text == QStringLiteral("名称"))
+                normalSize = t.fontSize;
+    }
+    // The first number painted otherwise than whole in a size that the test wants; empty when none.
+    QString numberFault(const std::function<bool(int size)> &sizeWanted) const
+    {
+        const QString cut = printtest::firstCutText(painted);
+        if (!cut.isEmpty())
+            return cut;
+        for (const QString &n : numbers) {
+            const auto it = std::find_if(painted.cbegin(), painted.cend(),
+                                         [&](const printtest::PaintedText &t) { return t.text == n; });
+            if (it == painted.cend())
+                return n + QStringLiteral(" is not painted whole");
+            if (!sizeWanted(it->fontSize))
+                return QStringLiteral("%1 is painted at %2 (the cells' size %3)").arg(n).arg(it->fontSize).arg(normalSize);
+        }
+        return QString();
+    }
+};
+
+} // namespace
+
+class CellTextTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The printout makes a column as wide as the widest number it knows of: the numbers
+    // print in the cells' own size.
+    void numberColumnWidensToItsWidestNumber()
+    {
+        const NarrowReport r(true);
+        QVERIFY(r.normalSize > 0);
+        const QString fault = r.numberFault([&](int size) { return size == r.normalSize; });
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    // A number wider than its column that the printout did not know of prints whole in
+    // a smaller font; a text too long ends in "…".
+    void numberTooWideForItsColumnPrintsSmaller()
+    {
+        const NarrowReport r(false);
+        QVERIFY(r.normalSize > 0);
+        const QString fault = r.numberFault([&](int size) { return size < r.normalSize; });
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(!printtest::paintedWhole(r.painted, r.name));
+        QVERIFY(printtest::paintedWholeOrShortened(r.painted, r.name));
     }
 };
 QRX_TEST_CLASS(CellTextTest)

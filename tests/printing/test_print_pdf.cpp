@@ -12,6 +12,9 @@
 #include "printing/GridPrintSettings.h"
 #include "printing/PreviewPane.h"
 #include "reports/FrmAlertYsyf.h"
+#include "reports/FrmStatGoods.h"
+#include "reports/FrmStatNoPay.h"
+#include "reports/StatFilterFrame.h"
 #include "reports/services/DueAlerts.h"
 #include "../reports/services/report_fixture.h"
 
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include "widgets/DateBox.h"
 #include <QTest>
 
 using namespace printtest;
@@ -189,6 +193,62 @@ private slots:
             const QString end = a.sentence.mid(a.sentence.lastIndexOf(u'：') + 1); // the due date, last in the sentence
             QVERIFY2(containsText(text, QStringLiteral("期限为：") + end), qPrintable(a.payId + end));
         }
+    }
+
+    // A name prints as the screen shows it: a Persian handler's name with its letters
+    // joined and its zero-width non-joiner kept, in both statistics' printouts.
+    void namesPrintAsShown_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::newRow("往来单位业务统计") << 1;
+        QTest::newRow("进出商品统计") << 2;
+    }
+    void namesPrintAsShown()
+    {
+        QFETCH(int, source);
+        TestEnv env;
+        const QString handler = QStringLiteral("نیک\u200cنام");
+        reportfx::addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        reportfx::addDoc({.number = QStringLiteral("YS00000001"), .corp = QStringLiteral("C01"),
+                          .date = QDate(2024, 3, 5), .amount = "100"});
+        env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfEmployee (FCode, FName) VALUES ('E01', ?)"), {handler});
+        env.db().exec(QStringLiteral("UPDATE Qrx_YsyfPay SET FEmployeeName=?"), {handler});
+        env.db().exec(QStringLiteral("INSERT INTO Qrx_YsyfPayItem (FPayId, FGoodsId, FGoodsName, FGoodsType, "
+                                     "FGoodsAdd, FGoodsUnit, FGoodsCount, FGoodsPrice, FYsSum, FYfSum) VALUES "
+                                     "('YS00000001', 'G1', '钢板', '类', '产地', '个', '1', 10000, 10000, 0)"));
+        std::unique_ptr<QDialog> window;
+        SheetGrid *grid = nullptr;
+        StatFilterFrame *filter = nullptr;
+        if (source == 1) {
+            auto w = std::make_unique<FrmStatNoPay>();
+            grid = w->grid();
+            filter = w->filterFrame();
+            window = std::move(w);
+        } else {
+            auto w = std::make_unique<FrmStatGoods>();
+            grid = w->grid();
+            filter = w->filterFrame();
+            window = std::move(w);
+        }
+        filter->beginDate->setDate(QDate(2024, 1, 1));
+        filter->endDate->setDate(QDate(2024, 12, 31));
+        window->show();
+        processPendingEvents();
+        QVERIFY(env.prompts().messages().isEmpty());
+        bool shown = false;
+        for (int r = 1; r <= grid->GetDataRowCount(); ++r)
+            shown = shown || grid->RowTexts(r).contains(handler);
+        QVERIFY2(shown, "the handler is not in the grid");
+
+        const QString pdf = pdfPath(QStringLiteral("names%1.pdf").arg(source));
+        setGridPrintToPdf(pdf);
+        printThroughPreview([&] { QMetaObject::invokeMethod(window.get(), "printReport"); });
+        // The PDF's text gives each letter in the form it is drawn in: noon, yeh and keheh
+        // joined, the non-joiner's break, then noon and alef joined and a lone meem. Drawn
+        // letter by letter, each would come back in its own lone form (ن ی ک ن ا م).
+        const QString joined = QStringLiteral("\ufee7\ufbff\ufb8f\ufee7\ufe8e\u0645");
+        const QString all = pdfPages(pdf).join(u'\f');
+        QVERIFY2(all.contains(joined), qPrintable(all));
     }
 };
 QRX_TEST_CLASS(PrintPdfTest)
