@@ -183,12 +183,12 @@ private slots:
     // A sum that fits is shown exactly, whatever the order in which its rows come; only a
     // sum that lies beyond the range is refused: the aging report (the partner's total,
     // its age column and the grand total) and the ledger's total row, in the services
-    // and in the windows.
+    // and in the windows, and the sums of the statistics.
     void sumsThatFitShowWhateverTheOrder_data()
     {
         QTest::addColumn<bool>("grandBeyond");
         QTest::addColumn<bool>("partnerBeyond");
-        QTest::addColumn<bool>("grandShown");  // the aging report
+        QTest::addColumn<bool>("grandShown");  // the aging report, the statistics
         QTest::addColumn<bool>("ledgerShown"); // 甲公司's ledger
         QTest::newRow("fit") << false << false << true << true;
         QTest::newRow("grand total beyond") << true << false << false << true;
@@ -225,6 +225,27 @@ private slots:
         };
         QCOMPARE(shown(ledgerSums),
                  (ledgerShown ? QStringList{QStringLiteral("合计"), largest, QStringLiteral("0.00"), largest} : kRefused));
+        // The statistics: the totals; 甲公司's summary row; the goods' summary.
+        statnopay::Filter f;
+        f.begin = kToday.addYears(-1);
+        f.end = kToday;
+        QCOMPARE(shown([&] {
+                     const statnopay::Totals t = statnopay::run(db, f).totals;
+                     return QStringList{t.ys.format(), t.balance.format()};
+                 }),
+                 (grandShown ? QStringList{largest, largest} : kRefused));
+        f.mode = statnopay::Mode::ByPartner;
+        QCOMPARE(shown([&] {
+                     const statnopay::Result r = statnopay::run(db, f);
+                     return shownOf(*r.rows, {{0, statnopay::SumYs}, {0, statnopay::SumBalance}});
+                 }),
+                 (grandShown ? QStringList{largest, largest} : kRefused));
+        statgoods::Filter g;
+        g.begin = f.begin;
+        g.end = kToday;
+        g.summary = true;
+        QCOMPARE(shown([&] { return shownOf(*statgoods::query(db, g), {{0, statgoods::SumAmount}}); }),
+                 (grandShown ? QStringList{largest} : kRefused));
 
         FrmAnalysis aging(nullptr, [] { return kToday; });
         aging.show();
