@@ -53,9 +53,21 @@ QString sumsSql(bool exact)
 // The number of columns of sumsSql.
 int sumsColumns(bool exact) { return exact ? 8 : 4; }
 
-// Whether a failure is the overflow of a sum taken as stored: the sums are taken again
-// exactly, where only a total beyond the range of an amount is refused.
-bool isOverflow(const SqlError &e) { return e.message() == moneyOverflowMessage(); }
+// What take gives with the sums taken as stored (take(false)); where they came out
+// inexact (take gives nothing) or passed the range of cents partway, what it gives with
+// them taken exactly (take(true)), where only a total beyond the range is refused.
+template <class Take>
+auto asStoredOrExact(const Take &take)
+{
+    try {
+        if (auto taken = take(false))
+            return taken;
+    } catch (const SqlError &e) {
+        if (e.message() != moneyOverflowMessage())
+            throw;
+    }
+    return take(true);
+}
 
 const QString kDocuments = QStringLiteral("Qrx_YsyfPay a JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode");
 const QString kHandler = QStringLiteral(" LEFT JOIN Qrx_YsyfEmployee b ON a.FEmployeeId = b.FCode");
@@ -718,14 +730,7 @@ std::optional<Scan> scanWith(Database &db, const Filter &filter, bool exact, int
 
 Scan scan(Database &db, const Filter &filter, int daysPerPart = stats::kDaysPerPart)
 {
-    try {
-        if (std::optional<Scan> s = scanWith(db, filter, false, daysPerPart))
-            return std::move(*s);
-    } catch (const SqlError &e) {
-        if (!isOverflow(e))
-            throw;
-    }
-    return *scanWith(db, filter, true, daysPerPart);
+    return *asStoredOrExact([&](bool exact) { return scanWith(db, filter, exact, daysPerPart); });
 }
 
 // The summary rows; nothing when a sum came out inexact.
@@ -750,14 +755,7 @@ std::unique_ptr<ReportTable> summaryWith(Database &db, const Filter &filter, boo
 
 std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
 {
-    try {
-        if (std::unique_ptr<ReportTable> table = summaryWith(db, filter, false))
-            return table;
-    } catch (const SqlError &e) {
-        if (!isOverflow(e))
-            throw;
-    }
-    return summaryWith(db, filter, true);
+    return asStoredOrExact([&](bool exact) { return summaryWith(db, filter, exact); });
 }
 
 // The rows per date of the detail rows without settlement rows over a wide range:
