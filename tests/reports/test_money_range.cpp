@@ -1,6 +1,7 @@
 // Report windows whose sums would pass the range of money: the overflow is told once,
-// in Chinese, under "错误提示", and the window stays open without a report. Amounts that
-// another program stored as no INTEGER read the same in every report and service.
+// in Chinese, under "错误提示", and the window stays open without a report; sums that fit
+// are shown whatever the order of their rows. Amounts that another program stored as no
+// INTEGER read the same in every report and service.
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "business/FrmBusiness.h"
