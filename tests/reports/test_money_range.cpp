@@ -1,8 +1,10 @@
 // Report windows whose sums would pass the range of money: the overflow is told once,
-// in Chinese, under "错误提示", and the window stays open without a report. Amounts that
-// another program stored as no INTEGER read the same in every report and service.
+// in Chinese, under "错误提示", and the window stays open without a report; sums that fit
+// are shown whatever the order of their rows. Amounts that another program stored as no
+// INTEGER read the same in every report and service.
 #include "TestMain.h"
 #include "TestUtil.h"
+#include "business/FrmBusiness.h"
 #include "business/services/DocumentService.h"
 #include "business/services/LedgerQuery.h"
 #include "business/services/SettlementService.h"
@@ -121,6 +123,45 @@ QString sentenceAmount(const QString &sentence)
     return Money::parse(text).value_or(Money::fromCents(-1)).format();
 }
 
+// The largest amount there is: 92,233,720,368,547,758.07.
+const char *const kLargest = "92233720368547758.07";
+
+// Open receivables, each with one goods line of its amount, whose amounts pass the range
+// of an amount on the way to their sum, in the order of the reports' rows (by partner
+// name, number or date), in the order stored, and from date to date: 丙公司 1.00;
+// 甲公司 YS00000001 the largest amount, YS00000002 1.00 a day later, YS00000003 -1.00 a
+// day later again; 乙公司 -1.00, or none with grandBeyond; with partnerBeyond 甲公司's
+// YS00000004 0.01 more. All are 10 to 12 days old; 甲公司's running total is what it is
+// owed where that fits.
+void addAmountsPastTheRange(bool grandBeyond, bool partnerBeyond)
+{
+    addCorp(QStringLiteral("C01"), QStringLiteral("甲公司"));
+    addCorp(QStringLiteral("C02"), QStringLiteral("乙公司"));
+    addCorp(QStringLiteral("C03"), QStringLiteral("丙公司"));
+    const auto add = [](const char *number, const char *corp, int age, const char *amount) {
+        Doc d;
+        d.number = QString::fromLatin1(number);
+        d.corp = QString::fromLatin1(corp);
+        d.date = kToday.addDays(-age);
+        d.amount = amount;
+        addDoc(d);
+        dataDb().exec(QStringLiteral("INSERT INTO Qrx_YsyfPayItem (FPayId, FGoodsId, FGoodsName, FGoodsCount, "
+                                     "FGoodsPrice, FYsSum) VALUES (?, 'G1', '螺丝', '1', ?, ?)"),
+                      {d.number, cents(amount), cents(amount)});
+    };
+    add("YS00000001", "C01", 12, kLargest);
+    add("YS00000002", "C01", 11, "1");
+    add("YS00000003", "C01", 10, "-1");
+    add("YS00000009", "C03", 10, "1");
+    if (!grandBeyond)
+        add("YS00000008", "C02", 10, "-1");
+    if (partnerBeyond)
+        add("YS00000004", "C01", 10, "0.01");
+    else
+        dataDb().exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpYssum = ? WHERE FCorpCode = 'C01'"),
+                      {cents(kLargest)});
+}
+
 } // namespace
 
 class MoneyRangeReportsTest : public QObject {
@@ -138,6 +179,96 @@ private slots:
         w.findChild<QDateEdit *>(QStringLiteral("BeginDate"))->setDate(QDate::currentDate().addDays(-1));
         expectOneOverflowMessage(env);
         QCOMPARE(w.grid()->GetDataRowCount(), 0);
+    }
+
+    // A sum that fits is shown exactly, whatever the order in which its rows come; only a
+    // sum that lies beyond the range is refused: the aging report (the partner's total,
+    // its age column and the grand total) and the ledger's total row, in the services
+    // and in the windows, and the sums of the statistics.
+    void sumsThatFitShowWhateverTheOrder_data()
+    {
+        QTest::addColumn<bool>("grandBeyond");
+        QTest::addColumn<bool>("partnerBeyond");
+        QTest::addColumn<bool>("grandShown");  // the aging report, the statistics
+        QTest::addColumn<bool>("ledgerShown"); // 甲公司's ledger
+        QTest::newRow("fit") << false << false << true << true;
+        QTest::newRow("grand total beyond") << true << false << false << true;
+        QTest::newRow("partner's total beyond") << false << true << false << false;
+    }
+    void sumsThatFitShowWhateverTheOrder()
+    {
+        QFETCH(bool, grandBeyond);
+        QFETCH(bool, partnerBeyond);
+        QFETCH(bool, grandShown);
+        QFETCH(bool, ledgerShown);
+        TestEnv env;
+        addAmountsPastTheRange(grandBeyond, partnerBeyond);
+        Database &db = dataDb();
+        const QString largest = Money::parse(QString::fromLatin1(kLargest))->format();
+
+        // Aging: 丙公司 (a document, its subtotal), 甲公司 (three documents, its
+        // subtotal), 乙公司 (a document, its subtotal), the grand total.
+        const auto agingSums = [&] {
+            const ReportTable t = aging::agingReport(db, QString(), kToday);
+            QStringList out;
+            for (int r : {5, 8})
+                for (int c : {aging::ColAmount, aging::ColAge0To30})
+                    out << t.rows.value(r).cells.value(c - 1).money.format();
+            return out;
+        };
+        QCOMPARE(shown(agingSums), (grandShown ? QStringList{largest, largest, largest, largest} : kRefused));
+        // The ledger of 甲公司: three documents and the total row.
+        const auto ledgerSums = [&] {
+            const QVector<ledger::LedgerRow> r =
+                ledger::queryLedger(db, QStringLiteral("C01"), kToday.addYears(-1), false);
+            return QStringList{r.value(3).number, r.value(3).ysSum->format(), r.value(3).yfSum->format(),
+                               r.value(3).balance->format()};
+        };
+        QCOMPARE(shown(ledgerSums),
+                 (ledgerShown ? QStringList{QStringLiteral("合计"), largest, QStringLiteral("0.00"), largest} : kRefused));
+        // The statistics: the totals; 甲公司's summary row; the goods' summary.
+        statnopay::Filter f;
+        f.begin = kToday.addYears(-1);
+        f.end = kToday;
+        QCOMPARE(shown([&] {
+                     const statnopay::Totals t = statnopay::run(db, f).totals;
+                     return QStringList{t.ys.format(), t.balance.format()};
+                 }),
+                 (grandShown ? QStringList{largest, largest} : kRefused));
+        f.mode = statnopay::Mode::ByPartner;
+        QCOMPARE(shown([&] {
+                     const statnopay::Result r = statnopay::run(db, f);
+                     return shownOf(*r.rows, {{0, statnopay::SumYs}, {0, statnopay::SumBalance}});
+                 }),
+                 (grandShown ? QStringList{largest, largest} : kRefused));
+        statgoods::Filter g;
+        g.begin = f.begin;
+        g.end = kToday;
+        g.summary = true;
+        QCOMPARE(shown([&] { return shownOf(*statgoods::query(db, g), {{0, statgoods::SumAmount}}); }),
+                 (grandShown ? QStringList{largest} : kRefused));
+
+        FrmAnalysis aging(nullptr, [] { return kToday; });
+        aging.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&aging, kPatienceMs));
+        if (grandShown) {
+            QVERIFY(env.prompts().messages().isEmpty());
+            QCOMPARE(aging.grid()->GetRowCount(), 9);
+            QCOMPARE(aging.grid()->GetText(aging::ColAmount, 9), QStringLiteral("92,233,720,368,547,758.07"));
+        } else {
+            expectOneOverflowMessage(env);
+            QCOMPARE(aging.grid()->GetDataRowCount(), 0);
+        }
+        FrmBusiness ledger;
+        ledger.findChild<QDateEdit *>(QStringLiteral("BeginDate"))->setDate(kToday.addYears(-1));
+        ledger.setPartner(QStringLiteral("C01"), QStringLiteral("甲公司"));
+        if (ledgerShown) {
+            QVERIFY(env.prompts().messages().isEmpty());
+            QCOMPARE(ledger.ledgerGrid()->GetRowCount(), 4);
+            QCOMPARE(ledger.ledgerGrid()->GetText(ledger::ColBalance, 4), largest);
+        } else {
+            expectOneOverflowMessage(env);
+        }
     }
 
     // Detail rows have no sums of their own; the totals and the summaries do.

@@ -1,7 +1,7 @@
 #include "business/services/LedgerQuery.h"
 #include "business/services/SettlementService.h"
 #include "db/Database.h"
-#include "db/Money.h"
+#include "db/MoneySum.h"
 
 #include <QSet>
 #include <algorithm>
@@ -92,16 +92,20 @@ QVector<LedgerRow> queryLedger(Database &db, const QString &corpCode, const QDat
         return a.number < b.number;
     });
 
-    // Over no rows at all the sums stay empty.
+    // Over no rows at all the sums stay empty. The sums are exact whatever the order of
+    // the rows: only a total beyond the range of an amount is refused.
     LedgerRow total;
     total.number = kTotalText;
     if (!rows.isEmpty()) {
-        total.ysSum = total.yfSum = total.balance = Money();
+        MoneySum ys, yf, balance;
         for (const LedgerRow &r : rows) {
-            *total.ysSum += *r.ysSum;
-            *total.yfSum += *r.yfSum;
-            *total.balance += r.balance.value_or(Money());
+            ys += *r.ysSum;
+            yf += *r.yfSum;
+            balance += r.balance.value_or(Money());
         }
+        total.ysSum = ys.total();
+        total.yfSum = yf.total();
+        total.balance = balance.total();
     }
     rows.append(total);
     return rows;

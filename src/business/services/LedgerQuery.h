@@ -54,7 +54,9 @@ struct LedgerRow {
 // The ledger of one partner: its open documents dated on or after begin, with
 // showSettled also its settled documents; the settlements since begin that touched a
 // listed open document (with showSettled: every settlement of the partner since begin);
-// ordered by date, then number; the total row "合计" last. Throws SqlError.
+// ordered by date, then number; the total row "合计" last, its sums exact whatever the
+// order of the rows. Throws SqlError (MoneyOverflow for a sum beyond the range of an
+// amount).
 QVector<LedgerRow> queryLedger(Database &db, const QString &corpCode, const QDate &begin, bool showSettled);
 
 // One goods line of a document as the ledger's detail shows it.

@@ -1,5 +1,6 @@
 #include "reports/services/AgingReport.h"
 #include "db/Database.h"
+#include "db/MoneySum.h"
 #include "reports/services/Interner.h"
 #include "core/NameOrder.h"
 #include "db/SqliteRows.h"
@@ -83,13 +84,27 @@ ReportCell moneyOn(quint32 background)
 // Sums of a block, or of the whole report: column 合计 and the four age columns.
 struct Sums {
     std::array<Money, 5> v;
-    void add(int column, Money m) { v[size_t(column - ColAmount)] += m; }
     Money at(int column) const { return v[size_t(column - ColAmount)]; }
-    Sums &operator+=(const Sums &o)
+};
+
+// The same while they are added up: exact whatever the order of the documents, each
+// held to the range of an amount only as a whole (MoneySum).
+struct SumsAdding {
+    std::array<MoneySum, 5> v;
+    void add(int column, Money m) { v[size_t(column - ColAmount)] += m; }
+    SumsAdding &operator+=(const SumsAdding &o)
     {
         for (size_t i = 0; i < v.size(); ++i)
             v[i] += o.v[i];
         return *this;
+    }
+    // MoneyOverflow when a sum lies beyond the range of an amount.
+    Sums totals() const
+    {
+        Sums s;
+        for (size_t i = 0; i < v.size(); ++i)
+            s.v[i] = v[i].total();
+        return s;
     }
 };
 
@@ -237,23 +252,26 @@ public:
         std::array<MoneyRange, 5> ranges;
         MoneyRange boldSubtotals;
         const auto range = [&](int column) -> MoneyRange & { return ranges[size_t(column - ColAmount)]; };
+        SumsAdding grand;
         for (size_t b = 0; b < m->blocks.size(); ++b) {
-            Sums &s = m_sums[b];
+            SumsAdding adding;
             for (int i = m->blocks[b].first; i <= m->blocks[b].last; ++i) {
                 const AgingDocuments::Doc &d = m->docs[size_t(i)];
                 const Money amount = Money::fromCents(d.cents);
-                s.add(ColAmount, amount);
+                adding.add(ColAmount, amount);
                 range(ColAmount).add(amount);
                 const int bucket = m->bucket(d, day);
                 if (bucket >= 0) {
-                    s.add(ColAge0To30 + bucket, amount);
+                    adding.add(ColAge0To30 + bucket, amount);
                     range(ColAge0To30 + bucket).add(amount);
                 }
             }
-            m_grand += s;
+            grand += adding;
+            const Sums &s = m_sums[b] = adding.totals();
             for (int c = ColAmount; c <= ColAgeOver90; ++c)
                 (c == ColAmount && s.at(c) > kBoldAbove ? boldSubtotals : range(c)).add(s.at(c));
         }
+        m_grand = grand.totals();
         m_layout = m->layout;
         for (int c = ColAmount; c <= ColAgeOver90; ++c) {
             range(c).add(m_grand.at(c));

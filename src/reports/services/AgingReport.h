@@ -98,7 +98,8 @@ bool isAllPartners(const AgingDocuments &documents);
 // All partners: one block per partner name (compared exactly) closed by a subtotal row
 // "帐龄合计：" with a red line above its sums, and a last row "总计：". One partner: every
 // document in one block closed by "合计：", no line and no grand total. No documents: no
-// rows.
+// rows. The sums are exact whatever the order of the documents; one that lies beyond
+// the range of an amount refuses the report (MoneyOverflow).
 std::shared_ptr<const ReportSource> agingRows(std::shared_ptr<const AgingDocuments> documents, const QDate &cutOff);
 
 // Query and build in one: the report of the window's partner box on the cut-off date,

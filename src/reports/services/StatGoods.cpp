@@ -1,6 +1,6 @@
 #include "reports/services/StatGoods.h"
 #include "db/Database.h"
-#include "db/Money.h"
+#include "db/MoneySum.h"
 #include "db/ReadInParts.h"
 #include "db/SqliteRows.h"
 
@@ -110,7 +110,7 @@ struct Group {
     QByteArray foldedCode;
     DecimalSum count;
     bool anyCount = false;
-    Money amount;
+    MoneySum amount; // exact whatever the order of the lines
 };
 
 // Appends text to key with its length in front (no text can run into the next),
@@ -185,7 +185,7 @@ std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
         for (const QByteArray &t : g.texts)
             r.cells << ReportCell::ofText(QString::fromUtf8(t));
         r.cells << stats::numberTextCell(g.anyCount ? g.count.plain() : QString())
-                << ReportCell::ofMoney(g.amount);
+                << ReportCell::ofMoney(g.amount.total());
         table->rows << r;
     }
     table->widenNumberColumns();

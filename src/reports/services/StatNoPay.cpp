@@ -2,12 +2,14 @@
 #include "core/Books.h"
 #include "core/NameOrder.h"
 #include "db/Database.h"
+#include "db/MoneySum.h"
 #include "db/ReadInParts.h"
 #include "db/SqliteRows.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -23,7 +25,8 @@ namespace {
 const QString kSettlementType = QStringLiteral("结帐");
 
 // Document a's amounts and its balance in SQL (FYsSum, FYfSum, FFinishSum, balance): as
-// stored, or with each amount read as the rows read it (exact).
+// stored, or with each amount read as the rows read it (exact; a balance beyond the
+// range of cents, which SQLite makes a REAL, is then refused as such an amount is).
 QStringList amountsSql(bool exact)
 {
     const auto amount = [&](const char *column) {
@@ -31,17 +34,39 @@ QStringList amountsSql(bool exact)
                      : QStringLiteral("a.%1").arg(QLatin1String(column));
     };
     const QString ys = amount("FYsSum"), yf = amount("FYfSum"), finished = amount("FFinishSum");
-    return {ys, yf, finished,
-            QStringLiteral("CASE WHEN a.FType = '出货' THEN %1 - %2 - %3 ELSE %1 - %2 + %3 END").arg(ys, yf, finished)};
+    const QString balance =
+        QStringLiteral("CASE WHEN a.FType = '出货' THEN %1 - %2 - %3 ELSE %1 - %2 + %3 END").arg(ys, yf, finished);
+    return {ys, yf, finished, exact ? QStringLiteral("money_cents(%1)").arg(balance) : balance};
 }
 
-// The sums of document a's amounts and of its balance.
+// The sums of document a's amounts and of its balance: SQLite's sum() of each as stored,
+// which fails as soon as a partial sum leaves the 64-bit range; or exactly, each amount
+// read as the rows read it and each sum split in two columns (splitSumSql), which never
+// fail partway.
 QString sumsSql(bool exact)
 {
     QStringList sums;
     for (const QString &amount : amountsSql(exact))
-        sums << QStringLiteral("sum(%1)").arg(amount);
+        sums << (exact ? splitSumSql(amount) : QStringLiteral("sum(%1)").arg(amount));
     return sums.join(QStringLiteral(", "));
+}
+// The number of columns of sumsSql.
+int sumsColumns(bool exact) { return exact ? 8 : 4; }
+
+// What take gives with the sums taken as stored (take(false)); where they came out
+// inexact (take gives nothing) or passed the range of cents partway, what it gives with
+// them taken exactly (take(true)), where only a total beyond the range is refused.
+template <class Take>
+auto asStoredOrExact(const Take &take)
+{
+    try {
+        if (auto taken = take(false))
+            return taken;
+    } catch (const SqlError &e) {
+        if (e.message() != moneyOverflowMessage())
+            throw;
+    }
+    return take(true);
 }
 
 const QString kDocuments = QStringLiteral("Qrx_YsyfPay a JOIN Qrx_YsyfCorp c ON a.FCorpId = c.FCorpCode");
@@ -601,20 +626,32 @@ struct Scan {
 
 bool isReal(const SqliteRows &q, int c) { return q.isReal(c); }
 bool isReal(const Rows &q, int c) { return q.value(c).typeId() == QMetaType::Double; }
+qint64 integerAt(const SqliteRows &q, int c) { return q.integer(c); }
+qint64 integerAt(const Rows &q, int c) { return q.value(c).toLongLong(); }
+Money moneyAt(const SqliteRows &q, int c) { return q.money(c); }
+Money moneyAt(const Rows &q, int c) { return moneyOf(q.value(c)); }
 
-// Whether one of the four sums from column first came out a REAL: the amounts were not
-// all INTEGERs. Taken exactly, it means that an amount or a balance lies beyond the
-// range of cents.
+// Whether one of the four sums as stored from column first came out a REAL: the amounts
+// were not all INTEGERs, and are summed exactly instead.
 template <class Reader>
 bool inexactSums(const Reader &q, int first, bool exact)
 {
-    for (int c = first; c < first + 4; ++c)
-        if (isReal(q, c)) {
-            if (exact)
-                throw MoneyOverflow();
-            return true;
-        }
+    if (!exact)
+        for (int c = first; c < first + 4; ++c)
+            if (isReal(q, c))
+                return true;
     return false;
+}
+
+// The four sums of sumsSql from column first.
+template <class Reader>
+std::array<MoneySum, 4> sumsAt(const Reader &q, int first, bool exact)
+{
+    std::array<MoneySum, 4> sums;
+    for (int i = 0; i < 4; ++i)
+        sums[size_t(i)] = exact ? MoneySum(splitSum(integerAt(q, first + 2 * i), integerAt(q, first + 2 * i + 1)))
+                                : MoneySum() += moneyAt(q, first + i);
+    return sums;
 }
 
 // A row of the totals' pass: the four sums of one document date (of the whole range
@@ -622,7 +659,7 @@ bool inexactSums(const Reader &q, int first, bool exact)
 // the highest of each of their four amounts (none where no document is listed).
 struct PassRow {
     QVariant date;
-    Money sums[4];
+    std::array<MoneySum, 4> sums;
     qint64 listed = 0;
     std::optional<Money> bounds[8];
 };
@@ -635,19 +672,19 @@ std::optional<std::vector<PassRow>> passRows(sqlite3 *connection, const Filter &
     const BoundSql sql = totalsSelect(filter, exact, before);
     SqliteRows q(connection, sql.text, sql.binds);
     const int base = filter.mode == Mode::Detail ? 1 : 0;
+    const int after = base + sumsColumns(exact);
     std::vector<PassRow> rows;
     while (q.next()) {
         if (inexactSums(q, base, exact))
             return std::nullopt;
         PassRow r;
-        for (int i = 0; i < 4; ++i)
-            r.sums[i] = q.money(base + i);
+        r.sums = sumsAt(q, base, exact);
         if (base) {
             r.date = q.value(0);
-            r.listed = q.integer(base + 4);
+            r.listed = q.integer(after);
             for (int i = 0; i < 8; ++i)
-                if (!q.isNull(base + 5 + i))
-                    r.bounds[i] = q.money(base + 5 + i);
+                if (!q.isNull(after + 1 + i))
+                    r.bounds[i] = q.money(after + 1 + i);
         }
         rows.push_back(std::move(r));
     }
@@ -672,14 +709,13 @@ std::optional<Scan> scanWith(Database &db, const Filter &filter, bool exact, int
         read[size_t(k)] = passRows(connection, part, exact, stretches.before(k));
     });
     Scan s;
+    std::array<MoneySum, 4> sums;
     for (const std::optional<std::vector<PassRow>> &rows : read) {
         if (!rows)
             return std::nullopt;
         for (const PassRow &r : *rows) {
-            s.totals.ys += r.sums[0];
-            s.totals.yf += r.sums[1];
-            s.totals.finished += r.sums[2];
-            s.totals.balance += r.sums[3];
+            for (size_t i = 0; i < sums.size(); ++i)
+                sums[i] += r.sums[i];
             s.listed += r.listed;
             if (r.listed > 0)
                 s.perDate.append(stats::KeyCount{r.date, r.listed});
@@ -688,14 +724,13 @@ std::optional<Scan> scanWith(Database &db, const Filter &filter, bool exact, int
                     s.ranges[i / 2].add(*r.bounds[i]);
         }
     }
+    s.totals = Totals{sums[0].total(), sums[1].total(), sums[2].total(), sums[3].total()};
     return s;
 }
 
 Scan scan(Database &db, const Filter &filter, int daysPerPart = stats::kDaysPerPart)
 {
-    if (std::optional<Scan> s = scanWith(db, filter, false, daysPerPart))
-        return std::move(*s);
-    return *scanWith(db, filter, true, daysPerPart);
+    return *asStoredOrExact([&](bool exact) { return scanWith(db, filter, exact, daysPerPart); });
 }
 
 // The summary rows; nothing when a sum came out inexact.
@@ -709,8 +744,9 @@ std::unique_ptr<ReportTable> summaryWith(Database &db, const Filter &filter, boo
         if (inexactSums(q, 2, exact))
             return nullptr;
         ReportRow r;
-        r.cells << stats::textCell(q.value(0)) << stats::textCell(q.value(1)) << stats::moneyCell(q.value(2))
-                << stats::moneyCell(q.value(3)) << stats::moneyCell(q.value(4)) << stats::moneyCell(q.value(5));
+        r.cells << stats::textCell(q.value(0)) << stats::textCell(q.value(1));
+        for (const MoneySum &sum : sumsAt(q, 2, exact))
+            r.cells << ReportCell::ofMoney(sum.total());
         table->rows << r;
     }
     table->widenNumberColumns();
@@ -719,9 +755,7 @@ std::unique_ptr<ReportTable> summaryWith(Database &db, const Filter &filter, boo
 
 std::unique_ptr<ReportSource> summaryRows(Database &db, const Filter &filter)
 {
-    if (std::unique_ptr<ReportTable> table = summaryWith(db, filter, false))
-        return table;
-    return summaryWith(db, filter, true);
+    return asStoredOrExact([&](bool exact) { return summaryWith(db, filter, exact); });
 }
 
 // The rows per date of the detail rows without settlement rows over a wide range:

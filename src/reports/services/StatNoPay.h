@@ -119,11 +119,13 @@ stats::BoundSql mergedDocumentLines(const Filter &filter);
 // settlement numbers of the listed documents.
 stats::BoundSql settlementCandidates(const Filter &filter);
 
-// The sums of both: SQLite adds INTEGER amounts exactly (a sum beyond the range of
-// cents is an error), and an amount that is no INTEGER (a REAL or a text that another
-// program wrote) makes its sum a REAL. Such a sum is taken again with exact: every
-// amount read as the rows read it (money_cents), so that the sums are those of the
-// amounts shown; a REAL sum then means an amount beyond the range of cents.
+// The sums of both: SQLite adds INTEGER amounts exactly, but stops with an error as
+// soon as a partial sum leaves the range of cents (even where the total lies inside
+// it), and an amount that is no INTEGER (a REAL or a text that another program wrote)
+// makes its sum a REAL. Such sums are taken again with exact: every amount read as the
+// rows read it (money_cents), so that the sums are those of the amounts shown, and each
+// sum split in two columns (splitSumSql), which never fail partway; only a total beyond
+// the range of an amount is refused.
 
 // Summary rows per partner or per handler: date range and settled state only,
 // ordered by code, then name.
