@@ -230,7 +230,24 @@ bool ListWindow::loadList()
         return false;
     const bool first = !m_loadedOnce;
     m_loadedOnce = true;
-    replaceRows(std::move(rows), first ? 1 : m_grid->GetCurrentRow());
+    // The record current before stays current, or the one the entry window just saved;
+    // a reload never makes another one current in its place (a deleted one's row number
+    // stays).
+    const int current = m_grid->GetCurrentRow();
+    QString key = m_savedKey;
+    if (key.isEmpty() && !first && current >= 1 && current <= m_grid->GetDataRowCount())
+        key = m_grid->GetText(1, current);
+    m_savedKey.clear();
+    int row = first ? 1 : current;
+    if (!key.isEmpty()) {
+        for (int r = 0; r < rows.size(); ++r) {
+            if (!rows[r].isEmpty() && rows[r].first().compare(key, Qt::CaseInsensitive) == 0) {
+                row = r + 1;
+                break;
+            }
+        }
+    }
+    replaceRows(std::move(rows), row);
     listReloaded();
     if (m_grid->GetDataRowCount() > 0)
         rowChangedHandling(m_grid->GetCurrentRow());
@@ -383,6 +400,8 @@ void ListWindow::writeSavedRow(const QStringList &cells, bool added)
             m_grid->SetText(i + 1, row, cells[i]);
         m_grid->FocusCell(1, added ? 1 : row);
     });
+    // The list read again after the entry window shows this record current.
+    m_savedKey = cells.value(0);
     widenMoneyColumns();
 }
 

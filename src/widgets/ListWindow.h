@@ -78,7 +78,9 @@ public:
     const std::optional<QStringList> &pickedRow() const { return m_picked; }
 
     // Fills the grid from the list query and runs the row-change handling for the
-    // active row (when the list is not empty). Returns false when the query failed.
+    // active row (when the list is not empty). The record current before (by its code,
+    // column 1), or the one an entry window saved since, is current again. Returns false
+    // when the query failed.
     bool loadList();
 
     // Runs the action of a toolbar button.
@@ -166,7 +168,8 @@ protected:
 public:
     // Writes a row saved by the entry window into the grid: an added one after the
     // last data row, an edited one into the active row; then moves the current cell
-    // (row 1 after an add, column 1 of the active row after an edit).
+    // (row 1 after an add, column 1 of the active row after an edit). The list read
+    // again afterwards makes the saved record current.
     void writeSavedRow(const QStringList &cells, bool added);
 
 protected:
@@ -221,5 +224,6 @@ private:
     int m_quiet = 0;
     int m_maintainRight = 0; // 0: no right needed
     bool m_loadedOnce = false;
+    QString m_savedKey; // the code of the record an entry window saved, until the next load
     bool m_rowChangeAfterDelete = true;
 };

@@ -7,7 +7,10 @@
 #include "TestUtil.h"
 #include "business/DocumentEntryWindow.h"
 #include "business/FrmBusiness.h"
+#include "chrome/Caption.h"
+#include "chrome/NeoCaption.h"
 #include "masterdata/FrmCorp.h"
+#include "masterdata/FrmCorpInput.h"
 #include "reports/FrmAlertYsyf.h"
 #include "reports/services/DueAlerts.h"
 #include "services/report_fixture.h"
@@ -21,8 +24,11 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 #include <QWindow>
 #include <memory>
@@ -152,6 +158,27 @@ private:
     struct Key : QEvent {
         explicit Key(QChar key) : QEvent(QEvent::User), c(key) {}
         QChar c;
+    };
+};
+
+// Clicks as the window system hands them over, each when the program gets round to it.
+class Clicker : public QObject {
+public:
+    void click(QWidget *window, QPoint at) { QCoreApplication::postEvent(this, new Click(window, at)); }
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        const auto *c = static_cast<Click *>(event);
+        if (c->window)
+            QTest::mouseClick(c->window->windowHandle(), Qt::LeftButton, {}, c->at);
+    }
+
+private:
+    struct Click : QEvent {
+        Click(QWidget *w, QPoint p) : QEvent(QEvent::User), window(w), at(p) {}
+        QPointer<QWidget> window;
+        QPoint at;
     };
 };
 
@@ -422,6 +449,155 @@ private slots:
 
     // Escape, Ctrl+C and Ctrl+A in the partner box do what they do in any box: they
     // open no list (Ctrl+A selects the name, Ctrl+C copies it); the moving keys neither.
+    // A partner added or changed in the list opened by typing stays the one current when
+    // the list is read again (the whole list, the text typed kept in the filter box), so
+    // Enter picks it and no other; a code typed in lower case picks the partner too.
+    void changeInTheListKeepsItsPartner_data()
+    {
+        QTest::addColumn<bool>("ledger");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("add"); // else modify the partner shown
+        QTest::addColumn<QString>("code");
+        for (const bool ledger : {true, false}) {
+            const char *w = ledger ? "办理业务 " : "到期提醒 ";
+            QTest::newRow(QByteArray(w).append("修改 C04").constData()) << ledger << "C04" << false << "C04";
+            QTest::newRow(QByteArray(w).append("修改 c04").constData()) << ledger << "c04" << false << "C04";
+            QTest::newRow(QByteArray(w).append("增加 C9999").constData()) << ledger << "C9999" << true << "C9999";
+        }
+    }
+    void changeInTheListKeepsItsPartner()
+    {
+        QFETCH(bool, ledger);
+        QFETCH(QString, typed);
+        QFETCH(bool, add);
+        QFETCH(QString, code);
+        TestEnv env;
+        addPartners(true);
+        // The handler as the entry window shows it and saves it back.
+        env.db().exec(QStringLiteral("UPDATE Qrx_YsyfCorp SET FCorpEmployeeName = '张三'"));
+        Window w = openWindow(ledger);
+        QVERIFY(QTest::qWaitForWindowActive(w.dialog.get(), kPatienceMs));
+        w.box->setFocus();
+        bool handled = false;
+        ListWatch watch([&](FrmCorp *list) {
+            auto *filter = child<QLineEdit>(list, "TxtConditions");
+            QCOMPARE(filter->text(), typed);
+            bool saved = false;
+            onModal<FrmCorpInput>([&](FrmCorpInput *entry) {
+                if (add) {
+                    child<QComboBox>(entry, "cboEmployeeName")->setCurrentIndex(0);
+                    child<QLineEdit>(entry, "txtCode")->setText(code);
+                    child<QLineEdit>(entry, "txtName")->setText(QStringLiteral("新开商行"));
+                }
+                child<QLineEdit>(entry, "txtPhone")->setText(QStringLiteral("0532-1234567"));
+                child<QPushButton>(entry, "CmdOk")->click();
+                saved = env.prompts().lastMessage() == (add ? QStringLiteral("添加成功") : QStringLiteral("修改成功!"));
+                if (entry->isVisible())
+                    child<QPushButton>(entry, "CmdClose")->click();
+            });
+            list->buttonFor(add ? ListWindow::Action::Add : ListWindow::Action::Modify)->trigger();
+            QVERIFY2(saved, qPrintable(env.prompts().lastMessage()));
+            // The whole list, with the partner saved current.
+            QCOMPARE(list->grid()->GetDataRowCount(), env.count(QStringLiteral("Qrx_YsyfCorp")));
+            QCOMPARE(filter->text(), typed);
+            QCOMPARE(list->grid()->GetText(1, list->grid()->GetCurrentRow()), code);
+            // Enter once the rows have shown, back in the list.
+            list->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(list, kPatienceMs));
+            processPendingEvents();
+            filter->setFocus();
+            QTest::keyClick(filter, Qt::Key_Return);
+            handled = !list->isVisible();
+        });
+        QTest::keyClicks(w.box, typed);
+        processPendingEvents();
+        QVERIFY(handled);
+        const QString name =
+            env.value(QStringLiteral("SELECT FCorpName FROM Qrx_YsyfCorp WHERE FCorpCode = ?"), {code}).toString();
+        QCOMPARE(partnerShown(w).split(u' ').first(), pickedShown(w, code, name).split(u' ').first());
+        if (w.ledger) {
+            QCOMPARE(partnerShown(w), pickedShown(w, code, name));
+            // A document saved next is booked on it.
+            env.prompts().clear();
+            bool booked = false;
+            onModal<DocumentEntryWindow>([&](DocumentEntryWindow *e) {
+                const auto closing = qScopeGuard([e] { e->reject(); });
+                child<QLineEdit>(e, "TxtSun")->setText("25");
+                e->save();
+                booked = env.prompts().lastMessage().startsWith(QStringLiteral("保存成功"));
+            });
+            child<QAction>(w.dialog.get(), "Button1")->trigger();
+            QVERIFY2(booked, qPrintable(env.prompts().messages().join(u'|')));
+            QCOMPARE(env.value("SELECT FCorpId FROM Qrx_YsyfPay ORDER BY FPayId DESC LIMIT 1").toString(), code);
+        }
+    }
+
+    // While the keys on their way are collected for the list, a click on the window's
+    // 退出 button or on its caption's close button does nothing: the window stays, the
+    // list opens with every key typed, and Enter picks the partner typed.
+    void clicksWaitWhileKeysAreCollected_data()
+    {
+        QTest::addColumn<bool>("ledger");
+        QTest::addColumn<bool>("caption"); // the caption's close button, else 退出
+        QTest::newRow("办理业务 退出") << true << false;
+        QTest::newRow("办理业务 关闭") << true << true;
+        QTest::newRow("到期提醒 退出") << false << false;
+        QTest::newRow("到期提醒 关闭") << false << true;
+    }
+    void clicksWaitWhileKeysAreCollected()
+    {
+        QFETCH(bool, ledger);
+        QFETCH(bool, caption);
+        TestEnv env;
+        addPartners(true);
+        Window w = openWindow(ledger);
+        QVERIFY(QTest::qWaitForWindowActive(w.dialog.get(), kPatienceMs));
+        w.box->setFocus();
+        QPoint at;
+        if (caption) {
+            at = skinOf(w.dialog.get())->layout().buttonRect[CloseButton].center();
+        } else {
+            QAction *exit = child<QAction>(w.dialog.get(), ledger ? "Button13" : "Button9");
+            QWidget *button = w.dialog->findChild<QToolBar *>()->widgetForAction(exit);
+            at = button->mapTo(w.dialog.get(), button->rect().center());
+        }
+        Typist typist;
+        Clicker clicker;
+        int opened = 0;
+        const CorpPicker picker = [&](QWidget *owner, PickTyping *typing) {
+            if (++opened == 1) {
+                typist.type(QStringLiteral("0"));
+                clicker.click(w.dialog.get(), at);
+                typist.type(QStringLiteral("4"));
+            }
+            return pickCorp(owner, typing);
+        };
+        if (w.ledger)
+            w.ledger->setCorpPicker(picker);
+        else
+            w.alerts->setCorpPicker(picker);
+        bool handled = false;
+        ListWatch watch([&](FrmCorp *list) {
+            QVERIFY(w.dialog->isVisible());
+            auto *filter = child<QLineEdit>(list, "TxtConditions");
+            QCOMPARE(filter->text(), QStringLiteral("C04"));
+            QVERIFY(QTest::qWaitForWindowActive(list, kPatienceMs));
+            processPendingEvents();
+            QTest::keyClick(filter, Qt::Key_Return);
+            handled = !list->isVisible();
+        });
+        typist.type(QStringLiteral("C"));
+        processPendingEvents();
+        QVERIFY(handled);
+        QCOMPARE(opened, 1);
+        QVERIFY(w.dialog->isVisible());
+        QCOMPARE(w.dialog->result(), 0);
+        QCOMPARE(partnerShown(w), pickedShown(w, QStringLiteral("C04"), QStringLiteral("恒达HD五金")));
+        // Afterwards the same click does its work.
+        QTest::mouseClick(w.dialog->windowHandle(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dialog->isVisible(), kPatienceMs);
+    }
+
     void otherKeysOpenNothing_data()
     {
         QTest::addColumn<bool>("ledger");
