@@ -469,9 +469,17 @@ void FrmJzDetail::RemovePendingRow()
 
 void FrmJzDetail::confirmAndSave()
 {
-    // The settlement date is the one the user typed whole; nothing is asked before.
+    // The settlement date is the one the user typed whole.
     if (!finishDateTyping(this))
         return;
+    // A number holding a character that shows nothing is refused before the question, as
+    // the document window refuses one: said, with the focus in the number.
+    if (const QString hidden = hiddenCharacterCheck(QStringLiteral("结帐单号"), settlementNumber(), TextKind::Code);
+        !hidden.isEmpty()) {
+        prompts().info(hidden);
+        m_txtCode->setFocus();
+        return;
+    }
     if (prompts().message(QStringLiteral("请确认"),
                           QStringLiteral("结帐保存后的单据系统不允许修改和删除，确定要保存结帐数据吗？"),
                           PromptIcon::Information, PromptButtons::YesNo)
@@ -502,14 +510,6 @@ void FrmJzDetail::SaveSettlement()
     h.employeeId = m_cboEmployeeName->code();
     h.employeeName = m_cboEmployeeName->currentText();
     h.remark = m_txtJZRemark->text().trimmed();
-    // A number holding a character that shows nothing is refused, as the document window
-    // refuses one: said, with the focus in the number.
-    if (const QString hidden = hiddenCharacterCheck(QStringLiteral("结帐单号"), h.number, TextKind::Code);
-        !hidden.isEmpty()) {
-        prompts().info(hidden);
-        m_txtCode->setFocus();
-        return;
-    }
     try {
         saveSettlement(dataDb(), h, m_pending.lines());
     } catch (const SqlError &e) {

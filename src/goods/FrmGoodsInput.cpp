@@ -1,6 +1,7 @@
 // The goods entry window.
 #include "goods/FrmGoodsInput.h"
 #include "chrome/Caption.h"
+#include "core/AmountCap.h"
 #include "core/AppState.h"
 #include "goods/FrmGoods.h"
 #include "goods/GoodsLookupWindow.h"
@@ -108,7 +109,7 @@ FrmGoodsInput::FrmGoodsInput(const QStringList &values, bool addMode, QWidget *p
     for (QLineEdit *e : {m_inPrice, m_outPrice}) {
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         e->setFont(bold);
-        limitTypedLength(e, 12);
+        limitTypedLength(e, kAmountTypedLength); // a price within the cap typed whole, sign and cents
     }
     m_remark->setFont(bold);
     limitTypedLength(m_remark, 100);

@@ -86,7 +86,8 @@ FrmCorpInput::FrmCorpInput(QWidget *parent) : QDialog(parent)
     txtPhone = lineEdit("txtPhone", 20);
     txtMail = lineEdit("txtMail", 6);
     txtAddress = lineEdit("txtAddress", 100);
-    txtQcjeSum = lineEdit("txtQcjeSum", 12);
+    // Any opening balance within the cap can be typed whole, sign and cents included.
+    txtQcjeSum = lineEdit("txtQcjeSum", kAmountTypedLength);
     txtQcjeSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtQcjeSum->setText(QStringLiteral("0.00"));
     txtOweSum = lineEdit("txtOweSum", 20);

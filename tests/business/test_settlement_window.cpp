@@ -583,7 +583,7 @@ private slots:
 
     // A failed save (a number already stored) keeps nothing, reports the cause under
     // 错误提示 and leaves the window open with its pending list for another try; a number
-    // holding a character that shows nothing is refused before, with the focus in it.
+    // holding a character that shows nothing is refused before the question, with the focus in it.
     void failedSaveKeepsTheWindowOpen()
     {
         TestEnv env;
@@ -598,14 +598,23 @@ private slots:
         auto *names = child<QComboBox>(&w, "cboEmployeeName");
         names->setCurrentIndex(names->findText("李四"));
         QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
-        child<QLineEdit>(&w, "txtCode")->setText(QStringLiteral("JZ00000002\u200B"));
-        p.answer(PromptAnswer::Yes);
-        press(w, "ToolBarSave");
-        QCOMPARE(p.lastTitle(), QStringLiteral("Qrx软件提示"));
-        QCOMPARE(p.lastMessage(), "结帐单号中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal);
-        QCOMPARE(focusName(), QStringLiteral("txtCode"));
-        QVERIFY(w.isVisible());
-        QCOMPARE(env.count("Qrx_YsyfJz"), 1);
+        // Such a number is refused before the question is asked, as the document window
+        // refuses it, with the focus in the number.
+        const std::pair<QString, QString> hiddenNumbers[] = {
+            {QStringLiteral("JZ00000002\u200B"), "结帐单号中有不可见字符（零宽空格U+200B）" + kInvisibleInCodeRefusal},
+            {QStringLiteral("JZ\t00000002"), "结帐单号中有控制字符（制表符）" + kControlRefusal},
+        };
+        for (const auto &[number, refusal] : hiddenNumbers) {
+            p.clear();
+            child<QLineEdit>(&w, "txtCode")->setText(number);
+            names->setFocus();
+            press(w, "ToolBarSave");
+            QCOMPARE(p.messages(), QStringList{refusal});
+            QCOMPARE(p.lastTitle(), QStringLiteral("Qrx软件提示"));
+            QCOMPARE(focusName(), QStringLiteral("txtCode"));
+            QVERIFY(w.isVisible());
+            QCOMPARE(env.count("Qrx_YsyfJz"), 1);
+        }
 
         child<QLineEdit>(&w, "txtCode")->setText("JZ00000001");
         p.answer(PromptAnswer::Yes);

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "TestUtil.h"
 #include "goods/FrmGoodsInput.h"
+#include "db/Money.h"
 #include "goods/GoodsLookupWindow.h"
 
 #include <QComboBox>
@@ -300,6 +301,40 @@ private slots:
         QCOMPARE(env.count("Qrx_YsyfGoods"), 3);
     }
 
+    // A price typed key by key comes through whole, up to the largest the program takes in
+    // with sign and cents.
+    void pricesTypedWhole_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("in five trillion") << "TxtInPrice" << "5000000000000" << "FGoodsInprice";
+        QTest::newRow("in negative with cents") << "TxtInPrice" << "-123456789.12" << "FGoodsInprice";
+        QTest::newRow("out eleven digits and cents") << "TxtOutPrice" << "12345678901.25" << "FGoodsOutprice";
+        QTest::newRow("out largest") << "TxtOutPrice" << "-10000000000000.00" << "FGoodsOutprice";
+    }
+    void pricesTypedWhole()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, column);
+        TestEnv env;
+        FrmGoodsInput w;
+        w.clearFields();
+        w.setAddMode(true);
+        set(&w, "TxtGoodsNoID", "G1");
+        set(&w, "TxtGoodsName", "铅笔");
+        set(&w, "CmbGoodsUnit", "支");
+        auto *edit = child<QLineEdit>(&w, box.toLatin1().constData());
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        ok(&w);
+        QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
+        QCOMPARE(env.value("SELECT " + column + " FROM Qrx_YsyfGoods WHERE FGoodsCode = 'G1'").toLongLong(),
+                 Money::parse(typed)->cents());
+    }
+
     void modifyRewritesTheLinesOfThatCodeOnly()
     {
         TestEnv env;
@@ -340,8 +375,8 @@ private slots:
                  QStringList({"G1", "钢笔", "GB", "办公", "北京", "盒", "12.35", "", ""}));
     }
 
-    // A stored price longer than the 12 characters a price box takes (an imported one)
-    // shows whole and is saved unchanged; typing stays within 12 characters.
+    // A stored price (an imported one) shows whole and is saved unchanged; typing stays
+    // within the 18 characters of the largest price, sign and cents included.
     void longStoredPriceIsKeptWhole()
     {
         TestEnv env;
@@ -362,8 +397,8 @@ private slots:
                  123456789012345LL);
         in->clear();
         in->setFocus();
-        QTest::keyClicks(in, "12345678901234");
-        QCOMPARE(in->text(), QStringLiteral("123456789012"));
+        QTest::keyClicks(in, "-100000000000000000000");
+        QCOMPARE(in->text(), QStringLiteral("-10000000000000000"));
     }
 
     void modifyFailingHalfWayChangesNothing()

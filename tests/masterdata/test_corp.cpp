@@ -749,6 +749,43 @@ private slots:
         QCOMPARE(invariantBroken(env.db()), QString());
     }
 
+    // An amount typed key by key comes through whole, up to the largest the program takes
+    // in with sign and cents, into the partner row and the opening-balance document.
+    void amountsTypedWhole_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("opening five trillion") << "txtQcjeSum" << "5000000000000";
+        QTest::newRow("opening negative with cents") << "txtQcjeSum" << "-123456789.12";
+        QTest::newRow("opening eleven digits and cents") << "txtQcjeSum" << "12345678901.25";
+        QTest::newRow("opening largest") << "txtQcjeSum" << "-10000000000000.00";
+        QTest::newRow("credit largest") << "txtOweSum" << "+10000000000000.00";
+    }
+    void amountsTypedWhole()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        TestEnv env;
+        addEmployee(env.db(), "E1", "张三");
+        FrmCorpInput w;
+        w.startAdd();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
+        fill(w, {{"txtCode", "C1"}, {"txtName", "甲"}, {"cboEmployeeName", "张三"}});
+        auto *edit = child<QLineEdit>(&w, box.toLatin1().constData());
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        ok(w);
+        QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
+        const qint64 amount = Money::parse(typed)->cents();
+        const bool opening = box == QLatin1String("txtQcjeSum");
+        QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp"), opening ? amount : 0);
+        QCOMPARE(cents(env, "SELECT FCorpXYED FROM Qrx_YsyfCorp"), opening ? 0 : amount);
+        QCOMPARE(cents(env, "SELECT coalesce(sum(FYsSum - FYfSum), 0) FROM Qrx_YsyfPay WHERE FQc=1"),
+                 opening ? amount : 0);
+    }
+
     void existingNameAsksFirst()
     {
         TestEnv env;
@@ -1212,10 +1249,9 @@ private slots:
         QCOMPARE(list.grid()->GetText(2, 1), QStringLiteral("新名"));
     }
 
-    // What is stored shows whole and saves unchanged, also when it is longer than what its
-    // box takes typed: an imported opening balance of more than 12 characters, texts at
-    // their column's length with a character beyond the basic plane (two UTF-16 units).
-    // Typing still stops at each box's length.
+    // What is stored shows whole and saves unchanged: an imported opening balance up to
+    // the largest the program takes in, texts at their column's length with a character
+    // beyond the basic plane (two UTF-16 units). Typing still stops at each box's length.
     void storedValuesShowWholeAndSaveUnchanged_data()
     {
         QTest::addColumn<QString>("opening");
@@ -1245,23 +1281,25 @@ private slots:
             QCOMPARE(child<QLineEdit>(w, "txtMail")->text(), d.mailcode);
             QCOMPARE(child<QPlainTextEdit>(w, "txtRemark")->toPlainText(), d.remark);
             ok(*w);
-            // Typed, a box takes its length: 12 characters of an amount, 80 of a name.
-            for (const auto &[name, length] : {std::pair{"txtQcjeSum", 12}, {"txtName", 80}}) {
+            // Typed, a box takes its length: 18 characters of an amount, 80 of a name.
+            for (const auto &[name, length] : {std::pair{"txtQcjeSum", 18}, {"txtName", 80}}) {
                 auto *box = child<QLineEdit>(w, name);
                 box->setFocus();
                 box->selectAll();
                 QTest::keyClicks(box, QString(length + 3, u'9'));
                 QCOMPARE(box->text(), QString(length, u'9'));
             }
-            // A stored value longer than that is shortened by deleting, never lengthened.
+            // A value the program shows that is longer than that is shortened by deleting,
+            // never lengthened.
             auto *amount = child<QLineEdit>(w, "txtQcjeSum");
-            showStoredValue(amount, opening);
+            const QString longer = QString(20, u'9');
+            showStoredValue(amount, longer);
             amount->setFocus();
             amount->end(false);
             QTest::keyClick(amount, Qt::Key_Backspace);
-            QCOMPARE(amount->text(), opening.chopped(1));
+            QCOMPARE(amount->text(), longer.chopped(1));
             QTest::keyClick(amount, Qt::Key_5);
-            QCOMPARE(amount->text(), opening.chopped(1));
+            QCOMPARE(amount->text(), longer.chopped(1));
         });
         QCOMPARE(env.prompts().messages(), QStringList{"修改成功!"});
         QCOMPARE(cents(env, "SELECT FCorpQCJE FROM Qrx_YsyfCorp"), stored);
