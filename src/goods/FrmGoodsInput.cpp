@@ -259,6 +259,17 @@ void FrmGoodsInput::save()
         m_outPrice->setFocus();
         return;
     }
+    // No price beyond what a document line or the import takes.
+    if (!withinAmountCap(*inPrice)) {
+        prompts().info(QStringLiteral("参考进价超出范围，请重新填写参考进价！"));
+        m_inPrice->setFocus();
+        return;
+    }
+    if (!withinAmountCap(*outPrice)) {
+        prompts().info(QStringLiteral("参考销价超出范围，请重新填写参考销价！"));
+        m_outPrice->setFocus();
+        return;
+    }
     const bool add = isAddMode();
     GoodsRecord g;
     g.code = add ? m_code->text().trimmed() : m_code->text();

@@ -312,6 +312,9 @@ private slots:
         QTest::newRow("in negative with cents") << "TxtInPrice" << "-123456789.12" << "FGoodsInprice";
         QTest::newRow("out eleven digits and cents") << "TxtOutPrice" << "12345678901.25" << "FGoodsOutprice";
         QTest::newRow("out largest") << "TxtOutPrice" << "-10000000000000.00" << "FGoodsOutprice";
+        // Beyond what a document line or the import takes: refused, the focus in the box.
+        QTest::newRow("in beyond") << "TxtInPrice" << "10000000000000.01" << "";
+        QTest::newRow("out beyond") << "TxtOutPrice" << "-999999999999999.9" << "";
     }
     void pricesTypedWhole()
     {
@@ -330,6 +333,13 @@ private slots:
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), typed);
         ok(&w);
+        if (column.isEmpty()) {
+            const QString noun = box == QLatin1String("TxtInPrice") ? QStringLiteral("参考进价") : QStringLiteral("参考销价");
+            QCOMPARE(env.prompts().messages(), QStringList{noun + "超出范围，请重新填写" + noun + "！"});
+            QCOMPARE(env.count(QStringLiteral("Qrx_YsyfGoods")), 0);
+            QCOMPARE(w.focusWidget(), edit);
+            return;
+        }
         QCOMPARE(env.prompts().messages(), QStringList{"添加成功"});
         QCOMPARE(env.value("SELECT " + column + " FROM Qrx_YsyfGoods WHERE FGoodsCode = 'G1'").toLongLong(),
                  Money::parse(typed)->cents());
