@@ -129,6 +129,21 @@ QString pickedShown(const Window &w, const QString &code, const QString &name)
     return name + u' ' + dataDb().scalar(QStringLiteral("SELECT FPayId FROM Qrx_YsyfPay WHERE FCorpId = ?"), {code}).toString();
 }
 
+// The window's picker runs onTheWay when the list is first opened, before it is read:
+// what it puts on its way comes while the list is read. opened counts the lists opened.
+void whileTheListIsRead(const Window &w, int &opened, std::function<void()> onTheWay)
+{
+    const CorpPicker picker = [&opened, onTheWay = std::move(onTheWay)](QWidget *owner, PickTyping *typing) {
+        if (++opened == 1)
+            onTheWay();
+        return pickCorp(owner, typing);
+    };
+    if (w.ledger)
+        w.ledger->setCorpPicker(picker);
+    else
+        w.alerts->setCorpPicker(picker);
+}
+
 // Keys as the window system hands them over: each one reaches, when the program gets
 // round to it, the window that has the keyboard focus then, and is dropped when a modal
 // window stands in front of that window (Qt's rule for keys from the window system).
@@ -377,15 +392,7 @@ private slots:
         // The list's read waits until the other keys are on their way.
         Typist typist;
         int opened = 0;
-        const CorpPicker picker = [&](QWidget *owner, PickTyping *typing) {
-            if (++opened == 1)
-                typist.type(typed.mid(1));
-            return pickCorp(owner, typing);
-        };
-        if (w.ledger)
-            w.ledger->setCorpPicker(picker);
-        else
-            w.alerts->setCorpPicker(picker);
+        whileTheListIsRead(w, opened, [&] { typist.type(typed.mid(1)); });
 
         bool handled = false;
         ListWatch watch([&](FrmCorp *list) {
@@ -564,18 +571,11 @@ private slots:
         Typist typist;
         Clicker clicker;
         int opened = 0;
-        const CorpPicker picker = [&](QWidget *owner, PickTyping *typing) {
-            if (++opened == 1) {
-                typist.type(QStringLiteral("0"));
-                clicker.click(w.dialog.get(), at);
-                typist.type(QStringLiteral("4"));
-            }
-            return pickCorp(owner, typing);
-        };
-        if (w.ledger)
-            w.ledger->setCorpPicker(picker);
-        else
-            w.alerts->setCorpPicker(picker);
+        whileTheListIsRead(w, opened, [&] {
+            typist.type(QStringLiteral("0"));
+            clicker.click(w.dialog.get(), at);
+            typist.type(QStringLiteral("4"));
+        });
         bool handled = false;
         ListWatch watch([&](FrmCorp *list) {
             QVERIFY(w.dialog->isVisible());
