@@ -2,6 +2,7 @@
 #include "business/services/DocumentService.h"
 #include "core/HiddenCharacters.h"
 #include "db/Database.h"
+#include "db/MoneySum.h"
 
 
 std::vector<OpenDocument> queryOpenDocuments(Database &db, const QString &corpCode)
@@ -95,10 +96,11 @@ std::vector<OpenDocument> batchCandidates(const std::vector<OpenDocument> &open,
 
 Money sumBalances(const std::vector<OpenDocument> &docs)
 {
-    Money t;
+    // Whatever the order of the documents: only a total beyond the range fails.
+    MoneySum t;
     for (const OpenDocument &d : docs)
         t += d.balance();
-    return t;
+    return t.total();
 }
 
 std::vector<BatchLine> planBatchSettlement(const std::vector<OpenDocument> &docs, Money amount)

@@ -194,6 +194,14 @@ private slots:
         QCOMPARE(sum, sumBalances(docs));
     }
 
+    // The total of a batch that fits is taken whatever the order of its documents.
+    void batchTotalWhateverTheOrder()
+    {
+        const std::vector<OpenDocument> docs = docsOf({"R:92233720368547758.07", "R:1", "R:-1"});
+        QCOMPARE(sumBalances(docs), *Money::parse(QStringLiteral("92233720368547758.07")));
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, sumBalances(docsOf({"R:92233720368547758.07", "R:1"})));
+    }
+
     void totalText()
     {
         QCOMPARE(pendingTotalText(yuan("70")), QStringLiteral("收款总金额：70.00 元"));
