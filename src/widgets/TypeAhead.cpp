@@ -122,7 +122,8 @@ void installTypeAhead()
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
         return;
-    static TypeAhead *typeAhead = nullptr;
+    // Once per application (it goes with it).
+    static QPointer<TypeAhead> typeAhead;
     if (typeAhead)
         return;
     typeAhead = new TypeAhead(x11->connection());
