@@ -135,6 +135,8 @@ bool isControlCharacter(char32_t c)
            || category == QChar::Separator_Paragraph;
 }
 
+bool shapesNeighbours(char32_t c) { return c == kZwnj || c == kZwj || isVariationSelector(c); }
+
 std::optional<qsizetype> firstHiddenCharacterAt(QStringView text, TextKind kind)
 {
     // A lone half of a surrogate pair reads as U+FFFD, which shows.

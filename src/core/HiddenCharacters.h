@@ -31,6 +31,10 @@ std::optional<char32_t> firstHiddenCharacter(QStringView text, TextKind kind = T
 // Where that character starts in text (UTF-16 units from 0), or nothing.
 std::optional<qsizetype> firstHiddenCharacterAt(QStringView text, TextKind kind = TextKind::Code);
 
+// Whether c only shapes the characters beside it: a zero-width joiner or non-joiner, a
+// variation selector (which chooses the look of the character before it).
+bool shapesNeighbours(char32_t c);
+
 // Whether it breaks the text (a control character, a line or paragraph separator) rather
 // than showing nothing.
 bool isControlCharacter(char32_t c);

@@ -354,6 +354,9 @@ QString userName(uid_t uid)
     return QStringLiteral("（用户号%1）").arg(uid);
 }
 
+// Whether an error number says a right was refused.
+bool refused(int err) { return err == EACCES || err == EPERM; }
+
 // The first folder on the way to path that may not be entered (its search right is
 // refused), or nothing.
 QString folderNotEntered(const QString &path)
@@ -365,13 +368,12 @@ QString folderNotEntered(const QString &path)
     for (const QString &part : QFileInfo(path).absoluteFilePath().split(u'/', Qt::SkipEmptyParts)) {
         const QString next = folder + u'/' + part;
         if (::stat(encoded(next).constData(), &st) != 0)
-            return errno == EACCES || errno == EPERM ? (folder.isEmpty() ? QStringLiteral("/") : folder) : QString();
+            return refused(errno) ? (folder.isEmpty() ? QStringLiteral("/") : folder) : QString();
         folder = next;
     }
     return QString();
 }
 
-bool refused(int err) { return err == EACCES || err == EPERM; }
 
 } // namespace
 

@@ -92,18 +92,6 @@ QString goodsInitials(const QString &name)
     return out;
 }
 
-namespace {
-
-// A character of a name that only shapes its neighbours: a joiner or non-joiner, a
-// variation selector (which chooses the look of the character before it).
-bool shapesNeighbours(char32_t c)
-{
-    return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF)
-           || (c >= 0x180B && c <= 0x180D) || c == 0x180F;
-}
-
-} // namespace
-
 QString goodsMnemonic(const QString &name)
 {
     // Character by character (a surrogate pair is one, and comes through as it is): its
